@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -202,4 +203,51 @@ TEST(SetIfChanged, StoresOnlyADifferentValue) {
     EXPECT_EQ(caption, "b");
     EXPECT_EQ(value, "b");
     EXPECT_FALSE(SetIfChanged(caption, std::string("b")));
+}
+
+TEST(TSetForScope, PutsTheOldValueBackOnReturnAndOnException) {
+    bool moving = false;
+    {
+        TSetForScope guard(moving, true);
+        EXPECT_TRUE(moving);
+    }
+    EXPECT_FALSE(moving);
+    std::string mode = "idle";
+    EXPECT_THROW(
+        {
+            TSetForScope guard(mode, "dragging");
+            EXPECT_EQ(mode, "dragging");
+            throw BodyError();
+        },
+        BodyError);
+    EXPECT_EQ(mode, "idle");
+    int depth = 1;
+    {
+        TSetForScope outer(depth, 2);
+        {
+            TSetForScope inner(depth, 3);
+            EXPECT_EQ(depth, 3);
+        }
+        EXPECT_EQ(depth, 2);
+    }
+    EXPECT_EQ(depth, 1);
+}
+
+TEST(TAliveToken, AWatchOutlivesItsObjectAndIsNotFooledByANewOneAtTheSameAddress) {
+    struct Object {
+        TAliveToken Token;
+    };
+    EXPECT_FALSE(TAliveWatch().Alive());
+    alignas(Object) unsigned char place[sizeof(Object)];
+    auto* first = new (place) Object;
+    TAliveWatch watch = first->Token.Watch();
+    EXPECT_TRUE(watch.Alive());
+    first->~Object();
+    EXPECT_FALSE(watch.Alive());
+    auto* second = new (place) Object; // the same address, a new object
+    EXPECT_FALSE(watch.Alive());
+    EXPECT_TRUE(second->Token.Watch().Alive());
+    second->Token.Clear(); // taken for dead before it is gone
+    EXPECT_FALSE(second->Token.Watch().Alive());
+    second->~Object();
 }
