@@ -239,11 +239,11 @@ void TFlashImage::SetupFromReader() {
     case 8:
         FFormat = ifColorMapped8;
         FColorCount = r.CountColors();
-        FRowWidth = static_cast<uint16_t>((FWidth + 3) & ~3);
+        FRowWidth = (uint32_t(FWidth) + 3) & ~3u;
         break;
     case 16:
         FFormat = ifRGB15;
-        FRowWidth = static_cast<uint16_t>((FWidth + 1) & ~1);
+        FRowWidth = (uint32_t(FWidth) + 1) & ~1u;
         break;
     case 24:
         FFormat = ifRGB24;

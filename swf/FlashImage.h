@@ -68,7 +68,7 @@ public:
     int32_t GetColorCount() const { return FColorCount; }
     uint16_t GetWidth() const { return FWidth; }
     uint16_t GetHeight() const { return FHeight; }
-    uint16_t GetRowWidth() const { return FRowWidth; }
+    uint32_t GetRowWidth() const { return FRowWidth; }
 
 private:
     TBMPReader& Reader();
@@ -86,7 +86,9 @@ private:
     uint8_t FDataKind = dkNone;
     uint8_t FHasAlpha = 0;
     uint16_t FHeight = 0;
-    uint16_t FRowWidth = 0;
+    // Pixels a row of the lossless data holds with its padding: 32 bits, since a row 65533 to 65535 pixels
+    // wide pads to 65536.
+    uint32_t FRowWidth = 0;
     uint16_t FWidth = 0;
     uint8_t FFormat = 0;
 };

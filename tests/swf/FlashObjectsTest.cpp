@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -259,6 +260,67 @@ TEST(FlashImage, SixteenBitMasksBecomeFifteenBitPixels) {
     const uint8_t one[4] = {0x34, 0x12, 0, 0};
     image->LoadFromDib(g, one);
     EXPECT_EQ(Hex(LosslessPixels(*image)), "12 34 00 00");
+}
+
+TEST(FlashImage, RowsOfTheWidestPicturesPadPastSixteenBits) {
+    // Widths up to 65535 fit the tag, but a mapped row padded to a multiple of 4 (or a 15-bit row padded to
+    // an even width) can be 65536 pixels: the row is sized past 16 bits. One row, all zero but its last
+    // pixel, which must land at the end of the row before the zero padding.
+    struct Case {
+        uint16_t Bits;
+        size_t PixelBytes; // in the lossless data
+        size_t Multiple;   // the row's padding, in pixels
+        Bytes Last;        // the last pixel as written
+    };
+    const Case cases[] = {{1, 1, 4, {1}},  {4, 1, 4, {1}},  {8, 1, 4, {1}},
+                          {16, 2, 2, {0x7F, 0xFF}}, {24, 4, 1, {0xFF, 3, 2, 1}}, {32, 4, 1, {0xFF, 3, 2, 1}}};
+    for (const Case& c : cases)
+        for (int32_t width = 65533; width <= 65535; ++width) {
+            SCOPED_TRACE(std::to_string(c.Bits) + " bits, " + std::to_string(width) + " wide");
+            TFlashMovie movie(0, 0, 10, 10, 12, true);
+            vcl::TDibFormat f = Dib(width, 1, c.Bits);
+            f.RedMask = 0x7C00;
+            f.GreenMask = 0x03E0;
+            f.BlueMask = 0x001F;
+            Bytes bits(size_t(f.ImageBytes()));
+            const size_t last = size_t(width - 1);
+            switch (c.Bits) {
+            case 1:
+                bits[last / 8] = uint8_t(0x80 >> (last % 8));
+                break;
+            case 4:
+                bits[last / 2] = last % 2 ? 0x01 : 0x10;
+                break;
+            case 8:
+                bits[last] = 1;
+                break;
+            case 16:
+                bits[2 * last] = 0xFF;
+                bits[2 * last + 1] = 0x7F;
+                break;
+            default: {
+                uint8_t* p = &bits[last * (c.Bits / 8)];
+                p[0] = 1;
+                p[1] = 2;
+                p[2] = 3;
+                if (c.Bits == 32)
+                    p[3] = 255;
+            }
+            }
+            TFlashImage* image = movie.AddImage();
+            image->LoadFromDib(f, bits.data());
+            const size_t rowWidth = (size_t(width) + c.Multiple - 1) / c.Multiple * c.Multiple;
+            EXPECT_EQ(image->GetRowWidth(), rowWidth);
+            const Bytes px = LosslessPixels(*image);
+            const size_t palette = c.Bits <= 8 ? 2 * 3 : 0;
+            ASSERT_EQ(px.size(), palette + rowWidth * c.PixelBytes);
+            const size_t at = palette + last * c.PixelBytes;
+            EXPECT_EQ(Bytes(px.begin() + at, px.begin() + at + c.PixelBytes), c.Last);
+            // Every other byte is 0, but for the opaque alpha each 24-bit pixel carries.
+            if (c.Bits != 24) {
+                EXPECT_EQ(std::count(px.begin() + palette, px.end(), 0), ptrdiff_t(px.size() - palette - c.Last.size()));
+            }
+        }
 }
 
 TEST(FlashImage, RowsStreamedIntoTheCompressorGiveTheWholePicturesData) {
