@@ -4,6 +4,7 @@
 #include "app/GifMainForm.h"
 #include "controls/FcButton.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Object.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TypInfo.h"
 
@@ -18,14 +19,8 @@ TfrmAboutLoomwick::TfrmAboutLoomwick(vcl::TComponent* owner) : vcl::TForm(owner)
 }
 
 void ShowAboutBox() {
-    auto* box = new TfrmAboutLoomwick(vcl::Application);
-    try {
-        box->ShowModal();
-    } catch (...) {
-        box->Free();
-        throw;
-    }
-    box->Free();
+    vcl::TObjectPtr<TfrmAboutLoomwick> box(new TfrmAboutLoomwick(vcl::Application));
+    box->ShowModal();
 }
 
 void RegisterAboutFormClass() {

@@ -8,7 +8,6 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/kernel/Files.h"
 
-#include <algorithm>
 #include <exception>
 
 namespace app {
@@ -20,8 +19,10 @@ std::string Section(const std::string& name) {
 }
 
 int64_t OverlapArea(const win::TRect& a, const win::TRect& b) {
-    int64_t w = int64_t(std::min(a.Right, b.Right)) - std::max(a.Left, b.Left);
-    int64_t h = int64_t(std::min(a.Bottom, b.Bottom)) - std::max(a.Top, b.Top);
+    // In 64 bits: the edges of a stored placement may lie far apart.
+    const win::TRect overlap = win::Intersect(a, b);
+    const int64_t w = int64_t(overlap.Right) - overlap.Left;
+    const int64_t h = int64_t(overlap.Bottom) - overlap.Top;
     return w > 0 && h > 0 ? w * h : 0;
 }
 

@@ -5,6 +5,7 @@
 #include "controls/FcButton.h"
 #include "controls/FcRadioCheck.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Object.h"
 #include "platform/vcl/Registry.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TypInfo.h"
@@ -37,10 +38,10 @@ int32_t AskFrameSizeAction(bool& trim, bool force) {
         trim = clipFrame;
         return vcl::mrOk;
     }
-    auto* form = new TfrmFrameSize(vcl::Application);
     int32_t result = vcl::mrCancel;
     bool makeDefault = false;
-    try {
+    {
+        vcl::TObjectPtr<TfrmFrameSize> form(new TfrmFrameSize(vcl::Application));
         if (clipFrame)
             form->optTrim->SetChecked(true);
         form->chkDefault->SetChecked(clipDefault);
@@ -48,11 +49,7 @@ int32_t AskFrameSizeAction(bool& trim, bool force) {
         if (result == vcl::mrOk)
             trim = form->optTrim->GetChecked();
         makeDefault = form->chkDefault->GetChecked();
-    } catch (...) {
-        form->Free();
-        throw;
     }
-    form->Free();
     if (result != vcl::mrOk)
         return result;
     try {

@@ -38,6 +38,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Picture.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/win/user/User.h"
@@ -517,9 +518,10 @@ bool TfrmGifMain::OpenGifFile(const std::string& file) {
     ShowLoopCount();
     // The box shows whether any frame is transparent; opening changes no frame.
     Document->SetTransparent(Document->AnyFrameTransparent());
-    SettingTransparency = true;
-    chkAnimationTrans->SetChecked(Document->GetTransparent());
-    SettingTransparency = false;
+    {
+        vcl::TSetForScope setting(SettingTransparency, true);
+        chkAnimationTrans->SetChecked(Document->GetTransparent());
+    }
     FillFrameRows();
     if (lvFiles->GetItems()->Count() > 0)
         lvFiles->GetItems()->GetItem(0)->SetSelected(true);

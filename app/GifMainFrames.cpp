@@ -76,18 +76,12 @@ void TfrmGifMain::ClearFrameRows() {
 }
 
 void TfrmGifMain::FillFrameRows() {
-    vcl::TListItems* items = lvFiles->GetItems();
-    items->BeginUpdate();
-    try {
+    vcl::WithUpdate(lvFiles->GetItems(), [&] {
         ClearFrameRows();
         const std::string name = vcl::ExtractFileName(FileName);
         for (int32_t i = 0; i < Document->FrameCount(); ++i)
             InsertFrameRow(-1, name);
-    } catch (...) {
-        items->EndUpdate();
-        throw;
-    }
-    items->EndUpdate();
+    });
 }
 
 void TfrmGifMain::NameFrameRows(const std::string& name) {
@@ -271,14 +265,11 @@ void TfrmGifMain::InsertAnimatedGif(const std::string& file) {
             return;
         HasDocument = true;
         ShowLoopCount();
-        items->BeginUpdate();
-        vcl::TryFinally(
-            [&] {
-                ClearFrameRows();
-                for (int32_t i = 0; i < Document->FrameCount(); ++i)
-                    InsertFrameRow(-1, name);
-            },
-            [&] { items->EndUpdate(); });
+        vcl::WithUpdate(items, [&] {
+            ClearFrameRows();
+            for (int32_t i = 0; i < Document->FrameCount(); ++i)
+                InsertFrameRow(-1, name);
+        });
         return;
     }
     Scratch->SetPaintOptions(gif::TGifPaintOptions{});

@@ -15,6 +15,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Picture.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/SysUtils.h"
 
 #include <cmath>
@@ -22,23 +23,6 @@
 #include <vector>
 
 namespace app {
-
-namespace {
-
-// A guard flag set for the duration of one control update.
-class TGuard {
-public:
-    explicit TGuard(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
-    ~TGuard() { FFlag = FOld; }
-    TGuard(const TGuard&) = delete;
-    TGuard& operator=(const TGuard&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
-
-} // namespace
 
 template <typename F> void TfrmGifMain::WithPreviewStopped(F change) {
     const bool wasPlaying = Playing;
@@ -61,7 +45,7 @@ std::vector<int32_t> TfrmGifMain::SelectedRows() const {
 
 void TfrmGifMain::lvFilesSelectItem(vcl::TObject*, vcl::TListItem* item, bool selected) {
     {
-        TGuard guard(SettingTransparency);
+        vcl::TSetForScope setting(SettingTransparency, true);
         chkAnimationTrans->SetChecked(Document->GetTransparent());
     }
     if (selected && item) {
@@ -91,11 +75,11 @@ void TfrmGifMain::lvFilesSelectItem(vcl::TObject*, vcl::TListItem* item, bool se
             }
         }
         {
-            TGuard guard(SettingDelay);
+            vcl::TSetForScope setting(SettingDelay, true);
             spinDelay->SetValue(delay);
         }
         {
-            TGuard guard(SettingDisposal);
+            vcl::TSetForScope setting(SettingDisposal, true);
             cboDisposal->SetItemIndex(disposal);
         }
         shpTransColor->GetBrush()->SetColor(color);
@@ -133,7 +117,7 @@ void TfrmGifMain::cboDisposalChange(vcl::TObject*) {
 void TfrmGifMain::ShowLoopCount() {
     const int32_t count = GetLoopCount(Document);
     {
-        TGuard guard(FSettingLoop);
+        vcl::TSetForScope setting(FSettingLoop, true);
         if (count != 0) {
             spinPlayTimes->SetValue(count);
             optLoopSpecified->SetChecked(true);

@@ -6,6 +6,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/gdi/Gdi.h"
@@ -114,14 +115,9 @@ void ShowSaveError(const std::string& fileName) {
 }
 
 void FillWebSafe(gif::TGifColorMap* map) {
-    win::HPALETTE palette = gif::CreateWebSafePalette();
-    try {
-        map->CopyFromPalette(palette);
-    } catch (...) {
-        win::DeleteObject(palette);
-        throw;
-    }
-    win::DeleteObject(palette);
+    const win::HPALETTE palette = gif::CreateWebSafePalette();
+    vcl::ScopeExit release([palette]() noexcept { win::DeleteObject(palette); });
+    map->CopyFromPalette(palette);
 }
 
 // What a loop extension holds, to move it from one frame to another.

@@ -4,6 +4,7 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/win/user/User.h"
 #include "platform/win/user/controls/CommCtrl.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "controls/FcPageControl.h"
 #include "controls/FcRadioCheck.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Object.h"
 #include "platform/vcl/Registry.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/SysUtils.h"
@@ -103,20 +104,13 @@ void TfrmPalettePrompt::btnOkClick(vcl::TObject*) {
 void TfrmPalettePrompt::btnCancelClick(vcl::TObject*) { SetModalResult(vcl::mrCancel); }
 
 bool ShowPalettePrompt(int32_t& paletteType, int32_t& ditherMethod, int32_t& maxColors) {
-    auto* form = new TfrmPalettePrompt(vcl::Application);
-    bool ok = false;
-    try {
-        ok = form->ShowModal() == vcl::mrOk;
-        if (ok) {
-            paletteType = form->PaletteType;
-            ditherMethod = form->DitherMethod;
-            maxColors = form->MaxColors;
-        }
-    } catch (...) {
-        form->Free();
-        throw;
+    vcl::TObjectPtr<TfrmPalettePrompt> form(new TfrmPalettePrompt(vcl::Application));
+    const bool ok = form->ShowModal() == vcl::mrOk;
+    if (ok) {
+        paletteType = form->PaletteType;
+        ditherMethod = form->DitherMethod;
+        maxColors = form->MaxColors;
     }
-    form->Free();
     return ok;
 }
 
