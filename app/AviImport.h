@@ -1,4 +1,4 @@
-// The AVI import (command 107): the first video stream of a small AVI file becomes a new animation, each
+// The AVI import (ecImportAvi): the first video stream of a small AVI file becomes a new animation, each
 // video frame a frame reduced to the web palette with the delay of the video's frame rate. The main
 // window's side (ImportAvi, ImportAviDocument, AviProgress) is declared in GifMainForm.h.
 #pragma once

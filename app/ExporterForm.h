@@ -1,4 +1,4 @@
-// The frame export dialog (command 108): chosen frames saved as separate GIF, JPEG or BMP files.
+// The frame export dialog (ecExportImages): chosen frames saved as separate GIF, JPEG or BMP files.
 #pragma once
 
 #include "platform/vcl/Forms.h"

@@ -1,4 +1,4 @@
-// The Flash movie export (command 106): the document as a slide show of the screens the GIF shows, one image
+// The Flash movie export (ecSaveAsFlash): the document as a slide show of the screens the GIF shows, one image
 // for each frame that draws something, written by the SWF writer; then the HTML that embeds the movie.
 #pragma once
 

@@ -311,34 +311,34 @@ void TfrmGifMain::MenuItemClick(vcl::TObject* sender) {
 
 void TfrmGifMain::DispatchCommand(intptr_t tag) {
     switch (tag) {
-    case 101:
+    case ecNew:
         NewDocument();
         break;
-    case 102:
+    case ecOpen:
         OpenDocument();
         break;
-    case 103:
+    case ecExit:
         Close();
         break;
-    case 104:
+    case ecSave:
         SaveDocument();
         break;
-    case 105:
+    case ecSaveAs:
         SaveDocumentAs();
         break;
-    case 106:
+    case ecSaveAsFlash:
         ExportToFlash();
         break;
-    case 107:
+    case ecImportAvi:
         ImportAvi();
         break;
-    case 108:
+    case ecExportImages:
         ShowExporter();
         break;
-    case 201:
+    case ecFrameInsert:
         InsertFrames();
         break;
-    case 202:
+    case ecFrameRemove:
         // Del typed in a text field edits the text there; the frames stay.
         if (FocusIsTextField()) {
             win::HWND focus = win::GetFocus();
@@ -348,51 +348,51 @@ void TfrmGifMain::DispatchCommand(intptr_t tag) {
             RemoveFrames();
         }
         break;
-    case 203:
+    case ecSelectAll:
         SelectAllFrames();
         break;
-    case 204:
+    case ecFrameUp:
         MoveSelectedFrame(false);
         break;
-    case 205:
+    case ecFrameDown:
         MoveSelectedFrame(true);
         break;
-    case 301:
+    case ecTogglePreviewWindow:
         TogglePreviewWindow();
         break;
-    case 302:
+    case ecPlay:
         PlayPreview();
         break;
-    case 303:
+    case ecPause:
         StopPreview(true);
         break;
-    case 304:
+    case ecRewind:
         GotoFirstFrame();
         break;
-    case 401: {
+    case ecPaletteDefaults: {
         int32_t type = 0, dither = 0, colors = 0;
         ShowPalettePrompt(type, dither, colors);
         break;
     }
-    case 402: {
+    case ecFrameSizeDefaults: {
         // Edits the stored answer only.
         bool trim = false;
         AskFrameSizeAction(trim, true);
         break;
     }
-    case 403:
+    case ecHtmlCode:
         ShowHtmlCode(vcl::ExtractFileName(FileName), Document->GetWidth(), Document->GetHeight());
         break;
-    case 404:
+    case ecOptimize:
         ShowOptimizeWizard();
         break;
-    case 501:
+    case ecHelpContents:
         ShowHelp();
         break;
-    case 502:
+    case ecAbout:
         ShowAboutBox();
         break;
-    case 504:
+    case ecSupport:
         ShowSupport();
         break;
     default:

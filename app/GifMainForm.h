@@ -58,7 +58,41 @@ class TfrmGifPreview;
 
 // The texts of the title bar: the application title, then the file or "[UNTITLED]".
 extern const char* const EditorTitle;   // "Quorvane Loomwick Version 7.5"
-extern const char* const SupportAddress; // the maker's support page (tag 504)
+extern const char* const SupportAddress; // the maker's support page (ecSupport)
+
+// The editor's commands. Each is the tag its menu, toolbar and popup items carry: the layout
+// (resources/forms/TfrmGifMain.txt) writes the numbers, and DispatchCommand switches on these names.
+enum TEditorCommand : intptr_t {
+    // File
+    ecNew = 101,
+    ecOpen = 102,
+    ecExit = 103,
+    ecSave = 104,
+    ecSaveAs = 105,
+    ecSaveAsFlash = 106,
+    ecImportAvi = 107,
+    ecExportImages = 108,
+    // Edit: the frames
+    ecFrameInsert = 201,
+    ecFrameRemove = 202,
+    ecSelectAll = 203,
+    ecFrameUp = 204,
+    ecFrameDown = 205,
+    // View
+    ecTogglePreviewWindow = 301,
+    ecPlay = 302,
+    ecPause = 303,
+    ecRewind = 304,
+    // Tools
+    ecPaletteDefaults = 401,
+    ecFrameSizeDefaults = 402,
+    ecHtmlCode = 403,
+    ecOptimize = 404,
+    // Help
+    ecHelpContents = 501,
+    ecAbout = 502,
+    ecSupport = 504,
+};
 
 class TfrmGifMain : public vcl::TForm {
 public:
@@ -124,8 +158,8 @@ public:
     // ---- Commands (GifMainForm.cpp) --------------------------------------------------------------------
     // The OnClick of every command item: DispatchCommand with the item's tag.
     void MenuItemClick(vcl::TObject* sender);
-    // Runs the command of the tag (an unknown tag does nothing), then the enabling rules and the preview
-    // window's refresh, whatever the command did.
+    // Runs the command of the tag, a TEditorCommand (an unknown tag does nothing), then the enabling rules
+    // and the preview window's refresh, whatever the command did.
     void DispatchCommand(intptr_t tag);
     // Enables the commands and controls by the document, the rows and the selection.
     void UpdateCommandStates();

@@ -16,12 +16,12 @@ TEST_F(AviImportExternal, ImportedVideoSavedAsGif) {
         GTEST_SKIP() << "LOOMWICK_APP_AVI_DIR is not set";
     const std::filesystem::path folder = dir;
     FScreen.AnswerFiles({(folder / "web.avi").string()});
-    Form->DispatchCommand(107);
+    Form->DispatchCommand(app::ecImportAvi);
     ASSERT_GT(Form->Document->FrameCount(), 0);
     ASSERT_TRUE(Form->Modified);
     // Save asks for a name: the document is untitled.
     FScreen.AnswerFiles({(folder / "web.gif").string()});
-    Form->DispatchCommand(104);
+    Form->DispatchCommand(app::ecSave);
     EXPECT_EQ(FScreen.FileDialogRequests().size(), 2u);
     EXPECT_FALSE(Form->Modified);
     EXPECT_TRUE(std::filesystem::exists(folder / "web.gif"));

@@ -1,4 +1,4 @@
-// The AVI import, command 107, on AVI files written here: the new document's frames, delays, loop block,
+// The AVI import, ecImportAvi, on AVI files written here: the new document's frames, delays, loop block,
 // table and comment; the size limit; Cancel; the chosen file read as it is named; the offer to save first;
 // no temporary file left; every failure the video-file service can cause shown with its step's message.
 // And the routines under it: the frame delay and the BMP file made of a decoded frame.
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(AviImport, VideoBecomesAnUntitledModifiedAnimation) {
     FScreen.AnswerFiles({WriteAvi("clip.avi", WebVideo(5))});
-    Form->DispatchCommand(107);
+    Form->DispatchCommand(app::ecImportAvi);
 
     ASSERT_EQ(FScreen.FileDialogRequests().size(), 1u);
     EXPECT_EQ(Form->dlgOpenAVI->GetFilter(), "AVI Animations (*.avi)|*.avi");
@@ -150,7 +150,7 @@ TEST_F(AviImport, FilesOf500000BytesOrMoreAreRefused) {
 
 TEST_F(AviImport, CancelLeavesTheDocumentAsItWas) {
     FScreen.AnswerFiles({WriteGif("anim.gif", apptest::ThreeFrames())});
-    Form->DispatchCommand(102);
+    Form->DispatchCommand(app::ecOpen);
     ASSERT_EQ(Rows(), 3);
     const std::string title = Title();
     // Cancel is pressed once two frames are made; the press is seen at the next frame's message run.
@@ -192,10 +192,10 @@ TEST_F(AviImport, TheChosenFileIsReadAsItIsNamed) {
 
 TEST_F(AviImport, AModifiedDocumentIsOfferedForSavingFirst) {
     FScreen.AnswerFiles({WriteGif("anim.gif", apptest::ThreeFrames())});
-    Form->DispatchCommand(102);
+    Form->DispatchCommand(app::ecOpen);
     Form->Modified = true;
     AnswerWith("Cancel");
-    Form->DispatchCommand(107);
+    Form->DispatchCommand(app::ecImportAvi);
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].Text, "Would you like to save the changes to anim.gif ?");
     EXPECT_EQ(FScreen.FileDialogRequests().size(), 1u) << "no file was asked for after Cancel";
@@ -203,7 +203,7 @@ TEST_F(AviImport, AModifiedDocumentIsOfferedForSavingFirst) {
 
     AnswerWith("No");
     FScreen.AnswerFiles({WriteAvi("clip.avi", WebVideo(2))});
-    Form->DispatchCommand(107);
+    Form->DispatchCommand(app::ecImportAvi);
     EXPECT_EQ(Form->Document->FrameCount(), 2);
 }
 

@@ -94,7 +94,7 @@ TEST_F(Dialogs, ThePaletteQuestionShowsTheStoreOkWritesTheFiveValuesAndCancelNot
         form->chkDefault->SetChecked(true);
         form->btnOk->Click();
     });
-    Form->DispatchCommand(401);
+    Form->DispatchCommand(ecPaletteDefaults);
     using V = std::optional<std::string>;
     const std::map<std::string, V> written = {{SettingPaletteType, V("0")},   {SettingMaxColorCount, V("32")},
                                               {SettingDitherMethod, V("1")},  {SettingMaxImportCount, V("64")},
@@ -112,7 +112,7 @@ TEST_F(Dialogs, ThePaletteQuestionShowsTheStoreOkWritesTheFiveValuesAndCancelNot
         form->chkDefault->SetChecked(false);
         form->btnCancel->Click();
     });
-    Form->DispatchCommand(401);
+    Form->DispatchCommand(ecPaletteDefaults);
     EXPECT_EQ(PaletteValues(), written);
 
     // A palette type the dialog does not know keeps the layout's choice; the answers reach the routines.
@@ -151,7 +151,7 @@ TEST_F(Dialogs, ThePaletteQuestionsArrowsMoveTheCheckAlongItsRadioButtons) {
         }
         form->btnCancel->Click();
     });
-    Form->DispatchCommand(401);
+    Form->DispatchCommand(ecPaletteDefaults);
 }
 
 TEST_F(Dialogs, TheFrameSizeQuestionStoresOnlyWhatOkAnswers) {
@@ -217,7 +217,7 @@ TEST_F(Dialogs, TheFrameSizeQuestionStoresOnlyWhatOkAnswers) {
         shown = true;
         form->btnCancel->Click();
     });
-    Form->DispatchCommand(402);
+    Form->DispatchCommand(ecFrameSizeDefaults);
     EXPECT_TRUE(shown);
 }
 

@@ -46,7 +46,7 @@ TEST_F(EditorExports, FlashCommandWritesTheOpenDocumentsMovie) {
     TEditorMovie movie;
     app::SetFlashSlideShowFactory([&movie] { return std::make_unique<TEditorRecordingShow>(&movie); });
     FScreen.AnswerFiles({WriteGif("anim.gif", apptest::ThreeFrames(25, 0))});
-    Form->DispatchCommand(102);
+    Form->DispatchCommand(app::ecOpen);
     FScreen.AnswerFiles({Path("movie.swf")});
     std::string html;
     FScreen.Script([&] {
@@ -55,7 +55,7 @@ TEST_F(EditorExports, FlashCommandWritesTheOpenDocumentsMovie) {
         html = dialog->mmoFlash->GetText();
         Click(dialog->Button1);
     });
-    Form->DispatchCommand(106);
+    Form->DispatchCommand(app::ecSaveAsFlash);
     EXPECT_EQ(FScreen.FileDialogRequests().back().FileName, "anim.swf");
     EXPECT_EQ(movie.SavedTo, Path("movie.swf"));
     EXPECT_EQ(movie.Rate, 4);
@@ -69,7 +69,7 @@ TEST_F(EditorExports, FlashCommandWritesTheOpenDocumentsMovie) {
 
 TEST_F(EditorExports, FrameExportListsTheRowsWithTheirSelection) {
     FScreen.AnswerFiles({WriteGif("anim.gif", apptest::ThreeFrames())});
-    Form->DispatchCommand(102);
+    Form->DispatchCommand(app::ecOpen);
     Row(0)->SetSelected(false);
     Row(1)->SetSelected(true);
     Row(2)->SetSelected(true);
@@ -84,7 +84,7 @@ TEST_F(EditorExports, FrameExportListsTheRowsWithTheirSelection) {
         }
         Click(dialog->btnCancel);
     });
-    Form->DispatchCommand(108);
+    Form->DispatchCommand(app::ecExportImages);
     ASSERT_EQ(items.size(), 3u);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(items[size_t(i)], Row(i)->GetCaption());

@@ -48,7 +48,7 @@ protected:
     }
     void Insert(const std::vector<std::string>& files) {
         FScreen.AnswerFiles(files);
-        Form->DispatchCommand(201);
+        Form->DispatchCommand(ecFrameInsert);
     }
     void Select(std::initializer_list<int32_t> rows) {
         Form->lvFiles->ClearSelection();
@@ -209,7 +209,7 @@ TEST_F(FrameCommands, RemovingKeepsTheOthersInOrderAndAtLeastOneFrame) {
     TfrmGifMain::SetRowFlag(Row(4), 1);
     Form->lvFiles->SetFocus();
     Select({1, 3});
-    Form->DispatchCommand(202);
+    Form->DispatchCommand(ecFrameRemove);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Frame 1 - a.bmp", "Frame 2 - c.bmp", "Frame 3 - e.bmp"}));
     EXPECT_EQ(Widths(), (std::vector<int>{4, 6, 8}));
     EXPECT_EQ(TfrmGifMain::RowFlag(Row(2)), 1);
@@ -219,9 +219,9 @@ TEST_F(FrameCommands, RemovingKeepsTheOthersInOrderAndAtLeastOneFrame) {
     ExpectRowsAreFrames();
 
     // Every row selected, or only one row: the message, nothing deleted.
-    Form->DispatchCommand(203);
+    Form->DispatchCommand(ecSelectAll);
     AnswerWith("OK");
-    Form->DispatchCommand(202);
+    Form->DispatchCommand(ecFrameRemove);
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].Text, "The image must have at least one frame.");
     EXPECT_EQ(FBoxes[0].Caption, "Can't Delete Frame");
@@ -231,16 +231,16 @@ TEST_F(FrameCommands, RemovingKeepsTheOthersInOrderAndAtLeastOneFrame) {
     // Removing frame 0 keeps the loop extension on the new frame 0 with its count.
     SetLoopCount(Form->Document, 5);
     Select({0});
-    Form->DispatchCommand(202);
+    Form->DispatchCommand(ecFrameRemove);
     EXPECT_EQ(Widths(), (std::vector<int>{6, 8}));
     EXPECT_EQ(LoopExtensions(Form->Document), 1);
     EXPECT_EQ(GetLoopCount(Form->Document), 5);
     EXPECT_TRUE(Row(0)->GetSelected());
     Select({0});
-    Form->DispatchCommand(202);
+    Form->DispatchCommand(ecFrameRemove);
     EXPECT_EQ(Widths(), (std::vector<int>{8}));
     AnswerWith("OK");
-    Form->DispatchCommand(202);
+    Form->DispatchCommand(ecFrameRemove);
     EXPECT_EQ(FBoxes.size(), 2u);
     EXPECT_EQ(Form->Document->FrameCount(), 1);
 }
@@ -253,7 +253,7 @@ TEST_F(FrameCommands, MovingSwapsFramesAndRowsKeepingTheLoopCount) {
     EXPECT_TRUE(Form->miFrameDown->GetEnabled());
     EXPECT_FALSE(Form->miFrameUp->GetEnabled());
     Form->Modified = false;
-    Form->DispatchCommand(205);
+    Form->DispatchCommand(ecFrameDown);
     EXPECT_EQ(Widths(), (std::vector<int>{3, 2, 4}));
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Frame 1 - m.gif", "Frame 2 - first.gif", "Frame 3 - m.gif"}));
     EXPECT_EQ(TfrmGifMain::RowFlag(Row(0)), 0);
@@ -264,9 +264,9 @@ TEST_F(FrameCommands, MovingSwapsFramesAndRowsKeepingTheLoopCount) {
     EXPECT_EQ(LoopExtensions(Form->Document), 1);
     EXPECT_TRUE(Form->Modified);
     ExpectRowsAreFrames();
-    Form->DispatchCommand(205);
-    Form->DispatchCommand(204);
-    Form->DispatchCommand(204);
+    Form->DispatchCommand(ecFrameDown);
+    Form->DispatchCommand(ecFrameUp);
+    Form->DispatchCommand(ecFrameUp);
     EXPECT_EQ(Widths(), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(Row(0)->GetCaption(), "Frame 1 - first.gif");
     EXPECT_TRUE(Row(0)->GetSelected());

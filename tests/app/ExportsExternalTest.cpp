@@ -42,7 +42,7 @@ protected:
             choose(dialog);
             FScreen.Script([this, dialog] { Click(dialog->btnOk); });
         });
-        Form->DispatchCommand(108);
+        Form->DispatchCommand(app::ecExportImages);
         ASSERT_EQ(FindForm<app::TfrmExporter>(), nullptr) << base;
     }
 
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(ExportsExternal, MovieAndFrameFiles) {
     FScreen.AnswerFiles({In("anim.gif")});
-    Form->DispatchCommand(102);
+    Form->DispatchCommand(app::ecOpen);
     ASSERT_GT(Rows(), 0);
 
     FScreen.AnswerFiles({In("anim.swf")});
@@ -63,7 +63,7 @@ TEST_F(ExportsExternal, MovieAndFrameFiles) {
         std::ofstream(In("anim.html"), std::ios::binary) << dialog->mmoFlash->GetText();
         Click(dialog->Button1);
     });
-    Form->DispatchCommand(106);
+    Form->DispatchCommand(app::ecSaveAsFlash);
     ASSERT_TRUE(std::filesystem::exists(In("anim.swf")));
 
     // The track bar from "Excellent" to "Poor": qualities 100, 75, 50, 25 and 1.

@@ -30,43 +30,46 @@ using apptest::GifSpec;
 
 namespace {
 
+// The layout writes each item's tag as a number; the code names it: both must agree.
 TEST_F(EditorTest, TheLayoutGivesEveryCommandItsTagCaptionAndShortcut) {
     struct Row {
         bars::TxbBarButton* Item;
+        TEditorCommand Command;
         intptr_t Tag;
         const char* Caption;
         vcl::TShortCut Key;
     };
     const auto ctrl = [](char c) { return vcl::ShortCut(uint16_t(c), vcl::TShiftState{vcl::ssCtrl}); };
     const Row rows[] = {
-        {Form->miNew, 101, "&New", ctrl('N')},
-        {Form->miOpen, 102, "&Open...", ctrl('O')},
-        {Form->miExit, 103, "E&xit", 0},
-        {Form->miSave, 104, "&Save", ctrl('S')},
-        {Form->miSaveAs, 105, "Save &As...", 0},
-        {Form->miSaveAsFlash, 106, "Save As Macromedia Flash (*.swf)", 0},
-        {Form->miImportAVI, 107, "&Import AVI...", 0},
-        {Form->miExportImages, 108, "Save& Individual Frames...", 0},
-        {Form->miFrameInsert, 201, "&Insert Frame...", ctrl('I')},
-        {Form->miFrameRemove, 202, "&Remove Frame", vcl::ShortCut(win::VK_DELETE, {})},
-        {Form->miSelectAll, 203, "Select &All Frames", ctrl('A')},
-        {Form->miFrameUp, 204, "Move Frame &Up", ctrl('U')},
-        {Form->miFrameDown, 205, "Move Frame Down", ctrl('D')},
-        {Form->miViewPreviewWindow, 301, "&Toggle Preview Window", 0},
-        {Form->miPlay, 302, "&Play Animation", ctrl('P')},
-        {Form->miPause, 303, "&Pause Animation", ctrl('X')},
-        {Form->miRewind, 304, "Goto &First Frame", 0},
-        {Form->miPalDefaults, 401, "&Palette Defaults...", 0},
-        {Form->miFrameSizeDialog, 402, "&Frame Size Defaults...", 0},
-        {Form->miHTMLCode, 403, "Get HTML Code...", 0},
-        {Form->miOptimize, 404, "Optimize my Animation...", 0},
-        {Form->miHelpContents, 501, "Help Contents...", vcl::ShortCut(win::VK_F1, {})},
-        {Form->miAbout, 502, "&About...", 0},
-        {Form->miSupport, 504, "&Support...", 0},
+        {Form->miNew, ecNew, 101, "&New", ctrl('N')},
+        {Form->miOpen, ecOpen, 102, "&Open...", ctrl('O')},
+        {Form->miExit, ecExit, 103, "E&xit", 0},
+        {Form->miSave, ecSave, 104, "&Save", ctrl('S')},
+        {Form->miSaveAs, ecSaveAs, 105, "Save &As...", 0},
+        {Form->miSaveAsFlash, ecSaveAsFlash, 106, "Save As Macromedia Flash (*.swf)", 0},
+        {Form->miImportAVI, ecImportAvi, 107, "&Import AVI...", 0},
+        {Form->miExportImages, ecExportImages, 108, "Save& Individual Frames...", 0},
+        {Form->miFrameInsert, ecFrameInsert, 201, "&Insert Frame...", ctrl('I')},
+        {Form->miFrameRemove, ecFrameRemove, 202, "&Remove Frame", vcl::ShortCut(win::VK_DELETE, {})},
+        {Form->miSelectAll, ecSelectAll, 203, "Select &All Frames", ctrl('A')},
+        {Form->miFrameUp, ecFrameUp, 204, "Move Frame &Up", ctrl('U')},
+        {Form->miFrameDown, ecFrameDown, 205, "Move Frame Down", ctrl('D')},
+        {Form->miViewPreviewWindow, ecTogglePreviewWindow, 301, "&Toggle Preview Window", 0},
+        {Form->miPlay, ecPlay, 302, "&Play Animation", ctrl('P')},
+        {Form->miPause, ecPause, 303, "&Pause Animation", ctrl('X')},
+        {Form->miRewind, ecRewind, 304, "Goto &First Frame", 0},
+        {Form->miPalDefaults, ecPaletteDefaults, 401, "&Palette Defaults...", 0},
+        {Form->miFrameSizeDialog, ecFrameSizeDefaults, 402, "&Frame Size Defaults...", 0},
+        {Form->miHTMLCode, ecHtmlCode, 403, "Get HTML Code...", 0},
+        {Form->miOptimize, ecOptimize, 404, "Optimize my Animation...", 0},
+        {Form->miHelpContents, ecHelpContents, 501, "Help Contents...", vcl::ShortCut(win::VK_F1, {})},
+        {Form->miAbout, ecAbout, 502, "&About...", 0},
+        {Form->miSupport, ecSupport, 504, "&Support...", 0},
     };
     for (const Row& row : rows) {
         ASSERT_NE(row.Item, nullptr) << row.Caption;
         EXPECT_EQ(row.Item->GetTag(), row.Tag) << row.Caption;
+        EXPECT_EQ(row.Command, row.Tag) << row.Caption;
         EXPECT_EQ(row.Item->GetCaption(), row.Caption);
         EXPECT_EQ(row.Item->GetShortCut(), row.Key) << row.Caption;
     }
@@ -146,7 +149,7 @@ TEST_F(EditorTest, NewOnAModifiedUntitledDocumentAsksAndACancelledSaveAsCancelsI
     Form->Modified = true;
     AnswerWith("Yes");
     FScreen.CancelFileDialog();
-    Form->DispatchCommand(101);
+    Form->DispatchCommand(ecNew);
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].Caption, "Confirm");
     EXPECT_EQ(FBoxes[0].Text, "Would you like to save the changes to the UNTITLED Image ?");
@@ -165,7 +168,7 @@ TEST_F(EditorTest, NewOnAModifiedUntitledDocumentAsksAndACancelledSaveAsCancelsI
         if (auto* wizard = exporttest::FindForm<app::TfrmNewGifWizard>())
             wizard->btnCancel->Click();
     });
-    Form->DispatchCommand(101);
+    Form->DispatchCommand(ecNew);
     ASSERT_EQ(FBoxes.size(), 2u);
     EXPECT_EQ(FBoxes[1].Text, "Would you like to save the changes to three.gif ?");
     EXPECT_FALSE(Form->Modified);
@@ -188,7 +191,7 @@ TEST_F(EditorTest, OpeningShowsTheTitleLoopCountAndFrameZero) {
         spec.Frames[0].Width = 5;
         const std::string file = WriteGif("loop" + std::to_string(c.Loop) + ".gif", spec);
         FScreen.AnswerFiles({file});
-        Form->DispatchCommand(102);
+        Form->DispatchCommand(ecOpen);
         EXPECT_EQ(Form->GetCaption(), "Quorvane Loomwick Version 7.5 - " + file);
         EXPECT_EQ(Form->FileName, file);
         EXPECT_TRUE(Form->HasDocument);
@@ -231,7 +234,7 @@ TEST_F(EditorTest, AFileThatCannotBeReadChangesNothing) {
     AnswerWith("No"); // the unsaved changes
     AnswerBox();
     AnswerBox();
-    Form->DispatchCommand(102);
+    Form->DispatchCommand(ecOpen);
     ASSERT_EQ(FBoxes.size(), 4u);
     EXPECT_NE(FBoxes[2].Text.find("Error loading"), std::string::npos) << FBoxes[2].Text;
     EXPECT_EQ(FBoxes[3].Text, "Error Loading Image:\n\n" + Path("cut.gif"));
@@ -265,7 +268,7 @@ TEST_F(EditorTest, SaveWritesAndSaveAsAdoptsTheNameOnlyAfterTheWrite) {
     const std::string file = WriteGif("orig.gif", apptest::ThreeFrames(10, 2));
     ASSERT_TRUE(Form->OpenGifFile(file));
     Form->Modified = true;
-    Form->DispatchCommand(104);
+    Form->DispatchCommand(ecSave);
     EXPECT_FALSE(Form->Modified);
     EXPECT_EQ(Form->FileName, file);
     gif::TGifDocument reread;
@@ -278,7 +281,7 @@ TEST_F(EditorTest, SaveWritesAndSaveAsAdoptsTheNameOnlyAfterTheWrite) {
     const std::string nowhere = Path("no such folder/copy.gif");
     FScreen.AnswerFiles({nowhere});
     AnswerBox();
-    Form->DispatchCommand(105);
+    Form->DispatchCommand(ecSaveAs);
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_NE(FBoxes[0].Text.find("Error saving file!"), std::string::npos);
     EXPECT_EQ(Form->FileName, file);
@@ -287,7 +290,7 @@ TEST_F(EditorTest, SaveWritesAndSaveAsAdoptsTheNameOnlyAfterTheWrite) {
 
     const std::string copy = Path("copy.gif");
     FScreen.AnswerFiles({copy});
-    Form->DispatchCommand(105);
+    Form->DispatchCommand(ecSaveAs);
     EXPECT_EQ(Form->FileName, copy);
     EXPECT_EQ(Form->GetCaption(), "Quorvane Loomwick Version 7.5 - " + copy);
     EXPECT_FALSE(Form->Modified);
@@ -344,7 +347,7 @@ TEST_F(EditorTest, AboutShowsItsCaptionAndTitle) {
         EXPECT_EQ(box->lblTitle->GetCaption(), "Quorvane Loomwick 7.5");
         box->btnOk->Click();
     });
-    Form->DispatchCommand(502);
+    Form->DispatchCommand(ecAbout);
     EXPECT_EQ(FScreen.ScriptLeft(), 0u);
     ExpectRowsAreFrames();
 }
@@ -357,14 +360,14 @@ TEST_F(EditorTest, ExitAsksAboutUnsavedChangesAndSavesThePlacement) {
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("exit.gif", apptest::ThreeFrames())));
     Form->Modified = true;
     AnswerWith("Cancel");
-    Form->DispatchCommand(103);
+    Form->DispatchCommand(ecExit);
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].Text, "Would you like to save the changes to exit.gif ?");
     EXPECT_FALSE(vcl::Application->GetTerminated());
     EXPECT_FALSE(std::filesystem::exists(FormPlacementFileName()));
     Form->SetBounds(50, 60, 640, 480);
     AnswerWith("No");
-    Form->DispatchCommand(103);
+    Form->DispatchCommand(ecExit);
     Pump();
     EXPECT_TRUE(vcl::Application->GetTerminated()) << "closing the main window ends the program";
     EXPECT_EQ(ReadIniInt(FormPlacementFileName(), "frmGifMainPosition", "Left", -1), 50);
@@ -382,19 +385,19 @@ TEST_F(EditorTest, HelpAndSupportGoThroughTheDesktop) {
         launched.push_back(argv);
         return 0;
     });
-    Form->DispatchCommand(504);
+    Form->DispatchCommand(ecSupport);
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", SupportAddress}));
     EXPECT_NE(std::string(SupportAddress).find("example.com"), std::string::npos);
     // The help file beside the program: opened when it is there, explained when it is not.
     const std::string help = ProgramFolder() + "loomwick.chm";
     if (std::filesystem::exists(help)) {
-        Form->DispatchCommand(501);
+        Form->DispatchCommand(ecHelpContents);
         ASSERT_EQ(launched.size(), 2u);
         EXPECT_EQ(launched[1][1], help);
     } else {
         AnswerBox();
-        Form->DispatchCommand(501);
+        Form->DispatchCommand(ecHelpContents);
         ASSERT_EQ(FBoxes.size(), 1u);
         EXPECT_EQ(FBoxes[0].Text, "Unable to execute file:\n\nThe specified file was not found.");
         EXPECT_EQ(launched.size(), 1u);
@@ -406,7 +409,7 @@ TEST_F(EditorTest, HelpAndSupportGoThroughTheDesktop) {
 TEST_F(EditorTest, AfterTheOpenDialogTheFocusIsBackAndTheMenuKeysReachTheFlashExport) {
     Form->lvFiles->SetFocus();
     FScreen.AnswerFiles({WriteGif("k.gif", apptest::ThreeFrames())});
-    Form->DispatchCommand(102);
+    Form->DispatchCommand(ecOpen);
     ASSERT_TRUE(Form->HasDocument);
     EXPECT_EQ(win::GetFocus(), Form->lvFiles->GetHandle());
     // Alt+F opens the File menu on New; four times Down goes past Open, Save and Save As to the movie.

@@ -26,7 +26,7 @@ protected:
     }
     // Starts playing (tag 302); every frame event of the copy also runs watch with the painter's frame.
     void Play(std::function<void(int32_t frame)> watch) {
-        Form->DispatchCommand(302);
+        Form->DispatchCommand(ecPlay);
         gif::TGifDocument* copy = PlayingCopy();
         ASSERT_NE(copy, nullptr);
         vcl::TNotifyEvent before = copy->OnBeforeFrame;
@@ -112,7 +112,7 @@ TEST_F(PreviewTest, ADelayChangeWhilePlayingStoresItAndPlaysAgain) {
     ServeUntil([&] { return again.size() >= 2; });
     EXPECT_EQ(again[0], 0);
     EXPECT_EQ(again[1], 1);
-    Form->DispatchCommand(303);
+    Form->DispatchCommand(ecPause);
     ExpectRowsAreFrames();
 }
 
@@ -139,7 +139,7 @@ TEST_F(PreviewTest, ThePreviewWindowToggles) {
     const auto shownDocument = [this]() -> gif::TGifDocument* {
         return dynamic_cast<gif::TGifDocument*>(Form->PreviewWindow()->imgPreview->GetPicture()->GetGraphic());
     };
-    Form->DispatchCommand(301);
+    Form->DispatchCommand(ecTogglePreviewWindow);
     ASSERT_NE(Form->PreviewWindow(), nullptr);
     EXPECT_TRUE(Form->PreviewWindow()->GetVisible());
     EXPECT_EQ(Form->PreviewWindow()->GetCaption(), "Preview");
@@ -152,12 +152,12 @@ TEST_F(PreviewTest, ThePreviewWindowToggles) {
     ASSERT_NE(shownDocument(), nullptr);
     EXPECT_EQ(shownDocument()->Frame(0)->GetControlExtension()->GetDelayTime(), 50);
 
-    Form->DispatchCommand(301);
+    Form->DispatchCommand(ecTogglePreviewWindow);
     ASSERT_NE(Form->PreviewWindow(), nullptr);
     EXPECT_FALSE(Form->PreviewWindow()->GetVisible());
     EXPECT_EQ(shownDocument(), nullptr);
 
-    Form->DispatchCommand(301);
+    Form->DispatchCommand(ecTogglePreviewWindow);
     EXPECT_TRUE(Form->PreviewWindow()->GetVisible());
     ASSERT_NE(shownDocument(), nullptr);
     EXPECT_EQ(shownDocument()->FrameCount(), 3);
@@ -166,7 +166,7 @@ TEST_F(PreviewTest, ThePreviewWindowToggles) {
     Form->PreviewWindow()->Close();
     Pump();
     EXPECT_EQ(Form->PreviewWindow(), nullptr);
-    Form->DispatchCommand(301);
+    Form->DispatchCommand(ecTogglePreviewWindow);
     ASSERT_NE(Form->PreviewWindow(), nullptr);
     EXPECT_TRUE(Form->PreviewWindow()->GetVisible());
     ExpectRowsAreFrames();

@@ -75,7 +75,7 @@ TEST_F(EditorTest, EveryFrameHasItsRowEmptyFramesIncluded) {
     Form->lvFilesDblClick(Form->lvFiles);
     EXPECT_EQ(TfrmGifMain::RowFlag(Row(4)), 0);
     // Select All (203).
-    Form->DispatchCommand(203);
+    Form->DispatchCommand(ecSelectAll);
     EXPECT_EQ(Form->lvFiles->GetSelCount(), 5);
     EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Multi-Select");
     EXPECT_FALSE(Form->miFrameUp->GetEnabled());
@@ -187,7 +187,7 @@ TEST_F(EditorTest, DelInTheDelayBoxEditsTheTextAndRemovesNoFrame) {
     Pump();
     EXPECT_EQ(Form->spinDelay->GetText(), ".10");
     // The remove command with the focus there deletes text too.
-    Form->DispatchCommand(202);
+    Form->DispatchCommand(ecFrameRemove);
     EXPECT_EQ(Form->spinDelay->GetText(), "10");
     EXPECT_EQ(Form->Document->FrameCount(), 5);
     EXPECT_EQ(DelayOf(Form->Document, 0), 1000);

@@ -51,7 +51,7 @@ TEST_F(HtmlCode, TheMemoFollowsTheEditsFromTheStart) {
     spec.Width = 120;
     spec.Height = 60;
     FScreen.AnswerFiles({WriteGif("anim.gif", spec)});
-    Form->DispatchCommand(102);
+    Form->DispatchCommand(app::ecOpen);
     ASSERT_EQ(Rows(), 3);
     std::vector<std::string> memo;
     FScreen.Script([&] {
@@ -68,7 +68,7 @@ TEST_F(HtmlCode, TheMemoFollowsTheEditsFromTheStart) {
         memo.push_back(dialog->txtHTML->GetText());
         Click(dialog->btnCancel);
     });
-    Form->DispatchCommand(403);
+    Form->DispatchCommand(app::ecHtmlCode);
     EXPECT_EQ(FindForm<app::TfrmGifHTMLCode>(), nullptr);
     EXPECT_EQ(memo, (std::vector<std::string>{
                         R"(<img src="anim.gif" height="60" width="120" border="0">)",

@@ -48,7 +48,7 @@ protected:
         });
         for (int i = 0; i < boxes; ++i)
             AnswerBox();
-        Form->DispatchCommand(101);
+        Form->DispatchCommand(ecNew);
     }
     // The pages walked through: the loop (play times 0 for endless), the delay, the files, Finish.
     void Build(const std::vector<std::string>& files, int play, double seconds) {

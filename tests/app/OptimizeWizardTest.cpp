@@ -70,7 +70,7 @@ protected:
             build(doc);
         WriteFile("anim.gif", SaveBytes(doc));
         FScreen.AnswerFiles({Path("anim.gif")});
-        Form->DispatchCommand(102);
+        Form->DispatchCommand(app::ecOpen);
         ASSERT_EQ(Rows(), int32_t(spec.Frames.size()));
     }
     // Runs the wizard (Tools, its last item); each step acts on the shown wizard when its loop waits, the
@@ -82,7 +82,7 @@ protected:
                 ASSERT_NE(wizard, nullptr);
                 step(wizard);
             });
-        Form->DispatchCommand(404);
+        Form->DispatchCommand(app::ecOptimize);
         EXPECT_EQ(FindForm<TfrmGifOptimize>(), nullptr);
     }
     std::function<void(TfrmGifOptimize*)> Next() {

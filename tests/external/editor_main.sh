@@ -9,27 +9,18 @@
 # sub-rectangle, transparency and the loop as in the original, ImageMagick reads the delays "125 40 40", the
 # coalesced frames equal the original's (compare -metric AE 0), "forminfo.ini" holds frmGifMainPosition and
 # a restart puts the window back where it was moved (xdotool getwindowgeometry).
-# The keys reach the commands through the command bars' shortcuts and main menu: until the bar library has
-# its input hooks, menu windows and button controls (bars/xbBarHooks.cpp, bars/xbBarSubMenu.cpp,
-# bars/xbBarButtonControl.cpp) and gives a bar the toolbar window by default (TxbBarItemLinks::CreateBarControl
-# falls back to MakeToolbarWindow: Alt+F needs the main menu bar's window), the check is skipped.
+# The keys reach the commands through the command bars' shortcuts and main menu.
 # $1 is the build folder.
 # Budget: 180 s
 set -u
 BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
-SRC=$(cd "$HERE/../.." && pwd)
 source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/editor_check.sh"
 editor_need
 for tool in gifsicle identify compare; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
-for part in bars/xbBarHooks.cpp bars/xbBarSubMenu.cpp bars/xbBarButtonControl.cpp; do
-    [ -f "$SRC/$part" ] || { echo "skipped: the command bars have no $part yet (shortcuts, menus)"; exit 77; }
-done
-grep -q "MakeToolbarWindow(bar)" "$SRC/bars/xbBarItemLinks.cpp" ||
-    { echo "skipped: bars are shown without toolbar windows yet (Alt+F needs the main menu bar's window)"; exit 77; }
 [ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
 
 editor_setup 1024x768x24
