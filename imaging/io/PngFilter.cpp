@@ -67,6 +67,23 @@ void PngReadDataCallback(png_structp png, png_bytep data, size_t length) {
         png_error(png, "Read error");
 }
 
+// What one read may cost inside libpng, set on every read before the header is read rather than left to
+// how the library was built: sides, stored ancillary chunks and the bytes any chunk but IDAT may take.
+constexpr png_uint_32 PngMaxSide = 1000000;
+constexpr png_uint_32 PngMaxStoredChunks = 1000;
+constexpr png_alloc_size_t PngMaxChunkBytes = 8000000;
+
+// libpng reports a chunk over its byte limit as a warning and then allocates and clears the length the
+// chunk claims anyway: a 50-byte file naming a 2 GB text chunk costs 2 GB. The chunks the reader never
+// looks at, those whose length is free, are skipped unread instead (a few bytes at a time).
+void PngSetReadLimits(png_structp png) {
+    png_set_user_limits(png, PngMaxSide, PngMaxSide);
+    png_set_chunk_cache_max(png, PngMaxStoredChunks);
+    png_set_chunk_malloc_max(png, PngMaxChunkBytes);
+    static const png_byte unread[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, unread, int(sizeof unread / 5));
+}
+
 struct TPngReader {
     png_structp Png = nullptr;
     png_infop Info = nullptr;
@@ -149,6 +166,7 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
         return;
     }
     png_set_read_fn(r.Png, &ctx, PngReadDataCallback);
+    PngSetReadLimits(r.Png);
     png_structp png = r.Png;
     png_infop info = r.Info;
 

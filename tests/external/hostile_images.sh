@@ -61,6 +61,9 @@ run refused "ikconvert fuzz-iocomponent-j2k-tiles" "$build/tools/ikconvert" fuzz
 run refused "picdump --io j2k-16384sq" "$build/tools/picdump" --io "$data/j2k-16384sq-137B.j2k" a.pam
 run refused "ikconvert tiff-32768sq" "$build/tools/ikconvert" "$data/tiff-32768sq-rgb-308B.tif" a.pam
 run refused "picdump --io tiff-32768sq" "$build/tools/picdump" --io "$data/tiff-32768sq-rgb-308B.tif" a.pam
+# One text chunk claiming 2 GB: libpng must not be left to allocate what a chunk claims.
+run refused "ikconvert png-text-claims-2GB" "$build/tools/ikconvert" "$data/png-text-claims-2GB-50B.png" a.pam
+run refused "picdump --io png-text-claims-2GB" "$build/tools/picdump" --io "$data/png-text-claims-2GB-50B.png" a.pam
 run ok "ikconvert bmp-32bit-alpha-mask" "$build/tools/ikconvert" "$data/bmp-32bit-alpha-mask.bmp" alpha-bmp.pam
 run ok "picdump bmp-32bit-alpha-mask" "$build/tools/picdump" "$data/bmp-32bit-alpha-mask.bmp" alpha-bmp-vcl.pam
 # 65535 pixels wide: the SWF writer's mapped rows pad to 65536.
