@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace win {
 
@@ -56,6 +57,10 @@ struct ThreadQueue {
     std::condition_variable FCv;
     std::deque<MSG> FPosted;
     std::deque<std::shared_ptr<CrossThreadSend>> FSent;
+    // This thread's windows that messages sent from other threads may still be queued for: a send checks
+    // and queues under FLock, and a window's end takes it out and answers what it finds under FLock, so no
+    // send is queued for a window after its end.
+    std::unordered_set<HWND> FWindows;
     bool FQuit = false;
     int FQuitCode = 0;
     std::vector<Timer> FTimers;
@@ -143,13 +148,18 @@ void Answer(CrossThreadSend& item, LRESULT result) {
     item.FSender->FCv.notify_all();
 }
 
-void Enqueue(ThreadQueue& target, std::shared_ptr<CrossThreadSend> item) {
+// Queues a message for a window of another thread; false when the window has ended (or is ending) and
+// nothing was queued.
+bool Enqueue(ThreadQueue& target, std::shared_ptr<CrossThreadSend> item) {
     {
         std::lock_guard<std::mutex> guard(target.FLock);
+        if (!target.FWindows.count(item->FMsg.hwnd))
+            return false;
         target.FSent.push_back(std::move(item));
         target.FCv.notify_all(); // the target may itself be waiting for an answer in SendMessage
     }
     ScreenBackend().Wake(); // or in its message loop
+    return true;
 }
 
 // Handles messages other threads sent to this one. The sender always gets an answer: 0 when the window is
@@ -294,14 +304,21 @@ void FinishRetrieved(ThreadQueue& q, MSG* msg, bool remove) {
 
 LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return SendMessage(hwnd, msg, wParam, lParam); }
 
-// A window's end: its timers and posted messages go, and threads still waiting for it to answer a sent
-// message get 0 instead of waiting forever.
+void AcceptWindowMessages(Window* window) {
+    ThreadQueue& q = QueueOf(window->FThreadId);
+    std::lock_guard<std::mutex> guard(q.FLock);
+    q.FWindows.insert(window->FHandle);
+}
+
+// A window's end: its timers and posted messages go, threads still waiting for it to answer a sent
+// message get 0 instead of waiting forever, and later sends are refused.
 void ForgetWindowMessages(Window* window) {
     HWND hwnd = window->FHandle;
     ThreadQueue& q = QueueOf(window->FThreadId);
     std::vector<std::shared_ptr<CrossThreadSend>> unanswered;
     {
         std::lock_guard<std::mutex> guard(q.FLock);
+        q.FWindows.erase(hwnd);
         q.FTimers.erase(std::remove_if(q.FTimers.begin(), q.FTimers.end(), [hwnd](const Timer& t) { return t.FHwnd == hwnd; }),
                         q.FTimers.end());
         q.FPosted.erase(std::remove_if(q.FPosted.begin(), q.FPosted.end(), [hwnd](const MSG& m) { return m.hwnd == hwnd; }),
@@ -392,12 +409,14 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     // Another thread's window: queue it there and wait, handling what is sent to this thread meanwhile
     // (two threads sending to each other would otherwise wait for ever). The answer comes from that thread,
-    // or from the window's end (ForgetWindowMessages).
+    // or from the window's end (ForgetWindowMessages), which either finds the message queued or came first
+    // and left nothing to queue it for.
     ThreadQueue& own = CurrentQueue();
     auto item = std::make_shared<CrossThreadSend>();
     item->FMsg = {hwnd, msg, wParam, lParam, GetTickCount(), GetState().FCursor};
     item->FSender = &own;
-    Enqueue(QueueOf(owner), item);
+    if (!Enqueue(QueueOf(owner), item))
+        return 0; // destroyed since ThreadOf saw it
     for (;;) {
         ReceiveSent(own);
         std::unique_lock<std::mutex> lock(own.FLock);
@@ -417,8 +436,7 @@ BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     auto item = std::make_shared<CrossThreadSend>(); // no sender: nobody waits for the answer
     item->FMsg = {hwnd, msg, wParam, lParam, GetTickCount(), GetState().FCursor};
-    Enqueue(QueueOf(owner), std::move(item));
-    return TRUE;
+    return Enqueue(QueueOf(owner), std::move(item)) ? TRUE : FALSE;
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

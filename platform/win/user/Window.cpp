@@ -432,6 +432,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
         return nullptr;
     }
     hwnd->FHandle = handle;
+    AcceptWindowMessages(hwnd);
     // New children go to the bottom of their siblings' z-order, new top-level windows to the top.
     LinkAfter(hwnd, hwnd->IsChild() ? HWND_BOTTOM : HWND_TOP);
 

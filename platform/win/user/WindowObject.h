@@ -181,6 +181,8 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 LRESULT Send(Window* w, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
 // Calls made when windows come and go, for the queue, the timers and the painting.
+// A new window's thread queue takes messages other threads send it, until its end (OnWindowDestroyed).
+void AcceptWindowMessages(Window* hwnd);
 void OnWindowDestroyed(Window* hwnd);
 void OnWindowGeometryChanged(Window* hwnd, const TRect& oldRect, bool shownOrHidden);
 
