@@ -47,6 +47,13 @@ extern const char* const IKCursorNames[IKCursorCount];
 // The cursors the views switch among.
 constexpr int16_t crIKHand = 1782;   // dragging the image to scroll
 constexpr int16_t crIKCross3 = 1785; // the default view cursor
+// Over a selection's grips (top-left and bottom-right corners; the top and bottom sides; top-right and
+// bottom-left corners; the left and right sides) and over a selection that can be moved.
+constexpr int16_t crIKMove2 = 1786;
+constexpr int16_t crIKMoveY = 1787;
+constexpr int16_t crIKMove1 = 1788;
+constexpr int16_t crIKMoveX = 1789;
+constexpr int16_t crIKMove = 1790;
 constexpr int16_t crIKCross3Plus = 1791;
 constexpr int16_t crIKCross2 = 1793;
 constexpr int16_t crIKCross2Plus = 1794;

@@ -592,6 +592,12 @@ void TImageKitView::WndProc(vcl::TMessage& m) {
     case win::WM_MOUSEWHEEL:
         MouseWheelMessage(m);
         return;
+    case win::WM_LBUTTONDBLCLK:
+        // The second click of a double click ends the polygon being drawn, without the point it added.
+        TIKView::WndProc(m);
+        if (FPolyDrawing && !FLassoMode)
+            EndPolygon((m.WParam & win::MK_SHIFT) != 0);
+        return;
     case vcl::CM_WANTSPECIALKEY: {
         TIKView::WndProc(m);
         uint16_t key = uint16_t(m.WParam);

@@ -270,6 +270,10 @@ public:
     int32_t SelY1();
     int32_t SelX2();
     int32_t SelY2();
+    // The magic wand at a point (MagicWandMode 0: the outline polygon, 1: the connected region, 2: every
+    // pixel of close colour); op 0 replaces the selection, 1 adds to it. A point outside the image does
+    // nothing.
+    void MagicWandSelect(int32_t x, int32_t y, int32_t op);
     // Zooms and scrolls so that the selection fills the view.
     void ZoomSelection();
     // The saved-selection stack: push, and pop into the view (false when empty or unusable).
@@ -337,6 +341,9 @@ public:
     // ---- Message handling ----
     void WndProc(vcl::TMessage& message) override;
     virtual void ViewChanged(int32_t change);
+    // Moves the remembered mouse positions (down, last and previous) by (dx, dy) client pixels, as the view
+    // scrolls under a drag, so that each stays on its bitmap pixel.
+    virtual void ShiftMousePositions(int32_t dx, int32_t dy);
     virtual int32_t ClientWidthOrDefault();
     virtual int32_t ClientHeightOrDefault();
     // On a form, or with a parent window.
@@ -346,6 +353,10 @@ protected:
     void Paint() override;
     void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
     void KeyUp(uint16_t& key, vcl::TShiftState shift) override;
+    // The mouse tools (ImageKitViewMouse.cpp).
+    void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) override;
+    void MouseMove(vcl::TShiftState shift, int32_t x, int32_t y) override;
+    void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) override;
 
 private:
     // The tests build views of several layers, which no operation of the view makes.
@@ -392,6 +403,30 @@ private:
                     int32_t y2);
     void OutlineTimerTick(vcl::TObject* sender);
     void UpdateOutlineTimer();
+    // The mouse (ImageKitViewMouse.cpp).
+    bool Constrained(vcl::TShiftState shift) const;
+    win::TPoint ClampToImage(int32_t x, int32_t y) const;
+    void StartTool(vcl::TShiftState shift, win::TPoint p);
+    void StartPolygon(vcl::TShiftState shift, win::TPoint p);
+    void Drag(vcl::TShiftState shift, int32_t x, int32_t y, win::TPoint p);
+    void DragRectangle(vcl::TShiftState shift, win::TPoint p);
+    void DragPolygon(win::TPoint p);
+    void DragCircle(vcl::TShiftState shift, win::TPoint p);
+    void Hover(vcl::TShiftState shift, win::TPoint p);
+    void FinishTool(vcl::TShiftState shift, win::TPoint p);
+    void FinishDrawing(vcl::TShiftState shift, win::TPoint p, bool drawing);
+    void EndPolygon(bool shift);
+    void ClickZoom(vcl::TMouseButton button, int32_t x, int32_t y);
+    // The grip (0..7) or the movable selection (0) under a client point, -1 for none.
+    int32_t GripAt(vcl::TShiftState shift, win::TPoint p);
+    int32_t SelectionAt(vcl::TShiftState shift, win::TPoint p);
+    void SnapToLastPoint(win::TPoint& p);
+    void DrawRubberBand();
+    void AutoScroll();
+    void ResizeByGrip(win::TPoint p, bool constrain);
+    void MoveSelection(int32_t dx, int32_t dy);
+    void MoveSelectionPoints(int32_t dx, int32_t dy);
+    void Notify(const vcl::TNotifyEvent& event);
     // Drops the selection when the image changed size, and sizes the mask to the image.
     void SyncSelectionMask();
     bool IsDesigning() const;
