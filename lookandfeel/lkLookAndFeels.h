@@ -9,6 +9,7 @@
 #include "lookandfeel/lkControls.h"
 #include "lookandfeel/lkGraphics.h"
 #include "lookandfeel/lkListeners.h"
+#include "lookandfeel/lkLookAndFeelPainters.h"
 #include "lookandfeel/lkStartup.h"
 #include "lookandfeel/xbCommon.h"
 #include "lookandfeel/xbOffice11.h"

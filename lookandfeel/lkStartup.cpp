@@ -2,6 +2,7 @@
 
 #include "lookandfeel/lkClasses.h"
 #include "lookandfeel/lkControls.h"
+#include "lookandfeel/lkLookAndFeelPainters.h"
 #include "lookandfeel/lkLookAndFeels.h"
 #include "lookandfeel/xbOffice11.h"
 #include "lookandfeel/xbThemeManager.h"
@@ -25,6 +26,7 @@ const TlkModuleSteps LookAndFeelModules[] = {
     {&InitThemeManagerModule, &DoneThemeManagerModule},
     {&InitOffice11Module, &DoneOffice11Module},
     {&InitLookAndFeelsModule, &DoneLookAndFeelsModule},
+    {&InitLookAndFeelPaintersModule, &DoneLookAndFeelPaintersModule},
     {&InitControlsModule, &DoneControlsModule},
 };
 

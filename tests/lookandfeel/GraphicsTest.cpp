@@ -12,39 +12,9 @@ using lftest::Rgb;
 
 namespace {
 
-constexpr TColor Paper = Rgb(1, 2, 3);
+using lftest::Paper;
+using lftest::Sheet;
 TColor ToRgb(TColor c) { return vcl::ColorToRGB(c); }
-
-struct Sheet {
-    Sheet(int w, int h) : Width(w), Height(h) {
-        Bitmap.SetPixelFormat(vcl::pf32bit);
-        Bitmap.SetSize(w, h);
-        Bitmap.GetCanvas()->GetBrush()->SetColor(Paper);
-        Bitmap.GetCanvas()->FillRect({0, 0, w, h});
-    }
-    TColor Pixel(int x, int y) { return TColor(win::GetPixel(Bitmap.GetCanvas()->GetHandle(), x, y)); }
-    // The rectangle around every pixel of the colour, or that the test accepts (empty when none).
-    win::TRect Bounds(TColor color) {
-        return Bounds([color](TColor c) { return c == color; });
-    }
-    win::TRect Bounds(const std::function<bool(TColor)>& accept) {
-        win::TRect r{Width, Height, 0, 0};
-        for (int y = 0; y < Height; ++y)
-            for (int x = 0; x < Width; ++x)
-                if (accept(Pixel(x, y)))
-                    r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
-        return r;
-    }
-    int Count(TColor color) {
-        int n = 0;
-        for (int y = 0; y < Height; ++y)
-            for (int x = 0; x < Width; ++x)
-                n += Pixel(x, y) == color;
-        return n;
-    }
-    int Width, Height;
-    vcl::TBitmap Bitmap;
-};
 
 class GraphicsTest : public lftest::LookAndFeelFixture {};
 

@@ -2,8 +2,10 @@
 // the classes a test names, and the modules started and stopped around each test.
 #pragma once
 
+#include "lookandfeel/lkGraphics.h"
 #include "lookandfeel/lkStartup.h"
 #include "platform/backend/headless/HeadlessScreen.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Clock.h"
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +29,46 @@ namespace lftest {
 constexpr vcl::TColor Rgb(int r, int g, int b) {
     return r | (g << 8) | (b << 16);
 }
+
+// The colour a sheet starts in.
+constexpr vcl::TColor Paper = Rgb(1, 2, 3);
+
+struct Sheet {
+    Sheet(int w, int h) : Width(w), Height(h) {
+        Bitmap.SetPixelFormat(vcl::pf32bit);
+        Bitmap.SetSize(w, h);
+        Bitmap.GetCanvas()->GetBrush()->SetColor(Paper);
+        Bitmap.GetCanvas()->FillRect({0, 0, w, h});
+    }
+    vcl::TColor Pixel(int x, int y) { return vcl::TColor(win::GetPixel(Bitmap.GetCanvas()->GetHandle(), x, y)); }
+    // The rectangle around every pixel of the colour, or that the test accepts (empty when none).
+    win::TRect Bounds(vcl::TColor color) {
+        return Bounds([color](vcl::TColor c) { return c == color; });
+    }
+    win::TRect Bounds(const std::function<bool(vcl::TColor)>& accept) {
+        win::TRect r{Width, Height, 0, 0};
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                if (accept(Pixel(x, y)))
+                    r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+        return r;
+    }
+    int Count(vcl::TColor color) {
+        int n = 0;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                n += Pixel(x, y) == color;
+        return n;
+    }
+    int Width, Height;
+    vcl::TBitmap Bitmap;
+};
+
+// A sheet with a painter canvas on it.
+struct PaintSheet : Sheet {
+    PaintSheet(int w, int h) : Sheet(w, h), Canvas(Bitmap.GetCanvas()) {}
+    lookandfeel::TlkCanvas Canvas;
+};
 
 inline const std::vector<std::string>& AllThemeClasses() {
     static const std::vector<std::string> names = {

@@ -192,8 +192,11 @@ TEST_F(LookAndFeelsTest, AssignCopiesOwnValuesAndMasterWithOneNotification) {
 TEST_F(LookAndFeelsTest, PainterChoice) {
     static char stubs[5];
     auto stub = [](int i) { return reinterpret_cast<TlkLookAndFeelPainterClass>(&stubs[i]); };
-    for (int i = 0; i < 5; ++i)
+    TlkLookAndFeelPainterClass replaced[5];
+    for (int i = 0; i < 5; ++i) {
+        replaced[i] = GetLookAndFeelPainter(TlkLookAndFeelPainterKind(i));
         RegisterLookAndFeelPainter(TlkLookAndFeelPainterKind(i), stub(i));
+    }
     TlkLookAndFeel lf(nullptr);
     struct Case {
         TlkLookAndFeelKind Kind;
@@ -216,7 +219,7 @@ TEST_F(LookAndFeelsTest, PainterChoice) {
     EXPECT_TRUE(lf.GetNativeStyle());
     EXPECT_EQ(lf.Painter(), stub(lpkOffice11));
     for (int i = 0; i < 5; ++i)
-        RegisterLookAndFeelPainter(TlkLookAndFeelPainterKind(i), nullptr);
+        RegisterLookAndFeelPainter(TlkLookAndFeelPainterKind(i), replaced[i]);
 }
 
 TEST_F(LookAndFeelsTest, SystemColourChangesRecomputeTheColoursThenTellPrimaryThenOrdinaryNotifiers) {
