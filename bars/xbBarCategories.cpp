@@ -8,6 +8,7 @@
 #include "platform/vcl/Filer.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/vcl/Scope.h"
 
 #include <algorithm>
 
@@ -120,14 +121,8 @@ void TxbBarManagerCategories::Move(int32_t curIndex, int32_t newIndex) {
         for (int32_t i = curIndex - 1; i >= newIndex; --i)
             Recategorize(FManager, i, i + 1);
     Recategorize(FManager, Parked, newIndex);
-    FMoving = true;
-    try {
-        vcl::TStringList::Move(curIndex, newIndex);
-    } catch (...) {
-        FMoving = false;
-        throw;
-    }
-    FMoving = false;
+    vcl::TSetForScope moving(FMoving, true);
+    vcl::TStringList::Move(curIndex, newIndex);
 }
 
 void TxbBarManagerCategories::SetItemsCategory(int32_t from, int32_t to) {
@@ -141,8 +136,7 @@ void TxbBarManagerCategories::DefineProperties(vcl::TFiler* filer) {
     filer->DefineProperty(
         "ItemsVisibles",
         [this](vcl::TReader* reader) {
-            BeginUpdate();
-            try {
+            vcl::WithUpdate(this, [&] {
                 reader->ReadListBegin();
                 for (int32_t i = 0; !reader->EndOfList(); ++i) {
                     const int64_t value = reader->ReadInteger();
@@ -151,11 +145,7 @@ void TxbBarManagerCategories::DefineProperties(vcl::TFiler* filer) {
                         FManager->SetCategoryItemsVisible(i, TxbBarItemVisible(value));
                 }
                 reader->ReadListEnd();
-            } catch (...) {
-                EndUpdate();
-                throw;
-            }
-            EndUpdate();
+            });
         },
         [this](vcl::TWriter* writer) {
             writer->WriteListBegin();
@@ -167,17 +157,12 @@ void TxbBarManagerCategories::DefineProperties(vcl::TFiler* filer) {
     filer->DefineProperty(
         "Visibles",
         [this](vcl::TReader* reader) {
-            BeginUpdate();
-            try {
+            vcl::WithUpdate(this, [&] {
                 reader->ReadListBegin();
                 for (int32_t i = 0; !reader->EndOfList(); ++i)
                     FManager->SetCategoryVisible(i, reader->ReadBoolean());
                 reader->ReadListEnd();
-            } catch (...) {
-                EndUpdate();
-                throw;
-            }
-            EndUpdate();
+            });
         },
         [this](vcl::TWriter* writer) {
             writer->WriteListBegin();

@@ -317,24 +317,17 @@ bool HandleMouse(int code, win::WPARAM message, win::MOUSEHOOKSTRUCT* info) {
         if (qualifies) {
             TCustomxbBarControl* active = GetActiveBarControl();
             if (!(active->GetBarManager() && active->GetBarManager()->IsDetaching())) {
-                GInMouseHook = true;
-                try {
-                    while (TCustomxbBarControl* head = GetActiveBarControl()) {
-                        const bool leftUp = message == win::WM_LBUTTONUP || message == win::WM_NCLBUTTONUP;
-                        const bool closingUp = leftUp && !ItemControlUnderMouse(info->hwnd, info->pt) &&
-                                               !head->IsCustomizing() &&
-                                               (head->IsToolbar() || head->GetParentBarControl());
-                        if (!(IsButtonPress(message) || closingUp) || InsideActiveChain(info->hwnd))
-                            break;
-                        head->DeactivateAll();
-                        if (GetActiveBarControl() == head)
-                            break;
-                    }
-                } catch (...) {
-                    GInMouseHook = false;
-                    throw;
+                vcl::TSetForScope inHook(GInMouseHook, true);
+                while (TCustomxbBarControl* head = GetActiveBarControl()) {
+                    const bool leftUp = message == win::WM_LBUTTONUP || message == win::WM_NCLBUTTONUP;
+                    const bool closingUp = leftUp && !ItemControlUnderMouse(info->hwnd, info->pt) &&
+                                           !head->IsCustomizing() && (head->IsToolbar() || head->GetParentBarControl());
+                    if (!(IsButtonPress(message) || closingUp) || InsideActiveChain(info->hwnd))
+                        break;
+                    head->DeactivateAll();
+                    if (GetActiveBarControl() == head)
+                        break;
                 }
-                GInMouseHook = false;
             }
             if (!win::IsWindowVisible(info->hwnd))
                 swallow = true;
@@ -356,8 +349,7 @@ bool HandleMouse(int code, win::WPARAM message, win::MOUSEHOOKSTRUCT* info) {
 
 // The manager handles a message of its owner form, with the hook's re-entry guard set meanwhile.
 void HandOwnerFormMessage(TxbBarManager* manager, const win::CWPSTRUCT* cwp) {
-    GInCallWndProcHook = true;
-    vcl::ScopeExit done([]() noexcept { GInCallWndProcHook = false; });
+    vcl::TSetForScope inHook(GInCallWndProcHook, true);
     manager->HandleOwnerFormMessage(cwp->message, cwp->wParam, cwp->lParam);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/StringList.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/vcl/Scope.h"
 
 #include <algorithm>
 
@@ -431,14 +432,8 @@ void TxbBarItem::ActionChange(vcl::TObject* sender, bool checkDefaults) {
     if (!action)
         return;
     if (!checkDefaults || FCaption.empty()) {
-        FApplyingAction = true;
-        try {
-            SetCaption(action->GetCaption());
-        } catch (...) {
-            FApplyingAction = false;
-            throw;
-        }
-        FApplyingAction = false;
+        vcl::TSetForScope applying(FApplyingAction, true);
+        SetCaption(action->GetCaption());
     }
     if (!checkDefaults || FEnabled)
         SetEnabled(action->GetEnabled());

@@ -17,6 +17,7 @@
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/kernel/MulDiv.h"
 #include "platform/win/user/User.h"
 
@@ -396,14 +397,10 @@ void TxbBarItemLinks::Notify(vcl::TCollectionItem* item, vcl::TCollectionNotific
 }
 
 void TxbBarItemLinks::Assign(vcl::TPersistent* source) {
-    FAssigning = true;
-    try {
+    {
+        vcl::TSetForScope assigning(FAssigning, true);
         vcl::TCollection::Assign(source);
-    } catch (...) {
-        FAssigning = false;
-        throw;
     }
-    FAssigning = false;
     for (int32_t i = 0; i < GetCount(); ++i)
         GetItem(i)->ApplyPendingVisible();
 }

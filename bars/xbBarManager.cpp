@@ -23,6 +23,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/StringList.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/Scope.h"
 
 #include <algorithm>
 
@@ -212,15 +213,9 @@ void TxbBarManager::Loaded() {
     // Items still marked loading took the categories' values as pending ones.
     for (TxbBarItem* item : std::vector<TxbBarItem*>(FItems))
         item->ApplyPendingVisible();
-    FLayingOutDocks = true;
-    try {
-        for (TxbDockControl* dock : std::vector<TxbDockControl*>(FDockControls))
-            dock->UpdateLayout();
-    } catch (...) {
-        FLayingOutDocks = false;
-        throw;
-    }
-    FLayingOutDocks = false;
+    vcl::TSetForScope layingOut(FLayingOutDocks, true);
+    for (TxbDockControl* dock : std::vector<TxbDockControl*>(FDockControls))
+        dock->UpdateLayout();
 }
 
 void TxbBarManager::DefineProperties(vcl::TFiler* filer) {

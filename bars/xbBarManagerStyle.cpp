@@ -13,6 +13,7 @@
 #include "lookandfeel/lkLookAndFeels.h"
 #include "lookandfeel/xbOffice11.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Fonts.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/MulDiv.h"
@@ -211,14 +212,13 @@ void TxbBarManager::RefreshItemsUnderLock(const std::function<void(TxbBarItem*)>
         return;
     const bool was = FRedrawLocked;
     SetRedrawLocked(true);
-    try {
-        for (TxbBarItem* item : std::vector<TxbBarItem*>(FItems))
-            refresh(item);
-    } catch (...) {
-        SetRedrawLocked(was);
-        throw;
-    }
-    SetRedrawLocked(was);
+    // Unlocking sends WM_SETREDRAW and redraws, which may throw: it runs as the closing step.
+    vcl::TryFinally(
+        [&] {
+            for (TxbBarItem* item : std::vector<TxbBarItem*>(FItems))
+                refresh(item);
+        },
+        [&] { SetRedrawLocked(was); });
 }
 
 void TxbBarManager::ImageListChanged(vcl::TChangeLink* link) {

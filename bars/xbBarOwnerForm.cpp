@@ -15,6 +15,7 @@
 #include "lookandfeel/lkControls.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Metrics.h"
 #include "platform/win/user/User.h"
@@ -95,20 +96,14 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
     case win::WM_CREATE: {
         if (FPendingBars.empty())
             return;
-        FShowingPendingBars = true;
+        vcl::TSetForScope showing(FShowingPendingBars, true);
         std::vector<TxbBar*> pending;
         pending.swap(FPendingBars);
-        try {
-            for (TxbDockControl* dock : FDockControls)
-                dock->HandleNeeded();
-            for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-                if (GetBars() && (*it)->GetCollection() == GetBars())
-                    (*it)->SetVisible(true);
-        } catch (...) {
-            FShowingPendingBars = false;
-            throw;
-        }
-        FShowingPendingBars = false;
+        for (TxbDockControl* dock : FDockControls)
+            dock->HandleNeeded();
+        for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+            if (GetBars() && (*it)->GetCollection() == GetBars())
+                (*it)->SetVisible(true);
         return;
     }
     case win::WM_ACTIVATE: {

@@ -12,6 +12,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Fonts.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Cursors.h"
@@ -265,21 +266,14 @@ void TxbBarPopupMenu::PopupEx(int32_t x, int32_t y, int32_t ownerWidth, int32_t 
     FOwnerHeight = ownerHeight;
     FByMouse = byMouse;
     lookandfeel::TlkObjectLinkScope self(this);
-    try {
-        Popup(x, y);
-    } catch (...) {
-        if (self.Alive()) {
-            FExcludeRect = nullptr;
-            FOwnerWidth = FOwnerHeight = 0;
-            FByMouse = true;
-        }
-        throw;
-    }
-    if (!self.Alive())
-        return;
-    FExcludeRect = nullptr;
-    FOwnerWidth = FOwnerHeight = 0;
-    FByMouse = true;
+    vcl::ScopeExit reset([&]() noexcept {
+        if (!self.Alive())
+            return;
+        FExcludeRect = nullptr;
+        FOwnerWidth = FOwnerHeight = 0;
+        FByMouse = true;
+    });
+    Popup(x, y);
 }
 
 void TxbBarPopupMenu::PopupAtCursor() {

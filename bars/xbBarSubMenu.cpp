@@ -634,14 +634,10 @@ void TxbBarSubMenuControl::ExpandMenu() {
     GFullMenusRoot = GetRootBarControl();
     GFullMenusInKeyboardMode = GetBarManager() && GetBarManager()->GetKeyboardModeBar() == GFullMenusRoot;
     FAnimate = true;
-    FRecreating = true;
-    try {
+    {
+        vcl::TSetForScope recreating(FRecreating, true);
         DestroyHandle();
-    } catch (...) {
-        FRecreating = false;
-        throw;
     }
-    FRecreating = false;
     TCustomxbBarControl::SetMarkState(0);
     SetBounds(FRequestedLeft, FRequestedTop, GetWidth(), GetHeight());
     ShowSubMenu(this);
@@ -725,8 +721,7 @@ void TxbBarSubMenuControl::DrawBackground(win::HDC dc, const win::TRect& rect, b
 void TxbBarSubMenuControl::PaintContent(win::HDC dc) {
     if (!HandleAllocated())
         return;
-    FInPaint = true;
-    vcl::ScopeExit painted([this]() noexcept { FInPaint = false; });
+    vcl::TSetForScope painting(FInPaint, true);
     const TxbBarItemControlPainter* painter = GetPainter();
     if (!painter)
         return;

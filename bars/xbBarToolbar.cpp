@@ -253,23 +253,21 @@ void TxbBarControl::DockTo(TxbBarDockingStyle style, TxbDockControl* dock) {
     if (!FBar || GetComponentState().Contains(vcl::csDestroying))
         return;
     BeginDockingChange();
-    try {
-        if (HandleAllocated())
-            DestroyHandle();
-        if (FDockControl && FDockControl != dock) {
-            TxbDockControl* old = FDockControl;
-            FDockControl = nullptr;
-            old->UndockBar(this, true);
-        }
-        SetDockingStyle(style);
-        SetDockControl(dock);
-        if (style == dsNone)
-            SetParent(nullptr);
-    } catch (...) {
-        EndDockingChange();
-        throw;
-    }
-    EndDockingChange();
+    vcl::TryFinally(
+        [&] {
+            if (HandleAllocated())
+                DestroyHandle();
+            if (FDockControl && FDockControl != dock) {
+                TxbDockControl* old = FDockControl;
+                FDockControl = nullptr;
+                old->UndockBar(this, true);
+            }
+            SetDockingStyle(style);
+            SetDockControl(dock);
+            if (style == dsNone)
+                SetParent(nullptr);
+        },
+        [this] { EndDockingChange(); });
     FrameChanged();
 }
 
@@ -713,9 +711,7 @@ void TxbBarControl::WndProc(vcl::TMessage& message) {
 }
 
 void TxbBarControl::DestroyWnd() {
-    const bool was = FDestroyingWnd;
-    FDestroyingWnd = true;
-    vcl::ScopeExit restored([this, was]() noexcept { FDestroyingWnd = was; });
+    vcl::TSetForScope destroying(FDestroyingWnd, true);
     TCustomxbBarControl::DestroyWnd();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/user/Metrics.h"
 #include "platform/win/user/User.h"
 
@@ -562,16 +563,14 @@ void TxbBar::ShowWindow() {
     if (style != dsNone) {
         TxbDockControl* dock = GetDockSite();
         window->BeginDockingChange();
-        try {
-            window->SetDockingStyle(style);
-            const win::TPoint point =
-                dock ? dock->ClientToScreen(win::TPoint{FDockedLeft, FDockedTop}) : win::TPoint{FDockedLeft, FDockedTop};
-            GetBars()->DockBarAt(style, FDockControl, point, window);
-        } catch (...) {
-            window->EndDockingChange();
-            throw;
-        }
-        window->EndDockingChange();
+        vcl::TryFinally(
+            [&] {
+                window->SetDockingStyle(style);
+                const win::TPoint point = dock ? dock->ClientToScreen(win::TPoint{FDockedLeft, FDockedTop})
+                                               : win::TPoint{FDockedLeft, FDockedTop};
+                GetBars()->DockBarAt(style, FDockControl, point, window);
+            },
+            [window] { window->EndDockingChange(); });
         window->SetVisible(true);
         return;
     }

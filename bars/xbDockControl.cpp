@@ -13,6 +13,7 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/User.h"
 #include "platform/win/user/WindowStyles.h"
@@ -619,15 +620,13 @@ void TxbDockControl::LayoutRows() {
         win::SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
                           win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
     DisableAlign();
-    try {
-        for (int32_t i = 0; i < GetRowCount(); ++i)
-            if (FRows[size_t(i)]->GetColCount() > 0)
-                LayoutRow(FRows[size_t(i)].get(), i);
-    } catch (...) {
-        EnableAlign();
-        throw;
-    }
-    EnableAlign();
+    vcl::TryFinally(
+        [this] {
+            for (int32_t i = 0; i < GetRowCount(); ++i)
+                if (FRows[size_t(i)]->GetColCount() > 0)
+                    LayoutRow(FRows[size_t(i)].get(), i);
+        },
+        [this] { EnableAlign(); });
     Invalidate();
 }
 
@@ -641,22 +640,20 @@ void TxbDockControl::SizeToRows() {
     if (size == old)
         return;
     // A far-side dock moves its near edge, so its far edge stays where it is.
-    vcl::TWinControl* parent = GetParent();
-    if (parent)
-        parent->DisableAlign();
-    try {
-        const int32_t diff = size - old;
+    const int32_t diff = size - old;
+    auto resize = [&] {
         if (vertical)
             SetBounds(style == dsRight ? GetLeft() - diff : GetLeft(), GetTop(), size, GetHeight());
         else
             SetBounds(GetLeft(), style == dsBottom ? GetTop() - diff : GetTop(), GetWidth(), size);
-    } catch (...) {
-        if (parent)
-            parent->EnableAlign();
-        throw;
+    };
+    vcl::TWinControl* parent = GetParent();
+    if (!parent) {
+        resize();
+        return;
     }
-    if (parent)
-        parent->EnableAlign();
+    parent->DisableAlign();
+    vcl::TryFinally(resize, [parent] { parent->EnableAlign(); });
 }
 
 void TxbDockControl::RefreshFrames() {
@@ -687,15 +684,10 @@ bool TxbDockControl::HasBackground() const {
 void TxbDockControl::SetBackgroundBitmap(vcl::TBitmap* value) {
     const bool wasEmpty = FBackgroundBitmap->GetEmpty();
     // The change event stays quiet while the picture is copied: the dock hears of it once.
-    vcl::TNotifyEvent event = std::move(FBackgroundBitmap->OnChange);
-    FBackgroundBitmap->OnChange = nullptr;
-    try {
+    {
+        vcl::TSetForScope quiet(FBackgroundBitmap->OnChange, nullptr);
         FBackgroundBitmap->Assign(value);
-    } catch (...) {
-        FBackgroundBitmap->OnChange = std::move(event);
-        throw;
     }
-    FBackgroundBitmap->OnChange = std::move(event);
     if (!wasEmpty || !FBackgroundBitmap->GetEmpty())
         BackgroundChanged(FBackgroundBitmap.get());
 }
@@ -779,18 +771,13 @@ void TxbDockControl::WindowPosChanged(const vcl::TMessage& message) {
         // A status bar at the bottom keeps its size grip in the form's corner.
         const bool locked = FBarManager->GetDockUpdateLocked();
         FBarManager->SetDockUpdateLocked(true);
-        try {
-            for (auto& row : FRows)
-                for (int32_t i = 0; i < row->GetColCount(); ++i) {
-                    TxbBarControl* w = row->GetCol(i)->GetToolbarWindow();
-                    if (w && w->GetBar() && w->GetBar()->IsStatusBar())
-                        w->FrameChanged();
-                }
-        } catch (...) {
-            FBarManager->SetDockUpdateLocked(locked);
-            throw;
-        }
-        FBarManager->SetDockUpdateLocked(locked);
+        vcl::ScopeExit unlock([this, locked]() noexcept { FBarManager->SetDockUpdateLocked(locked); });
+        for (auto& row : FRows)
+            for (int32_t i = 0; i < row->GetColCount(); ++i) {
+                TxbBarControl* w = row->GetCol(i)->GetToolbarWindow();
+                if (w && w->GetBar() && w->GetBar()->IsStatusBar())
+                    w->FrameChanged();
+            }
     }
     if (HasBackground())
         RepaintBars();
@@ -944,17 +931,15 @@ void TxbBarDockControl::SetDockAlign(TxbBarDockAlign value) {
     const bool locked = manager && manager->GetDockUpdateLocked();
     if (manager)
         manager->SetDockUpdateLocked(true);
-    try {
+    {
+        vcl::ScopeExit unlock([manager, locked]() noexcept {
+            if (manager)
+                manager->SetDockUpdateLocked(locked);
+        });
         for (TxbBarControl* w : windows)
             w->SetDockingStyle(Styles[value]);
         SetAlign(vcl::TAlign(value));
-    } catch (...) {
-        if (manager)
-            manager->SetDockUpdateLocked(locked);
-        throw;
     }
-    if (manager)
-        manager->SetDockUpdateLocked(locked);
     for (TxbBarControl* w : windows)
         w->Rebuild();
     if (vcl::TWinControl* parent = GetParent())
