@@ -92,9 +92,8 @@ void TxbBarButton::SetDown(bool value) {
 }
 
 void TxbBarButton::SetAllowAllUp(bool value) {
-    if (value == FAllowAllUp)
+    if (!vcl::SetIfChanged(FAllowAllUp, value))
         return;
-    FAllowAllUp = value;
     if (FGroupIndex == 0 || !GetBarManager())
         return;
     TxbBarManager* manager = GetBarManager();
@@ -105,9 +104,8 @@ void TxbBarButton::SetAllowAllUp(bool value) {
 }
 
 void TxbBarButton::SetButtonStyle(TxbBarButtonStyle value) {
-    if (value == FButtonStyle)
+    if (!vcl::SetIfChanged(FButtonStyle, value))
         return;
-    FButtonStyle = value;
     SetDown(false);
     if (!IsLoading())
         ButtonStyleChanged();
@@ -121,9 +119,8 @@ void TxbBarButton::SetGroupIndex(int32_t value) {
 }
 
 void TxbBarButton::SetDropDownEnabled(bool value) {
-    if (value == FDropDownEnabled)
+    if (!vcl::SetIfChanged(FDropDownEnabled, value))
         return;
-    FDropDownEnabled = value;
     if (!IsLoading())
         DropDownEnabledChanged();
 }
@@ -137,17 +134,15 @@ void TxbBarButton::SetDropDownMenu(vcl::TComponent* value) {
 }
 
 void TxbBarButton::SetLowered(bool value) {
-    if (value == FLowered)
+    if (!vcl::SetIfChanged(FLowered, value))
         return;
-    FLowered = value;
     if (!IsLoading())
         LayoutChanged();
 }
 
 void TxbBarButton::SetPaintStyle(TxbBarPaintStyle value) {
-    if (value == FPaintStyle)
+    if (!vcl::SetIfChanged(FPaintStyle, value))
         return;
-    FPaintStyle = value;
     if (!IsLoading())
         PaintStyleChanged();
 }

@@ -216,10 +216,8 @@ void TxbBarItem::GlyphChanged() {
 }
 
 void TxbBarItem::SetImageIndex(int32_t value) {
-    if (value == FImageIndex)
-        return;
-    FImageIndex = value;
-    GlyphChanged();
+    if (vcl::SetIfChanged(FImageIndex, value))
+        GlyphChanged();
 }
 
 void TxbBarItem::ShortCutChanged() {
@@ -327,9 +325,8 @@ bool TxbBarItem::GetEnabled() const {
 }
 
 void TxbBarItem::SetEnabled(bool value) {
-    if (value == FEnabled)
+    if (!vcl::SetIfChanged(FEnabled, value))
         return;
-    FEnabled = value;
     if (!IsLoading())
         EnabledChanged();
 }
@@ -365,9 +362,8 @@ void TxbBarItem::SetCategory(int32_t value) {
 }
 
 void TxbBarItem::SetAlign(TxbBarItemAlign value) {
-    if (value == FAlign)
+    if (!vcl::SetIfChanged(FAlign, value))
         return;
-    FAlign = value;
     if (!IsLoading())
         RebuildLinkWindows();
 }
@@ -377,9 +373,8 @@ void TxbBarItem::SetDescription(const std::string& value) { FDescription = value
 void TxbBarItem::SetGlyph(vcl::TBitmap* value) { FGlyph->Assign(value); }
 
 void TxbBarItem::SetShortCut(vcl::TShortCut value) {
-    if (value == FShortCut)
+    if (!vcl::SetIfChanged(FShortCut, value))
         return;
-    FShortCut = value;
     if (!IsLoading())
         ShortCutChanged();
 }
@@ -389,18 +384,15 @@ void TxbBarItem::SetVisible(TxbBarItemVisible value) {
         FPendingVisible = value;
         return;
     }
-    if (value == FVisible)
+    if (!vcl::SetIfChanged(FVisible, value))
         return;
-    FVisible = value;
     FPendingVisible = value;
     VisibleChanged();
 }
 
 void TxbBarItem::ApplyPendingVisible() {
-    if (FPendingVisible == FVisible)
-        return;
-    FVisible = FPendingVisible;
-    VisibleChanged();
+    if (vcl::SetIfChanged(FVisible, FPendingVisible))
+        VisibleChanged();
 }
 
 // ---- Actions ------------------------------------------------------------------------------------------------

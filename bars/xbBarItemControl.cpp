@@ -9,6 +9,7 @@
 #include "lookandfeel/lkClasses.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/Metrics.h"
@@ -279,10 +280,8 @@ bool TxbBarItemControl::GetUnclickAfterDoing() const {
 }
 
 void TxbBarItemControl::SetPressed(bool value) {
-    if (FPressed == value)
-        return;
-    FPressed = value;
-    PressedChanged();
+    if (vcl::SetIfChanged(FPressed, value))
+        PressedChanged();
 }
 
 bool TxbBarItemControl::HasGlyph() {

@@ -118,9 +118,8 @@ bool TxbBarItemLink::GetBeginGroup() const {
 }
 
 void TxbBarItemLink::SetBeginGroup(bool value) {
-    if (value == FBeginGroup)
+    if (!vcl::SetIfChanged(FBeginGroup, value))
         return;
-    FBeginGroup = value;
     if (FControl)
         FControl->BeginGroupChanged();
     Changed();
@@ -178,17 +177,15 @@ void TxbBarItemLink::SetItem(TxbBarItem* value) {
 }
 
 void TxbBarItemLink::SetMostRecentlyUsed(bool value) {
-    if (value == FMostRecentlyUsed)
+    if (!vcl::SetIfChanged(FMostRecentlyUsed, value))
         return;
-    FMostRecentlyUsed = value;
     ResetUsage();
     Changed();
 }
 
 void TxbBarItemLink::SetUserCaption(const std::string& value) {
-    if (value == FUserCaption)
+    if (!vcl::SetIfChanged(FUserCaption, value))
         return;
-    FUserCaption = value;
     FUserDefine.Include(udCaption);
     if (FControl)
         FControl->CaptionChanged();
@@ -196,9 +193,8 @@ void TxbBarItemLink::SetUserCaption(const std::string& value) {
 }
 
 void TxbBarItemLink::SetUserDefine(TxbBarUserDefines value) {
-    if (value == FUserDefine)
+    if (!vcl::SetIfChanged(FUserDefine, value))
         return;
-    FUserDefine = value;
     if (!value.Contains(udCaption))
         FUserCaption.clear();
     if (!value.Contains(udGlyph))
@@ -244,9 +240,8 @@ void TxbBarItemLink::SetVisible(bool value) {
         FPendingVisible = value;
         return;
     }
-    if (value == FVisible)
+    if (!vcl::SetIfChanged(FVisible, value))
         return;
-    FVisible = value;
     FPendingVisible = value;
     TxbBarManager* manager = GetBarManager();
     if (FLinks && !(manager && manager->GetDesigning())) {

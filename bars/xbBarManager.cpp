@@ -616,10 +616,8 @@ int32_t TxbBarManager::CalcRecentItemMinCount(int32_t percents) {
 // ---- Settings -----------------------------------------------------------------------------------------------
 
 void TxbBarManager::SetAutoDockColor(bool value) {
-    if (value == FAutoDockColor)
-        return;
-    FAutoDockColor = value;
-    UpdateDockColors();
+    if (vcl::SetIfChanged(FAutoDockColor, value))
+        UpdateDockColors();
 }
 
 void TxbBarManager::RebuildBarWindows() {
@@ -630,16 +628,13 @@ void TxbBarManager::RebuildBarWindows() {
 }
 
 void TxbBarManager::SetMakeDisabledImagesFaded(bool value) {
-    if (value == FMakeDisabledImagesFaded)
-        return;
-    FMakeDisabledImagesFaded = value;
-    RebuildBarWindows();
+    if (vcl::SetIfChanged(FMakeDisabledImagesFaded, value))
+        RebuildBarWindows();
 }
 
 void TxbBarManager::SetImageListBkColor(vcl::TColor value) {
-    if (value == FImageListBkColor)
+    if (!vcl::SetIfChanged(FImageListBkColor, value))
         return;
-    FImageListBkColor = value;
     if (FBars)
         for (int32_t i = 0; i < FBars->GetCount(); ++i)
             if (TxbBarControl* control = FBars->GetItem(i)->GetControl())
@@ -647,17 +642,15 @@ void TxbBarManager::SetImageListBkColor(vcl::TColor value) {
 }
 
 void TxbBarManager::SetFlatCloseButton(bool value) {
-    if (value == FFlatCloseButton)
+    if (!vcl::SetIfChanged(FFlatCloseButton, value))
         return;
-    FFlatCloseButton = value;
     if (FMainMenuBar)
         FMainMenuBar->RebuildWindow();
 }
 
 void TxbBarManager::SetShowCloseButton(bool value) {
-    if (value == FShowCloseButton)
+    if (!vcl::SetIfChanged(FShowCloseButton, value))
         return;
-    FShowCloseButton = value;
     if (FMainMenuBar)
         FMainMenuBar->RebuildWindow();
 }
@@ -668,18 +661,16 @@ void TxbBarManager::UpdateDockColors() {
 }
 
 void TxbBarManager::SetAutoHideEmptyBars(bool value) {
-    if (value == FAutoHideEmptyBars)
+    if (!vcl::SetIfChanged(FAutoHideEmptyBars, value))
         return;
-    FAutoHideEmptyBars = value;
     if (!value && FBars)
         for (int32_t i = 0; i < FBars->GetCount(); ++i)
             FBars->GetItem(i)->SetHiddenBecauseEmpty(false);
 }
 
 void TxbBarManager::SetSunkenBorder(bool value) {
-    if (value == FSunkenBorder)
+    if (!vcl::SetIfChanged(FSunkenBorder, value))
         return;
-    FSunkenBorder = value;
     for (TxbDockControl* dock : std::vector<TxbDockControl*>(FDockControls))
         dock->UpdateBorder();
 }
@@ -774,9 +765,8 @@ void TxbBarManager::SetLargeButtonArrowWidth(int32_t value) {
 }
 
 void TxbBarManager::SetLargeIcons(bool value) {
-    if (value == FLargeIcons)
+    if (!vcl::SetIfChanged(FLargeIcons, value))
         return;
-    FLargeIcons = value;
     UpdateSizeMetrics();
     Modified();
     RebuildBarWindows();
@@ -785,17 +775,13 @@ void TxbBarManager::SetLargeIcons(bool value) {
 void TxbBarManager::SetLookAndFeel(lookandfeel::TlkLookAndFeel* value) { FLookAndFeel->Assign(value); }
 
 void TxbBarManager::SetMenuAnimations(TxbBarMenuAnimations value) {
-    if (value == FMenuAnimations)
-        return;
-    FMenuAnimations = value;
-    Modified();
+    if (vcl::SetIfChanged(FMenuAnimations, value))
+        Modified();
 }
 
 void TxbBarManager::SetMenusShowRecentItemsFirst(bool value) {
-    if (value == FMenusShowRecentItemsFirst)
-        return;
-    FMenusShowRecentItemsFirst = value;
-    Modified();
+    if (vcl::SetIfChanged(FMenusShowRecentItemsFirst, value))
+        Modified();
 }
 
 void TxbBarManager::SetMostRecentItemsPercents(uint8_t value) {
@@ -804,61 +790,48 @@ void TxbBarManager::SetMostRecentItemsPercents(uint8_t value) {
 }
 
 void TxbBarManager::SetNotDocking(TxbBarDockingStyles value) {
-    if (value == FNotDocking)
-        return;
-    FNotDocking = value;
-    ReapplyStyle();
+    if (vcl::SetIfChanged(FNotDocking, value))
+        ReapplyStyle();
 }
 
 void TxbBarManager::SetScaled(bool value) {
-    if (value == FScaled)
+    if (!vcl::SetIfChanged(FScaled, value))
         return;
-    FScaled = value;
     if (FScaled && !FUseSystemFont)
         TakeSystemFont();
 }
 
 void TxbBarManager::SetShowFullMenusAfterDelay(bool value) {
-    if (value == FShowFullMenusAfterDelay)
-        return;
-    FShowFullMenusAfterDelay = value;
-    Modified();
+    if (vcl::SetIfChanged(FShowFullMenusAfterDelay, value))
+        Modified();
 }
 
 void TxbBarManager::SetShowHint(bool value) {
-    if (value == FShowHint)
-        return;
-    FShowHint = value;
-    Modified();
+    if (vcl::SetIfChanged(FShowHint, value))
+        Modified();
 }
 
 void TxbBarManager::SetShowShortCutInHint(bool value) {
-    if (value == FShowShortCutInHint)
-        return;
-    FShowShortCutInHint = value;
-    Modified();
+    if (vcl::SetIfChanged(FShowShortCutInHint, value))
+        Modified();
 }
 
 void TxbBarManager::SetStyle(TxbBarManagerStyle value) {
-    if (value == FStyle)
-        return;
-    FStyle = value;
-    ReapplyStyle();
+    if (vcl::SetIfChanged(FStyle, value))
+        ReapplyStyle();
 }
 
 void TxbBarManager::SetUseLargeImagesForLargeIcons(bool value) {
-    if (value == FUseLargeImagesForLargeIcons)
+    if (!vcl::SetIfChanged(FUseLargeImagesForLargeIcons, value))
         return;
-    FUseLargeImagesForLargeIcons = value;
     UpdateSizeMetrics();
     Modified();
     RebuildBarWindows();
 }
 
 void TxbBarManager::SetUseSystemFont(bool value) {
-    if (value == FUseSystemFont)
+    if (!vcl::SetIfChanged(FUseSystemFont, value))
         return;
-    FUseSystemFont = value;
     if (FUseSystemFont)
         TakeSystemFont();
 }

@@ -186,9 +186,8 @@ void TxbBarManager::TakeSystemFont() {
 // ---- Redraw lock and image-list refreshes -------------------------------------------------------------------
 
 void TxbBarManager::SetRedrawLocked(bool value) {
-    if (value == FRedrawLocked)
+    if (!vcl::SetIfChanged(FRedrawLocked, value))
         return;
-    FRedrawLocked = value;
     for (TxbDockControl* dock : std::vector<TxbDockControl*>(FDockControls))
         if (dock->GetVisible() && dock->HandleAllocated())
             win::SendMessage(dock->GetHandle(), win::WM_SETREDRAW, value ? 0 : 1, 0);

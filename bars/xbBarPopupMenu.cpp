@@ -307,9 +307,8 @@ void TxbBarPopupMenuLink::SetControl(vcl::TWinControl* value) {
 }
 
 void TxbBarPopupMenuLink::SetPopupMenu(TxbBarPopupMenu* value) {
-    if (value == FPopupMenu)
+    if (!vcl::SetIfChanged(FPopupMenu, value))
         return;
-    FPopupMenu = value;
     if (value)
         if (TxbBarManager* manager = GetBarManager())
             value->FreeNotification(manager);

@@ -5,6 +5,7 @@
 #include "bars/xbBarControl.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/MulDiv.h"
 #include "platform/win/user/Messages.h"
@@ -203,9 +204,8 @@ void TxbBarShadow::SetBounds(const win::TRect& ownerRect, const win::TRect& wind
 }
 
 void TxbBarShadow::SetShown(bool value) {
-    if (value == FShown)
+    if (!vcl::SetIfChanged(FShown, value))
         return;
-    FShown = value;
     for (auto& part : FParts)
         if (value)
             part->ShowPart();

@@ -8,6 +8,7 @@
 #include "bars/xbBars.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/vcl/Scope.h"
 
 #include <vector>
 
@@ -73,9 +74,8 @@ void TCustomxbBarSubItem::DetachingBarNotification(vcl::TOperation operation, Tx
 void TCustomxbBarSubItem::SetItemLinks(TxbBarItemLinks* value) { FItemLinks->Assign(value); }
 
 void TCustomxbBarSubItem::SetShowCaption(bool value) {
-    if (value == FShowCaption)
+    if (!vcl::SetIfChanged(FShowCaption, value))
         return;
-    FShowCaption = value;
     if (!IsLoading())
         LayoutChanged();
 }

@@ -418,9 +418,8 @@ void TxbBarSubMenuControl::CalcLayout(win::TSize* size) {
 
 void TxbBarSubMenuControl::SetTopIndex(int32_t value) {
     value = std::max(value, 0);
-    if (value == FTopIndex)
+    if (!vcl::SetIfChanged(FTopIndex, value))
         return;
-    FTopIndex = value;
     if (HandleAllocated())
         win::InvalidateRect(GetHandle(), nullptr, false);
 }

@@ -11,6 +11,7 @@
 #include "bars/xbDockControl.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Metrics.h"
@@ -243,10 +244,8 @@ void TxbBarControl::WMNCHitTest(vcl::TMessage& message) {
 // ---- Close button -----------------------------------------------------------------------------------------------
 
 void TxbBarControl::SetCloseButtonState(int32_t state) {
-    if (state == FCloseButtonState)
-        return;
-    FCloseButtonState = state;
-    DrawCloseButton();
+    if (vcl::SetIfChanged(FCloseButtonState, state))
+        DrawCloseButton();
 }
 
 void TxbBarControl::RunCloseButton() {

@@ -249,17 +249,15 @@ void TxbBar::RemoveDetachingSubItem(TCustomxbBarSubItem* item) { std::erase(FDet
 // ---- Setters ------------------------------------------------------------------------------------------------
 
 void TxbBar::SetAllowClose(bool value) {
-    if (value == FAllowClose)
+    if (!vcl::SetIfChanged(FAllowClose, value))
         return;
-    FAllowClose = value;
     if (GetDockingStyle() == dsNone)
         Rebuild();
 }
 
 void TxbBar::SetAllowQuickCustomizing(bool value) {
-    if (value == FAllowQuickCustomizing)
+    if (!vcl::SetIfChanged(FAllowQuickCustomizing, value))
         return;
-    FAllowQuickCustomizing = value;
     if (GetBarManager() && GetBarManager()->GetEffectiveStyle() != bmsStandard)
         Rebuild();
 }
@@ -274,17 +272,15 @@ void TxbBar::SetBackgroundBitmap(vcl::TBitmap* value) {
 }
 
 void TxbBar::SetBorderStyle(TxbBarBorderStyle value) {
-    if (value == FBorderStyle)
+    if (!vcl::SetIfChanged(FBorderStyle, value))
         return;
-    FBorderStyle = value;
     if (TxbBarControl* control = GetControl())
         control->FrameChanged();
 }
 
 void TxbBar::SetSizeGrip(bool value) {
-    if (value == FSizeGrip)
+    if (!vcl::SetIfChanged(FSizeGrip, value))
         return;
-    FSizeGrip = value;
     if (IsStatusBar())
         if (TxbBarControl* control = GetControl())
             control->FrameChanged();
@@ -307,10 +303,8 @@ void TxbBar::SetCaption(const std::string& value) {
 }
 
 void TxbBar::SetColor(vcl::TColor value) {
-    if (value == FColor)
-        return;
-    FColor = value;
-    Rebuild();
+    if (vcl::SetIfChanged(FColor, value))
+        Rebuild();
 }
 
 void TxbBar::SetMultiLine(bool value) {
@@ -322,24 +316,18 @@ void TxbBar::SetMultiLine(bool value) {
 }
 
 void TxbBar::SetNotDocking(TxbBarDockingStyles value) {
-    if (value == FNotDocking)
-        return;
-    FNotDocking = value;
-    Rebuild();
+    if (vcl::SetIfChanged(FNotDocking, value))
+        Rebuild();
 }
 
 void TxbBar::SetShowMark(bool value) {
-    if (value == FShowMark)
-        return;
-    FShowMark = value;
-    Rebuild();
+    if (vcl::SetIfChanged(FShowMark, value))
+        Rebuild();
 }
 
 void TxbBar::SetUseRestSpace(bool value) {
-    if (value == FUseRestSpace)
-        return;
-    FUseRestSpace = value;
-    Rebuild();
+    if (vcl::SetIfChanged(FUseRestSpace, value))
+        Rebuild();
 }
 
 void TxbBar::SetDockControl(TxbDockControl* value) {
@@ -493,26 +481,23 @@ void TxbBar::SetItemLinks(TxbBarItemLinks* value) { FItemLinks->Assign(value); }
 void TxbBar::SetName(const std::string& value) { FName = value; }
 
 void TxbBar::SetRotateWhenVertical(bool value) {
-    if (value == FRotateWhenVertical)
+    if (!vcl::SetIfChanged(FRotateWhenVertical, value))
         return;
-    FRotateWhenVertical = value;
     if (TxbBarControl* control = GetControl())
         if (control->HandleAllocated())
             win::SendMessage(control->GetHandle(), vcl::CM_FONTCHANGED, 0, 0);
 }
 
 void TxbBar::SetUseRecentItems(bool value) {
-    if (value == FUseRecentItems)
+    if (!vcl::SetIfChanged(FUseRecentItems, value))
         return;
-    FUseRecentItems = value;
     FItemLinks->SetUseRecentItems(value);
     Rebuild();
 }
 
 void TxbBar::SetWholeRow(bool value) {
-    if (value == FWholeRow)
+    if (!vcl::SetIfChanged(FWholeRow, value))
         return;
-    FWholeRow = value;
     // A docked window is hidden and shown again so the dock gives it a row of its own (or lets others in).
     if (GetControl() && GetDockingStyle() != dsNone && FVisible) {
         FItemLinks->DestroyBarControl();

@@ -887,9 +887,8 @@ int32_t TxbBarDockControl::GetRowsSize() {
 }
 
 void TxbBarDockControl::SetAllowZeroSizeInDesignTime(bool value) {
-    if (value == FAllowZeroSizeInDesignTime)
+    if (!vcl::SetIfChanged(FAllowZeroSizeInDesignTime, value))
         return;
-    FAllowZeroSizeInDesignTime = value;
     if (HandleAllocated())
         win::SendMessage(GetHandle(), win::WM_SIZE, 0, 0);
 }
@@ -962,9 +961,8 @@ void TxbBarDockControl::SetParentColor(bool value) {
 }
 
 void TxbBarDockControl::SetUseOwnColor(bool value) {
-    if (value == FUseOwnColor)
+    if (!vcl::SetIfChanged(FUseOwnColor, value))
         return;
-    FUseOwnColor = value;
     if (!value)
         UpdateColor();
 }
