@@ -151,17 +151,18 @@ void TxbBarButton::SetPaintStyle(TxbBarPaintStyle value) {
 
 void TxbBarButton::DropDown(TxbBarItemControl* control, int32_t x, int32_t y, bool byMouse) {
     TCustomxbBarControl* window = control ? control->GetWindow() : nullptr;
-    if (!FDropDownMenu || !window || !IsBarControlAlive(window))
+    const vcl::TAliveWatch windowAlive = control ? control->GetWindowWatch() : vcl::TAliveWatch();
+    if (!FDropDownMenu || !windowAlive.Alive())
         return;
     // A control left showing a drop-down that did not open (or closed before it could name its opener) would
     // ignore every later press: it hears that the drop-down closed, and the release of the press that opened
     // it runs no command.
-    auto nothingOpened = [control, window]() {
-        if (!IsBarControlAlive(window) || !window->OwnsItemControl(control) || !control->IsShowingDropDown())
+    auto nothingOpened = [control, window, windowAlive]() {
+        if (!windowAlive.Alive() || !window->OwnsItemControl(control) || !control->IsShowingDropDown())
             return;
         lookandfeel::TlkObjectLinkScope alive(control);
         control->CloseUp(true);
-        if (alive.Alive() && IsBarControlAlive(window) && control->IsPressedNow())
+        if (alive.Alive() && windowAlive.Alive() && control->IsPressedNow())
             window->SetSkipNextButtonUp(true);
     };
     auto* popup = dynamic_cast<TxbBarPopupMenu*>(FDropDownMenu);
@@ -189,20 +190,21 @@ void TxbBarButton::DropDown(TxbBarItemControl* control, int32_t x, int32_t y, bo
                 popup->SetDropDown(false, nullptr);
         });
     const bool popupLives = popupAlive.Alive();
-    if (!controlAlive.Alive() || !IsBarControlAlive(window) || !window->OwnsItemControl(control))
+    if (!controlAlive.Alive() || !windowAlive.Alive() || !window->OwnsItemControl(control))
         return;
     TxbBarSubMenuControl* menu = popupLives ? popup->GetControl() : nullptr;
-    if (!menu || !IsBarControlAlive(menu)) {
+    if (!menu) {
         nothingOpened();
         return;
     }
+    const vcl::TAliveWatch menuAlive = menu->AliveWatch();
     // The menu tells the button when it closes; from the keyboard the selection starts on its first entry.
     menu->SetOwnerControl(control);
     if (!byMouse && menu->GetItemLinks())
         if (TxbBarItemLink* first = menu->GetItemLinks()->GetFirstSelectableLink(); first && first->GetControl())
             menu->SelectItemControl(first->GetControl());
     // Below a menu it closes with the rest of the chain.
-    if (IsBarControlAlive(menu) && IsBarControlAlive(window) && window->IsMenu())
+    if (menuAlive.Alive() && windowAlive.Alive() && window->IsMenu())
         window->SetChildMenu(menu);
 }
 

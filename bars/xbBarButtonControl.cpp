@@ -321,11 +321,12 @@ void TxbBarButtonControl::CloseUp(bool byKey) {
     if (GetButtonStyle() != bsDropDown || !FDropDownShown)
         return;
     TCustomxbBarControl* menu = GetSubMenuWindow();
+    const vcl::TAliveWatch menuAlive = WatchBarControl(menu);
     // The flag goes first: the menu tells this control again as its window goes.
     DropDownMenuClosed();
     // A menu that no longer names this control as its opener is already closing (it called here from its own
     // teardown); one the chain merely deactivated (an entry was clicked) still has to go.
-    if (auto* subMenu = dynamic_cast<TxbBarSubMenuControl*>(menu); subMenu && IsBarControlAlive(subMenu) &&
+    if (auto* subMenu = dynamic_cast<TxbBarSubMenuControl*>(menu); subMenu && menuAlive.Alive() &&
                                                                    subMenu->GetOwnerControl() == this)
         subMenu->FreeMenu();
 }
@@ -349,12 +350,13 @@ void TxbBarButtonControl::ShowDropDownMenu(bool byMouse) {
     FDropDownShown = true;
     lookandfeel::TlkObjectLinkScope self(this);
     TCustomxbBarControl* window = GetWindow();
+    const vcl::TAliveWatch windowAlive = GetWindowWatch();
     if (!GetDroppedDown())
         DropDown(true);
-    if (!self.Alive() || !IsBarControlAlive(window))
+    if (!self.Alive() || !windowAlive.Alive())
         return;
     Repaint();
-    if (!self.Alive() || !IsBarControlAlive(window))
+    if (!self.Alive() || !windowAlive.Alive())
         return;
     const win::TRect r = window->GetItemScreenRect(this);
     win::TPoint at{r.Left, r.Bottom};
@@ -367,7 +369,7 @@ void TxbBarButtonControl::ShowDropDownMenu(bool byMouse) {
     }
     // The item's handlers may rebuild the window and free this control: nothing is touched unless both live.
     button->DropDown(this, at.X, at.Y, byMouse);
-    if (!self.Alive() || !IsBarControlAlive(window))
+    if (!self.Alive() || !windowAlive.Alive())
         return;
     if (const TxbBarItemControlPainter* painter = GetPainter(); painter && painter->HotTracksDropDownPart())
         Repaint();

@@ -33,7 +33,6 @@ namespace {
 int32_t GInitCount = 0;
 win::HMODULE GUser32 = nullptr;
 std::unique_ptr<std::vector<TRegItemRecord>> GItemRegistry;
-std::unique_ptr<std::vector<const void*>> GBarControls;
 TxbBarManagerList* GManagerList = nullptr;
 std::unique_ptr<std::vector<TxbBarItem*>> GInternalItems;
 
@@ -136,25 +135,6 @@ TxbBarItemControlFactory FindItemControlClass(std::type_index itemClass) {
     return nullptr;
 }
 
-void RegisterBarControl(const void* control) {
-    if (!GBarControls)
-        GBarControls = std::make_unique<std::vector<const void*>>();
-    GBarControls->push_back(control);
-}
-
-void UnregisterBarControl(const void* control) {
-    if (!GBarControls)
-        return;
-    auto it = std::find(GBarControls->begin(), GBarControls->end(), control);
-    if (it != GBarControls->end())
-        GBarControls->erase(it);
-}
-
-bool IsBarControlAlive(const void* control) {
-    return control && GBarControls &&
-           std::find(GBarControls->begin(), GBarControls->end(), control) != GBarControls->end();
-}
-
 TxbBarManagerList::~TxbBarManagerList() {
     // Managers still listed go with the list, last first; each leaves the list as it goes.
     while (!FManagers.empty()) {
@@ -216,8 +196,6 @@ void InitBarCommonModule() {
     RefreshDitherBrush();
     if (!GItemRegistry)
         GItemRegistry = std::make_unique<std::vector<TRegItemRecord>>();
-    if (!GBarControls)
-        GBarControls = std::make_unique<std::vector<const void*>>();
     LoadDragCursors();
     RegisterBarManagerTables();
     RegisterBarItemTables();
@@ -237,7 +215,6 @@ void DoneBarCommonModule() {
     if (GInitCount == 0 || --GInitCount > 0)
         return;
     FreeDragCursors();
-    GBarControls.reset();
     // Kinds still registered (by libraries that did not unregister theirs) go last first.
     if (GItemRegistry)
         while (!GItemRegistry->empty())

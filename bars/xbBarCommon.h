@@ -1,5 +1,5 @@
 // The bar library's process-wide registries, filled by its start-up and emptied by its shut-down: which
-// item-control class shows which item class, the live bar windows, the list of bar managers, the pool of
+// item-control class shows which item class, the list of bar managers, the pool of
 // items the library makes for its own menus, the optional USER32 entry points, the system flags and the
 // drag cursors.
 #pragma once
@@ -51,12 +51,6 @@ std::type_index GetUserItemClass(int32_t index);
 // The item-control class of exactly this item class (a derived class that is not registered itself has
 // none): null when there is none.
 TxbBarItemControlFactory FindItemControlClass(std::type_index itemClass);
-
-// Live bar windows: a window adds itself when made and leaves when freed. IsBarControlAlive answers whether
-// an object (perhaps freed by a handler meanwhile) is still one of them.
-void RegisterBarControl(const void* control);
-void UnregisterBarControl(const void* control);
-bool IsBarControlAlive(const void* control);
 
 // Every bar manager of the process (not owned while it lives; freeing the list frees any still in it).
 class TxbBarManagerList : public vcl::TObject {

@@ -33,7 +33,14 @@ namespace bars {
 
 namespace {
 TCustomxbBarControl* GActiveBarControl = nullptr;
+// Taken when GActiveBarControl was set: the head may be freed while it is set.
+vcl::TAliveWatch GActiveWatch;
 bool GActivatedWhileCustomizing = false;
+
+void SetActiveHead(TCustomxbBarControl* window, vcl::TAliveWatch watch) {
+    GActiveBarControl = window;
+    GActiveWatch = std::move(watch);
+}
 
 // The long part of a hint: what follows its '|', else all of it.
 std::string LongHint(const std::string& hint) {
@@ -73,10 +80,13 @@ TxbShowToolbarsPopupProc SetShowToolbarsPopupProc(TxbShowToolbarsPopupProc proc)
 
 TCustomxbBarControl* GetActiveBarControl() { return GActiveBarControl; }
 
+TCustomxbBarControl* GetLiveActiveBarControl() { return GActiveWatch ? GActiveBarControl : nullptr; }
+
 // ---- The close timer of an open quick-customization menu ------------------------------------------------------
 
 namespace {
 TCustomxbBarControl* GQuickMenu = nullptr;
+vcl::TAliveWatch GQuickMenuWatch;
 uintptr_t GQuickMenuTimer = 0;
 constexpr win::UINT QuickMenuCloseDelay = 400;
 
@@ -85,16 +95,18 @@ void StopQuickMenuTimer() {
         win::KillTimer(nullptr, GQuickMenuTimer);
     GQuickMenuTimer = 0;
     GQuickMenu = nullptr;
+    GQuickMenuWatch = {};
 }
 
 // The menu closes unless the selection went back to the entry that opened it.
 void QuickMenuTimerProc(win::HWND, win::UINT, uintptr_t, win::DWORD) {
     TCustomxbBarControl* menu = GQuickMenu;
+    const vcl::TAliveWatch menuAlive = GQuickMenuWatch;
     StopQuickMenuTimer();
-    if (!menu || !IsBarControlAlive(menu))
+    if (!menuAlive)
         return;
-    TCustomxbBarControl* parent = menu->GetParentBarControl();
-    if (!parent || !IsBarControlAlive(parent))
+    TCustomxbBarControl* parent = menu->GetLiveParentBarControl();
+    if (!parent)
         return;
     TxbBarItemControl* selected = parent->GetSelectedControl();
     if (selected && selected->GetSubMenuWindow() == menu)
@@ -109,10 +121,11 @@ void QuickMenuTimerProc(win::HWND, win::UINT, uintptr_t, win::DWORD) {
 
 // An open quick-customization menu of a window other than changed starts its close timer.
 void StartQuickMenuTimers(TCustomxbBarControl* changed) {
-    for (TCustomxbBarControl* w = GActiveBarControl; w && IsBarControlAlive(w); w = w->GetParentBarControl())
+    for (TCustomxbBarControl* w = GetLiveActiveBarControl(); w; w = w->GetLiveParentBarControl())
         if (w != changed && w->IsQuickCustomizingMenu() && w->GetParentBarControl() == changed) {
             StopQuickMenuTimer();
             GQuickMenu = w;
+            GQuickMenuWatch = w->AliveWatch();
             GQuickMenuTimer = win::SetTimer(nullptr, 0, QuickMenuCloseDelay, QuickMenuTimerProc);
             return;
         }
@@ -122,7 +135,6 @@ void StartQuickMenuTimers(TCustomxbBarControl* changed) {
 // ---- TCustomxbBarControl -------------------------------------------------------------------------------------
 
 TCustomxbBarControl::TCustomxbBarControl(TxbBarManager* owner) : vcl::TCustomControl(owner), FBarManager(owner) {
-    RegisterBarControl(this);
     vcl::TControlStyle style = GetControlStyle();
     style.Exclude(vcl::csCaptureMouse);
     if (owner && (owner->IsNonStandardStyle() || owner->IsCustomizing()))
@@ -148,7 +160,17 @@ TCustomxbBarControl::~TCustomxbBarControl() {
     if (GQuickMenu == this)
         StopQuickMenuTimer();
     FShadow.reset();
-    UnregisterBarControl(this);
+    FAliveToken.Clear();
+}
+
+void TCustomxbBarControl::SetParentBarControl(TCustomxbBarControl* value) {
+    FParentBarControl = value;
+    FParentWatch = WatchBarControl(value);
+}
+
+void TCustomxbBarControl::SetChildMenu(TCustomxbBarControl* value) {
+    FChildMenu = value;
+    FChildWatch = WatchBarControl(value);
 }
 
 bool TCustomxbBarControl::IsQuickCustomizingMenu() {
@@ -157,8 +179,9 @@ bool TCustomxbBarControl::IsQuickCustomizingMenu() {
 }
 
 void TCustomxbBarControl::DetachFromManager() {
+    const vcl::TAliveWatch me = AliveWatch();
     SetActive(false);
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     DestroyItemControls();
     if (FBarManager && FBarManager->GetKeyboardModeBar() == this)
@@ -257,24 +280,26 @@ void TCustomxbBarControl::RepaintItemControl(TxbBarItemControl* control) {
 }
 
 void TCustomxbBarControl::SelectionChanged(TxbBarItemControl* oldControl) {
+    const vcl::TAliveWatch me = AliveWatch();
     if (FDestroyingControls)
         return;
     const bool painting = FPaintingItem;
     FPaintingItem = true;
     if (oldControl && OwnsItemControl(oldControl) && !(oldControl->GetItem() && oldControl->GetItem()->IsDestroying()))
         RepaintItemControl(oldControl);
-    if (IsBarControlAlive(this) && FSelectedControl)
+    if (me.Alive() && FSelectedControl)
         RepaintItemControl(FSelectedControl);
-    if (IsBarControlAlive(this))
+    if (me.Alive())
         FPaintingItem = painting;
 }
 
 void TCustomxbBarControl::SelectItemControl(TxbBarItemControl* control) {
+    const vcl::TAliveWatch me = AliveWatch();
     if (control == FSelectedControl)
         return;
     if (FSelectedControl && FSelectedControl->GetDroppedDown()) {
         FSelectedControl->CloseUp(true);
-        if (!IsBarControlAlive(this))
+        if (!me.Alive())
             return;
     }
     if (control) {
@@ -285,19 +310,20 @@ void TCustomxbBarControl::SelectItemControl(TxbBarItemControl* control) {
 }
 
 void TCustomxbBarControl::SelectItemControlByMouse(TxbBarItemControl* control) {
+    const vcl::TAliveWatch me = AliveWatch();
     if (!HandleAllocated() || control == FSelectedControl)
         return;
     if (FSelectedControl && FSelectedControl->GetHasWindow() && FSelectedControl->GetDroppedDown())
         return;
     if (FSelectedControl && FSelectedControl->GetDroppedDown()) {
         FSelectedControl->CloseUp(false);
-        if (!IsBarControlAlive(this))
+        if (!me.Alive())
             return;
     }
     if (control)
         control->SetSelectedByMouse(true);
     SetSelectedItemControl(control);
-    if (!IsBarControlAlive(this) || !FSelectedControl)
+    if (!me.Alive() || !FSelectedControl)
         return;
     if (FSelectedControl->OpensSubMenu())
         FSelectedControl->SetOpenedByMouse(true);
@@ -305,6 +331,7 @@ void TCustomxbBarControl::SelectItemControlByMouse(TxbBarItemControl* control) {
 }
 
 void TCustomxbBarControl::SetSelectedItemControl(TxbBarItemControl* control) {
+    const vcl::TAliveWatch me = AliveWatch();
     if (control == FSelectedControl)
         return;
     TxbBarItemControl* old = FSelectedControl;
@@ -313,14 +340,14 @@ void TCustomxbBarControl::SetSelectedItemControl(TxbBarItemControl* control) {
     if (FBarManager) {
         if (IsCustomizing()) {
             FBarManager->SetSelectedItemControl(control);
-            if (!IsBarControlAlive(this))
+            if (!me.Alive())
                 return;
         } else {
             FBarManager->SetCurrentItemControl(control);
         }
     }
     SelectionChanged(old);
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     win::GetCursorPos(&FLastCursorPoint);
     if (!FSelectedControl)
@@ -330,7 +357,7 @@ void TCustomxbBarControl::SetSelectedItemControl(TxbBarItemControl* control) {
     // its buttons keeps the mark's hint.
     if (FBarManager && !(IsToolbar() && !FSelectedControl && FMarkState == 1)) {
         FBarManager->UpdateHint(true);
-        if (!IsBarControlAlive(this))
+        if (!me.Alive())
             return;
     }
     std::string hint;
@@ -389,6 +416,7 @@ bool TCustomxbBarControl::OwnsItemControl(TxbBarItemControl* control) const {
 }
 
 void TCustomxbBarControl::SetActive(bool value) {
+    const vcl::TAliveWatch me = AliveWatch();
     // An opening menu or keyboard mode takes the hint away, and so does the end of either.
     HideBarHintWindow();
     if (value == FActive)
@@ -397,7 +425,8 @@ void TCustomxbBarControl::SetActive(bool value) {
         if (!GActiveBarControl)
             GActivatedWhileCustomizing = IsCustomizing();
         FPrevActive = GActiveBarControl;
-        GActiveBarControl = this;
+        FPrevActiveWatch = GActiveWatch;
+        SetActiveHead(this, me);
         FActive = true;
         if (!IsCustomizing() && FItemLinks)
             FItemLinks->UpdateItemActions();
@@ -409,21 +438,24 @@ void TCustomxbBarControl::SetActive(bool value) {
         SelectItemControl(nullptr);
     FActive = false;
     if (GActiveBarControl == this)
-        GActiveBarControl = FPrevActive;
+        SetActiveHead(FPrevActive, FPrevActiveWatch);
     FPrevActive = nullptr;
-    if (GActiveBarControl && (!IsBarControlAlive(GActiveBarControl) || !GActiveBarControl->FActive))
-        GActiveBarControl = nullptr;
-    if (IsBarControlAlive(this))
+    FPrevActiveWatch = {};
+    if (GActiveBarControl && (!GActiveWatch || !GActiveBarControl->FActive))
+        SetActiveHead(nullptr, {});
+    if (me.Alive())
         LeaveKeyboardMode();
 }
 
 void TCustomxbBarControl::DeactivateAll() {
+    const vcl::TAliveWatch me = AliveWatch();
     TCustomxbBarControl* parent = FParentBarControl;
+    const vcl::TAliveWatch parentAlive = FParentWatch;
     LeaveKeyboardMode();
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     SetActive(false);
-    if (IsBarControlAlive(this) && parent && IsBarControlAlive(parent))
+    if (me.Alive() && parent && parentAlive.Alive())
         parent->DeactivateAll();
 }
 
@@ -449,6 +481,7 @@ void TCustomxbBarControl::DestroyWindowHandle() {
 }
 
 void TCustomxbBarControl::WndProc(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     switch (message.Msg) {
     case win::WM_MOUSEACTIVATE:
         // A bar window never takes the activation from its form.
@@ -462,7 +495,7 @@ void TCustomxbBarControl::WndProc(vcl::TMessage& message) {
             return;
         uint16_t key = uint16_t(message.WParam);
         HandleKeyDown(key);
-        if (IsBarControlAlive(this))
+        if (me.Alive())
             message.WParam = key;
         return;
     }
@@ -476,7 +509,7 @@ void TCustomxbBarControl::WndProc(vcl::TMessage& message) {
     }
     case win::WM_KILLFOCUS:
         vcl::TCustomControl::WndProc(message);
-        if (message.WParam == 0 && IsBarControlAlive(this))
+        if (message.WParam == 0 && me.Alive())
             DeactivateAll();
         return;
     case win::WM_NCACTIVATE:
@@ -548,11 +581,12 @@ void TCustomxbBarControl::WndProc(vcl::TMessage& message) {
 }
 
 void TCustomxbBarControl::HandleKeyDown(uint16_t& key) {
-    if (HandleNavigationKey(key) || !IsBarControlAlive(this) || key == 0)
+    const vcl::TAliveWatch me = AliveWatch();
+    if (HandleNavigationKey(key) || !me.Alive() || key == 0)
         return;
-    if (HandleMnemonicKey(key) || !IsBarControlAlive(this) || !IsToolbar())
+    if (HandleMnemonicKey(key) || !me.Alive() || !IsToolbar())
         return;
-    if (PassKeyToSelected(key) || !IsBarControlAlive(this))
+    if (PassKeyToSelected(key) || !me.Alive())
         return;
     TxbBarItemControl* selected = FSelectedControl;
     switch (key) {
@@ -574,6 +608,7 @@ void TCustomxbBarControl::HandleKeyDown(uint16_t& key) {
 }
 
 bool TCustomxbBarControl::HandleNavigationKey(uint16_t& key) {
+    const vcl::TAliveWatch me = AliveWatch();
     // A vertical toolbar turns the arrows: Left and Up swap, Right and Down swap.
     if (IsToolbar() && (FDockingStyle == dsLeft || FDockingStyle == dsRight)) {
         switch (key) {
@@ -615,12 +650,13 @@ bool TCustomxbBarControl::HandleNavigationKey(uint16_t& key) {
         return true;
     SelectItemControl(selected);
     // Tab enters an edit item at once.
-    if (key == win::VK_TAB && IsBarControlAlive(this) && FSelectedControl == selected && selected->GetHasWindow())
+    if (key == win::VK_TAB && me.Alive() && FSelectedControl == selected && selected->GetHasWindow())
         selected->Activate(false);
     return true;
 }
 
 bool TCustomxbBarControl::HandleMnemonicKey(uint16_t key) {
+    const vcl::TAliveWatch me = AliveWatch();
     const win::UINT ch = win::MapVirtualKey(key, 2);
     if (!((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) || !FItemLinks)
         return false;
@@ -648,14 +684,14 @@ bool TCustomxbBarControl::HandleMnemonicKey(uint16_t key) {
         TxbBarItemControl* control = found->GetControl();
         if (several || (control && !control->ClosesMenusOnClick())) {
             SetMarkState(2);
-            if (!IsBarControlAlive(this))
+            if (!me.Alive())
                 return true;
         }
     }
     if (TxbBarItemControl* control = found->GetControl())
         SelectItemControl(control);
     // The only one carrying the letter runs at once.
-    if (!several && IsBarControlAlive(this) && HandleAllocated())
+    if (!several && me.Alive() && HandleAllocated())
         win::SendMessage(GetHandle(), win::WM_KEYDOWN, win::VK_RETURN, 0);
     return true;
 }
@@ -676,15 +712,17 @@ void TCustomxbBarControl::SwitchToolbar(bool forward) {
         TxbBarItemLink* link = window->GetItemLinks()->GetFirstSelectableLink();
         if (!link || !link->GetControl())
             continue;
+        const vcl::TAliveWatch windowAlive = window->AliveWatch();
         if (TCustomxbBarControl* head = GActiveBarControl)
             head->DeactivateAll();
-        if (IsBarControlAlive(window))
+        if (windowAlive.Alive())
             window->EnterKeyboardMode(link->GetControl());
         return;
     }
 }
 
 void TCustomxbBarControl::EnterKeyboardMode(TxbBarItemControl* control) {
+    const vcl::TAliveWatch me = AliveWatch();
     win::TPoint cursor{};
     if (TCustomxbBarControl* under = BarControlUnderCursor(cursor); under && under != this)
         under->TrackMouseLeave(false);
@@ -699,7 +737,7 @@ void TCustomxbBarControl::EnterKeyboardMode(TxbBarItemControl* control) {
         if (TxbBarItemLink* link = FItemLinks->GetFirstSelectableLink())
             control = link->GetControl();
     SelectItemControl(control);
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     SetActive(true);
     if (FBarManager)
@@ -707,15 +745,16 @@ void TCustomxbBarControl::EnterKeyboardMode(TxbBarItemControl* control) {
 }
 
 void TCustomxbBarControl::LeaveKeyboardMode() {
+    const vcl::TAliveWatch me = AliveWatch();
     if (!FBarManager || FBarManager->GetKeyboardModeBar() != this)
         return;
     FBarManager->SetKeyboardModeBar(nullptr);
     TxbBarManager* manager = FBarManager;
     SelectItemControl(nullptr);
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     SetActive(false);
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     // Hover tracking resumes where the cursor is.
     win::TPoint cursor{};
@@ -753,8 +792,9 @@ void TCustomxbBarControl::WMSetFocus(vcl::TMessage& message) {
 // ---- Mouse ---------------------------------------------------------------------------------------------------
 
 void TCustomxbBarControl::WMLButtonDown(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     vcl::TCustomControl::WndProc(message);
-    if (!IsBarControlAlive(this) || FSkipNextButtonUp || !FItemLinks || FItemLinks->GetShownItemCount() == 0)
+    if (!me.Alive() || FSkipNextButtonUp || !FItemLinks || FItemLinks->GetShownItemCount() == 0)
         return;
     const win::TPoint p = PointOf(message.LParam);
     TxbBarItemControl* control = GetItemControlAtPos(p);
@@ -767,7 +807,7 @@ void TCustomxbBarControl::WMLButtonDown(vcl::TMessage& message) {
                     control->CloseUp(true);
                 else
                     control->DropDown(true);
-                if (!IsBarControlAlive(this))
+                if (!me.Alive())
                     return;
             }
             if (FBarManager)
@@ -775,7 +815,7 @@ void TCustomxbBarControl::WMLButtonDown(vcl::TMessage& message) {
             Invalidate();
         }
         SelectItemControlByMouse(control);
-        if (control && IsBarControlAlive(this) && OwnsItemControl(control) && HandleAllocated()) {
+        if (control && me.Alive() && OwnsItemControl(control) && HandleAllocated()) {
             FPressPoint = p;
             if (FBarManager)
                 FBarManager->SetDragCandidates(control->GetItem(), control->GetLink());
@@ -787,14 +827,14 @@ void TCustomxbBarControl::WMLButtonDown(vcl::TMessage& message) {
     if (!control || !control->GetEnabled() || !control->IsUsable())
         return;
     SelectItemControl(control);
-    if (!IsBarControlAlive(this) || FSelectedControl != control)
+    if (!me.Alive() || FSelectedControl != control)
         return;
     lookandfeel::TlkObjectLinkScope alive(control);
     control->SetPressedByMouse(true);
     if (control->OpensSubMenu())
         control->SetOpenedByMouse(true);
     control->Enter(true);
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     if (alive.Alive() && OwnsItemControl(control))
         control->SetPressedByMouse(false);
@@ -803,7 +843,7 @@ void TCustomxbBarControl::WMLButtonDown(vcl::TMessage& message) {
         FPressedControlHot = true;
         win::SetCapture(GetHandle());
         FPressedControl->Repaint();
-        if (!IsBarControlAlive(this))
+        if (!me.Alive())
             return;
     }
     // A press on a window item beside its edit part still reaches its edit window.
@@ -812,8 +852,9 @@ void TCustomxbBarControl::WMLButtonDown(vcl::TMessage& message) {
 }
 
 void TCustomxbBarControl::WMLButtonUp(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     vcl::TCustomControl::WndProc(message);
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     if (FSkipNextButtonUp) {
         FSkipNextButtonUp = false;
@@ -827,7 +868,7 @@ void TCustomxbBarControl::WMLButtonUp(vcl::TMessage& message) {
     const bool hadPressed = FPressedControl != nullptr;
     if (hadPressed && HandleAllocated() && win::GetCapture() == GetHandle())
         win::ReleaseCapture();
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     const win::TPoint p = PointOf(message.LParam);
     if (win::Contains(GetClientRect(), p) && FActive && !IsCustomizing()) {
@@ -837,7 +878,7 @@ void TCustomxbBarControl::WMLButtonUp(vcl::TMessage& message) {
                 lookandfeel::TlkObjectLinkScope alive(control);
                 if (control->GetHasWindow())
                     control->PassMouseMessage(win::WM_LBUTTONUP, message.WParam, p);
-                if (alive.Alive() && IsBarControlAlive(this))
+                if (alive.Alive() && me.Alive())
                     control->Click(true);
             } else if (IsToolbar() && !control->GetEnabled() && control != FSelectedControl &&
                        !(FSelectedControl && FSelectedControl->IsShowingDropDown())) {
@@ -845,13 +886,14 @@ void TCustomxbBarControl::WMLButtonUp(vcl::TMessage& message) {
             }
         }
     }
-    if (hadPressed && IsBarControlAlive(this))
+    if (hadPressed && me.Alive())
         DeactivateAll();
 }
 
 void TCustomxbBarControl::WMLButtonDblClk(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     vcl::TCustomControl::WndProc(message);
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     const win::TPoint p = PointOf(message.LParam);
     TxbBarItemControl* control = GetItemControlAtPos(p);
@@ -860,7 +902,7 @@ void TCustomxbBarControl::WMLButtonDblClk(vcl::TMessage& message) {
     if (control->GetHasWindow() && !win::Contains(control->GetEditRect(), p)) {
         lookandfeel::TlkObjectLinkScope alive(control);
         control->PassMouseMessage(win::WM_LBUTTONDBLCLK, message.WParam, p);
-        if (!alive.Alive() || !IsBarControlAlive(this))
+        if (!alive.Alive() || !me.Alive())
             return;
     }
     if (control->WantsDblClick())
@@ -884,8 +926,9 @@ void TCustomxbBarControl::DblClickItemControl(TxbBarItemControl* control) {
 }
 
 void TCustomxbBarControl::WMMouseMove(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     vcl::TCustomControl::WndProc(message);
-    if (!IsBarControlAlive(this) || FDestroyingControls)
+    if (!me.Alive() || FDestroyingControls)
         return;
     const win::TPoint p = PointOf(message.LParam);
     if (FPressedControl) {
@@ -893,7 +936,7 @@ void TCustomxbBarControl::WMMouseMove(vcl::TMessage& message) {
         if (hot != FPressedControlHot) {
             FPressedControlHot = hot;
             FPressedControl->Repaint();
-            if (!IsBarControlAlive(this))
+            if (!me.Alive())
                 return;
         }
     }
@@ -935,7 +978,7 @@ void TCustomxbBarControl::WMMouseMove(vcl::TMessage& message) {
         TrackMouseLeave(true);
         if (FSelectedControl && FSelectedControl->IsButtonControl())
             FSelectedControl->Repaint();
-        if (!IsBarControlAlive(this))
+        if (!me.Alive())
             return;
     }
     TxbBarItemControl* control = GetItemControlAtPos(p);
@@ -950,13 +993,14 @@ void TCustomxbBarControl::WMMouseMove(vcl::TMessage& message) {
 }
 
 void TCustomxbBarControl::WMMouseLeave(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     vcl::TCustomControl::WndProc(message);
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     FTrackingMouseLeave = false;
     if (FMarkState == 1) {
         SetMarkState(0);
-        if (!IsBarControlAlive(this))
+        if (!me.Alive())
             return;
     }
     if (FChildMenu || IsCustomizing())
@@ -967,12 +1011,13 @@ void TCustomxbBarControl::WMMouseLeave(vcl::TMessage& message) {
 }
 
 void TCustomxbBarControl::WMRButtonDown(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     vcl::TCustomControl::WndProc(message);
-    if (!IsBarControlAlive(this) || !IsCustomizing())
+    if (!me.Alive() || !IsCustomizing())
         return;
     if (FSelectedControl && FSelectedControl->GetDroppedDown()) {
         FSelectedControl->CloseUp(true);
-        if (!IsBarControlAlive(this))
+        if (!me.Alive())
             return;
     }
     TxbBarItemControl* control = GetItemControlAtPos(PointOf(message.LParam));
@@ -983,7 +1028,7 @@ void TCustomxbBarControl::WMRButtonDown(vcl::TMessage& message) {
         } else {
             SelectItemControl(control);
         }
-        if (!IsBarControlAlive(this))
+        if (!me.Alive())
             return;
     } else if (!(FBarManager && FBarManager->GetDesigning())) {
         return;
@@ -1227,8 +1272,8 @@ void TCustomxbBarControl::DrawCustomizingFrame(TxbBarItemControl* control) {
 
 TCustomxbBarControl* TCustomxbBarControl::GetRootBarControl() {
     TCustomxbBarControl* w = this;
-    while (w->FParentBarControl && IsBarControlAlive(w->FParentBarControl))
-        w = w->FParentBarControl;
+    while (TCustomxbBarControl* parent = w->GetLiveParentBarControl())
+        w = parent;
     return w;
 }
 

@@ -5,6 +5,7 @@
 #include "bars/xbBarManager.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Scope.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,10 @@ public:
 
     TxbBarManager* GetBarManager() const { return FBarManager; }
     const TxbBarItemControlPainter* GetPainter() const;
+    // Whether the window still lives after a call that may have freed it (a handler, a message, a modal
+    // loop): take the watch before the call, ask it after. It dies at the end of the window's own
+    // destructor steps.
+    vcl::TAliveWatch AliveWatch() const { return FAliveToken.Watch(); }
     TxbBarItemLinks* GetItemLinks() const { return FItemLinks; }
     void SetItemLinks(TxbBarItemLinks* value) { FItemLinks = value; }
 
@@ -167,10 +172,14 @@ public:
     virtual void SetActive(bool value);
     virtual void DeactivateAll();
     TCustomxbBarControl* GetParentBarControl() const { return FParentBarControl; }
-    void SetParentBarControl(TCustomxbBarControl* value) { FParentBarControl = value; }
+    void SetParentBarControl(TCustomxbBarControl* value);
+    // The parent window while it still lives, else null.
+    TCustomxbBarControl* GetLiveParentBarControl() const { return FParentWatch ? FParentBarControl : nullptr; }
     // The menu window opened from this window, null when none.
     TCustomxbBarControl* GetChildMenu() const { return FChildMenu; }
-    void SetChildMenu(TCustomxbBarControl* value) { FChildMenu = value; }
+    void SetChildMenu(TCustomxbBarControl* value);
+    // The child menu while it still lives, else null.
+    TCustomxbBarControl* GetLiveChildMenu() const { return FChildWatch ? FChildMenu : nullptr; }
     // The window at the root of this window's chain of parents.
     TCustomxbBarControl* GetRootBarControl();
 
@@ -231,11 +240,15 @@ private:
     TxbBarManager* FBarManager;
     TxbBarItemLinks* FItemLinks = nullptr;
     win::HBRUSH FBackgroundBrush = nullptr;
+    vcl::TAliveToken FAliveToken;
     TCustomxbBarControl* FChildMenu = nullptr;
+    vcl::TAliveWatch FChildWatch;
     TxbBarItemControl* FPressedControl = nullptr;
     TxbBarItemControl* FSelectedControl = nullptr;
     TCustomxbBarControl* FParentBarControl = nullptr;
+    vcl::TAliveWatch FParentWatch;
     TCustomxbBarControl* FPrevActive = nullptr;
+    vcl::TAliveWatch FPrevActiveWatch;
     vcl::TWinControl* FOwnerControl = nullptr;
     win::TRect FOwnerRect{};
     win::HWND FSavedFocus = nullptr;
@@ -269,5 +282,12 @@ TxbShowToolbarsPopupProc SetShowToolbarsPopupProc(TxbShowToolbarsPopupProc proc)
 
 // The head of the chain of active bar windows (the innermost open menu, or the toolbar in keyboard mode).
 TCustomxbBarControl* GetActiveBarControl();
+// The head while it still lives, else null.
+TCustomxbBarControl* GetLiveActiveBarControl();
+
+// The watch of a bar window; for none, an empty watch, which never answers alive.
+inline vcl::TAliveWatch WatchBarControl(const TCustomxbBarControl* window) {
+    return window ? window->AliveWatch() : vcl::TAliveWatch();
+}
 
 } // namespace bars

@@ -180,9 +180,10 @@ bool HandleMenuKey(uint16_t key, TxbBarManager* own, TxbBarManager* keyManager) 
     TxbBarItemLink* next = link->GetLinks()->FindAccelLink(key, accelShift, link);
     const bool unique = !next || next == link;
     lookandfeel::TlkObjectLinkScope alive(control);
+    const vcl::TAliveWatch windowAlive = window->AliveWatch();
     if (!unique || !control->ClosesMenusOnClick()) {
         window->EnterKeyboardMode(control);
-        if (!alive.Alive() || !IsBarControlAlive(window))
+        if (!alive.Alive() || !windowAlive.Alive())
             return true;
     }
     if (unique) {
@@ -268,8 +269,9 @@ bool HandleKey(uint16_t key, win::LPARAM lParam) {
 // The item control the mouse is over: the selection of the bar window under the mouse, or of the active
 // window while it holds the mouse.
 TxbBarItemControl* ItemControlUnderMouse(win::HWND mouseWindow, const win::TPoint& point) {
+    // A window on its way out is no bar window any more to dynamic_cast, and its watch says so before that.
     if (auto* window = dynamic_cast<TCustomxbBarControl*>(vcl::TWinControl::FindControl(mouseWindow)))
-        if (IsBarControlAlive(window))
+        if (window->AliveWatch().Alive())
             return window->GetSelectedControl();
     TCustomxbBarControl* active = GetActiveBarControl();
     if (win::GetCapture() && active && active->HandleAllocated() &&
@@ -280,7 +282,7 @@ TxbBarItemControl* ItemControlUnderMouse(win::HWND mouseWindow, const win::TPoin
 
 // The mouse window is one of the active chain's windows (or a direct child of one).
 bool InsideActiveChain(win::HWND mouseWindow) {
-    for (TCustomxbBarControl* w = GetActiveBarControl(); w && IsBarControlAlive(w); w = w->GetParentBarControl()) {
+    for (TCustomxbBarControl* w = GetLiveActiveBarControl(); w; w = w->GetLiveParentBarControl()) {
         if (!w->HandleAllocated())
             continue;
         if (mouseWindow == w->GetHandle() || win::GetParent(mouseWindow) == w->GetHandle())

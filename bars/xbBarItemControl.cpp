@@ -28,6 +28,7 @@ void SetEditingItemControl(TxbBarItemControl* control) { GEditingItemControl = c
 TxbBarItemControl::TxbBarItemControl(TxbBarItemLink* link) : FLink(link) {
     if (link && link->GetLinks())
         FWindow = link->GetLinks()->GetWindow();
+    FWindowWatch = WatchBarControl(FWindow);
 }
 
 TxbBarItemControl::~TxbBarItemControl() {
@@ -53,7 +54,7 @@ TxbBarItemControl::~TxbBarItemControl() {
     lookandfeel::ClearObjectLinks(this);
 }
 
-bool TxbBarItemControl::WindowAlive() const { return FWindow && IsBarControlAlive(FWindow); }
+bool TxbBarItemControl::WindowAlive() const { return FWindowWatch.Alive(); }
 
 void TxbBarItemControl::PassMouseMessage(win::UINT msg, win::WPARAM keys, const win::TPoint& clientPoint) {
     const win::HWND child = GetChildWindow();
@@ -105,17 +106,16 @@ void TxbBarItemControl::RebuildWindow() {
 void TxbBarItemControl::Repaint() {
     if (!WindowAlive() || FWindow->GetComponentState().Contains(vcl::csDestroying))
         return;
-    const bool painting = FWindow->GetPaintingItem();
-    FWindow->SetPaintingItem(true);
-    try {
-        FWindow->RepaintItemControl(this);
-    } catch (...) {
-        if (IsBarControlAlive(FWindow))
-            FWindow->SetPaintingItem(painting);
-        throw;
-    }
-    if (IsBarControlAlive(FWindow))
-        FWindow->SetPaintingItem(painting);
+    TCustomxbBarControl* window = FWindow;
+    const vcl::TAliveWatch windowAlive = FWindowWatch;
+    const bool painting = window->GetPaintingItem();
+    window->SetPaintingItem(true);
+    // The window may go while it paints (the control with it): the flag goes back only on a living one.
+    vcl::ScopeExit restore([&]() noexcept {
+        if (windowAlive.Alive())
+            window->SetPaintingItem(painting);
+    });
+    window->RepaintItemControl(this);
 }
 
 // ---- Behaviour ---------------------------------------------------------------------------------------------
@@ -137,15 +137,17 @@ void TxbBarItemControl::Activate(bool byKey) {
     if (!GetEnabled())
         return;
     TCustomxbBarControl* window = FWindow;
+    const vcl::TAliveWatch windowAlive = FWindowWatch;
     lookandfeel::TlkObjectLinkScope self(this);
     Enter(byKey);
-    if (self.Alive() && window && IsBarControlAlive(window) && window->OwnsItemControl(this))
+    if (self.Alive() && windowAlive.Alive() && window->OwnsItemControl(this))
         Click(byKey);
 }
 
 void TxbBarItemControl::Click(bool byKey) {
     TCustomxbBarControl* window = FWindow;
-    if (window && IsBarControlAlive(window) && window->IsMenu() && dynamic_cast<TxbBarButton*>(GetItem()))
+    const vcl::TAliveWatch windowWatch = FWindowWatch;
+    if (windowWatch.Alive() && window->IsMenu() && dynamic_cast<TxbBarButton*>(GetItem()))
         PlayMenuSound(1);
     TxbBarItemLink* link = FLink;
     TxbBarItemLink* realLink = link ? link->GetRealLink() : nullptr;
@@ -163,11 +165,11 @@ void TxbBarItemControl::Click(bool byKey) {
         }
     }
     lookandfeel::TlkObjectLinkScope self(this);
-    const bool windowAlive = window && IsBarControlAlive(window);
+    const bool windowAlive = windowWatch.Alive();
     const bool showPressed = GetUnclickAfterDoing() && (!closesMenus || !(windowAlive && window->IsQuickControl()));
     if (showPressed)
         SetPressed(true);
-    if (closesMenus && self.Alive() && window && IsBarControlAlive(window))
+    if (closesMenus && self.Alive() && windowWatch.Alive())
         window->DeactivateAll();
     if (clicksItem && item) {
         lookandfeel::TlkObjectLinkScope itemAlive(item);

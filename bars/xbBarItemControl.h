@@ -11,6 +11,7 @@
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarPainter.h"
 #include "platform/vcl/Object.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>
@@ -124,6 +125,8 @@ public:
     TxbBarManager* GetBarManager() const;
     const TxbBarItemControlPainter* GetPainter() const;
     TCustomxbBarControl* GetWindow() const { return FWindow; }
+    // The window's watch, taken when the control was made: whether the window still lives.
+    const vcl::TAliveWatch& GetWindowWatch() const { return FWindowWatch; }
     TxbBarItemAlign GetAlign() const;
     // The window's selection is this control, and it is enabled or was not selected by hovering.
     bool IsSelected();
@@ -168,6 +171,7 @@ private:
     bool FStartsRow = false;
     bool FRarelyUsed = false;
     TCustomxbBarControl* FWindow = nullptr;
+    vcl::TAliveWatch FWindowWatch;
     bool FPressed = false;
     bool FSelectedByMouse = false;
 };

@@ -10,6 +10,7 @@
 #include "bars/xbBarUtils.h"
 #include "lookandfeel/lkClasses.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/User.h"
@@ -22,6 +23,8 @@ namespace {
 
 struct TMenuAnimation {
     TxbBarSubMenuControl* Menu = nullptr;
+    // Taken with Menu: the menu may be freed while it animates.
+    vcl::TAliveWatch MenuWatch;
     uintptr_t Timer = 0;
     int32_t FinalLeft = 0, FinalTop = 0;
     int32_t Width = 0, Height = 0;         // the client size W and H
@@ -80,7 +83,7 @@ void DrawStep(int32_t k) {
 
 void AnimationTimerProc(win::HWND, win::UINT, uintptr_t, win::DWORD) {
     TMenuAnimation& a = GAnimation;
-    if (!a.Menu || !IsBarControlAlive(a.Menu)) {
+    if (!a.MenuWatch) {
         FinishAnimation();
         return;
     }
@@ -105,8 +108,10 @@ void FinishAnimation() {
     a.Bitmap = nullptr;
     a.OldBitmap = nullptr;
     TxbBarSubMenuControl* menu = a.Menu;
+    const vcl::TAliveWatch menuAlive = std::move(a.MenuWatch);
     a.Menu = nullptr;
-    if (!menu || !IsBarControlAlive(menu))
+    a.MenuWatch = {};
+    if (!menuAlive)
         return;
     menu->SetAnimate(false);
     if (menu->IsDestroyingControls() || !menu->HandleAllocated())
@@ -170,6 +175,7 @@ void PrepareMenuAnimation(TxbBarSubMenuControl* menu) {
     menu->PaintTo(a.MemDC);
     menu->SetAnimate(true);
     a.Menu = menu;
+    a.MenuWatch = menu->AliveWatch();
     if (a.Steps <= 0) {
         // Smaller than one step: shown at once.
         FinishAnimation();
@@ -181,9 +187,9 @@ void PrepareMenuAnimation(TxbBarSubMenuControl* menu) {
 void ShowSubMenu(TxbBarSubMenuControl* menu) {
     if (!menu)
         return;
-    lookandfeel::TlkObjectLinkScope alive(menu);
+    const vcl::TAliveWatch menuAlive = menu->AliveWatch();
     menu->DoPopup();
-    if (!IsBarControlAlive(menu))
+    if (!menuAlive)
         return;
     TxbBarManager* manager = menu->GetBarManager();
     TCustomxbBarControl* root = menu->GetRootBarControl();
@@ -200,11 +206,11 @@ void ShowSubMenu(TxbBarSubMenuControl* menu) {
     if (!(menu->GetAnimate() && kind != maNone && kind != maFade && hasLinks && !customizing))
         menu->SetAnimate(false);
     menu->HandleNeeded();
-    if (!IsBarControlAlive(menu) || !menu->HandleAllocated())
+    if (!menuAlive || !menu->HandleAllocated())
         return;
     if (kind == maFade && AnimateWindowProc && !IsWin9x) {
         DispatchPaintMessages();
-        if (IsBarControlAlive(menu) && menu->HandleAllocated())
+        if (menuAlive && menu->HandleAllocated())
             win::AnimateWindow(menu->GetHandle(), 150, win::AW_BLEND);
         return;
     }

@@ -63,8 +63,9 @@ void CloseActiveChain() {
     }
 }
 
-bool BelongsToManager(TCustomxbBarControl* window, TxbBarManager* manager) {
-    for (TCustomxbBarControl* w = window; w && IsBarControlAlive(w); w = w->GetParentBarControl())
+// The live part of the active chain has a window of manager.
+bool ActiveChainBelongsToManager(TxbBarManager* manager) {
+    for (TCustomxbBarControl* w = GetLiveActiveBarControl(); w; w = w->GetLiveParentBarControl())
         if (w->GetBarManager() == manager)
             return true;
     return false;
@@ -111,7 +112,7 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
         const auto other = reinterpret_cast<win::HWND>(lParam);
         if (!active) {
             auto* window = dynamic_cast<TCustomxbBarControl*>(vcl::TWinControl::FindControl(other));
-            if (window && IsBarControlAlive(window) && window->GetBarManager() == this)
+            if (window && window->AliveWatch().Alive() && window->GetBarManager() == this)
                 return;
         }
         FFormActive = active;
@@ -137,7 +138,7 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
             HandleActivation(false, false, nullptr);
             if (TxbBarItemControl* current = FCurrentItemControl) {
                 TCustomxbBarControl* window = current->GetWindow();
-                if (window && IsBarControlAlive(window) && window->HandleAllocated())
+                if (current->GetWindowWatch().Alive() && window->HandleAllocated())
                     win::SendMessage(window->GetHandle(), win::WM_MOUSELEAVE, 0, 0);
                 FCurrentItemControl = nullptr;
             }
@@ -170,7 +171,7 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
                 }
                 control = opener;
                 TCustomxbBarControl* next = opener->GetWindow();
-                if (!next || !IsBarControlAlive(next))
+                if (!opener->GetWindowWatch().Alive())
                     break;
                 window = next;
             }
@@ -189,7 +190,7 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
         }
         win::TPoint position{};
         bool hasPosition = false;
-        if (control && control->GetItem() && control->GetWindow() && IsBarControlAlive(control->GetWindow())) {
+        if (control && control->GetItem() && control->GetWindowWatch().Alive()) {
             const win::TRect r = control->GetWindow()->GetItemScreenRect(control);
             position = win::TPoint{(r.Left + r.Right) / 2, r.Bottom};
             hasPosition = true;
@@ -212,7 +213,7 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
     case win::WM_SYSCOMMAND: {
         const win::WPARAM command = wParam & 0xFFF0;
         if (command == win::SC_CLOSE && FDesigning) {
-            if (TCustomxbBarControl* active = GetActiveBarControl(); active && BelongsToManager(active, this))
+            if (ActiveChainBelongsToManager(this))
                 CloseActiveChain();
         }
         if (command == win::SC_MINIMIZE || command == win::SC_CLOSE) {
@@ -251,7 +252,7 @@ void TxbBarManager::HandleActivation(bool active, bool hiding, win::HWND otherWi
     }
     if (otherWindow && form && form->HandleAllocated() && win::IsChild(form->GetHandle(), otherWindow))
         return;
-    if (TCustomxbBarControl* head = GetActiveBarControl(); head && BelongsToManager(head, this))
+    if (ActiveChainBelongsToManager(this))
         CloseActiveChain();
     if (!FHideFloatingBarsWhenInactive && !hiding)
         return;

@@ -159,6 +159,7 @@ TxbBarSubMenuControl* TxbBarPopupMenu::GetControl() const {
 void TxbBarPopupMenu::SetDropDown(bool value, TCustomxbBarControl* parent) {
     FIsDropDown = value;
     FDropDownParent = value ? parent : nullptr;
+    FDropDownParentWatch = WatchBarControl(FDropDownParent);
 }
 
 bool TxbBarPopupMenu::ExecuteShortCut(vcl::TShortCut shortCut) { return FItemLinks->ExecuteShortCut(shortCut); }
@@ -209,7 +210,7 @@ void TxbBarPopupMenu::Popup(int32_t x, int32_t y) {
     menu->SetRequestedPosition(x, y);
     if (FExcludeRect)
         menu->SetOwnerRect(*FExcludeRect);
-    if (FIsDropDown && FDropDownParent && IsBarControlAlive(FDropDownParent))
+    if (FIsDropDown && FDropDownParentWatch.Alive())
         menu->SetParentBarControl(FDropDownParent);
     menu->SetOwnerSize(FOwnerWidth, FOwnerHeight);
     menu->SetAnimate(FByMouse);

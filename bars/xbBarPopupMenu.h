@@ -9,6 +9,7 @@
 #include "platform/vcl/Collection.h"
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Types.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>
@@ -98,6 +99,7 @@ private:
     bool FIsDropDown = false;
     bool FInLoop = false;
     TCustomxbBarControl* FDropDownParent = nullptr;
+    vcl::TAliveWatch FDropDownParentWatch;
     const win::TRect* FExcludeRect = nullptr;
     int32_t FOwnerWidth = 0;
     int32_t FOwnerHeight = 0;

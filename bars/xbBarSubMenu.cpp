@@ -75,13 +75,13 @@ TxbBarSubMenuControl::TxbBarSubMenuControl(TxbBarManager* owner) : TCustomxbBarC
 
 TxbBarSubMenuControl::~TxbBarSubMenuControl() {
     FFreeing = true;
-    if (auto* child = dynamic_cast<TxbBarSubMenuControl*>(GetChildMenu())) {
+    if (auto* child = dynamic_cast<TxbBarSubMenuControl*>(GetLiveChildMenu())) {
         SetChildMenu(nullptr);
-        if (IsBarControlAlive(child) && !child->FFreeing)
+        if (!child->FFreeing)
             child->FreeMenu();
     }
-    TCustomxbBarControl* parent = GetParentBarControl();
-    if (parent && IsBarControlAlive(parent) && parent->GetChildMenu() == this)
+    TCustomxbBarControl* parent = GetLiveParentBarControl();
+    if (parent && parent->GetChildMenu() == this)
         parent->SetChildMenu(nullptr);
     DestroyHandle();
     if (GetItemLinks() && GetItemLinks()->GetMenuWindow() == this)
@@ -120,7 +120,7 @@ bool TxbBarSubMenuControl::IsCustomizing() {
 }
 
 win::HFONT TxbBarSubMenuControl::GetFont() {
-    if (TCustomxbBarControl* parent = GetParentBarControl(); parent && IsBarControlAlive(parent))
+    if (TCustomxbBarControl* parent = GetLiveParentBarControl())
         return parent->GetFont();
     if (TxbBarPopupMenu* popup = PopupMenuOf(GetItemLinks()); popup && popup->GetUseOwnFont() && popup->GetOwnFontHandle())
         return popup->GetOwnFontHandle();
@@ -138,8 +138,8 @@ int32_t TxbBarSubMenuControl::GetBarSize() {
 bool TxbBarSubMenuControl::IsInMenuChain() {
     if (FOwnerWidth == 0 && FOwnerHeight == 0)
         return true;
-    auto* parent = dynamic_cast<TxbBarSubMenuControl*>(GetParentBarControl());
-    return parent && IsBarControlAlive(parent) && parent->IsInMenuChain();
+    auto* parent = dynamic_cast<TxbBarSubMenuControl*>(GetLiveParentBarControl());
+    return parent && parent->IsInMenuChain();
 }
 
 void TxbBarSubMenuControl::SetRequestedPosition(int32_t left, int32_t top) {
@@ -197,7 +197,7 @@ void TxbBarSubMenuControl::DestroyWnd() {
         StopFullMenusTimer();
     }
     FScrollTimer = false;
-    if (TCustomxbBarControl* child = GetChildMenu(); child && IsBarControlAlive(child))
+    if (TCustomxbBarControl* child = GetLiveChildMenu())
         child->DestroyHandle();
     if (!FRecreating) {
         SetActive(false);
@@ -205,7 +205,7 @@ void TxbBarSubMenuControl::DestroyWnd() {
             FOwnerControl = nullptr;
             if (auto* subControl = dynamic_cast<TxbBarSubItemControl*>(owner); subControl && subControl == FSubItemControl) {
                 // The sub item's control closes through its own CloseUp; nothing more to tell it here.
-            } else if (TCustomxbBarControl* ownerWindow = owner->GetWindow(); ownerWindow && IsBarControlAlive(ownerWindow)) {
+            } else if (TCustomxbBarControl* ownerWindow = owner->GetWindow(); owner->GetWindowWatch().Alive()) {
                 owner->CloseUp(true);
                 owner->Repaint();
                 if (owner->IsPressedNow()) {
@@ -220,7 +220,8 @@ void TxbBarSubMenuControl::DestroyWnd() {
         // Full menus last as long as the chain: they end with a root that is no longer active, or a menu bar
         // that no longer opens the next menu along it.
         TCustomxbBarControl* root = GetRootBarControl();
-        const bool rootAlive = root && root != this && IsBarControlAlive(root);
+        // The root is this menu or a parent that still lives.
+        const bool rootAlive = root && root != this;
         auto* rootToolbar = rootAlive ? dynamic_cast<TxbBarControl*>(root) : nullptr;
         TxbBarManager* manager = GetBarManager();
         if (!GetActiveBarControl() || !rootAlive || !root->GetActive() ||
@@ -244,7 +245,8 @@ void TxbBarSubMenuControl::DeactivateAll() {
 }
 
 void TxbBarSubMenuControl::Rebuild() {
-    if (!IsBarControlAlive(this) || !HandleAllocated() || IsDestroyingControls())
+    const vcl::TAliveWatch me = AliveWatch();
+    if (!me.Alive() || !HandleAllocated() || IsDestroyingControls())
         return;
     const bool visible = win::IsWindowVisible(GetHandle());
     DestroyItemControls();
@@ -544,6 +546,7 @@ void TxbBarSubMenuControl::CalcPosition() {
 // ---- Selection and personalized menus -----------------------------------------------------------------------
 
 void TxbBarSubMenuControl::SetSelectedItemControl(TxbBarItemControl* control) {
+    const vcl::TAliveWatch me = AliveWatch();
     // The selected link stays inside the page.
     if (control && control->GetLink() && GetItemLinks() && HandleAllocated()) {
         const int32_t index = control->GetLink()->GetShownIndex();
@@ -561,7 +564,7 @@ void TxbBarSubMenuControl::SetSelectedItemControl(TxbBarItemControl* control) {
     }
     const bool changed = control != GetSelectedControl();
     TCustomxbBarControl::SetSelectedItemControl(control);
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     TxbBarManager* manager = GetBarManager();
     if (changed && manager && manager->GetShowFullMenusAfterDelay() && HasMark() && GetMarkState() == 0 &&
@@ -893,19 +896,20 @@ void TxbBarSubMenuControl::SetDetachHot(bool value) {
 }
 
 void TxbBarSubMenuControl::DetachMenu() {
+    const vcl::TAliveWatch me = AliveWatch();
     TCustomxbBarSubItem* sub = SubItemOf(GetItemLinks());
     TxbBar* bar = sub ? sub->GetDetachingBarObject() : nullptr;
     TxbBarManager* manager = GetBarManager();
     TxbBarSubItemControl* opener = FSubItemControl;
-    TCustomxbBarControl* parent = GetParentBarControl();
-    if (!sub || !bar || !manager || !opener || !parent || !IsBarControlAlive(parent) || !parent->HandleAllocated())
+    TCustomxbBarControl* parent = GetLiveParentBarControl();
+    if (!sub || !bar || !manager || !opener || !parent || !parent->HandleAllocated())
         return;
     if (bar->GetControl() && bar->GetControl() == GetRootBarControl())
         return;
     lookandfeel::TlkObjectLinkScope subAlive(sub);
     lookandfeel::TlkObjectLinkScope openerAlive(opener);
     sub->DoDetaching();
-    if (!subAlive.Alive() || !IsBarControlAlive(this))
+    if (!subAlive.Alive() || !me.Alive())
         return;
     // The strip in screen coordinates, grown by the return zone.
     win::TRect zone = GetDetachRect();
@@ -999,6 +1003,7 @@ bool TxbBarSubMenuControl::HandleNavigationKey(uint16_t& key) {
 }
 
 void TxbBarSubMenuControl::MenuKeyDown(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     WaitForAnimation(this);
     uint16_t key = uint16_t(message.WParam);
     const bool ctrl = KeyIsDown(win::VK_CONTROL), shift = KeyIsDown(win::VK_SHIFT), alt = KeyIsDown(win::VK_MENU);
@@ -1013,20 +1018,18 @@ void TxbBarSubMenuControl::MenuKeyDown(vcl::TMessage& message) {
             selected->GetLink() == links->GetShownItem(links->GetShownItemCount() - 1)) {
             lookandfeel::TlkObjectLinkScope self(this);
             SetMarkState(2);
-            if (IsBarControlAlive(this) && HandleAllocated())
+            if (me.Alive() && HandleAllocated())
                 win::SendMessage(GetHandle(), win::WM_KEYDOWN, key, 1);
             return;
         }
     }
     TCustomxbBarControl::WndProc(message);
-    if (!IsBarControlAlive(this) || !GetActiveBarControl())
+    if (!me.Alive() || !GetActiveBarControl())
         return;
     key = uint16_t(message.WParam);
     if (key == 0 || PassKeyToSelected(key))
         return;
-    TCustomxbBarControl* parent = GetParentBarControl();
-    if (parent && !IsBarControlAlive(parent))
-        parent = nullptr;
+    TCustomxbBarControl* parent = GetLiveParentBarControl();
     switch (key) {
     case win::VK_RETURN:
         if (TxbBarItemControl* selected = GetSelectedControl())
@@ -1047,8 +1050,9 @@ void TxbBarSubMenuControl::MenuKeyDown(vcl::TMessage& message) {
                 parent->GetSelectedControl()->CloseUp(true);
             break;
         }
-        TCustomxbBarControl* ownerWindow = FOwnerControl ? FOwnerControl->GetWindow() : nullptr;
-        if ((parent && parent->IsToolbar()) || (ownerWindow && IsBarControlAlive(ownerWindow) && ownerWindow->IsToolbar())) {
+        TCustomxbBarControl* ownerWindow =
+            FOwnerControl && FOwnerControl->GetWindowWatch().Alive() ? FOwnerControl->GetWindow() : nullptr;
+        if ((parent && parent->IsToolbar()) || (ownerWindow && ownerWindow->IsToolbar())) {
             auto* root = dynamic_cast<TxbBarControl*>(GetRootBarControl());
             if (root && root->HandleAllocated()) {
                 if (root->IsVertical())
@@ -1070,26 +1074,27 @@ void TxbBarSubMenuControl::MenuKeyDown(vcl::TMessage& message) {
 }
 
 void TxbBarSubMenuControl::MouseMove(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     win::TPoint cursor{};
     win::GetCursorPos(&cursor);
     if (cursor.X == FLastMovePoint.X && cursor.Y == FLastMovePoint.Y && GetAnimatedMenu() != this)
         return;
     FLastMovePoint = cursor;
     WaitForAnimation(this);
-    if (!IsBarControlAlive(this) || !HandleAllocated())
+    if (!me.Alive() || !HandleAllocated())
         return;
     const win::TPoint p{win::GET_X_LPARAM(message.LParam), win::GET_Y_LPARAM(message.LParam)};
     // The opening item stays selected while the cursor is over its menu.
-    if (FSubItemControl && GetParentBarControl() && IsBarControlAlive(GetParentBarControl()) &&
+    if (FSubItemControl && GetLiveParentBarControl() &&
         GetParentBarControl()->GetSelectedControl() != FSubItemControl &&
         GetParentBarControl()->OwnsItemControl(FSubItemControl))
         GetParentBarControl()->SelectItemControlByMouse(FSubItemControl);
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     SetDetachHot(win::Contains(GetDetachRect(), p));
     if (HasMark())
         SetMarkState(win::Contains(GetExpandArrowRect(), p) ? std::max(GetMarkState(), 1) : 0);
-    if (!IsBarControlAlive(this) || !HandleAllocated())
+    if (!me.Alive() || !HandleAllocated())
         return;
     bool up = false;
     if (IsCursorOnArrow(up)) {
@@ -1102,10 +1107,11 @@ void TxbBarSubMenuControl::MouseMove(vcl::TMessage& message) {
 }
 
 void TxbBarSubMenuControl::LeftButtonDown(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     if (FScrollTimer)
         return;
     WaitForAnimation(this);
-    if (!IsBarControlAlive(this) || !HandleAllocated())
+    if (!me.Alive() || !HandleAllocated())
         return;
     const win::TPoint p{win::GET_X_LPARAM(message.LParam), win::GET_Y_LPARAM(message.LParam)};
     if (FDetachHot && win::Contains(GetDetachRect(), p)) {
@@ -1117,7 +1123,7 @@ void TxbBarSubMenuControl::LeftButtonDown(vcl::TMessage& message) {
             SetMarkState(2);
         } else {
             SelectItemControl(nullptr);
-            if (IsBarControlAlive(this))
+            if (me.Alive())
                 SetMarkState(1);
         }
         return;
@@ -1125,6 +1131,7 @@ void TxbBarSubMenuControl::LeftButtonDown(vcl::TMessage& message) {
 }
 
 void TxbBarSubMenuControl::WndProc(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     switch (message.Msg) {
     case win::WM_NCCALCSIZE: {
         win::TRect* r = message.WParam ? &reinterpret_cast<win::NCCALCSIZE_PARAMS*>(message.LParam)->rgrc[0]
@@ -1175,7 +1182,7 @@ void TxbBarSubMenuControl::WndProc(vcl::TMessage& message) {
             FScrollTimer = false;
         }
         TCustomxbBarControl::WndProc(message);
-        if (IsBarControlAlive(this))
+        if (me.Alive())
             MouseMove(message);
         return;
     case win::WM_LBUTTONUP:
@@ -1189,14 +1196,14 @@ void TxbBarSubMenuControl::WndProc(vcl::TMessage& message) {
             return;
         }
         TCustomxbBarControl::WndProc(message);
-        if (IsBarControlAlive(this))
+        if (me.Alive())
             LeftButtonDown(message);
         return;
     case win::WM_RBUTTONDOWN:
     case win::WM_RBUTTONUP: {
         // In popup chains the right button acts as the left one.
         TCustomxbBarControl::WndProc(message);
-        if (IsBarControlAlive(this) && HandleAllocated() && IsInMenuChain())
+        if (me.Alive() && HandleAllocated() && IsInMenuChain())
             win::SendMessage(GetHandle(), message.Msg == win::WM_RBUTTONDOWN ? win::WM_LBUTTONDOWN : win::WM_LBUTTONUP,
                              message.WParam, message.LParam);
         return;
@@ -1291,29 +1298,26 @@ TxbBarSubMenuControl* TxbBarSubItemControl::CreateSubMenuWindow() {
 }
 
 int32_t TxbBarSubItemControl::CalcHeight() {
-    TCustomxbBarControl* window = GetWindow();
     const TxbBarItemControlPainter* painter = GetPainter();
-    return window && IsBarControlAlive(window) && painter ? painter->CalcSubItemHeight(this) : 0;
+    return WindowAlive() && painter ? painter->CalcSubItemHeight(this) : 0;
 }
 
 int32_t TxbBarSubItemControl::CalcWidth() {
-    TCustomxbBarControl* window = GetWindow();
     const TxbBarItemControlPainter* painter = GetPainter();
-    return window && IsBarControlAlive(window) && painter ? painter->CalcSubItemWidth(this) : 0;
+    return WindowAlive() && painter ? painter->CalcSubItemWidth(this) : 0;
 }
 
 namespace {
-// A vertical toolbar whose bar turns its text: its entries lie across it.
-bool IsRotatedToolbar(TCustomxbBarControl* window) {
-    auto* toolbar = dynamic_cast<TxbBarControl*>(window);
-    return toolbar && IsBarControlAlive(toolbar) && toolbar->IsVertical() && toolbar->GetBar() &&
-           toolbar->GetBar()->GetRotateWhenVertical();
+// The control's window is a vertical toolbar whose bar turns its text: its entries lie across it.
+bool InRotatedToolbar(const TxbBarItemControl* control) {
+    auto* toolbar = control->GetWindowWatch().Alive() ? dynamic_cast<TxbBarControl*>(control->GetWindow()) : nullptr;
+    return toolbar && toolbar->IsVertical() && toolbar->GetBar() && toolbar->GetBar()->GetRotateWhenVertical();
 }
 } // namespace
 
-int32_t TxbBarSubItemControl::GetHeight() { return IsRotatedToolbar(GetWindow()) ? CalcWidth() : CalcHeight(); }
+int32_t TxbBarSubItemControl::GetHeight() { return InRotatedToolbar(this) ? CalcWidth() : CalcHeight(); }
 
-int32_t TxbBarSubItemControl::GetWidth() { return IsRotatedToolbar(GetWindow()) ? CalcHeight() : CalcWidth(); }
+int32_t TxbBarSubItemControl::GetWidth() { return InRotatedToolbar(this) ? CalcHeight() : CalcWidth(); }
 
 bool TxbBarSubItemControl::WantsDblClick() {
     TxbBarManager* manager = GetBarManager();
@@ -1323,8 +1327,7 @@ bool TxbBarSubItemControl::WantsDblClick() {
 }
 
 bool TxbBarSubItemControl::HandlesKey(uint16_t key) {
-    TCustomxbBarControl* window = GetWindow();
-    return key == win::VK_RIGHT && window && IsBarControlAlive(window) && window->IsMenu();
+    return key == win::VK_RIGHT && WindowAlive() && GetWindow()->IsMenu();
 }
 
 void TxbBarSubItemControl::KeyDown(uint16_t& key) {
@@ -1342,8 +1345,8 @@ void TxbBarSubItemControl::Enter(bool byMouse) {
     // A key that activates the entry of an active toolbar (Enter, Up, Down) puts the bar into its
     // keyboard-opened state, in which its sub items open their menus.
     if (!byMouse && GetEnabled())
-        if (auto* toolbar = dynamic_cast<TxbBarControl*>(GetWindow());
-            toolbar && IsBarControlAlive(toolbar) && toolbar->GetActive() && !(manager && manager->IsCustomizing()))
+        if (auto* toolbar = WindowAlive() ? dynamic_cast<TxbBarControl*>(GetWindow()) : nullptr;
+            toolbar && toolbar->GetActive() && !(manager && manager->IsCustomizing()))
             toolbar->SetKeyboardOpened(true);
     lookandfeel::TlkObjectLinkScope self(this);
     DropDown(true);
@@ -1358,8 +1361,9 @@ void TxbBarSubItemControl::DropDown(bool byKey) {
         return;
     TCustomxbBarSubItem* sub = GetSubItem();
     TCustomxbBarControl* window = GetWindow();
+    const vcl::TAliveWatch windowAlive = GetWindowWatch();
     TxbBarManager* manager = GetBarManager();
-    if (!sub || !window || !IsBarControlAlive(window) || !manager)
+    if (!sub || !windowAlive.Alive() || !manager)
         return;
     if (TxbBarSubMenuControl* open = GetSubMenuControl()) {
         TxbBarSubItemControl* other = open->GetSubItemControl();
@@ -1395,7 +1399,7 @@ void TxbBarSubItemControl::DropDown(bool byKey) {
                 }
             }
         }
-        if (IsBarControlAlive(window) && window->OwnsItemControl(this))
+        if (windowAlive.Alive() && window->OwnsItemControl(this))
             StartHoverTimer(this, true);
         return;
     }
@@ -1406,10 +1410,10 @@ void TxbBarSubItemControl::DropDown(bool byKey) {
     lookandfeel::TlkObjectLinkScope self(this);
     lookandfeel::TlkObjectLinkScope subAlive(sub);
     sub->DoPopup();
-    if (!self.Alive() || !subAlive.Alive() || !IsBarControlAlive(window))
+    if (!self.Alive() || !subAlive.Alive() || !windowAlive.Alive())
         return;
     sub->ExecuteClick();
-    if (!self.Alive() || !subAlive.Alive() || !IsBarControlAlive(window) || !window->OwnsItemControl(this) ||
+    if (!self.Alive() || !subAlive.Alive() || !windowAlive.Alive() || !window->OwnsItemControl(this) ||
         !window->HandleAllocated())
         return;
     TxbBarSubMenuControl* menu = CreateSubMenuWindow();
@@ -1451,8 +1455,8 @@ void TxbBarSubItemControl::CloseUp(bool byKey) {
         return;
     TCustomxbBarControl* window = GetWindow();
     TxbBarManager* manager = GetBarManager();
-    const bool windowAlive = window && IsBarControlAlive(window);
-    if (windowAlive && window->IsMenu() && !byKey && !GPendingControl && !(manager && manager->IsCustomizing())) {
+    const vcl::TAliveWatch windowAlive = GetWindowWatch();
+    if (windowAlive.Alive() && window->IsMenu() && !byKey && !GPendingControl && !(manager && manager->IsCustomizing())) {
         StartHoverTimer(this, false);
         return;
     }
@@ -1472,7 +1476,7 @@ void TxbBarSubItemControl::CloseUp(bool byKey) {
         menu->FreeMenu();
     if (!self.Alive())
         return;
-    if (windowAlive && IsBarControlAlive(window) && !window->IsMenu())
+    if (windowAlive.Alive() && !window->IsMenu())
         Repaint();
     if (menu && sub)
         sub->DoCloseUp();
@@ -1480,7 +1484,7 @@ void TxbBarSubItemControl::CloseUp(bool byKey) {
 
 void TxbBarSubItemControl::Draw(const win::TRect& rect, TxbPaintType paintType) {
     TCustomxbBarControl* window = GetWindow();
-    if (rect.IsEmpty() || !window || !IsBarControlAlive(window) || !window->HandleAllocated())
+    if (rect.IsEmpty() || !WindowAlive() || !window->HandleAllocated())
         return;
     if (const TxbBarItemControlPainter* painter = GetPainter())
         painter->DrawSubItem(this, window->GetCanvas()->GetHandle(), paintType,

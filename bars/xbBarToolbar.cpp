@@ -154,6 +154,7 @@ void TxbBarControl::UpdateFrame() {
 }
 
 void TxbBarControl::RefreshLook() {
+    const vcl::TAliveWatch me = AliveWatch();
     TxbBarManager* manager = GetBarManager();
     vcl::TControlStyle style = GetControlStyle();
     if (manager && (manager->IsNonStandardStyle() || manager->IsCustomizing()))
@@ -171,29 +172,31 @@ void TxbBarControl::RefreshLook() {
     BeginDockingChange();
     vcl::TryFinally([this] { RecreateWnd(); }, [this] { EndDockingChange(); });
     UpdateFrame();
-    if (GetShadow() && IsBarControlAlive(this))
+    if (GetShadow() && me.Alive())
         GetShadow()->RebuildParts();
 }
 
 // ---- Keyboard mode ---------------------------------------------------------------------------------------------
 
 void TxbBarControl::SetActive(bool value) {
+    const vcl::TAliveWatch me = AliveWatch();
     if (!value)
         FKeyboardOpened = false;
     if (!value && GetSelectedControl() && GetSelectedControl()->GetDroppedDown()) {
         GetSelectedControl()->CloseUp(true);
-        if (!IsBarControlAlive(this))
+        if (!me.Alive())
             return;
     }
     TCustomxbBarControl::SetActive(value);
-    if (!value && IsBarControlAlive(this))
+    if (!value && me.Alive())
         LeaveKeyboardMode();
 }
 
 void TxbBarControl::SelectItemControl(TxbBarItemControl* control) {
+    const vcl::TAliveWatch me = AliveWatch();
     TxbBarItemControl* old = GetSelectedControl();
     TCustomxbBarControl::SelectItemControl(control);
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     // Moving along a bar whose menu was open opens the next entry's menu.
     TxbBarItemControl* selected = GetSelectedControl();
@@ -203,12 +206,14 @@ void TxbBarControl::SelectItemControl(TxbBarItemControl* control) {
 }
 
 void TxbBarControl::DeactivateAll() {
+    const vcl::TAliveWatch me = AliveWatch();
     LeaveKeyboardMode();
-    if (IsBarControlAlive(this))
+    if (me.Alive())
         TCustomxbBarControl::DeactivateAll();
 }
 
 void TxbBarControl::WMKeyDown(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     if (!GetActiveBarControl()) {
         TCustomxbBarControl::WndProc(message);
         return;
@@ -219,7 +224,7 @@ void TxbBarControl::WMKeyDown(vcl::TMessage& message) {
         return;
     }
     TCustomxbBarControl::WndProc(message);
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     key = uint16_t(message.WParam);
     TxbBarItemControl* selected = GetSelectedControl();
@@ -515,6 +520,7 @@ void TxbBarControl::Paint() {
 // ---- Messages --------------------------------------------------------------------------------------------------
 
 bool TxbBarControl::PressItemControl(const win::TPoint& p) {
+    const vcl::TAliveWatch me = AliveWatch();
     TxbBarManager* manager = GetBarManager();
     const bool designing = manager && manager->GetDesigning();
     TxbBarItemControl* control = GetItemControlAtPos(p);
@@ -522,12 +528,12 @@ bool TxbBarControl::PressItemControl(const win::TPoint& p) {
         control = nullptr;
     if (!control) {
         SetActive(false);
-        return IsBarControlAlive(this);
+        return me.Alive();
     }
     if (IsCustomizing()) {
         if (!GetActive())
             EnterKeyboardMode(control);
-        return IsBarControlAlive(this);
+        return me.Alive();
     }
     TxbBarItemControl* selected = GetSelectedControl();
     const bool editing = control == selected && control->GetHasWindow() && control->IsEditing();
@@ -535,7 +541,7 @@ bool TxbBarControl::PressItemControl(const win::TPoint& p) {
         // Another control of the active bar: a menu open from the old one does not follow the press.
         FKeyboardOpened = false;
         SelectItemControl(control);
-        if (!IsBarControlAlive(this))
+        if (!me.Alive())
             return false;
     }
     if (editing) {
@@ -552,7 +558,7 @@ bool TxbBarControl::PressItemControl(const win::TPoint& p) {
         EnterKeyboardMode(control);
     else if (!control->IsButtonControl() && FKeyboardOpened && !keepsMenu)
         LeaveKeyboardMode();
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return false;
     if (GetActive() && !control->GetHasWindow())
         FKeyboardOpened = true;
@@ -560,6 +566,7 @@ bool TxbBarControl::PressItemControl(const win::TPoint& p) {
 }
 
 void TxbBarControl::WMLButtonDown(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     if (GetSkipNextButtonUp()) {
         TCustomxbBarControl::WndProc(message);
         return;
@@ -572,10 +579,10 @@ void TxbBarControl::WMLButtonDown(vcl::TMessage& message) {
     if (FDockingStyle == dsNone && manager && !manager->GetHideFloatingBarsWhenInactive())
         if (vcl::TCustomForm* form = manager->GetOwnerForm(); form && form->HandleAllocated())
             win::SetActiveWindow(form->GetHandle());
-    if (!IsBarControlAlive(this) || !PressItemControl(p))
+    if (!me.Alive() || !PressItemControl(p))
         return;
     TCustomxbBarControl::WndProc(message);
-    if (!IsBarControlAlive(this) || IsCustomizing())
+    if (!me.Alive() || IsCustomizing())
         return;
     if (hit == ToolbarHitMove) {
         win::TPoint cursor{0, 0};
@@ -612,6 +619,7 @@ void TxbBarControl::WMLButtonDblClk(vcl::TMessage& message) {
 }
 
 void TxbBarControl::WMMouseMove(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     const win::TPoint p{win::GET_X_LPARAM(message.LParam), win::GET_Y_LPARAM(message.LParam)};
     const TxbBarItemControlPainter* painter = GetPainter();
     bool offMark = false;
@@ -629,11 +637,12 @@ void TxbBarControl::WMMouseMove(vcl::TMessage& message) {
             SetCloseButtonState(onClose ? 1 : 0);
     }
     TCustomxbBarControl::WndProc(message);
-    if (offMark && IsBarControlAlive(this))
+    if (offMark && me.Alive())
         SetMarkState(0);
 }
 
 void TxbBarControl::WndProc(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
     if (DropsMouseMessage(message.Msg))
         return;
     switch (message.Msg) {
@@ -665,7 +674,7 @@ void TxbBarControl::WndProc(vcl::TMessage& message) {
         return;
     case win::WM_MOUSELEAVE:
         TCustomxbBarControl::WndProc(message);
-        if (IsBarControlAlive(this)) {
+        if (me.Alive()) {
             if (GetMarkState() == 1)
                 SetMarkState(0);
             SetCloseButtonState(0);
@@ -673,10 +682,10 @@ void TxbBarControl::WndProc(vcl::TMessage& message) {
         return;
     case win::WM_WINDOWPOSCHANGED:
         TCustomxbBarControl::WndProc(message);
-        if (IsBarControlAlive(this) && !IsDockingChanging() && FBar &&
+        if (me.Alive() && !IsDockingChanging() && FBar &&
             !GetComponentState().Contains(vcl::csDestroying)) {
             FBar->SetDockingStyleAndControl(FDockingStyle, FDockControl);
-            if (IsBarControlAlive(this))
+            if (me.Alive())
                 StorePosition();
         }
         return;
@@ -692,7 +701,7 @@ void TxbBarControl::WndProc(vcl::TMessage& message) {
         // the window itself).
         if (!IsDockingChanging()) {
             SelectItemControlByMouse(nullptr);
-            if (IsBarControlAlive(this))
+            if (me.Alive())
                 Rebuild();
         }
         return;

@@ -249,14 +249,15 @@ void TxbBarControl::SetCloseButtonState(int32_t state) {
 }
 
 void TxbBarControl::RunCloseButton() {
+    const vcl::TAliveWatch me = AliveWatch();
     DeactivateAll();
-    if (!IsBarControlAlive(this))
+    if (!me.Alive())
         return;
     TxbBarManager* manager = GetBarManager();
     vcl::TCustomForm* form = manager ? manager->GetOwnerForm() : nullptr;
     if (form && form->HandleAllocated() && manager && !manager->GetHideFloatingBarsWhenInactive())
         win::SetActiveWindow(form->GetHandle());
-    if (!IsBarControlAlive(this) || !HandleAllocated())
+    if (!me.Alive() || !HandleAllocated())
         return;
     const win::HWND handle = GetHandle();
     SetCloseButtonState(2);
@@ -281,7 +282,7 @@ void TxbBarControl::RunCloseButton() {
         } else {
             win::TranslateMessage(&msg);
             win::DispatchMessage(&msg);
-            if (!IsBarControlAlive(this))
+            if (!me.Alive())
                 return;
         }
     }

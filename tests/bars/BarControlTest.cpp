@@ -293,6 +293,7 @@ TEST_F(BarControlTest, AnOpenQuickCustomizingMenuClosesWhenTheSelectionLeavesIts
     bar->GetControl()->SetKeyboardOpened(true);
     opener->DropDown(true);
     TCustomxbBarControl* menu = opener->GetSubMenuWindow();
+    const vcl::TAliveWatch menuAlive = WatchBarControl(menu);
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->IsQuickCustomizingMenu());
     EXPECT_FALSE(window->IsQuickCustomizingMenu());
@@ -309,10 +310,10 @@ TEST_F(BarControlTest, AnOpenQuickCustomizingMenuClosesWhenTheSelectionLeavesIts
     window->SetSelectedItemControl(Control(bar, 0));
     FClock.Advance(399);
     DrainMessages();
-    EXPECT_TRUE(IsBarControlAlive(menu));
+    EXPECT_TRUE(menuAlive.Alive());
     FClock.Advance(1);
     DrainMessages();
-    EXPECT_FALSE(IsBarControlAlive(menu));
+    EXPECT_FALSE(menuAlive.Alive());
     EXPECT_EQ(opener->GetSubMenuWindow(), nullptr);
     window->DeactivateAll();
     UnregisterItemClass(typeid(barstest::TxbBarQuickSubItem));

@@ -238,6 +238,7 @@ TEST_F(ButtonControlTest, TheOpenDropDownMenuIsTheButtonsSubMenuUntilItCloses) {
         Click(ScreenPoint(c, -2, 2));
         TCustomxbBarControl* menu = c->GetSubMenuWindow();
         ASSERT_NE(menu, nullptr);
+        const vcl::TAliveWatch menuAlive = menu->AliveWatch();
         EXPECT_EQ(menu, popup->GetControl());
         EXPECT_TRUE(c->GetDropDownShown());
         EXPECT_TRUE(bar->GetControl()->GetKeyboardOpened());
@@ -246,7 +247,7 @@ TEST_F(ButtonControlTest, TheOpenDropDownMenuIsTheButtonsSubMenuUntilItCloses) {
             popup->GetControl()->FreeMenu();
         else
             c->CloseUp(true);
-        EXPECT_FALSE(IsBarControlAlive(menu));
+        EXPECT_FALSE(menuAlive.Alive());
         EXPECT_EQ(c->GetSubMenuWindow(), nullptr);
         EXPECT_FALSE(c->GetDropDownShown());
         EXPECT_FALSE(bar->GetControl()->GetKeyboardOpened());

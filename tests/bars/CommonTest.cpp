@@ -1,6 +1,7 @@
 // The bar library's registries and start-up.
 #include "BarsTestSupport.h"
 
+#include "bars/xbBarSubMenu.h"
 #include "platform/vcl/Component.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Cursors.h"
@@ -40,13 +41,12 @@ TEST_F(RegistryTest, UserItemClassesAreTheVisibleRecordsInOrder) {
 }
 
 TEST_F(RegistryTest, AFreedBarWindowIsNoLongerAlive) {
-    auto* window = new int(0);
-    RegisterBarControl(window);
-    EXPECT_TRUE(IsBarControlAlive(window));
-    UnregisterBarControl(window);
-    delete window;
-    EXPECT_FALSE(IsBarControlAlive(window));
-    EXPECT_FALSE(IsBarControlAlive(nullptr));
+    auto* window = new TxbBarSubMenuControl(MakeManager());
+    const vcl::TAliveWatch watch = WatchBarControl(window);
+    EXPECT_TRUE(watch.Alive());
+    window->FreeMenu();
+    EXPECT_FALSE(watch.Alive());
+    EXPECT_FALSE(WatchBarControl(nullptr).Alive());
 }
 
 TEST_F(RegistryTest, FreeUnusedInternalItemsFreesOnlyItemsWithoutLinksLastFirst) {

@@ -577,3 +577,60 @@ TEST_F(ToolbarPaintTest, ADockedToolbarShowsItsGripButtonsAndEndMarkWhereTheLayo
 }
 
 } // namespace
+
+// A toolbar window that always takes the same storage, so that one made right after another is freed stands
+// at the freed one's address, and that counts the calls of DeactivateAll made on it.
+class TSameSlotToolbar : public TxbBarControl {
+public:
+    using TxbBarControl::TxbBarControl;
+    static void* operator new(size_t size) {
+        EXPECT_LE(size, sizeof(Slot));
+        return Slot;
+    }
+    static void operator delete(void*) {}
+    void DeactivateAll() override {
+        ++Deactivations;
+        TxbBarControl::DeactivateAll();
+    }
+    inline static int Deactivations = 0;
+
+private:
+    alignas(std::max_align_t) inline static unsigned char Slot[sizeof(TxbBarControl)];
+};
+
+TEST_F(ToolbarWindowTest, AWindowMadeWhereAFreedOneStoodIsNotTakenForIt) {
+    SetBarControlFactory([](TxbBar* bar) -> TxbBarControl* { return new TSameSlotToolbar(bar); });
+    Bar = MakeBar({}, dsTop);
+    auto* button = new TxbBarButton(Form);
+    button->SetCaption("Go");
+    Bar->GetItemLinks()->Add()->SetItem(button);
+    Bar->SetVisible(true);
+    TxbBarControl* window = Bar->GetControl();
+    ASSERT_NE(window, nullptr);
+    window->HandleNeeded();
+    DrainMessages();
+    TxbBarControl* remade = nullptr;
+    int deactivationsOfTheNewWindow = -1;
+    // The command hides its own bar, which frees the window, and shows it again at once.
+    button->OnClick = [&](vcl::TObject*) {
+        Bar->SetVisible(false);
+        Bar->SetVisible(true);
+        remade = Bar->GetControl();
+        TSameSlotToolbar::Deactivations = 0;
+    };
+    const win::TRect r = Bar->GetItemLinks()->GetItem(0)->ItemRect;
+    const win::TPoint centre{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    const win::TPoint screen = ClientToScreen(window, centre);
+    win::SetCursorPos(screen.X, screen.Y);
+    HitTest(window, screen);
+    const win::HWND handle = window->GetHandle();
+    win::SendMessage(handle, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(centre.X, centre.Y));
+    ASSERT_EQ(window->GetPressedControl(), Bar->GetItemLinks()->GetItem(0)->GetControl());
+    win::SendMessage(handle, win::WM_LBUTTONUP, 0, win::MAKELPARAM(centre.X, centre.Y));
+    deactivationsOfTheNewWindow = TSameSlotToolbar::Deactivations;
+    ASSERT_EQ(remade, window);
+    // The rest of the release that ran on the freed window (closing its chain) did not run on the new one.
+    EXPECT_EQ(deactivationsOfTheNewWindow, 0);
+    EXPECT_EQ(Bar->GetControl(), remade);
+    EXPECT_FALSE(remade->GetActive());
+}
