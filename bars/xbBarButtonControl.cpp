@@ -26,7 +26,8 @@
 namespace bars {
 
 namespace {
-bool Empty(const win::TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+// The margin a menu entry adds to its caption's width.
+constexpr int32_t MenuCaptionMargin = 6;
 } // namespace
 
 TxbBarButtonControl::TxbBarButtonControl(TxbBarItemLink* link) : TxbBarItemControl(link) {}
@@ -119,7 +120,7 @@ bool TxbBarButtonControl::IsOverArrow() {
     win::ScreenToClient(GetWindow()->GetHandle(), &cursor);
     win::TRect r = GetWindow()->GetItemRect(this);
     r.Left = r.Right - GetArrowWidth();
-    return cursor.X >= r.Left && cursor.X < r.Right && cursor.Y >= r.Top && cursor.Y < r.Bottom;
+    return win::Contains(r, cursor);
 }
 
 // ---- Sizes ------------------------------------------------------------------------------------------------------
@@ -158,9 +159,12 @@ int32_t TxbBarButtonControl::CalcWidth() {
     const int32_t textRow = GetWindow()->GetTextRowHeight();
     int32_t width;
     if (!InToolbar()) {
-        width = CaptionWidth(RemoveAccelChars(GetCaption())) + 2 * textRow + 6;
+        // A menu entry has a column a text row wide on each side of its caption (the glyph's, the sub-menu
+        // arrow's) and a margin; its shortcut follows the caption by a text row less that margin.
+        const int32_t sideColumn = textRow;
+        width = CaptionWidth(RemoveAccelChars(GetCaption())) + 2 * sideColumn + MenuCaptionMargin;
         if (const vcl::TShortCut shortCut = GetShortCut())
-            width += CaptionWidth(vcl::ShortCutToText(shortCut)) + textRow - 6;
+            width += CaptionWidth(vcl::ShortCutToText(shortCut)) + textRow - MenuCaptionMargin;
         painter->AdjustMenuButtonWidth(width);
     } else if (ShowsCaption()) {
         width = CaptionWidth(RemoveAccelChars(GetCaption()));
@@ -189,7 +193,7 @@ int32_t TxbBarButtonControl::GetWidth() {
 
 void TxbBarButtonControl::Draw(const win::TRect& rect, TxbPaintType paintType) {
     const TxbBarItemControlPainter* painter = GetPainter();
-    if (Empty(rect) || !painter || !WindowAlive())
+    if (rect.IsEmpty() || !painter || !WindowAlive())
         return;
     win::TRect r = rect;
     if (GetLowered())
@@ -267,9 +271,6 @@ void TxbBarButtonControl::Draw(const win::TRect& rect, TxbPaintType paintType) {
         if (highlighted && overArrow)
             arrowStates.Include(idsDropDownSelected);
         arrowStates.Include(idsOpensMenu);
-        int32_t textColor = 0;
-        win::HBRUSH brush = nullptr;
-        GetColors(arrowStates, textColor, brush);
         painter->DrawDropDownButtonPart(this, GetDC(), arrowStates, arrow);
     }
 }

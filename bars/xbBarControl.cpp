@@ -400,7 +400,7 @@ TxbBarItemControl* TCustomxbBarControl::GetItemControlAtPos(const win::TPoint& p
     for (int32_t i = 0; i < FItemLinks->GetShownItemCount(); ++i) {
         TxbBarItemLink* link = FItemLinks->GetShownItem(i);
         const win::TRect& r = link->ItemRect;
-        if (link->GetControl() && p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom)
+        if (link->GetControl() && win::Contains(r, p))
             return link->GetControl();
     }
     return nullptr;
@@ -1146,7 +1146,7 @@ win::HRGN TCustomxbBarControl::CreateItemRegion(TxbBarItemControl* control) {
     // The separator drawn before the control belongs to it.
     if (control) {
         const win::TRect& sep = control->GetSeparatorRect();
-        if (sep.Right > sep.Left && sep.Bottom > sep.Top) {
+        if (!sep.IsEmpty()) {
             win::HRGN extra = win::CreateRectRgnIndirect(&sep);
             win::CombineRgn(region, region, extra, win::RGN_OR);
             win::DeleteObject(win::ToGdiObj(extra));
@@ -1164,13 +1164,12 @@ bool TCustomxbBarControl::IsMouseOver() {
 }
 
 vcl::TWinControl* TCustomxbBarControl::GetOwnerControl() {
-    const bool empty = FOwnerRect.Right <= FOwnerRect.Left || FOwnerRect.Bottom <= FOwnerRect.Top;
-    return empty ? nullptr : FOwnerControl;
+    return FOwnerRect.IsEmpty() ? nullptr : FOwnerControl;
 }
 
 bool TCustomxbBarControl::TouchesOwnerRect() {
     const win::TRect& o = FOwnerRect;
-    if (o.Right <= o.Left || o.Bottom <= o.Top)
+    if (o.IsEmpty())
         return false;
     const win::TRect w = GetBoundsRect();
     const bool overlapX = std::min(w.Right, o.Right) > std::max(w.Left, o.Left);
@@ -1203,7 +1202,7 @@ win::TRect TCustomxbBarControl::GetOwnerJointRect(bool screen) {
             r = {sx, top, sx + 1, bottom};
         }
     }
-    if (r.Right <= r.Left || r.Bottom <= r.Top)
+    if (r.IsEmpty())
         return {};
     return r;
 }

@@ -320,7 +320,7 @@ void TileBitmap(win::HDC dc, const win::TRect& rect, const win::TRect& part, vcl
     if (!bitmap)
         return;
     int bw = bitmap->GetWidth(), bh = bitmap->GetHeight();
-    if (bw <= 0 || bh <= 0 || part.Right <= part.Left || part.Bottom <= part.Top)
+    if (bw <= 0 || bh <= 0 || part.IsEmpty())
         return;
     // Floor division, so that parts left of or above the origin tile on.
     auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };

@@ -304,7 +304,7 @@ bool TxbBarItemControl::IsPressedNow() {
     win::GetCursorPos(&cursor);
     win::ScreenToClient(FWindow->GetHandle(), &cursor);
     const win::TRect r = FWindow->GetItemRect(this);
-    if (!(cursor.X >= r.Left && cursor.X < r.Right && cursor.Y >= r.Top && cursor.Y < r.Bottom))
+    if (!win::Contains(r, cursor))
         return false;
     const bool swapped = win::GetSystemMetrics(win::SM_SWAPBUTTON) != 0;
     return swapped ? IsPrimaryButtonDown() : win::GetKeyState(win::VK_LBUTTON) < 0;

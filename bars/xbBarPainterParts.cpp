@@ -463,7 +463,7 @@ void TxbBarItemControlPainter::PaintMenuBorder(const TxbPaintMenu& menu, win::HD
     rect.Bottom = rect.Top + GetDetachBarHeight(menu) - 1;
     win::FrameRect(dc, &rect, face);
     win::TRect bar = detachRect;
-    if (bar.Right <= bar.Left || bar.Bottom <= bar.Top) {
+    if (bar.IsEmpty()) {
         bar = rect;
         win::InflateRect(&bar, -1, -1);
     }

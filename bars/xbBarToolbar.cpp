@@ -340,7 +340,7 @@ bool TxbBarControl::PointOnMark(const win::TPoint& p) {
     if (!HasMark())
         return false;
     const win::TRect r = GetMarkRect();
-    return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
+    return win::Contains(r, p);
 }
 
 void TxbBarControl::ToggleMark() {
@@ -388,8 +388,7 @@ void TxbBarControl::CALLBACK_MarkTimer(win::HWND hwnd, win::UINT, uintptr_t id, 
     win::TPoint cursor{0, 0};
     win::GetCursorPos(&cursor);
     const win::TRect mark = window->GetMarkScreenRect();
-    const bool onMark =
-        cursor.X >= mark.Left && cursor.X < mark.Right && cursor.Y >= mark.Top && cursor.Y < mark.Bottom;
+    const bool onMark = win::Contains(mark, cursor);
     if (win::IsWindowVisible(hwnd) && onMark)
         return;
     win::KillTimer(hwnd, id);
@@ -500,7 +499,7 @@ void TxbBarControl::Paint() {
         win::RestoreDC(dc, saved);
         exclude(r);
         const win::TRect separator = control->GetSeparatorRect();
-        if (separator.Right > separator.Left && separator.Bottom > separator.Top) {
+        if (!separator.IsEmpty()) {
             // A separator above its link runs across the bar; one beside it runs along its row.
             painter->DrawToolbarSeparator(this, dc, separator.Bottom <= r.Top, brush, separator);
             exclude(separator);
@@ -632,7 +631,7 @@ void TxbBarControl::WMMouseMove(vcl::TMessage& message) {
     }
     if (FDockingStyle == dsNone && FBar && FBar->CanClose() && painter && painter->HotTracksMark()) {
         const win::TRect close = GetCloseButtonRect();
-        const bool onClose = p.X >= close.Left && p.X < close.Right && p.Y >= close.Top && p.Y < close.Bottom;
+        const bool onClose = win::Contains(close, p);
         if (onClose != (FCloseButtonState == 1))
             SetCloseButtonState(onClose ? 1 : 0);
     }

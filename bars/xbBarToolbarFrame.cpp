@@ -28,10 +28,6 @@ namespace {
 // The edge a WM_SIZING reports.
 constexpr win::WPARAM SizingLeft = 1, SizingRight = 2, SizingTop = 3, SizingBottom = 6;
 
-bool Meets(const win::TRect& a, const win::TRect& b) {
-    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 } // namespace
 
 void TxbBarControl::CreateParams(vcl::TCreateParams& params) {
@@ -91,7 +87,7 @@ win::TRect TxbBarControl::GetCloseButtonRect() {
 win::TRect TxbBarControl::GetMarkRect() {
     if (const TxbBarItemControlPainter* painter = GetPainter()) {
         const win::TRect r = painter->GetMarkRect(this);
-        if (r.Right > r.Left && r.Bottom > r.Top)
+        if (!r.IsEmpty())
             return r;
     }
     const win::TRect client = GetClientRect();
@@ -444,7 +440,7 @@ void TxbBarControl::WMWindowPosChanging(vcl::TMessage& message) {
         win::HMONITOR at = win::MonitorFromPoint({monitor.BoundsRect.Left, monitor.BoundsRect.Top},
                                                  win::MONITOR_DEFAULTTONEAREST);
         const win::TRect work = at && win::GetMonitorInfo(at, &info) ? info.rcWork : monitor.WorkareaRect;
-        if (Meets(wanted, work))
+        if (!win::Intersect(wanted, work).IsEmpty())
             return;
     }
     win::TPoint cursor{0, 0};

@@ -731,7 +731,7 @@ void TxbDockControl::DrawBackground(win::HDC dc, const win::TRect& rect, vcl::TC
         return;
     }
     win::TRect client = GetClientRect();
-    if (client.Right > client.Left && client.Bottom > client.Top && FBarManager->GetPainter())
+    if (!client.IsEmpty() && FBarManager->GetPainter())
         FBarManager->GetPainter()->DrawDockBackground(this, dc, color, brush, rect, offsetRect);
 }
 
