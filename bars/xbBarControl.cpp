@@ -1172,8 +1172,10 @@ bool TCustomxbBarControl::TouchesOwnerRect() {
     if (o.IsEmpty())
         return false;
     const win::TRect w = GetBoundsRect();
-    const bool overlapX = std::min(w.Right, o.Right) > std::max(w.Left, o.Left);
-    const bool overlapY = std::min(w.Bottom, o.Bottom) > std::max(w.Top, o.Top);
+    // Rectangles that touch overlap in no area: only the span along the shared edge can be non-empty.
+    const win::TRect overlap = win::Intersect(w, o);
+    const bool overlapX = overlap.Width() > 0;
+    const bool overlapY = overlap.Height() > 0;
     return ((w.Top == o.Bottom || w.Bottom == o.Top) && overlapX) ||
            ((w.Left == o.Right || w.Right == o.Left) && overlapY);
 }
@@ -1183,10 +1185,11 @@ win::TRect TCustomxbBarControl::GetOwnerJointRect(bool screen) {
         return {};
     const win::TRect w = GetBoundsRect();
     const win::TRect& o = FOwnerRect;
+    const win::TRect overlap = win::Intersect(w, o);
     win::TRect r{};
     if (w.Top == o.Bottom || w.Bottom == o.Top) {
         // A horizontal edge: the overlap less a pixel at each end.
-        const int32_t left = std::max(w.Left, o.Left) + 1, right = std::min(w.Right, o.Right) - 1;
+        const int32_t left = overlap.Left + 1, right = overlap.Right - 1;
         const int32_t y = w.Top == o.Bottom ? 0 : w.Bottom - w.Top - 1;
         r = {left - w.Left, y, right - w.Left, y + 1};
         if (screen) {
@@ -1194,7 +1197,7 @@ win::TRect TCustomxbBarControl::GetOwnerJointRect(bool screen) {
             r = {left, sy, right, sy + 1};
         }
     } else {
-        const int32_t top = std::max(w.Top, o.Top) + 1, bottom = std::min(w.Bottom, o.Bottom) - 1;
+        const int32_t top = overlap.Top + 1, bottom = overlap.Bottom - 1;
         const int32_t x = w.Left == o.Right ? 0 : w.Right - w.Left - 1;
         r = {x, top - w.Top, x + 1, bottom - w.Top};
         if (screen) {
