@@ -66,6 +66,7 @@ TImageKitView::TImageKitView(vcl::TComponent* owner) : TIKView(owner) {
     FCurrent->AttachTBitmap(FLegacyBitmap.get(), false);
     FLegacy = FLegacyBitmap.get();
     FLayers.push_back(std::make_unique<TIKLayer>(FCurrent, true));
+    FTransition = std::make_unique<TIKTransitionEffects>(this);
     FImageWidth = FCurrent->Width();
     FImageHeight = FCurrent->Height();
     FDrawDib = IKDrawDibOpen();
@@ -84,6 +85,7 @@ TImageKitView::TImageKitView(vcl::TComponent* owner) : TIKView(owner) {
 }
 
 TImageKitView::~TImageKitView() {
+    FTransition.reset();
     // No outline tick reaches a view being taken apart.
     FOutlineTimer.reset();
     // The I/O component heard that the view goes (BeforeDestruction); it is freed before the image it used.
@@ -570,6 +572,8 @@ void TImageKitView::WndProc(vcl::TMessage& m) {
     switch (m.Msg) {
     case win::WM_SIZE:
         TIKView::WndProc(m);
+        // A transition's frames have the former size.
+        FTransition->Stop();
         Update();
         return;
     case win::WM_ERASEBKGND:

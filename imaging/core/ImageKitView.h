@@ -9,6 +9,7 @@
 #pragma once
 
 #include "imaging/core/IKDefs.h"
+#include "imaging/core/IKTransitions.h"
 #include "imaging/core/IKView.h"
 #include "imaging/io/IOParams.h"
 
@@ -338,6 +339,15 @@ public:
     TIKZoomEvent OnZoomIn;
     TIKZoomEvent OnZoomOut;
 
+    // ---- Transitions ----
+    // The engine that animates one picture into another in the view (nothing in the view starts it; a
+    // resize stops it), and the effect and duration kept for it.
+    TIKTransitionEffects* GetTransitionEffects() const { return FTransition.get(); }
+    TIKTransitionType GetTransitionEffect() const { return FTransitionEffect; }
+    void SetTransitionEffect(TIKTransitionType value) { FTransitionEffect = value; }
+    int32_t GetTransitionDuration() const { return FTransitionDuration; }
+    void SetTransitionDuration(int32_t value) { FTransitionDuration = value; }
+
     // ---- Message handling ----
     void WndProc(vcl::TMessage& message) override;
     virtual void ViewChanged(int32_t change);
@@ -485,6 +495,9 @@ private:
     TImageKitIO* FIO = nullptr;
     TImageKitProc* FProc = nullptr;
     std::vector<std::unique_ptr<TIKLayer>> FLayers;
+    std::unique_ptr<TIKTransitionEffects> FTransition;
+    TIKTransitionType FTransitionEffect = ikttNone;
+    int32_t FTransitionDuration = 1000;
     int32_t FCurrentLayer = 0;
     int32_t FImageWidth = 0, FImageHeight = 0;
     std::vector<int32_t> FScr2BmpX, FScr2BmpY, FBmp2ScrX, FBmp2ScrY;
