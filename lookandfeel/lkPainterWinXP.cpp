@@ -162,9 +162,9 @@ win::TRect TlkWinXPLookAndFeelPainter::ButtonGroupMargins(int32_t count, int32_t
     auto insets = ContentInsets(teButton, 1, 1);
     if (!insets)
         return TlkCustomLookAndFeelPainter::ButtonGroupMargins(count, index);
-    if (lookandfeel::IsThemeBackgroundPartiallyTransparent(OpenElementTheme(teButton), 1, 1))
-        *insets = win::Inflate(*insets, 1, 1);
-    return *insets;
+    // Insets, not a rect: each one grows by a pixel around a partially transparent button.
+    const int32_t more = lookandfeel::IsThemeBackgroundPartiallyTransparent(OpenElementTheme(teButton), 1, 1) ? 1 : 0;
+    return {insets->Left + more, insets->Top + more, insets->Right + more, insets->Bottom + more};
 }
 
 TColor TlkWinXPLookAndFeelPainter::ButtonTextColor(TlkButtonState state) const {
