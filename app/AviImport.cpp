@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -76,6 +77,21 @@ public:
 private:
     vcl::TCursor FOld;
 };
+
+// Before any frame is decoded: the stream's frames, at the format's size, must fit one document, and
+// there must be no more than AviImportMaxFrames of them. Both failures give the document's "too large".
+void CheckAviFitsDocument(gif::TGifDocument* image, const std::vector<uint8_t>& format, int32_t length) {
+    int64_t framePixels = 0;
+    if (format.size() >= sizeof(win::BITMAPINFOHEADER)) {
+        win::BITMAPINFOHEADER header;
+        std::memcpy(&header, format.data(), sizeof header);
+        // Frames beyond the largest dimension are refused one by one (AviFrameToBmp).
+        framePixels = std::clamp<int64_t>(header.biWidth, 0, AviMaxFrameDimension) *
+                      std::min<int64_t>(std::llabs(int64_t(header.biHeight)), AviMaxFrameDimension);
+    }
+    image->CheckRoomForPixels(length > AviImportMaxFrames ? std::numeric_limits<int64_t>::max()
+                                                          : framePixels * length);
+}
 
 void AppendControlExtension(gif::TGifFrame* frame, uint16_t delay) {
     auto* gce = new gif::TGifGraphicControlExtension(frame);
@@ -214,6 +230,7 @@ void ImportAviFile(gif::TGifDocument* image, const std::string& fileName, TfrmPr
         image->SetDitherMethod(gif::dtFloydSteinberg);
         start = win::AVIStreamStart(avi.Stream);
         length = std::max<win::LONG>(0, win::AVIStreamLength(avi.Stream));
+        CheckAviFitsDocument(image, format, length);
         const int32_t maximum = std::max(0, length - 1);
         progress->prgBar->SetMax(maximum);
         progress->ShowStep(vcl::Format("Decompressing AVI frames (Total %d)...", maximum));

@@ -18,6 +18,8 @@ class TfrmProgress;
 
 // Files of this many bytes or more are refused.
 constexpr int64_t AviImportMaxFileSize = 500000;
+// A stream of more frames is refused: a small file can name one tiny frame many thousand times.
+constexpr int32_t AviImportMaxFrames = 5000;
 
 // Hundredths of a second per video frame: scale x 100 / rate rounded (scale div 100 when the rate is 0),
 // within 0..65535.
@@ -32,8 +34,10 @@ bool AviFrameToBmp(const void* dib, const std::vector<uint8_t>& format, std::vec
 
 // Fills the empty document from the file's first video stream, showing each step in the progress window
 // and stopping between steps once its Cancel was pressed. Raises vcl::Exception with the failing step's
-// message ("Failed to open AVI file" ... "Failed to decompress AVI frame"); everything it opened is closed
-// on every path. Without Cancel, a document with frames gets one global colour table and an empty comment
+// message ("Failed to open AVI file" ... "Failed to decompress AVI frame"), or with the GIF reader's "Image
+// is too large" before any frame is decoded when the stream has more than AviImportMaxFrames frames or its
+// frames would take the document past its budget (and when a frame still does); everything it opened is
+// closed on every path. Without Cancel, a document with frames gets one global colour table and an empty comment
 // on frame 0.
 void ImportAviFile(gif::TGifDocument* image, const std::string& fileName, TfrmProgress* progress);
 

@@ -274,6 +274,8 @@ void TfrmGifMain::InsertAnimatedGif(const std::string& file) {
     }
     Scratch->SetPaintOptions(gif::TGifPaintOptions{});
     Scratch->LoadFromFile(file);
+    // The whole animation fits, or none of it is added.
+    Document->CheckRoomForPixels(Scratch->FramePixels());
     for (int32_t j = 0; j < Scratch->FrameCount(); ++j) {
         const int32_t i = AddBitmapFrame(Document, Scratch->Frame(j)->FrameBitmap(), Document->FrameCount());
         if (i == -1)

@@ -436,6 +436,7 @@ void ApplyFirstFrameDefaults(TGifFrame* frame) {
 }
 
 int32_t AddBitmapFrame(TGifDocument* document, vcl::TBitmap* bitmap, int32_t index) {
+    document->CheckRoomForPixels(int64_t(bitmap->GetWidth()) * bitmap->GetHeight());
     TPaletteSettings settings = ReadPaletteSettings();
     bool optimize = settings.PaletteType == 0;
     const vcl::TPixelFormat format = bitmap->GetPixelFormat();

@@ -77,7 +77,8 @@ void SetPaletteSettingsPrompt(TPaletteSettingsPrompt prompt);
 bool PromptPaletteSettings(int32_t& paletteType, int32_t& ditherMethod, int32_t& maxColors);
 
 // Adds the bitmap as a new frame at index (an index at or beyond the last frame's appends); returns the
-// frame's index, or -1 when the user cancelled the palette question.
+// frame's index, or -1 when the user cancelled the palette question. A bitmap that would take the document
+// past its budget raises "Image is too large" before anything is asked or added.
 int32_t AddBitmapFrame(gif::TGifDocument* document, vcl::TBitmap* bitmap, int32_t index);
 // What a document's first frame gets: an endless loop extension, a delay of one second, a sorted local
 // table and a global table. Nothing when frame 0 already has a loop extension.

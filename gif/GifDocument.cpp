@@ -131,17 +131,35 @@ void TGifDocument::SetHeight(int32_t value) {
 
 int32_t TGifDocument::AppendFrame(vcl::TPersistent* item) {
     TGifFrame* frame = dynamic_cast<TGifFrame*>(item);
+    std::unique_ptr<TGifFrame> made;
     if (!frame) {
         if (!dynamic_cast<vcl::TGraphic*>(item))
             RaiseGifError("Object type not supported for operation");
-        auto made = std::make_unique<TGifFrame>(this);
+        made = std::make_unique<TGifFrame>(this);
         made->Assign(item);
-        frame = made.release();
+        frame = made.get();
     }
+    const vcl::TRect rect = frame->FrameRect();
+    CheckRoomForPixels(int64_t(rect.Width()) * rect.Height());
+    made.release();
     int32_t index = FFrames->AppendItem(frame);
     FreeScreenBitmap();
     Changed(this);
     return index;
+}
+
+int64_t TGifDocument::FramePixels() const {
+    int64_t pixels = 0;
+    for (int32_t i = 0; i < FrameCount(); ++i) {
+        const vcl::TRect rect = Frame(i)->FrameRect();
+        pixels += int64_t(rect.Width()) * rect.Height();
+    }
+    return pixels;
+}
+
+void TGifDocument::CheckRoomForPixels(int64_t pixels) const {
+    if (pixels < 0 || pixels > GifMaxDocumentPixels - FramePixels())
+        RaiseGifError("Image is too large");
 }
 
 uint8_t TGifDocument::RequiredVersion() const {
@@ -245,7 +263,8 @@ void TGifDocument::Assign(vcl::TPersistent* source) {
             for (int32_t i = 0; i < count; ++i) {
                 auto frame = std::make_unique<TGifFrame>(this);
                 frame->Assign(other->Frame(i));
-                AppendFrame(frame.release());
+                AppendFrame(frame.get());
+                frame.release();
                 ReportProgress(this, vcl::psRunning, uint8_t((i + 1) * 100 / count), false, "Copying...");
             }
             ReportProgress(this, vcl::psEnding, 100, false, "Copying...");

@@ -86,7 +86,16 @@ public:
     // Stops playback, frees every frame, clears the global table and the screen size.
     void Reset();
     // Appends a TGifFrame itself (the list takes it) or a new frame made from a picture; returns the index.
+    // A frame that would take the document past GifMaxDocumentPixels raises "Image is too large" and is not
+    // appended (a frame passed in stays the caller's).
     int32_t AppendFrame(vcl::TPersistent* item);
+    // The pixels of every frame's picture, width x height each: what the document holds against
+    // GifMaxDocumentPixels, however its frames came.
+    int64_t FramePixels() const;
+    // Before frames of `pixels` pixels in all join the document (pictures inserted, another animation's
+    // frames, a video's): raises "Image is too large", as a read does, when they would take the document past
+    // GifMaxDocumentPixels, so that nothing is added.
+    void CheckRoomForPixels(int64_t pixels) const;
 
     uint8_t RequiredVersion() const;
     int32_t MaxColorResolution() const;

@@ -11,6 +11,7 @@
 #include "gif/GifFrame.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/CommonDialogs.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/user/User.h"
 #include "platform/win/user/WindowStyles.h"
 #include "platform/vcl/StdCtrls.h"
@@ -263,6 +264,34 @@ TEST_F(AviImport, EachFailureTheVideoServiceCausesNamesItsStep) {
         EXPECT_TRUE(Form->GetEnabled()) << c.Message;
         EXPECT_EQ(exporttest::FindForm<app::TfrmProgress>(), nullptr) << c.Message;
         EXPECT_EQ(Form->StatusBar->GetPanels()->GetItem(2)->GetText(), "") << c.Message;
+    }
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(AviImport, VideosPastTheFrameCapOrTheDocumentBudgetAreRefusedBeforeAnyFrameIsDecoded) {
+    // One pixel a frame, one frame more than the cap: a few bytes a frame in the file.
+    AviSpec many;
+    many.Width = 1;
+    many.Height = 1;
+    many.Frames.assign(size_t(app::AviImportMaxFrames) + 1, std::vector<uint8_t>(4, 0));
+    // Five frames of 12 x 8 pixels where the budget holds four.
+    const AviSpec large = WebVideo(5);
+    vcl::TSetForScope<int64_t> budget(gif::GifMaxDocumentPixels, 4 * 12 * 8);
+    int32_t decoded = 0;
+    app::SetAviImportFrameHook([&decoded](int32_t) { ++decoded; });
+    for (const AviSpec& spec : {many, large}) {
+        WriteAvi("clip.avi", spec);
+        std::string message;
+        try {
+            Form->ImportAviDocument(Path("clip.avi"));
+        } catch (const vcl::Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, "Image is too large");
+        EXPECT_EQ(decoded, 0);
+        EXPECT_EQ(Form->Document->FrameCount(), 0);
+        EXPECT_TRUE(Form->GetEnabled());
+        EXPECT_EQ(exporttest::FindForm<app::TfrmProgress>(), nullptr);
     }
     EXPECT_TRUE(TempFiles().empty());
 }

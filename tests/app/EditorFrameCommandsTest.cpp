@@ -14,6 +14,7 @@
 #include "controls/FcSpinEdit.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/CommonDialogs.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/SysUtils.h"
 
 using namespace app;
@@ -200,6 +201,24 @@ TEST_F(FrameCommands, AnAnimatedGifIsAppendedOrBecomesTheDocument) {
     EXPECT_EQ(Row(5)->GetCaption(), "Frame 6 - anim.gif");
     EXPECT_EQ(Form->Document->Frame(4)->GetControlExtension(), nullptr);
     EXPECT_EQ(LoopExtensions(Form->Document), 1);
+}
+
+TEST_F(FrameCommands, PicturesAndAnimationsPastTheDocumentBudgetAreRefusedWhole) {
+    OpenWidths("three.gif", {2, 3, 4}); // 72 pixels
+    const std::string anim = WriteGif("anim.gif", apptest::ThreeFrames()); // three 8 x 8 frames
+    const std::string picture = WriteBmp("x.bmp", 16, 8);
+    // Room for one more 8 x 8 frame, not for three of them, nor for the 16 x 8 picture.
+    vcl::TSetForScope<int64_t> budget(gif::GifMaxDocumentPixels, 72 + 100);
+    for (const std::string& file : {anim, picture}) {
+        std::string message;
+        try {
+            Insert({file});
+        } catch (const vcl::Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, "Image is too large") << file;
+        EXPECT_EQ(Widths(), (std::vector<int>{2, 3, 4})) << file;
+    }
 }
 
 TEST_F(FrameCommands, RemovingKeepsTheOthersInOrderAndAtLeastOneFrame) {

@@ -1,5 +1,7 @@
 #include "GifTestUtil.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Picture.h"
+#include "platform/vcl/Scope.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,36 @@ TEST(GifDocument, AppendFrameTakesFramesAndRefusesOtherObjects) {
     // Freeing a frame takes it out of the list.
     delete frame;
     EXPECT_EQ(doc.FrameCount(), 0);
+}
+
+TEST(GifDocument, FramesBeyondTheDocumentBudgetAreRefusedAndTheDocumentStaysAsItWas) {
+    // Frames added to a document, not only those read, count against GifMaxDocumentPixels.
+    vcl::TSetForScope<int64_t> budget(GifMaxDocumentPixels, 1000);
+    TGifDocument doc;
+    AddFrame(doc, 20, 20, {});
+    EXPECT_EQ(doc.FramePixels(), 400);
+    auto frame = std::make_unique<TGifFrame>(&doc);
+    frame->ChangeGeometry(0, 0, 30, 30);
+    vcl::TBitmap bitmap;
+    bitmap.SetPixelFormat(vcl::pf8bit);
+    bitmap.SetSize(30, 30);
+    for (vcl::TPersistent* item : {static_cast<vcl::TPersistent*>(frame.get()), static_cast<vcl::TPersistent*>(&bitmap)}) {
+        try {
+            doc.AppendFrame(item);
+            ADD_FAILURE() << "a frame past the budget was appended";
+        } catch (const EGifError& e) {
+            EXPECT_STREQ(e.what(), "Image is too large");
+        }
+        EXPECT_EQ(doc.FrameCount(), 1);
+        EXPECT_EQ(doc.FramePixels(), 400);
+    }
+    EXPECT_THROW(doc.CheckRoomForPixels(601), EGifError);
+    // What fits, to the last pixel, is appended.
+    bitmap.SetSize(20, 30);
+    EXPECT_EQ(doc.AppendFrame(&bitmap), 1);
+    EXPECT_EQ(doc.FramePixels(), 1000);
+    EXPECT_NO_THROW(doc.CheckRoomForPixels(0));
+    EXPECT_THROW(doc.CheckRoomForPixels(1), EGifError);
 }
 
 TEST(GifDocument, AssignCopiesFramesAndDropsHandlers) {
