@@ -1,16 +1,5 @@
 #include "bars/xbBarCommon.h"
 
-#include "bars/xbBarButton.h"
-#include "bars/xbBarCategories.h"
-#include "bars/xbBarItem.h"
-#include "bars/xbBarItemLinks.h"
-#include "bars/xbBarPopupMenu.h"
-#include "bars/xbBarSubItem.h"
-#include "bars/xbBars.h"
-#include "bars/xbDockControl.h"
-#include "platform/vcl/TypInfo.h"
-#include "bars/xbBarManager.h"
-#include "bars/xbBarUtils.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Icon.h"
 #include "platform/vcl/Resources.h"
@@ -30,7 +19,6 @@ bool IsWin9x = false, IsWin95 = false, HasNewMenuItemInfo = false;
 
 namespace {
 
-int32_t GInitCount = 0;
 win::HMODULE GUser32 = nullptr;
 std::unique_ptr<std::vector<TRegItemRecord>> GItemRegistry;
 TxbBarManagerList* GManagerList = nullptr;
@@ -65,27 +53,6 @@ void BindUser32() {
     UpdateLayeredWindowProc = win::GetProcAddress(GUser32, "UpdateLayeredWindow");
     AnimateWindowProc = win::GetProcAddress(GUser32, "AnimateWindow");
     SetLayeredWindowAttributesProc = win::GetProcAddress(GUser32, "SetLayeredWindowAttributes");
-}
-
-void LoadDragCursors() {
-    for (size_t i = 0; i < std::size(DragCursors); ++i) {
-        if (!vcl::ResourceExists(vcl::rtCursorResource, DragCursors[i].Name))
-            continue;
-        GCursors[i] = vcl::LoadCursorResource(DragCursors[i].Name);
-        if (vcl::Screen)
-            vcl::Screen->SetCursors(DragCursors[i].Id, GCursors[i]);
-    }
-}
-
-void FreeDragCursors() {
-    for (size_t i = 0; i < std::size(DragCursors); ++i) {
-        if (!GCursors[i])
-            continue;
-        if (vcl::Screen && vcl::Screen->GetCursors(DragCursors[i].Id) == GCursors[i])
-            vcl::Screen->SetCursors(DragCursors[i].Id, nullptr);
-        win::DestroyCursor(GCursors[i]);
-        GCursors[i] = nullptr;
-    }
 }
 
 } // namespace
@@ -135,24 +102,8 @@ TxbBarItemControlFactory FindItemControlClass(std::type_index itemClass) {
     return nullptr;
 }
 
-TxbBarManagerList::~TxbBarManagerList() {
-    // Managers still listed go with the list, last first; each leaves the list as it goes.
-    while (!FManagers.empty()) {
-        TxbBarManager* manager = FManagers.back();
-        FManagers.pop_back();
-        manager->Free();
-    }
-}
-
 TxbBarManager* TxbBarManagerList::GetManager(int32_t index) const {
     return index >= 0 && index < GetCount() ? FManagers[size_t(index)] : nullptr;
-}
-
-TxbBarManager* TxbBarManagerList::GetFirstCustomizingManager() const {
-    for (TxbBarManager* m : FManagers)
-        if (m->GetCustomizing())
-            return m;
-    return nullptr;
 }
 
 void TxbBarManagerList::Remove(TxbBarManager* manager) {
@@ -185,46 +136,14 @@ int32_t InternalItemCount() { return GInternalItems ? int32_t(GInternalItems->si
 
 std::vector<TxbBarItem*>* InternalItemPool() { return GInternalItems.get(); }
 
-void InitBarCommonModule() {
-    if (GInitCount++ > 0)
-        return;
+// ---- Start-up steps ------------------------------------------------------------------------------------------
+
+void InitSystemEntryPoints() {
     ReadOsFlags();
     BindUser32();
-    GInternalItems = std::make_unique<std::vector<TxbBarItem*>>();
-    GManagerList = new TxbBarManagerList;
-    RefreshDeviceConsts();
-    RefreshDitherBrush();
-    if (!GItemRegistry)
-        GItemRegistry = std::make_unique<std::vector<TRegItemRecord>>();
-    LoadDragCursors();
-    RegisterBarManagerTables();
-    RegisterBarItemTables();
-    RegisterItemLinkTables();
-    vcl::LinkPropertyTable(typeid(TxbBarItemLinks), typeid(vcl::TCollection));
-    vcl::LinkPropertyTable(typeid(TxbBars), typeid(vcl::TCollection));
-    vcl::LinkPropertyTable(typeid(TxbBarManagerCategories), typeid(vcl::TStringList));
-    RegisterBarsTables();
-    RegisterBarGroupTables();
-    RegisterDockControlTables();
-    RegisterBarButtonTables();
-    RegisterBarSubItemTables();
-    RegisterBarPopupMenuTables();
 }
 
-void DoneBarCommonModule() {
-    if (GInitCount == 0 || --GInitCount > 0)
-        return;
-    FreeDragCursors();
-    // Kinds still registered (by libraries that did not unregister theirs) go last first.
-    if (GItemRegistry)
-        while (!GItemRegistry->empty())
-            UnregisterItemClass(GItemRegistry->back().ItemClass);
-    GItemRegistry.reset();
-    DeleteDitherBrush();
-    TxbBarManagerList* list = GManagerList;
-    GManagerList = nullptr;
-    delete list;
-    GInternalItems.reset();
+void DoneSystemEntryPoints() {
     if (GUser32)
         win::FreeLibrary(GUser32);
     GUser32 = nullptr;
@@ -232,6 +151,50 @@ void DoneBarCommonModule() {
     UpdateLayeredWindowProc = AnimateWindowProc = SetLayeredWindowAttributesProc = nullptr;
 }
 
-bool BarCommonModuleInitialized() { return GInitCount > 0; }
+void InitManagerList() {
+    GInternalItems = std::make_unique<std::vector<TxbBarItem*>>();
+    GManagerList = new TxbBarManagerList;
+}
+
+void DoneManagerList() {
+    TxbBarManagerList* list = GManagerList;
+    GManagerList = nullptr;
+    delete list;
+    GInternalItems.reset();
+}
+
+void InitItemRegistry() {
+    if (!GItemRegistry)
+        GItemRegistry = std::make_unique<std::vector<TRegItemRecord>>();
+}
+
+void DoneItemRegistry() {
+    // Kinds still registered (by libraries that did not unregister theirs) go last first.
+    if (GItemRegistry)
+        while (!GItemRegistry->empty())
+            UnregisterItemClass(GItemRegistry->back().ItemClass);
+    GItemRegistry.reset();
+}
+
+void LoadDragCursors() {
+    for (size_t i = 0; i < std::size(DragCursors); ++i) {
+        if (!vcl::ResourceExists(vcl::rtCursorResource, DragCursors[i].Name))
+            continue;
+        GCursors[i] = vcl::LoadCursorResource(DragCursors[i].Name);
+        if (vcl::Screen)
+            vcl::Screen->SetCursors(DragCursors[i].Id, GCursors[i]);
+    }
+}
+
+void FreeDragCursors() {
+    for (size_t i = 0; i < std::size(DragCursors); ++i) {
+        if (!GCursors[i])
+            continue;
+        if (vcl::Screen && vcl::Screen->GetCursors(DragCursors[i].Id) == GCursors[i])
+            vcl::Screen->SetCursors(DragCursors[i].Id, nullptr);
+        win::DestroyCursor(GCursors[i]);
+        GCursors[i] = nullptr;
+    }
+}
 
 } // namespace bars

@@ -93,10 +93,23 @@ extern bool IsWin9x, IsWin95, HasNewMenuItemInfo;
 constexpr int32_t crxbBarDrag = 1041, crxbBarDragCopy = 1042, crxbBarDragNoDrop = 1043,
                   crxbBarEditSizing = 1044;
 
-// The library's start-up (once; later calls only count) and shut-down (the last one runs it). The
-// look-and-feel side must have started first.
+// The library's start-up (once; later calls only count) and shut-down (the last one runs it), in
+// xbBarStartup.cpp. The look-and-feel side must have started first.
 void InitBarCommonModule();
 void DoneBarCommonModule();
 bool BarCommonModuleInitialized();
+
+// The registries' own steps of the start-up, which runs them in this order and the shut-down in the
+// reverse one: the system flags and USER32 entry points; the pool of internal items and the manager list
+// (freeing the list frees the managers still in it); the item-class registry (its shut-down unregisters the
+// kinds still registered, last first); the drag cursors.
+void InitSystemEntryPoints();
+void DoneSystemEntryPoints();
+void InitManagerList();
+void DoneManagerList();
+void InitItemRegistry();
+void DoneItemRegistry();
+void LoadDragCursors();
+void FreeDragCursors();
 
 } // namespace bars

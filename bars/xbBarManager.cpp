@@ -75,6 +75,24 @@ void TxbBarBackgrounds::BarChanged() {
         FManager->ReapplyStyle();
 }
 
+// ---- The list of managers ---------------------------------------------------------------------------------
+
+TxbBarManagerList::~TxbBarManagerList() {
+    // Managers still listed go with the list, last first; each leaves the list as it goes.
+    while (!FManagers.empty()) {
+        TxbBarManager* manager = FManagers.back();
+        FManagers.pop_back();
+        manager->Free();
+    }
+}
+
+TxbBarManager* TxbBarManagerList::GetFirstCustomizingManager() const {
+    for (TxbBarManager* m : FManagers)
+        if (m->GetCustomizing())
+            return m;
+    return nullptr;
+}
+
 // ---- Construction and destruction ---------------------------------------------------------------------------
 
 TxbBarManager::TxbBarManager(vcl::TComponent* owner) : vcl::TComponent(ResolveOwner(owner)) {
