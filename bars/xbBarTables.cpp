@@ -17,6 +17,10 @@ void RegisterBarManagerTables() {
     vcl::RegisterEnumNames<TxbBarDockingStyle>({"dsNone", "dsLeft", "dsTop", "dsRight", "dsBottom"});
     vcl::RegisterEnumNames<TxbBarMenuAnimations>({"maNone", "maRandom", "maUnfold", "maSlide", "maFade"});
     using T = TxbBarManager;
+    // The writer has no fresh manager to compare with (a manager lives only on a form, see below), so a
+    // setting whose rule is "differs from a new manager's value" keeps a predicate naming that value.
+    // References, texts, the bar collection and pictures need none: the writer leaves out a null reference,
+    // an empty text, an empty collection and an empty picture by itself.
     vcl::DefineClassProperties<T, vcl::TComponent>()
         .Property("AllowCallFromAnotherForm", &T::GetAllowCallFromAnotherForm, &T::SetAllowCallFromAnotherForm)
         .Stored([](T* m) { return m->GetAllowCallFromAnotherForm(); })
@@ -32,39 +36,33 @@ void RegisterBarManagerTables() {
         .Stored([](T* m) { return m->GetAutoHideEmptyBars(); })
         .Property("Backgrounds", &T::GetBackgrounds, &T::SetBackgrounds)
         .Property("Bars", &T::GetBars, &T::SetBars)
-        .Stored([](T* m) { return m->GetBars()->GetCount() > 0; })
         .Property("ButtonArrowWidth", &T::GetButtonArrowWidth, &T::SetButtonArrowWidth)
         .Stored([](T* m) { return m->GetButtonArrowWidth() != 11; })
         .Property("CanCustomize", &T::GetCanCustomize, &T::SetCanCustomize)
         .Stored([](T* m) { return !m->GetCanCustomize(); })
         .Property("Categories", &T::GetCategories, &T::SetCategories)
+        // The docks' colour is the manager's own only while it does not follow the system.
         .Property("DockColor", &T::GetDockColor, &T::SetDockColor, vcl::ColorIdents())
         .Stored([](T* m) { return !m->GetAutoDockColor(); })
         .Property("FlatCloseButton", &T::GetFlatCloseButton, &T::SetFlatCloseButton)
         .Stored([](T* m) { return m->GetFlatCloseButton(); })
+        // The system's font is read again at each start, not stored.
         .Property("Font", &T::GetFont, &T::SetFont)
         .Stored([](T* m) { return !m->GetUseSystemFont(); })
         .Property("HelpButtonGlyph", &T::GetHelpButtonGlyph, &T::SetHelpButtonGlyph)
-        .Stored([](T* m) { return !m->GetHelpButtonGlyph()->GetEmpty(); })
         .Property("HelpContext", &T::GetHelpContext, &T::SetHelpContext)
         .Stored([](T* m) { return m->GetHelpContext() != 0; })
         .Property("HideFloatingBarsWhenInactive", &T::GetHideFloatingBarsWhenInactive,
                   &T::SetHideFloatingBarsWhenInactive)
         .Stored([](T* m) { return !m->GetHideFloatingBarsWhenInactive(); })
         .Property("HotImages", &T::GetHotImages, &T::SetHotImages)
-        .Stored([](T* m) { return m->GetHotImages() != nullptr; })
         .Property("Images", &T::GetImages, &T::SetImages)
-        .Stored([](T* m) { return m->GetImages() != nullptr; })
         .Property("DisabledImages", &T::GetDisabledImages, &T::SetDisabledImages)
-        .Stored([](T* m) { return m->GetDisabledImages() != nullptr; })
         .Property("DisabledLargeImages", &T::GetDisabledLargeImages, &T::SetDisabledLargeImages)
-        .Stored([](T* m) { return m->GetDisabledLargeImages() != nullptr; })
         .Property("LargeImages", &T::GetLargeImages, &T::SetLargeImages)
-        .Stored([](T* m) { return m->GetLargeImages() != nullptr; })
         .Property("ImageListBkColor", &T::GetImageListBkColor, &T::SetImageListBkColor, vcl::ColorIdents())
         .Stored([](T* m) { return m->GetImageListBkColor() != vcl::clFuchsia; })
         .Property("IniFileName", &T::GetIniFileName, &T::SetIniFileName)
-        .Stored([](T* m) { return !m->GetIniFileName().empty(); })
         .Property("LargeButtonArrowWidth", &T::GetLargeButtonArrowWidth, &T::SetLargeButtonArrowWidth)
         .Stored([](T* m) { return m->GetLargeButtonArrowWidth() != 13; })
         .Property("LargeIcons", &T::GetLargeIcons, &T::SetLargeIcons)
@@ -81,7 +79,6 @@ void RegisterBarManagerTables() {
         .Property("NotDocking", &T::GetNotDocking, &T::SetNotDocking)
         .Stored([](T* m) { return !m->GetNotDocking().Empty(); })
         .Property("RegistryPath", &T::GetRegistryPath, &T::SetRegistryPath)
-        .Stored([](T* m) { return !m->GetRegistryPath().empty(); })
         .Property("Scaled", &T::GetScaled, &T::SetScaled)
         .Stored([](T* m) { return !m->GetScaled(); })
         .Property("ShowCloseButton", &T::GetShowCloseButton, &T::SetShowCloseButton)
@@ -130,9 +127,7 @@ void RegisterBarManagerTables() {
         .Event("OnHideCustomizingForm", &T::OnHideCustomizingForm);
     vcl::DefineClassProperties<TxbBarBackgrounds, vcl::TPersistent>()
         .Property("Bar", &TxbBarBackgrounds::GetBar, &TxbBarBackgrounds::SetBar)
-        .Stored([](TxbBarBackgrounds* b) { return !b->GetBar()->GetEmpty(); })
-        .Property("SubMenu", &TxbBarBackgrounds::GetSubMenu, &TxbBarBackgrounds::SetSubMenu)
-        .Stored([](TxbBarBackgrounds* b) { return !b->GetSubMenu()->GetEmpty(); });
+        .Property("SubMenu", &TxbBarBackgrounds::GetSubMenu, &TxbBarBackgrounds::SetSubMenu);
     // A manager exists only on a form: the writer, which makes a fresh object for its defaults, gets none and
     // relies on the stored rules above.
     vcl::RegisterClass(
