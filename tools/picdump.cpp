@@ -15,6 +15,7 @@
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Streams.h"
+#include "platform/win/gdi/Metafile.h"
 #include "tools/ToolBatch.h"
 
 #include <algorithm>
@@ -163,6 +164,9 @@ static int Run(int argc, char** argv) {
         std::fprintf(stderr, "picdump: %s: %s\n", fileName, e.what());
         return 1;
     }
+    // A metafile drawn in part says why.
+    if (const std::string warning = win::MetafilePlayWarning(); !warning.empty())
+        std::fprintf(stderr, "picdump: %s: %s\n", fileName, warning.c_str());
     try {
         const std::string header = "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " +
                                    std::to_string(height) +

@@ -13,7 +13,7 @@ set -u
 build=$(cd "${1:?usage: hostile_images.sh BUILD_DIR}" && pwd)
 data=$(cd "$(dirname "$0")/../data/hostile" && pwd)
 [[ -x /usr/bin/time ]] || { echo "skip: /usr/bin/time is missing"; exit 77; }
-for tool in convert tiff2rgba; do
+for tool in convert tiff2rgba python3; do
     command -v $tool >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
 done
 for tool in ikconvert picdump swfslides; do
@@ -71,6 +71,34 @@ run ok "swfslides bmp-rle8-65535x1" "$build/tools/swfslides" a.swf 12 "$data/bmp
 run ok "swfslides bmp-32bit-alpha-mask" "$build/tools/swfslides" a.swf 12 "$data/bmp-32bit-alpha-mask.bmp:100"
 run ok "ikconvert jpeg-compressed-rgb" "$build/tools/ikconvert" "$data/jpeg-compressed-rgb.tif" jpeg-tif.pam
 run ok "ikconvert tiff-assoc-alpha" "$build/tools/ikconvert" "$data/tiff-assoc-alpha.tif" assoc.pam
+
+# Metafiles whose every record fills the whole 256 x 256 picture, written here: a header, n ellipse or
+# pattern-blit (PATCOPY) records and the end record. A play stops once it has filled 50 times the picture and
+# says so; the picture drawn so far is the result.
+cat >make_emf.py <<'PY'
+import struct, sys
+def emf(path, n, kind, side=256):
+    frame, mm = round(side * 2540 / 96), round(side * 25.4 / 96)
+    if kind == 'ellipse':
+        record = struct.pack('<II4i', 42, 24, 0, 0, side, side)
+    else:
+        record = struct.pack('<II4i4iIii6fIIIIII', 76, 100, 0, 0, side - 1, side - 1, 0, 0, side, side,
+                             0x00F00021, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0)
+    end = struct.pack('<IIIII', 14, 20, 0, 16, 20)
+    total = 88 + n * len(record) + len(end)
+    header = struct.pack('<II4i4iIIIIHHIII2i2i', 1, 88, 0, 0, side - 1, side - 1, 0, 0, frame, frame,
+                         0x464D4520, 0x10000, total, n + 2, 1, 0, 0, 0, 0, side, side, mm, mm)
+    open(path, 'wb').write(header + record * n + end)
+emf('emf-1000-ellipses.emf', 1000, 'ellipse')
+emf('emf-1000-patblts.emf', 1000, 'patblt')
+PY
+python3 make_emf.py || { echo "FAIL: the metafiles were not written"; fail=1; }
+for f in emf-1000-ellipses emf-1000-patblts; do
+    run ok "picdump $f" "$build/tools/picdump" "$f.emf" a.pam
+    grep -q "drawn in part" out.txt || { echo "FAIL: picdump $f gave no warning"; fail=1; }
+    run ok "picdump --io $f" "$build/tools/picdump" --io "$f.emf" a.pam
+    grep -q "drawn in part" out.txt || { echo "FAIL: picdump --io $f gave no warning"; fail=1; }
+done
 
 # first PAM: the RGBA bytes of the top-left pixel of a PAM file, as "R,G,B,A".
 first() { tail -c "+$(($(grep -abo ENDHDR "$1" | cut -d: -f1) + 8))" "$1" | head -c 4 | od -An -tu1 | awk '{ print $1 "," $2 "," $3 "," $4 }'; }

@@ -2,6 +2,7 @@
 // that clips, maps source pixels to the destination's format and applies the ternary operation.
 #include "platform/win/gdi/GdiObjects.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -27,7 +28,10 @@ void LoadRow(const HBITMAP__* bmp, int x0, int y, int n, uint32_t* out) {
         out[i] = bmp->GetRaw(x0 + i, y);
 }
 
+thread_local uint64_t PixelsWrittenOnThread = 0;
+
 void StoreRow(HBITMAP__* bmp, int x0, int y, int n, const uint32_t* in) {
+    CountPixelsWritten(uint64_t(std::max(n, 0)));
     if (bmp->FBitsPixel == 32) {
         std::memcpy(bmp->Row(y) + 4 * int64_t(x0), in, size_t(n) * 4);
         return;
@@ -265,10 +269,12 @@ private:
     void Row(const TRect& r, int y) {
         const int n = r.Right - r.Left, j = y - FJob.FDy;
         if (FIndexedCopy) {
+            gdi::CountPixelsWritten(uint64_t(n));
             IndexedCopyRow(r, y, j, n);
             return;
         }
         if (FFastCopy) {
+            gdi::CountPixelsWritten(uint64_t(n));
             int sy = FJob.FSy + j, sx = FJob.FSx + (r.Left - FJob.FDx);
             size_t bpp = size_t(FDst->FBitsPixel / 8);
             std::memmove(FDst->Row(y) + bpp * size_t(r.Left), FSrc->Row(sy) + bpp * size_t(sx),
@@ -780,6 +786,7 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc
     uint32_t sca = blend.SourceConstantAlpha;
     bool native = d->IsNative32();
     gdi::ForEachVisible(dst, TRect{dx, dy, dx + dw, dy + dh}, [&](const TRect& r) {
+        gdi::CountPixelsWritten(uint64_t(r.Right - r.Left) * uint64_t(r.Bottom - r.Top));
         for (int py = r.Top; py < r.Bottom; ++py) {
             int syy = sy + ay.Nearest(py - dy);
             for (int px = r.Left; px < r.Right; ++px) {

@@ -85,6 +85,7 @@ void FillsPut(HDC dc, const gdi::Region& vis, int x, int y, const FillsColor& c)
     if (b->IsNative32())
         v |= uint32_t(ch(c.A)) << 24;
     b->SetRaw(x, y, v);
+    gdi::CountPixelsWritten(1);
 }
 
 FillsColor FillsMix(const FillsColor& a, const FillsColor& b, double t) {

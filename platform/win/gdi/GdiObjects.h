@@ -270,6 +270,12 @@ template <class F> void ForEachVisible(HDC dc, const TRect& r, F&& fn) {
     }
 }
 
+// The pixels this thread's drawing has written: rows stored, spans and rectangles filled, pixels plotted.
+// A player of untrusted drawing (the metafile player) measures and bounds its work by it.
+extern thread_local uint64_t PixelsWrittenOnThread;
+inline void CountPixelsWritten(uint64_t n) { PixelsWrittenOnThread += n; }
+inline uint64_t PixelsWritten() { return PixelsWrittenOnThread; }
+
 // Reads or writes n pixel values of row y starting at column x0 (in range).
 void LoadRow(const HBITMAP__* bmp, int x0, int y, int n, uint32_t* out);
 void StoreRow(HBITMAP__* bmp, int x0, int y, int n, const uint32_t* in);

@@ -827,6 +827,8 @@ void PlayEmfRecords(Player& player, const uint8_t* data, size_t size) {
                 player.SetTableSize(r.U16(48));
         } else {
             emf.Record(type, r);
+            if (player.OverFillBudget())
+                break;
         }
         at += bytes;
     }

@@ -247,6 +247,12 @@ Player::Player(HDC dc, const RECT& dest) : FDc(dc), FDest(dest) {
     // Regions are never built beyond what the surface shows: a huge figure costs what its visible part does.
     SelectClipRgn(dc, nullptr);
     GetClipBox(dc, &FReach);
+    // Every record may fill the whole target: the play as a whole may fill it MetafileFillBudget times
+    // (a small target counts as MetafileFillFloor pixels, for the scratch bitmaps some records draw in).
+    const int64_t shownWidth = std::max<int64_t>(0, int64_t(std::min(dest.Right, FReach.Right)) - std::max(dest.Left, FReach.Left));
+    const int64_t shownHeight = std::max<int64_t>(0, int64_t(std::min(dest.Bottom, FReach.Bottom)) - std::max(dest.Top, FReach.Top));
+    FFillBudget = uint64_t(MetafileFillBudget) * uint64_t(std::max(shownWidth * shownHeight, MetafileFillFloor));
+    FWrittenBefore = gdi::PixelsWritten();
     FReach = RECT{FReach.Left - 4, FReach.Top - 4, FReach.Right + 4, FReach.Bottom + 4};
     win::SetMapMode(dc, MM_TEXT);
     SetWindowOrgEx(dc, 0, 0, nullptr);
@@ -1676,7 +1682,16 @@ bool IsWinMetaFile(HENHMETAFILE mf) {
     return meta::LiveMetafile(mf) && mf->FWmf;
 }
 
+namespace {
+thread_local std::string LastPlayWarning;
+} // namespace
+
+std::string MetafilePlayWarning() {
+    return LastPlayWarning;
+}
+
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE mf, const RECT* rect) {
+    LastPlayWarning.clear();
     if (!dc || !rect || !meta::LiveMetafile(mf) || GetObjectType(dc) == 0)
         return FALSE;
     POINT corners[2] = {{rect->Left, rect->Top}, {rect->Right, rect->Bottom}};
@@ -1711,6 +1726,9 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE mf, const RECT* rect) {
             player.SetEmfFrame(l, t, r, b, px, mm);
             meta::PlayEmfRecords(player, mf->FData.data(), mf->FData.size());
         }
+        if (player.OverFillBudget())
+            LastPlayWarning = "The picture is drawn in part: its records fill its area more than " +
+                              std::to_string(meta::MetafileFillBudget) + " times over";
     } catch (const std::bad_alloc&) {
         return FALSE;
     }

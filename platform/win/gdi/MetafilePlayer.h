@@ -4,6 +4,7 @@
 // mapping keeps the axes a figure is the GDI call of its record, otherwise a flattened polygon.
 #pragma once
 
+#include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/gdi/Metafile.h"
 #include "platform/win/gdi/Text.h"
 
@@ -40,6 +41,8 @@ constexpr size_t MaxPathPoints = 4000000;  // points of one path
 constexpr int64_t MaxDibPixels = 1 << 24;  // pixels of one bitmap in a record
 constexpr int64_t MaxBlitArea = 1 << 24;   // device pixels of one transformed blit
 constexpr double MaxDeviceCoord = 1 << 29; // mapped points are clamped to this
+constexpr uint64_t MetafileFillBudget = 50; // times the shown target's pixels one play may fill
+constexpr int64_t MetafileFillFloor = 1 << 16; // pixels a target smaller than this counts as
 
 // ---- Little-endian reads of a record's bytes. Every read is bounded by the record; out of range gives 0
 // and marks the record bad, so a handler checks Bad() before acting on what it read.
@@ -231,6 +234,9 @@ public:
     void SetEmfFrame(double left, double top, double right, double bottom, SIZE devicePixels,
                      SIZE millimetres);
     bool IsWmf() const { return FWmf; }
+    // Whether the records have filled more pixels than the play may (MetafileFillBudget times the pixels of
+    // the destination the DC can show): the record loops stop there, with the picture drawn so far.
+    bool OverFillBudget() const { return gdi::PixelsWritten() - FWrittenBefore > FFillBudget; }
     DrawState& St() { return FState; }
     void MappingChanged() {
         FMapValid = false;
@@ -366,6 +372,8 @@ private:
 
     HDC FDc;
     RECT FDest;
+    uint64_t FWrittenBefore = 0; // gdi::PixelsWritten() when the play began
+    uint64_t FFillBudget = 0;
     RECT FReach{}; // the device box the DC can draw into, with a margin: regions are built within it
     int FSavedDc = 0;
     Rgn FCallerClip;

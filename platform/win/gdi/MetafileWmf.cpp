@@ -559,6 +559,8 @@ void PlayWmfRecords(Player& player, const uint8_t* data, size_t size) {
             break; // a record of no size or running past the data ends the picture
         Rec r(data + at + 6, size_t(words * 2 - 6));
         wmf.Record(fn, r, size_t(words));
+        if (player.OverFillBudget())
+            break;
         at += size_t(words * 2);
     }
 }

@@ -210,6 +210,7 @@ void PatRect(HDC dc, HBRUSH brush, const TRect& r, uint8_t rop) {
     // The common case: a solid colour copied onto 32-bit pixels.
     if (rop == 0xF0 && brush && brush->FStyle == BS_SOLID && t->FBitsPixel == 32) {
         uint32_t v = DevicePixel(dc, brush->FColor);
+        CountPixelsWritten(uint64_t(n) * uint64_t(r.Bottom - r.Top));
         for (int y = r.Top; y < r.Bottom; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(t->Row(y)) + r.Left;
             for (int i = 0; i < n; ++i)

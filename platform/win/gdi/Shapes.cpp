@@ -102,6 +102,7 @@ struct ShapesPen {
         uint32_t d = FBmp->GetRaw(x, y);
         gdi::RopRow(FRop, &value, nullptr, &d, 1, FBmp->ValueMask());
         FBmp->SetRaw(x, y, d);
+        gdi::CountPixelsWritten(1);
     }
 
     // One pixel of a one-pixel-wide line at position pos of the dash pattern.

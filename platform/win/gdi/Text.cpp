@@ -53,6 +53,7 @@ public:
     void Blend(int x, int y, const uint8_t* coverage, int n, COLORREF colour) override {
         const uint32_t solid = gdi::DevicePixel(FDc, colour);
         TextClipSpan(FClip, x, y, n, [&](int x0, int x1) {
+            gdi::CountPixelsWritten(uint64_t(x1 - x0));
             if (FFast32) {
                 uint8_t* p = FBmp->Row(y) + int64_t(x0) * 4;
                 const uint8_t r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
@@ -90,6 +91,7 @@ public:
     void Fill(int x, int y, int n, COLORREF colour) override {
         const uint32_t solid = gdi::DevicePixel(FDc, colour);
         TextClipSpan(FClip, x, y, n, [&](int x0, int x1) {
+            gdi::CountPixelsWritten(uint64_t(x1 - x0));
             if (FFast32) {
                 uint32_t* p = reinterpret_cast<uint32_t*>(FBmp->Row(y)) + x0;
                 std::fill(p, p + (x1 - x0), solid);

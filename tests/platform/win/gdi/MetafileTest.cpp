@@ -1,6 +1,7 @@
 #include "GdiTestUtil.h"
 #include "MetafileWriter.h"
 
+#include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/gdi/Metafile.h"
 #include "platform/win/gdi/Text.h"
 
@@ -917,4 +918,44 @@ TEST(Metafile, PaletteRecordsColourPaletteIndexedDibs) {
         EXPECT_EQ(GetPixel(cv.Dc, 5, 4), RGB(0, 0, 255)) << kind;
         EXPECT_EQ(InkBox(cv.Dc, 100, 100), (RECT{2, 3, 6, 5})) << kind;
     }
+}
+
+// Every record may fill the whole target: a play fills at most 50 times the pixels of the target it can show
+// (counted by the GDI as it writes them), then ends with the picture drawn so far and says why.
+TEST(Metafile, APlayEndsOnceItHasFilledFiftyTimesItsTarget) {
+    constexpr int Side = 300;
+    constexpr uint64_t Target = uint64_t(Side) * Side;
+    for (bool wmf : {false, true})
+        for (int fills : {40, 1000}) {
+            SCOPED_TRACE(std::string(wmf ? "WMF, " : "EMF, ") + std::to_string(fills) + " fills");
+            // Rectangles far larger than the picture, each covering the whole target.
+            std::vector<uint8_t> bytes;
+            if (wmf) {
+                WmfWriter w(true);
+                for (int i = 0; i < fills; ++i)
+                    w.Rectangle(-30000, -30000, 30000, 30000);
+                bytes = w.Take();
+            } else {
+                EmfWriter w(0, 0, 3000, 3000);
+                for (int i = 0; i < fills; ++i)
+                    w.Rectangle(-100000, -100000, 100000, 100000);
+                bytes = w.Take();
+            }
+            DibDC target(Side, Side, 32);
+            target.Fill(RGB(0, 0, 0));
+            const uint64_t before = gdi::PixelsWritten();
+            ASSERT_TRUE(Play(target.Dc, bytes, wmf, RECT{0, 0, Side, Side}));
+            const uint64_t written = gdi::PixelsWritten() - before;
+            // The default white brush shows inside the black pen's edge: the picture drawn so far.
+            EXPECT_EQ(GetPixel(target.Dc, Side / 2, Side / 2), RGB(255, 255, 255));
+            if (fills == 40) {
+                EXPECT_EQ(MetafilePlayWarning(), "");
+                EXPECT_GE(written, 40 * Target);
+            } else {
+                EXPECT_EQ(MetafilePlayWarning(),
+                          "The picture is drawn in part: its records fill its area more than 50 times over");
+                EXPECT_GT(written, 50 * Target);
+                EXPECT_LE(written, 52 * Target);
+            }
+        }
 }
