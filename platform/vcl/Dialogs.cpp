@@ -6,6 +6,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/gdi/DrawText.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Metrics.h"
 #include "platform/win/user/User.h"
 
 #include <algorithm>
@@ -19,7 +20,19 @@ constexpr int32_t DialogsIconSize = 32;
 constexpr int32_t DialogsButtonWidth = 75;
 constexpr int32_t DialogsButtonHeight = 25;
 constexpr int32_t DialogsButtonGap = 8;
-constexpr int32_t DialogsMaxTextWidth = 420;
+// The text may take up to this share of the work area's width before it wraps (wider boxes are hard to read).
+constexpr int32_t DialogsTextWidthNumerator = 5;
+constexpr int32_t DialogsTextWidthDenominator = 8;
+// Word wrap, and a word longer than a line (a path) is broken where the line ends instead of running past it.
+constexpr win::UINT DialogsTextFormat = win::DT_WORDBREAK | win::DT_EDITCONTROL | win::DT_NOPREFIX | win::DT_LEFT;
+
+// Measures (with DT_CALCRECT in extra) or draws the message in its font. The box is sized and painted
+// through this one call, so the lines drawn are the lines measured.
+void DialogsDrawText(win::HDC dc, TFont* font, const std::string& text, TRect& r, win::UINT extra) {
+    win::HGDIOBJ old = win::SelectObject(dc, font->GetHandle());
+    win::DrawText(dc, text.c_str(), -1, &r, DialogsTextFormat | extra);
+    win::SelectObject(dc, old);
+}
 
 // The innermost message box on screen.
 std::vector<TCustomForm*>& DialogsOpenBoxes() {
@@ -78,12 +91,11 @@ public:
 
 protected:
     void Paint() override {
-        TCanvas* c = GetCanvas();
-        c->SetFont(GetFont());
-        c->GetBrush()->SetStyle(bsClear);
+        win::HDC dc = GetCanvas()->GetHandle();
+        win::SetBkMode(dc, win::TRANSPARENT);
+        win::SetTextColor(dc, win::COLORREF(ColorToRGB(GetFont()->GetColor())));
         TRect r = GetClientRect();
-        win::DrawText(c->GetHandle(), FText.c_str(), -1, &r,
-                      win::DT_WORDBREAK | win::DT_NOPREFIX | win::DT_LEFT);
+        DialogsDrawText(dc, GetFont(), FText, r, 0);
     }
 };
 
@@ -101,14 +113,22 @@ public:
     bool FCanCancel;
 };
 
-TSize DialogsMeasureText(TFont* font, const std::string& text) {
+// The widest the text may be: a share of the work area less the box's margins and icon.
+int32_t DialogsMaxTextWidth(bool icon) {
+    TRect area{};
+    if (!win::SystemParametersInfo(win::SPI_GETWORKAREA, 0, &area, 0) || area.Width() <= 0)
+        area = {0, 0, win::GetSystemMetrics(win::SM_CXSCREEN), 0};
+    const int32_t besides = 2 * DialogsMargin + (icon ? DialogsIconSize + DialogsMargin : 0);
+    return std::max(area.Width() * DialogsTextWidthNumerator / DialogsTextWidthDenominator - besides, 100);
+}
+
+// The text's size as the box draws it: as wide as its widest line up to maxWidth, as high as its lines.
+TSize DialogsMeasureText(TFont* font, const std::string& text, int32_t maxWidth) {
     win::HDC dc = win::GetDC(nullptr);
-    win::HGDIOBJ old = win::SelectObject(dc, font->GetHandle());
-    TRect r{0, 0, DialogsMaxTextWidth, 0};
-    win::DrawText(dc, text.c_str(), -1, &r, win::DT_CALCRECT | win::DT_WORDBREAK | win::DT_NOPREFIX);
-    win::SelectObject(dc, old);
+    TRect r{0, 0, maxWidth, 0};
+    DialogsDrawText(dc, font, text, r, win::DT_CALCRECT);
     win::ReleaseDC(nullptr, dc);
-    return {r.Width(), std::max(r.Height(), 1)};
+    return {std::min(r.Width(), maxWidth), std::max(r.Height(), 1)};
 }
 
 int32_t DialogsRun(const std::string& text, const std::string& caption, uint32_t icon,
@@ -125,7 +145,12 @@ int32_t DialogsRun(const std::string& text, const std::string& caption, uint32_t
     form->GetFont()->SetName("Tahoma");
     form->GetFont()->SetSize(8);
 
-    TSize textSize = DialogsMeasureText(form->GetFont(), text);
+    // The text window takes the box's font; it is measured in that font, as it paints.
+    auto* label = new TMessageText(form.get());
+    label->SetName("Message");
+    label->SetText(text);
+    label->SetParent(form.get());
+    const TSize textSize = DialogsMeasureText(label->GetFont(), text, DialogsMaxTextWidth(icon != 0));
     int32_t left = DialogsMargin;
     int32_t textTop = DialogsMargin;
     if (icon) {
@@ -135,11 +160,7 @@ int32_t DialogsRun(const std::string& text, const std::string& caption, uint32_t
         left += DialogsIconSize + DialogsMargin;
         textTop += std::max(0, (DialogsIconSize - textSize.cy) / 2);
     }
-    auto* label = new TMessageText(form.get());
-    label->SetName("Message");
-    label->SetText(text);
     label->SetBounds(left, textTop, textSize.cx, textSize.cy);
-    label->SetParent(form.get());
 
     int32_t buttonsWidth =
         int32_t(buttons.size()) * DialogsButtonWidth + int32_t(buttons.size() - 1) * DialogsButtonGap;
@@ -288,6 +309,7 @@ bool FindMessageBox(TMessageBoxView* view) {
                 v.DefaultButton = v.Buttons.back();
         } else if (auto* t = dynamic_cast<TMessageText*>(c)) {
             v.Text = win::GetWindowTextString(t->GetHandle());
+            v.TextWindow = t->GetHandle();
         } else if (auto* icon = dynamic_cast<TMessageIcon*>(c)) {
             v.Icon = icon->Kind();
         }

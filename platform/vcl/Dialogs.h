@@ -72,6 +72,7 @@ struct TMessageBoxView {
     win::HWND Window = nullptr;
     std::string Caption;
     std::string Text;
+    win::HWND TextWindow = nullptr; // the window that draws the text
     std::vector<std::string> Buttons;     // captions left to right
     std::vector<win::HWND> ButtonWindows; // same order
     std::string DefaultButton;

@@ -2,6 +2,9 @@
 
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/win/gdi/DrawText.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Kernel.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/User.h"
@@ -137,7 +140,7 @@ TEST_F(DialogsFixture, MessageDlgAndShowMessageTakeTheirCaptionsFromTheKindAndTh
         ASSERT_TRUE(FindMessageBox(&v));
         TRect r;
         win::GetWindowRect(v.Window, &r);
-        EXPECT_LT(r.Width(), 600);
+        EXPECT_LE(r.Width(), 1024 * 5 / 8 + 8); // five eighths of the work area and the frame
         EXPECT_EQ(v.Text, longText);
         FScreen.InjectKeyPress(win::VK_RETURN);
     });
@@ -159,6 +162,76 @@ TEST_F(DialogsFixture, AnOwnedBoxStaysAboveItsOwnerAndShowsEveryLineOfItsText) {
         FScreen.InjectKeyPress(win::VK_RETURN);
     });
     EXPECT_EQ(MessageBox(owner->GetHandle(), text, "File Not Found", MB_OK | MB_ICONERROR), IDOK);
+}
+
+// The pixel rows of a picture that hold ink (a pixel darker than mid-grey), counted from its top.
+template <typename Pixel> std::vector<int32_t> InkRows(int32_t width, int32_t height, Pixel pixel) {
+    std::vector<int32_t> rows;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const win::COLORREF c = pixel(x, y);
+            if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 128) {
+                rows.push_back(y);
+                break;
+            }
+        }
+    return rows;
+}
+
+TEST_F(DialogsFixture, ALongMessageOfTwoParagraphsShowsEveryLineInsideTheBox) {
+    // Two paragraphs that wrap, the second ending in a path longer than any line.
+    const std::string text =
+        "Error saving file! Unable to save the animation you were working on to the folder you chose, because "
+        "the disk is full or the folder may not be written to by you; nothing of the old file was changed and "
+        "the animation is still open in the editor, so that it can be saved somewhere else.\r\n\r\n"
+        "/home/someone/Pictures/animations/of/a/very/deeply/nested/folder/with/a/long/name/"
+        "that/runs/past/the/width/of/any/one/line/of/the/box/last.gif";
+    TMessageBoxView v;
+    std::vector<int32_t> shown;
+    TRect label{}, box{}, button{};
+    FScreen.Script([&] {
+        ASSERT_TRUE(FindMessageBox(&v));
+        ASSERT_NE(v.TextWindow, nullptr);
+        win::GetWindowRect(v.TextWindow, &label);
+        win::GetWindowRect(v.Window, &box);
+        win::GetWindowRect(v.ButtonWindows[0], &button);
+        // The text's ink as the box shows it, from the top of the text window down to the buttons.
+        shown = InkRows(label.Width(), button.Top - label.Top,
+                        [&](int32_t x, int32_t y) { return FScreen.WindowPixel(v.TextWindow, x, y); });
+        FScreen.InjectKeyPress(win::VK_RETURN);
+    });
+    EXPECT_EQ(MessageBox(text, "Loomwick", MB_OK | MB_ICONEXCLAMATION), IDOK);
+    ASSERT_EQ(v.Text, text);
+
+    // The same text drawn in the box's font (8-point Tahoma) at the text window's width on a page of
+    // unlimited height: every one of its ink rows must be in the box, none cut off at its bottom.
+    TBitmap page;
+    page.SetPixelFormat(pf24bit);
+    page.SetWidth(label.Width());
+    page.SetHeight(2000);
+    page.GetCanvas()->GetBrush()->SetColor(TColor(0xFFFFFF));
+    page.GetCanvas()->FillRect(TRect{0, 0, label.Width(), 2000});
+    TFont font;
+    font.SetName("Tahoma");
+    font.SetSize(8);
+    win::HDC dc = page.GetCanvas()->GetHandle();
+    win::HGDIOBJ old = win::SelectObject(dc, font.GetHandle());
+    win::SetBkMode(dc, win::TRANSPARENT);
+    TRect all{0, 0, label.Width(), 2000};
+    win::DrawText(dc, text.c_str(), -1, &all, win::DT_WORDBREAK | win::DT_EDITCONTROL | win::DT_NOPREFIX);
+    win::SelectObject(dc, old);
+    const std::vector<int32_t> drawn = InkRows(label.Width(), 2000, [&](int32_t x, int32_t y) {
+        return win::COLORREF(ColorToRGB(page.GetCanvas()->GetPixel(x, y)));
+    });
+    ASSERT_FALSE(drawn.empty());
+    ASSERT_GT(drawn.back(), 4 * 12) << "the paragraphs wrap to more than four lines";
+    EXPECT_EQ(shown, drawn) << "the box shows " << shown.size() << " rows of ink of " << drawn.size();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LT(label.Top + shown.back(), label.Bottom);
+    EXPECT_LT(label.Bottom, button.Top);
+    // The box grew to fit the text, up to five eighths of the work area's width and its frame.
+    EXPECT_LE(box.Width(), 1024 * 5 / 8 + 8);
+    EXPECT_GT(label.Width(), 420);
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+#!/bin/bash
+# The editor's message boxes on a virtual X display show their whole text, read back by an OCR program nobody
+# here wrote (tesseract): tests/data/editor/disposal.gif is opened with Ctrl+O, frame 1's delay changed
+# (Alt+D, "0.75", Tab) and Ctrl+O asks in the "Confirm" box "Would you like to save the changes to
+# disposal.gif ?": its last word, the file's name, must be on the screen (the box once showed only "Would you
+# like to save the"). Cancel keeps the document; Ctrl+O again, No (Tab, Space), and a file named .gif that holds no picture typed into the file
+# dialog: the load error box must show its last words "corrupted file." and then the second box the file's
+# name after its first line "Error Loading Image:". Each box is grabbed until the words are read or 20 s
+# pass; the last grab is kept on failure. The program's exit status after Alt+F, X must be 0.
+# $1 is the build folder.
+# Budget: 60 s
+set -u
+BUILD=${1:?build folder}
+HERE=$(cd "$(dirname "$0")" && pwd)
+DATA=$(cd "$HERE/../data/editor" && pwd)
+source "$HERE/lib/xvfb.sh"
+source "$HERE/lib/editor_check.sh"
+editor_need tesseract
+[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
+
+editor_setup 1024x768x24
+W=$EDITOR_WORK
+TITLE="Quorvane Loomwick Version 7.5"
+cp "$DATA/disposal.gif" "$W/disposal.gif"
+printf 'no picture at all, only these words\n' >"$W/damaged-animation-file.gif"
+
+# box_reads NAME TEXT...: waits up to 20 s for the program's box of that caption and until the OCR program
+# reads every TEXT in a grab of it (enlarged three times, as such programs read small print best); the last
+# grab is kept when the words never show.
+box_reads() {
+    local name=$1 deadline=$((SECONDS + 20)) x y w h text missing
+    shift
+    editor_wait_window "$name"
+    while :; do
+        eval "$(xdotool getwindowgeometry --shell "$EDITOR_DIALOG" 2>/dev/null | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/B_\1=/p')"
+        editor_grab "$W/box.png"
+        convert "$W/box.png" -crop "${B_WIDTH}x${B_HEIGHT}+${B_X}+${B_Y}" +repage -colorspace gray -resize 300% \
+            "$W/box-read.png" 2>/dev/null
+        text=$(OMP_THREAD_LIMIT=1 tesseract "$W/box-read.png" stdout 2>/dev/null | tr '\n' ' ')
+        missing=""
+        for word in "$@"; do
+            [[ $text == *"$word"* ]] || missing="$missing \"$word\""
+        done
+        [ -z "$missing" ] && { echo "\"$name\" reads: $text"; return 0; }
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            editor_keep "$W/box-read.png" "editor_messages-$name.png"
+            editor_fail "the box \"$name\" shows no$missing; read: $text"
+        fi
+        sleep 0.3
+    done
+}
+
+editor_start "$BUILD"
+editor_find_window "$TITLE - [UNTITLED]"
+editor_key ctrl+o
+editor_file_dialog "$W/disposal.gif"
+editor_wait_title "$TITLE - $W/disposal.gif"
+editor_key alt+d Home shift+End
+editor_type "0.75"
+editor_key Tab
+
+# The question names the file in full.
+editor_key ctrl+o
+box_reads Confirm "Would you like to save" "disposal.gif"
+editor_dialog_key Escape
+editor_wait_gone "$EDITOR_DIALOG"
+
+# A damaged file: both boxes in full.
+editor_key ctrl+o
+editor_wait_window Confirm
+editor_dialog_key Tab space
+editor_file_dialog "$W/damaged-animation-file.gif"
+box_reads Warning "Error loading" "corrupted file."
+editor_dialog_key Return
+editor_wait_gone "$EDITOR_DIALOG"
+box_reads "$TITLE" "Error Loading Image:" "damaged-animation-file"
+editor_dialog_key Return
+editor_wait_gone "$EDITOR_DIALOG"
+
+editor_key alt+f
+editor_key x
+editor_wait_window Confirm
+editor_dialog_key Tab space
+editor_wait_exit 20 || editor_fail "Alt+F, X and No did not end the program"
+[ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS"
+echo "editor messages: every box showed its text in full"
