@@ -265,6 +265,10 @@ public:
     void chkAnimationTransClick(vcl::TObject* sender);
     // Shows the loop count of the document in the loop controls without changing the document.
     void ShowLoopCount();
+    // Shows a frame's delay, disposal and transparent colour in the panel (of the first selected row), as
+    // the frame holds them.
+    void ShowFrameControls(gif::TGifFrame* frame);
+    void ShowSelectedFrameControls();
     // The selected rows, in order.
     std::vector<int32_t> SelectedRows() const;
 

@@ -43,6 +43,44 @@ std::vector<int32_t> TfrmGifMain::SelectedRows() const {
     return rows;
 }
 
+void TfrmGifMain::ShowFrameControls(gif::TGifFrame* frame) {
+    // What the frame's control extensions say (the last one decides); a frame without one plays with no
+    // delay, no disposal and no transparent colour, and is shown so without being changed.
+    double delay = 0;
+    int32_t disposal = 0;
+    vcl::TColor color = vcl::clNone;
+    int32_t index = 0;
+    if (frame) {
+        gif::TGifExtensionList* list = frame->GetExtensionList();
+        for (int32_t i = 0; i < list->ItemCount(); ++i) {
+            auto* gce = dynamic_cast<gif::TGifGraphicControlExtension*>(list->ExtensionAt(i));
+            if (!gce)
+                continue;
+            delay = gce->GetDelayTime() / 100.0;
+            if (gce->GetDisposalMethod() <= 3)
+                disposal = gce->GetDisposalMethod();
+            color = vcl::TColor(gce->GetTransparentColorValue());
+            index = gce->GetTransparentIndex();
+        }
+    }
+    {
+        vcl::TSetForScope setting(SettingDelay, true);
+        spinDelay->SetValue(delay);
+    }
+    {
+        vcl::TSetForScope setting(SettingDisposal, true);
+        cboDisposal->SetItemIndex(disposal);
+    }
+    shpTransColor->GetBrush()->SetColor(color);
+    shpTransColor->SetTag(index);
+}
+
+void TfrmGifMain::ShowSelectedFrameControls() {
+    const std::vector<int32_t> rows = SelectedRows();
+    if (!rows.empty() && rows.front() < Document->FrameCount())
+        ShowFrameControls(Document->Frame(rows.front()));
+}
+
 void TfrmGifMain::lvFilesSelectItem(vcl::TObject*, vcl::TListItem* item, bool selected) {
     {
         vcl::TSetForScope setting(SettingTransparency, true);
@@ -55,35 +93,7 @@ void TfrmGifMain::lvFilesSelectItem(vcl::TObject*, vcl::TListItem* item, bool se
                                                          : std::string("Preview - Multi-Select"));
         gif::TGifFrame* frame = row < Document->FrameCount() ? Document->Frame(row) : nullptr;
         imgPreview->GetPicture()->Assign(frame ? frame->FrameBitmap() : nullptr);
-        // What the frame's control extensions say (the last one decides); a frame without one plays with no
-        // delay, no disposal and no transparent colour, and is shown so without being changed.
-        double delay = 0;
-        int32_t disposal = 0;
-        vcl::TColor color = vcl::clNone;
-        int32_t index = 0;
-        if (frame) {
-            gif::TGifExtensionList* list = frame->GetExtensionList();
-            for (int32_t i = 0; i < list->ItemCount(); ++i) {
-                auto* gce = dynamic_cast<gif::TGifGraphicControlExtension*>(list->ExtensionAt(i));
-                if (!gce)
-                    continue;
-                delay = gce->GetDelayTime() / 100.0;
-                if (gce->GetDisposalMethod() <= 3)
-                    disposal = gce->GetDisposalMethod();
-                color = vcl::TColor(gce->GetTransparentColorValue());
-                index = gce->GetTransparentIndex();
-            }
-        }
-        {
-            vcl::TSetForScope setting(SettingDelay, true);
-            spinDelay->SetValue(delay);
-        }
-        {
-            vcl::TSetForScope setting(SettingDisposal, true);
-            cboDisposal->SetItemIndex(disposal);
-        }
-        shpTransColor->GetBrush()->SetColor(color);
-        shpTransColor->SetTag(index);
+        ShowFrameControls(frame);
     }
     UpdateCommandStates();
 }
@@ -118,12 +128,12 @@ void TfrmGifMain::ShowLoopCount() {
     const int32_t count = GetLoopCount(Document);
     {
         vcl::TSetForScope setting(FSettingLoop, true);
-        if (count != 0) {
-            spinPlayTimes->SetValue(count);
+        // An endless loop shows the box's first count, not the count of the document shown before.
+        spinPlayTimes->SetValue(count != 0 ? count : 1);
+        if (count != 0)
             optLoopSpecified->SetChecked(true);
-        } else {
+        else
             optLoopForever->SetChecked(true);
-        }
     }
     const bool specified = optLoopSpecified->GetChecked();
     lblPlayTimes->SetEnabled(specified);
@@ -136,9 +146,13 @@ void TfrmGifMain::optLoopForeverClick(vcl::TObject*) {
     spinPlayTimes->SetEnabled(specified);
     if (FSettingLoop)
         return;
-    // The loop count is no edit of the frames: it does not mark the document modified.
+    // A changed count is an edit of the document like any other: it is saved, or asked about before it is lost.
     WithPreviewStopped([this, specified] {
-        SetLoopCount(Document, specified ? PlayCountFromValue(spinPlayTimes->GetValue()) : 0);
+        const int32_t count = specified ? PlayCountFromValue(spinPlayTimes->GetValue()) : 0;
+        if (count == GetLoopCount(Document))
+            return;
+        SetLoopCount(Document, count);
+        Modified = true;
     });
 }
 
@@ -155,19 +169,28 @@ void TfrmGifMain::chkAnimationTransClick(vcl::TObject*) {
         for (int32_t i = 0; i < Document->FrameCount(); ++i) {
             try {
                 gif::TGifFrame* frame = Document->Frame(i);
-                if (!frame->GetControlExtension())
+                if (!frame->GetControlExtension()) {
+                    // Without a control extension a frame has no transparency to take away.
+                    if (!checked)
+                        continue;
                     SetFrameDelay(frame, 100);
+                    if (gif::TGifGraphicControlExtension* made = frame->GetControlExtension())
+                        made->SetDisposalMethod(gif::dpUnspecified);
+                }
                 gif::TGifGraphicControlExtension* gce = frame->GetControlExtension();
                 if (!gce)
                     continue;
+                // Only the transparency changes: a frame drawn over the ones before it keeps its disposal.
+                if (gce->GetTransparentFlag() == checked)
+                    continue;
                 gce->SetTransparentFlag(checked);
-                gce->SetDisposalMethod(gif::dpRestoreBackground);
                 Modified = true;
             } catch (const std::exception&) {
                 // A frame that cannot take the change keeps what it had; the others go on.
             }
         }
         Document->SetTransparent(checked);
+        ShowSelectedFrameControls();
     });
 }
 

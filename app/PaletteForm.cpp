@@ -174,7 +174,8 @@ namespace {
 
 // Makes the frame's colour the transparent one: by index when the table has it, else by colour, which the
 // frame's table finds or takes in. A table without room for the colour raises, and the frame stays as it
-// was. Returns whether anything changed.
+// was. Only the transparency changes: the disposal stays, so the frames drawn after it keep what they show.
+// Returns whether anything changed.
 bool SetFrameTransparentColor(gif::TGifGraphicControlExtension* gce, int32_t index, vcl::TColor color) {
     if (index < 0) {
         gif::TGifColorMap* map = gce->GetFrame() ? gce->GetFrame()->EffectiveColorMap() : nullptr;
@@ -182,7 +183,6 @@ bool SetFrameTransparentColor(gif::TGifGraphicControlExtension* gce, int32_t ind
         if (found < 0) {
             gce->SetTransparentColorValue(gif::TGifColor(color));
             gce->SetTransparentFlag(true);
-            gce->SetDisposalMethod(gif::dpRestoreBackground);
             return true;
         }
         index = found;
@@ -191,7 +191,6 @@ bool SetFrameTransparentColor(gif::TGifGraphicControlExtension* gce, int32_t ind
         return false;
     gce->SetTransparentIndex(index);
     gce->SetTransparentFlag(true);
-    gce->SetDisposalMethod(gif::dpRestoreBackground);
     return true;
 }
 
@@ -237,7 +236,6 @@ void TfrmGifMain::btnSelectTransColorClick(vcl::TObject*) {
                             continue;
                         gce->SetTransparentColorValue(gif::TGifColor(color));
                         gce->SetTransparentFlag(true);
-                        gce->SetDisposalMethod(gif::dpRestoreBackground);
                         Modified = true;
                         if (index < 0 && i == 0)
                             index = gce->GetTransparentIndex();
@@ -247,8 +245,11 @@ void TfrmGifMain::btnSelectTransColorClick(vcl::TObject*) {
                 }
             } else {
                 gif::TGifFrame* frame = Document->Frame(first);
-                if (!frame->GetControlExtension())
+                if (!frame->GetControlExtension()) {
                     SetFrameDelay(frame, 0);
+                    if (gif::TGifGraphicControlExtension* made = frame->GetControlExtension())
+                        made->SetDisposalMethod(gif::dpUnspecified);
+                }
                 try {
                     gif::TGifGraphicControlExtension* gce = frame->GetControlExtension();
                     if (SetFrameTransparentColor(gce, index, color))

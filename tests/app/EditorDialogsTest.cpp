@@ -404,7 +404,7 @@ TEST_F(Picker, APictureColourOutsideTheTableIsStoredByColour) {
     EXPECT_TRUE(gce->GetTransparentFlag());
     EXPECT_EQ(gce->GetTransparentIndex(), 2);
     EXPECT_EQ(gce->GetTransparentColorValue(), gif::TGifColor(outside));
-    EXPECT_EQ(gce->GetDisposalMethod(), gif::dpRestoreBackground);
+    EXPECT_EQ(gce->GetDisposalMethod(), gif::dpKeep) << "only the transparency changes";
     EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), outside);
     EXPECT_EQ(Form->shpTransColor->GetTag(), 2);
     EXPECT_TRUE(Form->Modified);
@@ -430,6 +430,8 @@ TEST_F(Picker, TheAnimationColourLeavesFramesWithTheirOwnColourAlone) {
     gif::TGifGraphicControlExtension* own = Form->Document->Frame(2)->GetControlExtension();
     EXPECT_EQ(own->GetTransparentIndex(), 3);
     EXPECT_TRUE(own->GetTransparentFlag());
+    EXPECT_EQ(own->GetDisposalMethod(), gif::dpKeep) << "only the transparency changes";
+    EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 1);
     EXPECT_EQ(TfrmGifMain::RowFlag(Row(2)), 1);
     EXPECT_EQ(Form->shpTransColor->GetTag(), 3);
 
@@ -442,7 +444,7 @@ TEST_F(Picker, TheAnimationColourLeavesFramesWithTheirOwnColourAlone) {
     gif::TGifGraphicControlExtension* first = Form->Document->Frame(0)->GetControlExtension();
     EXPECT_EQ(first->GetTransparentIndex(), 2);
     EXPECT_TRUE(first->GetTransparentFlag());
-    EXPECT_EQ(first->GetDisposalMethod(), gif::dpRestoreBackground);
+    EXPECT_EQ(first->GetDisposalMethod(), gif::dpKeep) << "only the transparency changes";
     EXPECT_EQ(Form->Document->Frame(1)->GetControlExtension(), nullptr);
     EXPECT_EQ(own->GetTransparentIndex(), 3);
     EXPECT_EQ(Form->Document->GetHeader()->BackgroundColorValue(), gif::TGifColor(0x00FF00));

@@ -126,30 +126,73 @@ TEST_F(EditorTest, TheLoopControlsSetTheLoopCount) {
     Form->optLoopForever->SetChecked(true);
     EXPECT_EQ(GetLoopCount(Form->Document), 0);
     EXPECT_TRUE(HasLoopExtension(Form->Document));
-    EXPECT_FALSE(Form->Modified);
     ExpectRowsAreFrames();
 }
 
-TEST_F(EditorTest, UntickingUseImageTransparencyGivesEveryFrameDisposalTwo) {
+// A changed loop count is an edit: it marks the document modified, so closing asks before it is lost; an
+// opened file shows its own count, not the one of the file shown before.
+TEST_F(EditorTest, ALoopCountEditMarksTheDocumentAndOpeningShowsTheFilesCount) {
+    GifSpec three = FiveFrames();
+    three.Loop = 3;
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("three.gif", three)));
+    EXPECT_EQ(Form->spinPlayTimes->GetValue(), 3);
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("forever.gif", FiveFrames())));
+    EXPECT_TRUE(Form->optLoopForever->GetChecked());
+    EXPECT_EQ(Form->spinPlayTimes->GetValue(), 1);
+    EXPECT_FALSE(Form->Modified);
+    // Choosing "Play" with the count shown (1) is a change from forever; typing 5 another.
+    Form->optLoopSpecified->SetChecked(true);
+    EXPECT_EQ(GetLoopCount(Form->Document), 1);
+    EXPECT_TRUE(Form->Modified);
+    Form->Modified = false;
+    Form->spinPlayTimes->SetValue(5);
+    EXPECT_EQ(GetLoopCount(Form->Document), 5);
+    EXPECT_TRUE(Form->Modified);
+    // Exit now asks.
+    AnswerWith("Cancel");
+    Form->DispatchCommand(103);
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_EQ(FBoxes[0].Caption, "Confirm");
+    EXPECT_EQ(FBoxes[0].Text, "Would you like to save the changes to forever.gif ?");
+    // Setting the count the document already has is no edit.
+    Form->Modified = false;
+    Form->spinPlayTimes->SetValue(5);
+    EXPECT_FALSE(Form->Modified);
+}
+
+// The box switches the transparency of every frame and nothing else: a frame drawn over the ones before it
+// keeps its disposal (Background would empty the screen under the next frame), and the panel shows what the
+// selected frame holds.
+TEST_F(EditorTest, UseImageTransparencyChangesOnlyTheTransparency) {
     GifSpec spec = FiveFrames();
     spec.Frames[0].Control = false;
+    spec.Frames[2].Disposal = 3;
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("trans.gif", spec)));
     EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
     EXPECT_FALSE(Form->Modified);
+    Form->lvFiles->ClearSelection();
+    Row(2)->SetSelected(true);
     Form->chkAnimationTrans->SetChecked(false);
-    for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Form->Document->Frame(0)->GetControlExtension(), nullptr) << "no transparency to take away";
+    for (int i = 1; i < 5; ++i) {
         gif::TGifGraphicControlExtension* gce = Form->Document->Frame(i)->GetControlExtension();
         ASSERT_NE(gce, nullptr) << i;
-        EXPECT_EQ(gce->GetDisposalMethod(), gif::dpRestoreBackground) << i;
+        EXPECT_EQ(gce->GetDisposalMethod(), i == 2 ? gif::dpRestorePrevious : gif::dpKeep) << i;
         EXPECT_FALSE(gce->GetTransparentFlag()) << i;
+        EXPECT_EQ(gce->GetDelayTime(), 10 * (i + 1)) << i;
     }
-    EXPECT_EQ(DelayOf(Form->Document, 0), 100) << "the frame that had no extension";
+    EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 3);
     EXPECT_FALSE(Form->Document->GetTransparent());
     EXPECT_FALSE(Form->btnSelectTransColor->GetEnabled());
     EXPECT_TRUE(Form->Modified);
+    // Ticked, every frame takes the flag; the frame without an extension gets one that keeps its picture
+    // (no disposal) with the delay of a second.
     Form->chkAnimationTrans->SetChecked(true);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(Form->Document->Frame(i)->GetControlExtension()->GetTransparentFlag()) << i;
+    EXPECT_EQ(Form->Document->Frame(0)->GetControlExtension()->GetDisposalMethod(), gif::dpUnspecified);
+    EXPECT_EQ(DelayOf(Form->Document, 0), 100);
+    EXPECT_EQ(Form->Document->Frame(2)->GetControlExtension()->GetDisposalMethod(), gif::dpRestorePrevious);
     EXPECT_TRUE(Form->btnSelectTransColor->GetEnabled());
     ExpectRowsAreFrames();
 }

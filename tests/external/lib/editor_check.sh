@@ -12,6 +12,7 @@
 #     editor_grab shot.png; editor_count_colour shot.png "rgb(255,0,0)"
 #     editor_keep shot.png check-step.png  # kept as BUILD/external-shots/check-step.png
 #     editor_wait_exit 20                 # the program ended by itself
+#     editor_click_text Transparency      # a caption the OCR program tesseract reads in the main window, clicked
 #
 # Every wait is bounded; a failure says what it waited for and shows the program's output. The program runs
 # with a configuration folder of its own ($XDG_CONFIG_HOME under the work folder), so "forminfo.ini" and the
@@ -270,4 +271,41 @@ editor_geometry() {
     local x y w h
     eval "$(xdotool getwindowgeometry --shell "$EDITOR_WINDOW" 2>/dev/null | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/G_\1=/p')"
     echo "${G_X:-} ${G_Y:-} ${G_WIDTH:-} ${G_HEIGHT:-}"
+}
+
+# editor_text_place WORD [WHICH]: where the OCR program (tesseract, which the check needs) reads WORD in a
+# fresh grab of the main window: "x y" of the word's middle on the screen, nothing when it is not read. WHICH
+# picks among the places read, top to bottom: "highest" (the default), "lowest" or a number (2: the second). The grab is enlarged three times first, as the program
+# reads small print best so.
+editor_text_place() {
+    local word=$1 which=${2:-highest} wx wy ww wh
+    read -r wx wy ww wh <<<"$(editor_geometry)"
+    editor_grab "$EDITOR_WORK/text-place.png"
+    convert "$EDITOR_WORK/text-place.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage -colorspace gray -resize 300% \
+        "$EDITOR_WORK/text-place-big.png" 2>/dev/null
+    OMP_THREAD_LIMIT=1 tesseract "$EDITOR_WORK/text-place-big.png" stdout tsv 2>/dev/null |
+        awk -F'\t' -v word="$word" -v x="$wx" -v y="$wy" \
+            '$12 == word { printf "%d %d\n", x + ($7 + $9 / 2) / 3, y + ($8 + $10 / 2) / 3 }' |
+        sort -n -k2 | case $which in
+        highest) head -n 1 ;;
+        lowest) tail -n 1 ;;
+        *) sed -n "${which}p" ;;
+        esac
+}
+
+# editor_click_text WORD [WHICH]: clicks the middle of WORD in the main window (a control's caption; WHICH as
+# for editor_text_place), grabbing until the OCR program reads it or 30 s are out.
+editor_click_text() {
+    local word=$1 deadline=$((SECONDS + 30)) place
+    while :; do
+        place=$(editor_text_place "$word" "${2:-highest}")
+        if [ -n "$place" ]; then
+            # shellcheck disable=SC2086 # "x y"
+            xdotool mousemove $place click 1
+            sleep 0.3
+            return 0
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || editor_fail "no \"$word\" read in the main window"
+        sleep 0.3
+    done
 }
