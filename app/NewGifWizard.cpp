@@ -227,11 +227,14 @@ void TfrmGifMain::RunNewWizard() {
             hourglass.reset();
             // Finished or cancelled, there is a document exactly when there are frames to show.
             HasDocument = rows->Count() > 0;
-            // Every frame of the new animation gets the transparency flag and its background restored.
-            if (chkAnimationTrans->GetChecked())
+            // The box shows whether the pictures brought transparency of their own (a GIF's transparent
+            // colour, an icon's mask); a picture without any gets none, so no colour of it turns see-through.
+            Document->SetTransparent(Document->AnyFrameTransparent());
+            {
+                vcl::TSetForScope<bool> setting(SettingTransparency, true);
+                chkAnimationTrans->SetChecked(Document->GetTransparent());
                 chkAnimationTransClick(chkAnimationTrans);
-            else
-                chkAnimationTrans->SetChecked(true);
+            }
             if (rows->Count() > 0) {
                 lvFiles->ClearSelection();
                 rows->GetItem(0)->SetSelected(true);

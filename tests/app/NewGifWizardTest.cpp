@@ -73,15 +73,16 @@ protected:
         }
         return delays;
     }
-    // Every frame shows through its transparent colour and restores the background after it.
-    void ExpectTransparentFrames() {
+    // Pictures without transparency of their own give frames without a transparent colour: no colour of
+    // theirs turns see-through, and "Use Image Transparency" is clear.
+    void ExpectOpaqueFrames() {
         for (int32_t i = 0; i < Form->Document->FrameCount(); ++i) {
             gif::TGifGraphicControlExtension* gce = Form->Document->Frame(i)->GetControlExtension();
             ASSERT_NE(gce, nullptr) << i;
-            EXPECT_TRUE(gce->GetTransparentFlag()) << i;
-            EXPECT_EQ(gce->GetDisposalMethod(), gif::dpRestoreBackground) << i;
+            EXPECT_FALSE(gce->GetTransparentFlag()) << i;
         }
-        EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
+        EXPECT_FALSE(Form->chkAnimationTrans->GetChecked());
+        EXPECT_FALSE(Form->btnSelectTransColor->GetEnabled());
     }
 };
 
@@ -103,7 +104,7 @@ TEST_F(NewWizard, ThreeStillImagesPlayedThreeTimesGiveThreeFramesOfTheDelay) {
     EXPECT_TRUE(Form->Modified);
     EXPECT_TRUE(Form->miSave->GetEnabled());
     EXPECT_EQ(Form->FileName, "");
-    ExpectTransparentFrames();
+    ExpectOpaqueFrames();
     // The picture of each file, in the list's order.
     const int32_t colours[] = {0x0000FF, 0x00FF00, 0xFF0000};
     for (int32_t i = 0; i < 3; ++i)
@@ -175,7 +176,7 @@ TEST_F(NewWizard, AnAnimatedGifAddsAllItsFramesWithTheWizardsDelay) {
             EXPECT_EQ(Captions()[size_t(i)], "Frame " + std::to_string(i + 1) + " - " + c.Names[size_t(i)]);
         EXPECT_EQ(Delays(), std::vector<int>(c.Names.size(), 50));
         EXPECT_EQ(GetLoopCount(Form->Document), 0);
-        ExpectTransparentFrames();
+        ExpectOpaqueFrames();
         ExpectRowsAreFrames();
         Form->Modified = false;
     }
@@ -318,7 +319,7 @@ TEST_F(NewWizard, FilesThatDoNotReadAreSkippedAfterTheirMessage) {
     EXPECT_NE(FBoxes[1].Text.find("broken.gif"), std::string::npos) << FBoxes[1].Text;
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Frame 1 - a.bmp", "Frame 2 - c.bmp"}));
     EXPECT_TRUE(Form->HasDocument);
-    ExpectTransparentFrames();
+    ExpectOpaqueFrames();
 }
 
 // The images dialog first starts in the "Images" folder beside the program, the folder the main window's

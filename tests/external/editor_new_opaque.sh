@@ -1,0 +1,88 @@
+#!/bin/bash
+# The new-animation wizard makes no holes in pictures that have none, on a virtual X display driven with
+# xdotool: Ctrl+N, Next, Alt+A and in Qt's file dialog tests/data/editor/ins.jpg (black text on a gradient)
+# and an opaque GIF of the same size made by ImageMagick (a black square on white), Next, Finish; the palette
+# question is answered with "Make this the Default" ticked (Alt+D, Return). Ctrl+S and a path save it; the
+# program ends with status 0 (Alt+F, X). gifsicle --info must show no transparent colour; ImageMagick's
+# coalesced frames must equal the saved frames themselves with any transparency taken away (the picture the
+# file holds, shown whole: the wizard once made colour 0 of every frame transparent, so the JPEG's black text
+# showed the frame before it) and the GIF's frame must equal the GIF (compare -metric AE 0).
+# $1 is the build folder.
+# Budget: 60 s
+set -u
+BUILD=${1:?build folder}
+HERE=$(cd "$(dirname "$0")" && pwd)
+DATA=$(cd "$HERE/../data/editor" && pwd)
+LAYOUTS=$(cd "$HERE/../../resources/forms" && pwd)
+source "$HERE/lib/xvfb.sh"
+source "$HERE/lib/editor_check.sh"
+editor_need gifsicle compare
+[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
+
+editor_setup 1024x768x24
+W=$EDITOR_WORK
+TITLE="Quorvane Loomwick Version 7.5"
+mkdir -p "$W/pictures"
+cp "$DATA/ins.jpg" "$W/pictures/ins.jpg"
+convert -size 160x120 xc:white -fill black -draw "rectangle 40,30 119,89" "$W/pictures/logo.gif" ||
+    editor_fail "ImageMagick made no GIF"
+
+# layout_click WINDOW FORM OBJECT: a click in the middle of a control, at its place in the form's layout
+# file. The window shows the layout's client size at its bottom between equal side borders.
+layout_click() {
+    local window=$1 file=$LAYOUTS/$2.txt object=$3 place cw ch x y border
+    place=$(awk -v object="$object" '
+        NR <= 12 && $1 == "ClientWidth" { cw = $3 } NR <= 12 && $1 == "ClientHeight" { ch = $3 }
+        $1 == "object" && $2 == object ":" { inside = 1 }
+        inside && $1 == "Left" { l = $3 } inside && $1 == "Top" { t = $3 }
+        inside && $1 == "Width" { w = $3 } inside && $1 == "Height" { h = $3; inside = 0 }
+        END { print cw, ch, l + int(w / 2), t + int(h / 2) }' "$file")
+    read -r cw ch x y <<<"$place"
+    eval "$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/D_\1=/p')"
+    border=$(((D_WIDTH - cw) / 2))
+    xdotool mousemove $((D_X + border + x)) $((D_Y + D_HEIGHT - border - ch + y)) click 1
+    sleep 0.4
+}
+
+editor_start "$BUILD"
+editor_find_window "$TITLE - [UNTITLED]"
+editor_key ctrl+n
+editor_wait_window "Animation Wizard"
+wizard=$EDITOR_DIALOG
+layout_click "$wizard" TfrmNewGifWizard btnNext
+editor_dialog_key alt+a
+editor_file_dialog_entries "$W/pictures/" '"ins.jpg" "logo.gif"'
+layout_click "$wizard" TfrmNewGifWizard btnNext
+layout_click "$wizard" TfrmNewGifWizard btnNext
+editor_wait_window "Palettes"
+editor_dialog_key alt+d Return
+editor_wait_gone "$EDITOR_DIALOG"
+editor_wait_gone "$wizard"
+
+editor_key ctrl+s
+editor_file_dialog "$W/new.gif"
+editor_wait_title "$TITLE - $W/new.gif"
+deadline=$((SECONDS + 15))
+until [ -s "$W/new.gif" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || editor_fail "Ctrl+S wrote nothing"
+    sleep 0.2
+done
+editor_key alt+f
+editor_key x
+editor_wait_exit 20 || editor_fail "Alt+F, X did not end the program"
+[ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS"
+
+gifsicle --info "$W/new.gif" | tee "$W/new.info" | grep -q " 2 images" || editor_fail "the saved file has not 2 frames"
+if grep -q "transparent" "$W/new.info"; then
+    cat "$W/new.info"
+    editor_fail "the saved frames have a transparent colour"
+fi
+convert "$W/new.gif" -coalesce "$W/shown-%d.png" &&
+    convert "$W/new.gif" +repage -alpha off "$W/held-%d.png" || editor_fail "ImageMagick cannot read the saved file"
+for i in 0 1; do
+    ae=$(compare -metric AE "$W/held-$i.png" "$W/shown-$i.png" null: 2>&1)
+    [ "$ae" = 0 ] || editor_fail "frame $i shows $ae pixels other than its own picture"
+done
+ae=$(compare -metric AE "$W/pictures/logo.gif" "$W/shown-1.png" null: 2>&1)
+[ "$ae" = 0 ] || editor_fail "frame 2 differs from the GIF in $ae pixels"
+echo "editor new animation: the pictures were kept whole"
