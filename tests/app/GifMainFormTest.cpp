@@ -379,6 +379,38 @@ TEST_F(EditorTest, ExitAsksAboutUnsavedChangesAndSavesThePlacement) {
 
 namespace {
 
+// Alt+F4 closes the main window by the road of its close box (the question first), whichever control has the
+// focus, with the command bars' keyboard hook in place; Alt alone still enters the menu bar.
+TEST_F(EditorTest, AltF4ClosesTheWindowThroughItsCloseQuestion) {
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("altf4.gif", apptest::ThreeFrames())));
+    auto altF4 = [this] {
+        FScreen.InjectKey(win::VK_MENU, true);
+        FScreen.InjectKeyPress(win::VK_F4);
+        FScreen.InjectKey(win::VK_MENU, false);
+        Pump();
+    };
+    Form->Modified = true;
+    for (vcl::TWinControl* focus : std::initializer_list<vcl::TWinControl*>{Form->lvFiles, Form->spinDelay}) {
+        focus->SetFocus();
+        AnswerWith("Cancel");
+        altF4();
+        ASSERT_EQ(FBoxes.size(), 1u) << focus->GetName();
+        EXPECT_EQ(FBoxes[0].Caption, "Confirm");
+        EXPECT_FALSE(vcl::Application->GetTerminated());
+        FBoxes.clear();
+    }
+    EXPECT_EQ(bars::GetActiveBarControl(), nullptr) << "Alt with F4 is no menu key";
+    FScreen.InjectKeyPress(win::VK_MENU);
+    Pump();
+    EXPECT_NE(bars::GetActiveBarControl(), nullptr) << "Alt alone enters the menu bar";
+    FScreen.InjectKeyPress(win::VK_ESCAPE);
+    FScreen.InjectKeyPress(win::VK_ESCAPE);
+    Pump();
+    AnswerWith("No");
+    altF4();
+    EXPECT_TRUE(vcl::Application->GetTerminated()) << "closing the main window ends the program";
+}
+
 TEST_F(EditorTest, HelpAndSupportGoThroughTheDesktop) {
     std::vector<std::vector<std::string>> launched;
     win::SetShellLaunchSpy([&](const std::vector<std::string>& argv) {

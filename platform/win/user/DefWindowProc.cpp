@@ -368,8 +368,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_SYSKEYDOWN:
-        if (wParam == WPARAM(VK_F4) && (lParam & KF_ALTDOWN_BIT) && !self->IsChild())
-            PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // Alt+F4 closes the top-level window of the window that has the keyboard, by the road of its close box:
+        // the key reaches the focused control, which is seldom the top-level window itself.
+        if (wParam == WPARAM(VK_F4) && (lParam & KF_ALTDOWN_BIT) && !(lParam & KF_REPEAT_BIT))
+            if (HWND top = GetAncestor(hwnd, GA_ROOT))
+                PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     default:
         return 0;
