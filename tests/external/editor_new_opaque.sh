@@ -13,7 +13,6 @@ set -u
 BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
 DATA=$(cd "$HERE/../data/editor" && pwd)
-LAYOUTS=$(cd "$HERE/../../resources/forms" && pwd)
 source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/editor_check.sh"
 editor_need gifsicle compare
@@ -27,33 +26,16 @@ cp "$DATA/ins.jpg" "$W/pictures/ins.jpg"
 convert -size 160x120 xc:white -fill black -draw "rectangle 40,30 119,89" "$W/pictures/logo.gif" ||
     editor_fail "ImageMagick made no GIF"
 
-# layout_click WINDOW FORM OBJECT: a click in the middle of a control, at its place in the form's layout
-# file. The window shows the layout's client size at its bottom between equal side borders.
-layout_click() {
-    local window=$1 file=$LAYOUTS/$2.txt object=$3 place cw ch x y border
-    place=$(awk -v object="$object" '
-        NR <= 12 && $1 == "ClientWidth" { cw = $3 } NR <= 12 && $1 == "ClientHeight" { ch = $3 }
-        $1 == "object" && $2 == object ":" { inside = 1 }
-        inside && $1 == "Left" { l = $3 } inside && $1 == "Top" { t = $3 }
-        inside && $1 == "Width" { w = $3 } inside && $1 == "Height" { h = $3; inside = 0 }
-        END { print cw, ch, l + int(w / 2), t + int(h / 2) }' "$file")
-    read -r cw ch x y <<<"$place"
-    eval "$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/D_\1=/p')"
-    border=$(((D_WIDTH - cw) / 2))
-    xdotool mousemove $((D_X + border + x)) $((D_Y + D_HEIGHT - border - ch + y)) click 1
-    sleep 0.4
-}
-
 editor_start "$BUILD"
 editor_find_window "$TITLE - [UNTITLED]"
 editor_key ctrl+n
 editor_wait_window "Animation Wizard"
 wizard=$EDITOR_DIALOG
-layout_click "$wizard" TfrmNewGifWizard btnNext
+editor_layout_click "$wizard" TfrmNewGifWizard btnNext
 editor_dialog_key alt+a
 editor_file_dialog_entries "$W/pictures/" '"ins.jpg" "logo.gif"'
-layout_click "$wizard" TfrmNewGifWizard btnNext
-layout_click "$wizard" TfrmNewGifWizard btnNext
+editor_layout_click "$wizard" TfrmNewGifWizard btnNext
+editor_layout_click "$wizard" TfrmNewGifWizard btnNext
 editor_wait_window "Palettes"
 editor_dialog_key alt+d Return
 editor_wait_gone "$EDITOR_DIALOG"

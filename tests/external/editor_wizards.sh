@@ -24,7 +24,6 @@ set -u
 build=${1:?usage: editor_wizards.sh BUILD_DIR}
 build=$(cd "$build" 2>/dev/null && pwd) || { echo "skip: no build folder $1"; exit 77; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-layouts=$(cd "$here/../../resources/forms" && pwd)
 program=$build/tests/test_app
 for tool in python3; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
@@ -102,23 +101,6 @@ trap 'editor_stop; rm -rf "$EDITOR_WORK" "$work"' EXIT
 W=$EDITOR_WORK
 TITLE="Quorvane Loomwick Version 7.5"
 
-# layout_click WINDOW FORM OBJECT: a click in the middle of a control, at its place in the form's layout
-# file. The window shows the layout's client size at its bottom between equal side borders.
-layout_click() {
-    local window=$1 file=$layouts/$2.txt object=$3 place
-    place=$(awk -v object="$object" '
-        NR <= 12 && $1 == "ClientWidth" { cw = $3 } NR <= 12 && $1 == "ClientHeight" { ch = $3 }
-        $1 == "object" && $2 == object ":" { inside = 1 }
-        inside && $1 == "Left" { l = $3 } inside && $1 == "Top" { t = $3 }
-        inside && $1 == "Width" { w = $3 } inside && $1 == "Height" { h = $3; inside = 0 }
-        END { print cw, ch, l + int(w / 2), t + int(h / 2) }' "$file")
-    read -r cw ch x y <<<"$place"
-    eval "$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/D_\1=/p')"
-    local border=$(((D_WIDTH - cw) / 2))
-    xdotool mousemove $((D_X + border + x)) $((D_Y + D_HEIGHT - border - ch + y)) click 1
-    sleep 0.4
-}
-
 # Three pictures of one size, more than 16 colours each.
 mkdir -p "$W/pictures"
 convert -size 80x60 gradient:red-blue "$W/pictures/a.png" &&
@@ -130,12 +112,12 @@ editor_find_window "$TITLE - [UNTITLED]"
 editor_key ctrl+n
 editor_wait_window "Animation Wizard"
 wizard=$EDITOR_DIALOG
-layout_click "$wizard" TfrmNewGifWizard btnNext
+editor_layout_click "$wizard" TfrmNewGifWizard btnNext
 editor_dialog_key alt+a
 # Qt's dialog: the folder first, then the three names in one quoted list.
 editor_file_dialog_entries "$W/pictures/" '"a.png" "b.png" "c.png"'
-layout_click "$wizard" TfrmNewGifWizard btnNext
-layout_click "$wizard" TfrmNewGifWizard btnNext
+editor_layout_click "$wizard" TfrmNewGifWizard btnNext
+editor_layout_click "$wizard" TfrmNewGifWizard btnNext
 editor_wait_window "Palettes"
 editor_dialog_key alt+d Return
 editor_wait_gone "$EDITOR_DIALOG"
@@ -176,9 +158,9 @@ editor_key alt+t
 editor_key Up Return
 editor_wait_window "GIF Optimization Wizard"
 optimize=$EDITOR_DIALOG
-layout_click "$optimize" TfrmGifOptimize btnNext
-layout_click "$optimize" TfrmGifOptimize btnNext
-layout_click "$optimize" TfrmGifOptimize btnNext
+editor_layout_click "$optimize" TfrmGifOptimize btnNext
+editor_layout_click "$optimize" TfrmGifOptimize btnNext
+editor_layout_click "$optimize" TfrmGifOptimize btnNext
 editor_wait_gone "$optimize"
 editor_key ctrl+s
 wait_saved "$W/new.gif" "$stamp"

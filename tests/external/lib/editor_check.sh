@@ -13,6 +13,7 @@
 #     editor_keep shot.png check-step.png  # kept as BUILD/external-shots/check-step.png
 #     editor_wait_exit 20                 # the program ended by itself
 #     editor_click_text Transparency      # a caption the OCR program tesseract reads in the main window, clicked
+#     editor_layout_click "$EDITOR_DIALOG" TfrmNewGifWizard btnNext     # a dialog's control, placed by its layout
 #
 # Every wait is bounded; a failure says what it waited for and shows the program's output. The program runs
 # with a configuration folder of its own ($XDG_CONFIG_HOME under the work folder), so "forminfo.ini" and the
@@ -308,4 +309,23 @@ editor_click_text() {
         [ "$SECONDS" -lt "$deadline" ] || editor_fail "no \"$word\" read in the main window"
         sleep 0.3
     done
+}
+
+# editor_layout_click WINDOW FORM OBJECT: a click in the middle of a control of one of the program's dialogs, at
+# its place in the form's layout file (resources/forms/FORM.txt). The window shows the layout's client size
+# at its bottom between equal side borders.
+editor_layout_click() {
+    local window=$1 file object=$3 place cw ch x y border
+    file=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../resources/forms" && pwd)/$2.txt
+    place=$(awk -v object="$object" '
+        NR <= 12 && $1 == "ClientWidth" { cw = $3 } NR <= 12 && $1 == "ClientHeight" { ch = $3 }
+        $1 == "object" && $2 == object ":" { inside = 1 }
+        inside && $1 == "Left" { l = $3 } inside && $1 == "Top" { t = $3 }
+        inside && $1 == "Width" { w = $3 } inside && $1 == "Height" { h = $3; inside = 0 }
+        END { print cw, ch, l + int(w / 2), t + int(h / 2) }' "$file")
+    read -r cw ch x y <<<"$place"
+    eval "$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/D_\1=/p')"
+    border=$(((D_WIDTH - cw) / 2))
+    xdotool mousemove $((D_X + border + x)) $((D_Y + D_HEIGHT - border - ch + y)) click 1
+    sleep 0.4
 }
