@@ -107,9 +107,18 @@ void PaintTabLine(TlkCanvas* canvas, const win::TRect& rect, bool vertical, TlkB
     Fill(canvas, r, edge == 2 ? vcl::clBtnShadow : vcl::clBtnHighlight);
 }
 
-// The guards both classic styles share: nothing for an empty rect or a disabled bar's thumb.
-bool SkipsScrollBarPart(TlkButtonState state, TlkScrollBarPart part, const win::TRect& rect) {
-    return rect.IsEmpty() || (part == sbpThumbnail && state == cxbsDisabled);
+// What both classic styles do alike: nothing for an empty rect or a disabled bar's thumb, the hot state drawn
+// as the normal one, the tracks with the checker. Answers whether the part is done.
+bool PaintClassicScrollBarCommon(TlkCanvas* canvas, TlkButtonState& state, TlkScrollBarPart part,
+                                 const win::TRect& rect) {
+    if (rect.IsEmpty() || (part == sbpThumbnail && state == cxbsDisabled))
+        return true;
+    if (state == cxbsHot)
+        state = cxbsNormal;
+    if (part != sbpPageUp && part != sbpPageDown)
+        return false;
+    PaintCheckerTrack(canvas, rect, state == cxbsPressed);
+    return true;
 }
 
 } // namespace
@@ -222,13 +231,9 @@ void TlkStandardLookAndFeelPainter::PaintTabStrip(TlkCanvas* canvas, const win::
 
 void TlkStandardLookAndFeelPainter::PaintScrollBarPart(TlkCanvas* canvas, bool horizontal, TlkButtonState state,
                                                        TlkScrollBarPart part, const win::TRect& rect) const {
-    if (SkipsScrollBarPart(state, part, rect))
+    if (PaintClassicScrollBarCommon(canvas, state, part, rect))
         return;
-    if (state == cxbsHot)
-        state = cxbsNormal;
-    if (part == sbpPageUp || part == sbpPageDown) {
-        PaintCheckerTrack(canvas, rect, state == cxbsPressed);
-    } else if (part == sbpThumbnail) {
+    if (part == sbpThumbnail) {
         PaintScrollButtonBorder(canvas, rect, false);
         Fill(canvas, Shrink(rect, ButtonBorderWidth(cxbsNormal)), vcl::clBtnFace);
     } else {
@@ -333,24 +338,18 @@ void TlkFlatLookAndFeelPainter::PaintPlusGlyph(TlkCanvas* canvas, const win::TRe
 
 void TlkFlatLookAndFeelPainter::PaintTabFrame(TlkCanvas* canvas, const win::TRect& rect, bool vertical,
                                               TlkBorders sides, int32_t edge) const {
-    PaintTabLine(canvas, rect, vertical, sides, edge);
+    StandardLookAndFeelPainter()->PaintTabFrame(canvas, rect, vertical, sides, edge);
 }
 
 void TlkFlatLookAndFeelPainter::PaintTabStrip(TlkCanvas* canvas, const win::TRect& rect, bool vertical,
                                               TlkBorders sides) const {
-    canvas->DrawEdgeBand(rect, false, sides, false);
+    StandardLookAndFeelPainter()->PaintTabStrip(canvas, rect, vertical, sides);
 }
 
 void TlkFlatLookAndFeelPainter::PaintScrollBarPart(TlkCanvas* canvas, bool horizontal, TlkButtonState state,
                                                    TlkScrollBarPart part, const win::TRect& rect) const {
-    if (SkipsScrollBarPart(state, part, rect))
+    if (PaintClassicScrollBarCommon(canvas, state, part, rect))
         return;
-    if (state == cxbsHot)
-        state = cxbsNormal;
-    if (part == sbpPageUp || part == sbpPageDown) {
-        PaintCheckerTrack(canvas, rect, state == cxbsPressed);
-        return;
-    }
     PaintButton(canvas, rect, vcl::clDefault, vcl::clDefault, true, state, "");
     if (part != sbpThumbnail)
         PaintArrowForState(canvas, Shrink(rect, ButtonBorderWidth(cxbsNormal)), ScrollArrowDirection(horizontal, part),

@@ -94,29 +94,7 @@ source "$XVFB_LIB"
 xvfb_start 1280x1760x24 || exit 1
 export XDG_RUNTIME_DIR=$WORK/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-shown=$WORK/shown.bmp
-"$GALLERY" "$shown" --window >"$WORK/window.out" 2>"$WORK/window.err" &
-pid=$!
-size=$(identify -format "%wx%h" "$bmp")
-same=1
-diff=unknown
-for _ in $(seq 100); do
-    sleep 0.2
-    kill -0 "$pid" 2>/dev/null || { echo "FAIL: lfgallery --window ended early"; cat "$WORK/window.err"; exit 1; }
-    grep -q '^shown' "$WORK/window.out" || continue
-    import -window root -crop "$size+0+0" +repage "$WORK/screen.png" 2>/dev/null || continue
-    diff=$(compare -metric AE "$WORK/screen.png" "$shown" null: 2>&1)
-    if [ "$diff" = "0" ]; then
-        same=0
-        break
-    fi
-done
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-if [ $same -ne 0 ]; then
-    echo "FAIL: the gallery on screen differs from its BMP in $diff pixels"
-    exit 1
-fi
-cmp -s "$shown" "$bmp" || { echo "FAIL: the shown gallery is not the one drawn without a screen"; exit 1; }
-echo "ok: the gallery on the Qt screen equals its BMP ($size)"
+# shellcheck source=lib/shown_bmp.sh
+source "$(dirname "$0")/lib/shown_bmp.sh"
+shown_bmp_matches "$WORK" "$bmp" "$GALLERY" "$WORK/shown.bmp" --window || exit 1
 exit $fail

@@ -12,14 +12,12 @@ using namespace lookandfeel;
 using lftest::PaintSheet;
 using lftest::Paper;
 using lftest::Rgb;
+using lftest::Face, lftest::Shadow, lftest::White, lftest::DkShadow, lftest::Black, lftest::Highlight, lftest::Light;
 using vcl::TColor;
 
 namespace {
 
 constexpr TColor Red = Rgb(200, 0, 0), Green = Rgb(0, 160, 0), Blue = Rgb(0, 0, 190);
-constexpr TColor Face = Rgb(212, 208, 200), Shadow = Rgb(128, 128, 128), White = Rgb(255, 255, 255),
-                 DkShadow = Rgb(64, 64, 64), Light = Rgb(212, 208, 200), Black = Rgb(0, 0, 0),
-                 Highlight = Rgb(10, 36, 106);
 
 using Pixels = std::set<std::pair<int, int>>;
 

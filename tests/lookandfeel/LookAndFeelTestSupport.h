@@ -30,6 +30,11 @@ constexpr vcl::TColor Rgb(int r, int g, int b) {
     return r | (g << 8) | (b << 16);
 }
 
+// The classic system colours the painters draw with.
+constexpr vcl::TColor Face = Rgb(212, 208, 200), Shadow = Rgb(128, 128, 128), White = Rgb(255, 255, 255),
+                      DkShadow = Rgb(64, 64, 64), Light = Rgb(212, 208, 200), Black = Rgb(0, 0, 0),
+                      Highlight = Rgb(10, 36, 106);
+
 // The colour a sheet starts in.
 constexpr vcl::TColor Paper = Rgb(1, 2, 3);
 

@@ -9,12 +9,11 @@ using namespace lookandfeel;
 using lftest::PaintSheet;
 using lftest::Paper;
 using lftest::Rgb;
+using lftest::Face, lftest::Shadow, lftest::White, lftest::DkShadow, lftest::Black, lftest::Highlight;
 using vcl::TColor;
 
 namespace {
 
-constexpr TColor Face = Rgb(212, 208, 200), Shadow = Rgb(128, 128, 128), White = Rgb(255, 255, 255),
-                 DkShadow = Rgb(64, 64, 64), Black = Rgb(0, 0, 0), Highlight = Rgb(10, 36, 106);
 constexpr win::TRect Part{3, 2, 20, 19}; // 17 by 17
 
 std::vector<TColor> AllPixels(PaintSheet& s) {
