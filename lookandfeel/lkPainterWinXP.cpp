@@ -418,7 +418,8 @@ void TlkWinXPLookAndFeelPainter::PaintTab(TlkCanvas* canvas, const win::TRect& r
         vcl::TBitmap bitmap;
         bitmap.SetPixelFormat(vcl::pf32bit);
         bitmap.SetSize(h, w);
-        bitmap.GetCanvas()->CopyRect({0, 0, h, w}, canvas->GetCanvas(), r);
+        bitmap.GetCanvas()->GetBrush()->SetColor(vcl::clBtnFace);
+        bitmap.GetCanvas()->FillRect({0, 0, h, w});
         const win::TRect area{0, 0, h, w};
         lookandfeel::DrawThemeBackground(theme, bitmap.GetCanvas()->GetHandle(), 1, themeState, &area, nullptr);
         TlkCanvas::RotateBitmap(&bitmap, 1, true);

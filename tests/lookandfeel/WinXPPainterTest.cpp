@@ -188,6 +188,12 @@ TEST_F(WinXPPainterTest, PartsAndStatesItDraws) {
          {{"Header", 1, 1, r}}},
         {"tab strip", [&](TlkCanvas* c) { XP()->PaintTabStrip(c, r, false, lkbAll); },
          {{"Tab", 9, 1, {2, 3, 30, 30}}}},
+        {"tab selected, both sides set", [&](TlkCanvas* c) { XP()->PaintTab(c, r, r, cxbsNormal, false, lkbTop | lkbBottom, true, {}); },
+         {{"Tab", 1, 1, {2, 3, 30, 21}}}},
+        {"tab hot, no side set", [&](TlkCanvas* c) { XP()->PaintTab(c, r, r, cxbsHot, false, 0, false, {}); },
+         {{"Tab", 1, 2, {2, 1, 30, 21}}}},
+        {"vertical tab, drawn turned", [&](TlkCanvas* c) { XP()->PaintTab(c, r, r, cxbsPressed, true, 0, false, {}); },
+         {{"Tab", 1, 3, {0, 0, 17, 31}}}},
         {"check frame", [&](TlkCanvas* c) { XP()->PaintCheckFrame(c, r, cxbsNormal); }, {}},
         {"tab frame", [&](TlkCanvas* c) { XP()->PaintTabFrame(c, r, false, lkbAll, 0); }, {}},
     };
