@@ -299,6 +299,7 @@ private:
     TfrmGifPreview* FPreviewWindow = nullptr;
     bool FPlacementRestored = false;
     bool FSettingLoop = false; // the loop controls show the document's count
+    int32_t FPanelRow = -1;    // the row whose frame the panel and the preview showed last
     // The command items by tag, for the enabling rules.
     std::vector<bars::TxbBarItem*> CommandItems() const;
 };

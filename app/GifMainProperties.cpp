@@ -86,14 +86,22 @@ void TfrmGifMain::lvFilesSelectItem(vcl::TObject*, vcl::TListItem* item, bool se
         vcl::TSetForScope setting(SettingTransparency, true);
         chkAnimationTrans->SetChecked(Document->GetTransparent());
     }
-    if (selected && item) {
-        StopPreview(true);
-        const int32_t row = item->GetIndex();
-        tsPreview->SetCaption(lvFiles->GetSelCount() < 2 ? "Preview - Frame " + std::to_string(row + 1)
-                                                         : std::string("Preview - Multi-Select"));
-        gif::TGifFrame* frame = row < Document->FrameCount() ? Document->Frame(row) : nullptr;
-        imgPreview->GetPicture()->Assign(frame ? frame->FrameBitmap() : nullptr);
-        ShowFrameControls(frame);
+    // The panel and the preview follow the selection after every change of it: the row just selected, or
+    // after a row was deselected the first row still selected (a click on one of several selected rows only
+    // deselects the others). A deselection that leaves the same row and caption shown changes nothing.
+    vcl::TListItem* shown = selected && item ? item : lvFiles->GetSelected();
+    if (shown) {
+        const int32_t row = shown->GetIndex();
+        const std::string caption = lvFiles->GetSelCount() < 2 ? "Preview - Frame " + std::to_string(row + 1)
+                                                                 : std::string("Preview - Multi-Select");
+        if (selected || row != FPanelRow || caption != tsPreview->GetCaption()) {
+            StopPreview(true);
+            FPanelRow = row;
+            tsPreview->SetCaption(caption);
+            gif::TGifFrame* frame = row < Document->FrameCount() ? Document->Frame(row) : nullptr;
+            imgPreview->GetPicture()->Assign(frame ? frame->FrameBitmap() : nullptr);
+            ShowFrameControls(frame);
+        }
     }
     UpdateCommandStates();
 }

@@ -111,6 +111,28 @@ TEST_F(EditorTest, ADelayTypedSetsTheSelectedFramesOnly) {
     ExpectRowsAreFrames();
 }
 
+// After Select All, a click on one of the selected rows leaves only it selected without selecting it anew:
+// the caption and the panel follow it all the same.
+TEST_F(EditorTest, ThePanelFollowsTheSelectionAfterEveryChange) {
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("five.gif", FiveFrames())));
+    Form->lvFiles->ClearSelection();
+    Row(1)->SetSelected(true);
+    Form->DispatchCommand(203);
+    EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Multi-Select");
+    // What a click on row 0 does to the list: the other rows lose their selection, row 0 keeps it.
+    for (int i = 1; i < 5; ++i)
+        Row(i)->SetSelected(false);
+    ASSERT_EQ(Form->lvFiles->GetSelCount(), 1);
+    EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 1");
+    EXPECT_DOUBLE_EQ(Form->spinDelay->GetValue(), 0.10);
+    EXPECT_EQ(Form->imgPreview->GetPicture()->GetWidth(), 2);
+    // Deselecting row 0 of rows 0 and 3 shows row 3.
+    Row(3)->SetSelected(true);
+    Row(0)->SetSelected(false);
+    EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 4");
+    EXPECT_DOUBLE_EQ(Form->spinDelay->GetValue(), 0.40);
+}
+
 TEST_F(EditorTest, TheLoopControlsSetTheLoopCount) {
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("loop.gif", FiveFrames())));
     EXPECT_TRUE(Form->optLoopForever->GetChecked());
