@@ -71,6 +71,79 @@ bool ActiveChainBelongsToManager(TxbBarManager* manager) {
     return false;
 }
 
+// The floating bars hide while the form is minimized or closed and come back when it is maximized or
+// restored; closing a form being designed first closes the active chain of its bars.
+void FollowSystemCommand(TxbBarManager* manager, win::WPARAM command) {
+    if (command == win::SC_CLOSE && manager->GetDesigning() && ActiveChainBelongsToManager(manager))
+        CloseActiveChain();
+    if (command == win::SC_MINIMIZE || command == win::SC_CLOSE) {
+        for (TxbBarControl* window : FloatingWindows(manager))
+            HideNoActivate(window);
+    } else if (command == win::SC_MAXIMIZE || command == win::SC_RESTORE) {
+        for (TxbBarControl* window : FloatingWindows(manager)) {
+            ShowNoActivate(window);
+            win::UpdateWindow(window->GetHandle());
+        }
+    }
+}
+
+// Answers F1 over a bar window: the help of the selected entry of the active chain (or of the item that
+// opened its menu, and so on out), else of the item under the pointer, shown at the entry when the form has
+// the help border icon.
+void ShowItemHelp(vcl::TCustomForm* form, const win::HELPINFO& info) {
+    TxbBarItemControl* control = nullptr;
+    int32_t helpContext = 0;
+    if (TCustomxbBarControl* active = GetActiveBarControl()) {
+        // An entry without help context takes that of the item that opened its menu, and so on out.
+        TCustomxbBarControl* window = active;
+        control = active->GetSelectedControl();
+        while (!(control && control->GetItem() && control->GetItem()->GetHelpContext() != 0)) {
+            auto* menu = dynamic_cast<TxbBarSubMenuControl*>(window);
+            TxbBarItemControl* opener = menu ? menu->GetOwnerControl() : nullptr;
+            if (!opener) {
+                control = nullptr;
+                break;
+            }
+            control = opener;
+            TCustomxbBarControl* next = opener->GetWindow();
+            if (!opener->GetWindowWatch().Alive())
+                break;
+            window = next;
+        }
+        if (!control || !control->GetItem() || control->GetItem()->GetHelpContext() == 0) {
+            control = nullptr;
+            CloseActiveChain();
+            helpContext = 0;
+        }
+    } else if (auto* window = dynamic_cast<TCustomxbBarControl*>(
+                   vcl::TWinControl::FindControl(reinterpret_cast<win::HWND>(info.hItemHandle)))) {
+        if (window->HandleAllocated()) {
+            win::TPoint p = info.MousePos;
+            win::ScreenToClient(window->GetHandle(), &p);
+            control = window->GetItemControlAtPos(p);
+        }
+    }
+    win::TPoint position{};
+    bool hasPosition = false;
+    if (control && control->GetItem() && control->GetWindowWatch().Alive()) {
+        const win::TRect r = control->GetWindow()->GetItemScreenRect(control);
+        position = win::TPoint{(r.Left + r.Right) / 2, r.Bottom};
+        hasPosition = true;
+        helpContext = control->GetItem()->GetHelpContext();
+        CloseActiveChain();
+    }
+    if (helpContext == 0 || !vcl::Application)
+        return;
+    if (form->GetBorderIcons().Contains(vcl::biHelp)) {
+        if (hasPosition)
+            vcl::Application->HelpCommand(vcl::HELP_SETPOPUP_POS,
+                                          intptr_t(win::MAKELPARAM(position.X, position.Y)));
+        vcl::Application->HelpCommand(vcl::HELP_CONTEXTPOPUP, helpContext);
+    } else {
+        vcl::Application->HelpContext(helpContext);
+    }
+}
+
 } // namespace
 
 void TxbBarManager::AddPendingBar(TxbBar* bar) {
@@ -154,79 +227,12 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
     }
     case win::WM_HELP: {
         const auto* info = reinterpret_cast<const win::HELPINFO*>(lParam);
-        if (FDesigning || !info || info->iContextType != win::HELPINFO_WINDOW)
-            return;
-        TxbBarItemControl* control = nullptr;
-        int32_t helpContext = 0;
-        if (TCustomxbBarControl* active = GetActiveBarControl()) {
-            // An entry without help context takes that of the item that opened its menu, and so on out.
-            TCustomxbBarControl* window = active;
-            control = active->GetSelectedControl();
-            while (!(control && control->GetItem() && control->GetItem()->GetHelpContext() != 0)) {
-                auto* menu = dynamic_cast<TxbBarSubMenuControl*>(window);
-                TxbBarItemControl* opener = menu ? menu->GetOwnerControl() : nullptr;
-                if (!opener) {
-                    control = nullptr;
-                    break;
-                }
-                control = opener;
-                TCustomxbBarControl* next = opener->GetWindow();
-                if (!opener->GetWindowWatch().Alive())
-                    break;
-                window = next;
-            }
-            if (!control || !control->GetItem() || control->GetItem()->GetHelpContext() == 0) {
-                control = nullptr;
-                CloseActiveChain();
-                helpContext = 0;
-            }
-        } else if (auto* window = dynamic_cast<TCustomxbBarControl*>(
-                       vcl::TWinControl::FindControl(reinterpret_cast<win::HWND>(info->hItemHandle)))) {
-            if (window->HandleAllocated()) {
-                win::TPoint p = info->MousePos;
-                win::ScreenToClient(window->GetHandle(), &p);
-                control = window->GetItemControlAtPos(p);
-            }
-        }
-        win::TPoint position{};
-        bool hasPosition = false;
-        if (control && control->GetItem() && control->GetWindowWatch().Alive()) {
-            const win::TRect r = control->GetWindow()->GetItemScreenRect(control);
-            position = win::TPoint{(r.Left + r.Right) / 2, r.Bottom};
-            hasPosition = true;
-            helpContext = control->GetItem()->GetHelpContext();
-            CloseActiveChain();
-        }
-        if (helpContext == 0 || !vcl::Application)
-            return;
-        if (form->GetBorderIcons().Contains(vcl::biHelp)) {
-            if (hasPosition)
-                vcl::Application->HelpCommand(vcl::HELP_SETPOPUP_POS,
-                                              intptr_t(win::MAKELPARAM(position.X, position.Y)));
-            vcl::Application->HelpCommand(vcl::HELP_CONTEXTPOPUP, helpContext);
-        } else {
-            vcl::Application->HelpContext(helpContext);
-        }
+        if (!FDesigning && info && info->iContextType == win::HELPINFO_WINDOW)
+            ShowItemHelp(form, *info);
         return;
     }
     case win::WM_DISPLAYCHANGE: KeepFloatingBarsInWorkArea(); return;
-    case win::WM_SYSCOMMAND: {
-        const win::WPARAM command = wParam & 0xFFF0;
-        if (command == win::SC_CLOSE && FDesigning) {
-            if (ActiveChainBelongsToManager(this))
-                CloseActiveChain();
-        }
-        if (command == win::SC_MINIMIZE || command == win::SC_CLOSE) {
-            for (TxbBarControl* window : FloatingWindows(this))
-                HideNoActivate(window);
-        } else if (command == win::SC_MAXIMIZE || command == win::SC_RESTORE) {
-            for (TxbBarControl* window : FloatingWindows(this)) {
-                ShowNoActivate(window);
-                win::UpdateWindow(window->GetHandle());
-            }
-        }
-        return;
-    }
+    case win::WM_SYSCOMMAND: FollowSystemCommand(this, wParam & 0xFFF0); return;
     default: return;
     }
 }
