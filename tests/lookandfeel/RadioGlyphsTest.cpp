@@ -181,3 +181,17 @@ TEST_F(RadioGlyphsTest, GlyphsTakeTheNewColoursAfterASystemColourChange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RadioGlyphsTest, TheDotsMeasuringWalksStopAtTheCellsEdge) {
+    // Every pixel of the checked radio image in the window-text colour: the walks run to the cell's edges.
+    const int elements[] = {win::COLOR_WINDOW, win::COLOR_WINDOWTEXT, win::COLOR_BTNFACE, win::COLOR_BTNSHADOW};
+    const win::COLORREF values[] = {0x102030, 0x102030, 0x102030, 0x102030};
+    win::SetSysColors(4, elements, values);
+    const TlkRadioGeometry g = MeasureRadioGlyph();
+    EXPECT_EQ(g.Glyph, (win::TRect{0, 0, 13, 13}));
+    EXPECT_EQ(g.Dot, (win::TRect{0, 0, 13, 13}));
+}
+
+} // namespace
