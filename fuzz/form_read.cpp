@@ -17,6 +17,10 @@
 #include <cstdint>
 #include <string>
 
+// A form's fonts load fontconfig's configuration once per process; its parser keeps two small blocks it
+// never frees, which the leak checker would report for whichever input first reaches a font.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 enum TFuzzKind { fkOne, fkTwo, fkThree };

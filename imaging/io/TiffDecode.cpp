@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
+
+#include <zlib.h>
 
 namespace imaging {
 
@@ -38,7 +41,9 @@ bool TiffPageSupported(const TTIFFVars& v) {
     switch (v.Compression) {
     case 1:
     case 5:
+    case 8:
     case 32773:
+    case 32946:
         break;
     case 2:
     case 3:
@@ -101,6 +106,8 @@ public:
     ~TiffRowSource() {
         if (FLzwState && FVars.LzwDecoder)
             FVars.LzwDecoder(nullptr, 0, 0, FLzwState);
+        if (FInflating)
+            inflateEnd(&FInflate);
     }
     TiffRowSource(const TiffRowSource&) = delete;
     TiffRowSource& operator=(const TiffRowSource&) = delete;
@@ -139,12 +146,35 @@ public:
         }
         case 32773:
             return PackBitsRow() ? FRow.data() : nullptr;
+        case 8:
+        case 32946:
+            return InflateRow() ? FRow.data() : nullptr;
         default:
             return nullptr;
         }
     }
 
 private:
+    // Deflate (the Adobe code 8 and the older 32946): the strip is one zlib stream, inflated a row at a time
+    // so that no more than a row is ever produced ahead.
+    bool InflateRow() {
+        if (!FInflating) {
+            if (FData.size() > std::numeric_limits<uInt>::max() || inflateInit(&FInflate) != Z_OK)
+                return false;
+            FInflating = true;
+            FInflate.next_in = FData.data();
+            FInflate.avail_in = uInt(FData.size());
+        }
+        FInflate.next_out = FRow.data();
+        FInflate.avail_out = uInt(FRowBytes);
+        while (FInflate.avail_out > 0) {
+            const int status = inflate(&FInflate, Z_SYNC_FLUSH);
+            if (status != Z_OK)
+                break; // the stream's end, an error or no more input: the row is as full as it gets
+        }
+        return FInflate.avail_out == 0;
+    }
+
     bool PackBitsRow() {
         const int64_t size = int64_t(FData.size());
         int64_t produced = 0;
@@ -179,6 +209,8 @@ private:
     int64_t FPos = 0;
     int64_t FBitPos = 0;
     void* FLzwState = nullptr;
+    z_stream FInflate{};
+    bool FInflating = false;
 };
 
 // ---- Samples
@@ -450,7 +482,7 @@ bool TiffDecodeBlock(TTIFFVars& vars, TiffConverter& conv, std::vector<std::vect
     std::vector<std::unique_ptr<TiffRowSource>> sources;
     for (auto& data : planes)
         sources.push_back(std::make_unique<TiffRowSource>(vars, std::move(data), width, separate ? 1 : spp));
-    const bool predictor = vars.Predictor == 2 && vars.Compression == 5;
+    const bool predictor = vars.Predictor == 2 && (vars.Compression == 5 || TiffDeflated(vars.Compression));
     const bool byteRows = !separate && conv.ByteRows();
     std::vector<uint16_t> samples(byteRows ? 0 : size_t(int64_t(width) * spp));
     std::vector<uint16_t> plane(separate ? size_t(width) : 0);

@@ -566,7 +566,7 @@ void TiffApplyOrientation(TIKBitmap* bitmap, TIKMask* mask, int32_t orientation)
 }
 
 // The bytes a page's pixels need from the file at the least: uncompressed rows their full size, PackBits
-// rows two bytes for every 128 bytes they give. False when the file is shorter: such a page could never be
+// rows two bytes for every 128 bytes they give, Deflate a byte for every 1032. False when the file is shorter: such a page could never be
 // filled, and is refused before its bitmap is allocated. Other codings can code whole rows in a few bits.
 bool TiffDataCanFill(const TTIFFVars& v, int64_t fileBytes) {
     const int64_t rowBytes = (vcl::ImageReadBytes(v.ImageWidth, v.SamplesPerPixel, v.BitsPerSample) + 7) / 8;
@@ -574,6 +574,9 @@ bool TiffDataCanFill(const TTIFFVars& v, int64_t fileBytes) {
         return vcl::ImageReadBytes(rowBytes, v.ImageLength) <= fileBytes;
     if (v.Compression == 32773)
         return vcl::ImageReadBytes((rowBytes + 127) / 128 * 2, v.ImageLength) <= fileBytes;
+    // Deflate gives at most 1032 bytes a byte.
+    if (TiffDeflated(v.Compression))
+        return vcl::ImageReadBytes(rowBytes, v.ImageLength) / 1032 <= fileBytes;
     return true;
 }
 

@@ -161,6 +161,8 @@ void DecodeTiffOldJpeg(const TTiffIfdContext& ifd, TTIFFVars& vars, TIKBitmap* b
                        TIKProgressContext& progress);
 // True when the page's photometric interpretation, samples and bits are a combination the decoder handles.
 bool TiffPageSupported(const TTIFFVars& vars);
+// Deflate, under the Adobe code 8 or the older 32946: both are zlib streams.
+inline bool TiffDeflated(uint16_t compression) { return compression == 8 || compression == 32946; }
 
 // One CMYK pixel (ink values) to B, G, R.
 TIKColorTriple TiffCmykToBgr(uint8_t c, uint8_t m, uint8_t y, uint8_t k);

@@ -4,9 +4,12 @@
 #include "platform/vcl/Scope.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -17,7 +20,12 @@ namespace vcl {
 
 namespace {
 
-std::string SystemErrorText() { return std::strerror(errno); }
+// What went wrong, in words: a full disk (or quota) is named as such rather than by the system's text.
+std::string SystemErrorText(int error = errno) {
+    if (error == ENOSPC || error == EDQUOT)
+        return "The disk is full";
+    return std::strerror(error);
+}
 
 } // namespace
 
@@ -209,8 +217,10 @@ int32_t TFileStream::Write(const void* buffer, int32_t count) {
             ::write(FHandle, static_cast<const uint8_t*>(buffer) + done, static_cast<size_t>(count - done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            FWriteError = n < 0 ? errno : ENOSPC; // a write of nothing: no room for the bytes
             break;
+        }
         done += static_cast<int32_t>(n);
     }
     return done;
@@ -269,6 +279,33 @@ void SafeSaveCopyAttributes(int fd, const struct stat* old) {
     ::fchmod(fd, old->st_mode & 01777 & ~mode_t(S_ISUID | S_ISGID));
 }
 
+// A save killed before its rename leaves its temporary file, ".NAME.XXXXXX" beside the target. The next
+// save of that file removes those of this pattern that are ours, regular and older than a day (a save
+// under way in another process is younger than that).
+void RemoveStaleTemporaries(const std::string& target) {
+    constexpr time_t StaleSeconds = 24 * 60 * 60;
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+    const std::string prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+    DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
+    if (!dir)
+        return;
+    ScopeExit closed([dir]() noexcept { ::closedir(dir); });
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+            !std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            continue;
+        const std::string path = (folder.empty() ? std::string() : folder) + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            now - st.st_mtime > StaleSeconds)
+            ::unlink(path.c_str());
+    }
+}
+
 // Makes the rename itself durable: the folder's entry is on disk when the save returns.
 void SafeSaveSyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -283,6 +320,7 @@ void SafeSaveSyncFolder(const std::string& folder) {
 
 void SaveFileSafely(const std::string& fileName, const std::function<void(TStream& stream)>& writer) {
     const std::string target = SafeSaveTarget(fileName);
+    RemoveStaleTemporaries(target);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
@@ -306,7 +344,14 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
         ScopeExit removed([&]() noexcept { ::unlink(tempName.c_str()); });
         {
             TFileStream stream(tempName, fmOpenReadWrite);
-            writer(stream);
+            try {
+                writer(stream);
+            } catch (const EWriteError&) {
+                // A write the system refused says why (a full disk, above all).
+                if (stream.WriteError() == 0)
+                    throw;
+                throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText(stream.WriteError()));
+            }
             SafeSaveCopyAttributes(stream.Handle(), exists ? &old : nullptr);
             if (::fsync(stream.Handle()) != 0)
                 throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText());

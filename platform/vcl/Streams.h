@@ -107,10 +107,13 @@ public:
 
     const std::string& FileName() const { return FFileName; }
     int Handle() const { return FHandle; }
+    // The system's error of the last write that fell short (errno), 0 when none did.
+    int WriteError() const { return FWriteError; }
 
 private:
     std::string FFileName;
     int FHandle = -1;
+    int FWriteError = 0;
 };
 
 // Writes a whole file safely: the writer fills a temporary file in the target's folder, which is flushed
@@ -119,7 +122,9 @@ private:
 // as it was and the exception goes on. A symbolic link is followed and the file it names is replaced (the
 // link stays). The new file keeps the old one's mode, owner and group where the system allows, never its
 // set-user-id and set-group-id bits. A target that is no regular file (a FIFO, a device, a folder) or that
-// the user may not write is refused with EFCreateError before anything is written.
+// the user may not write is refused with EFCreateError before anything is written. A write the system
+// refuses raises EWriteError naming the cause ("The disk is full"). Temporary files of earlier saves of the
+// same file that were killed before their rename (ours, older than a day) are removed first.
 void SaveFileSafely(const std::string& fileName, const std::function<void(TStream& stream)>& writer);
 
 } // namespace vcl

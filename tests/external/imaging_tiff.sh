@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # TIFF reading and writing checked against libtiff's tools and ImageMagick. A corpus made here with tiffcp,
-# fax2tiff and ImageMagick (every compression we read, strips and tiles, separate planes, both byte orders
+# fax2tiff and ImageMagick (every compression we read, Deflate under both its codes, strips and tiles, separate planes, both byte orders
 # and fill orders, bilevel pages with both photometric values, palette, gray 1 to 16 bits, RGB and RGBA of 8
 # and 16 bits, CMYK, CIELab, orientations) is decoded by tools/iktiff and compared with tiff2rgba's pixels
 # (ImageMagick's for alpha and orientation, which tiff2rgba premultiplies or ignores). Files iktiff writes
@@ -11,7 +11,7 @@ set -u
 
 build=$(cd "${1:?usage: imaging_tiff.sh BUILD_DIR}" && pwd)
 iktiff=$build/tools/iktiff
-for tool in tiffcp tiff2rgba tiffinfo tiffdump fax2tiff convert compare; do
+for tool in tiffcp tiff2rgba tiffinfo tiffdump fax2tiff convert compare python3; do
     command -v $tool >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
 done
 [[ -x $iktiff ]] || { echo "skip: $iktiff is not built"; exit 77; }
@@ -100,12 +100,24 @@ convert bw-black.tif -define tiff:photometric=min-is-white -type bilevel -depth 
 tiffcp -c none bw-white-g4.tif bw-white.tif
 
 # ---- Colour and gray pages through tiffcp ------------------------------------------------------------------
-for c in none packbits lzw lzw:2; do
+for c in none packbits lzw lzw:2 zip zip:2; do
     tiffcp -c $c src.tif "rgb-${c/:/}.tif"
     tiffcp -c $c -B src.tif "rgb-${c/:/}-be.tif"
     tiffcp -c $c -t -w 16 -l 16 src.tif "rgb-${c/:/}-tiled.tif"
     tiffcp -c $c -p separate -r 5 src.tif "rgb-${c/:/}-planar.tif"
 done
+# Deflate under its old code, 32946: the same zlib streams with the compression tag changed.
+python3 - rgb-zip.tif rgb-zip-32946.tif <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+end = '<' if data[:2] == b'II' else '>'
+ifd = struct.unpack_from(end + 'I', data, 4)[0]
+for i in range(struct.unpack_from(end + 'H', data, ifd)[0]):
+    at = ifd + 2 + 12 * i
+    if struct.unpack_from(end + 'H', data, at)[0] == 259:
+        struct.pack_into(end + 'H', data, at + 8, 32946)
+open(sys.argv[2], 'wb').write(data)
+PY
 tiffcp -c none -r 4 src.tif rgb-strips4.tif
 tiffcp -c packbits -p separate -t -w 16 -l 16 src.tif rgb-planar-tiled.tif
 for f in rgb-*.tif; do check "$f"; done

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +148,48 @@ void SafeSaveWrite(const fs::path& path, const char* text) {
 }
 
 } // namespace
+
+TEST_F(TempDir, SafeSaveOnAFullDiskSaysSoAndKeepsTheOldFile) {
+    const fs::path target = FDir / "doc.gif";
+    std::ofstream(target, std::ios::binary) << "old contents";
+    std::string message;
+    try {
+        SaveFileSafely(target.string(), [](TStream& s) {
+            // The temporary file's descriptor now writes to a device that is always full.
+            const int full = ::open("/dev/full", O_WRONLY);
+            ASSERT_GE(full, 0);
+            ::dup2(full, dynamic_cast<TFileStream&>(s).Handle());
+            ::close(full);
+            s.WriteBuffer("new", 3);
+        });
+    } catch (const EWriteError& e) {
+        message = e.Message();
+    }
+    EXPECT_EQ(message, "Cannot write file \"" + target.string() + "\". The disk is full");
+    EXPECT_EQ(ReadAll(target), "old contents");
+    EXPECT_EQ(SafeSaveEntries(FDir), 1u);
+}
+
+TEST_F(TempDir, ASaveRemovesItsOwnStaleTemporariesOfThatFile) {
+    // Left by saves killed before their rename: ".NAME." and six letters or digits, beside the file.
+    const fs::path target = FDir / "doc.gif";
+    auto make = [&](const std::string& name, time_t age) {
+        std::ofstream(FDir / name) << "x";
+        const timespec times[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
+        ::utimensat(AT_FDCWD, (FDir / name).c_str(), times, 0);
+    };
+    const time_t day = 24 * 60 * 60;
+    make(".doc.gif.Ab12Cd", 2 * day);   // stale: removed
+    make(".doc.gif.Xy34Zw", day / 2);   // a save under way, perhaps: kept
+    make(".doc.gif.Ab12Cde", 2 * day);  // not our pattern: kept
+    make(".doc.gif.Ab-2Cd", 2 * day);   // not our pattern: kept
+    make(".other.gif.Ab12Cd", 2 * day); // another file's: kept
+    SafeSaveWrite(target, "new");
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_FALSE(fs::exists(FDir / ".doc.gif.Ab12Cd"));
+    for (const char* kept : {".doc.gif.Xy34Zw", ".doc.gif.Ab12Cde", ".doc.gif.Ab-2Cd", ".other.gif.Ab12Cd"})
+        EXPECT_TRUE(fs::exists(FDir / kept)) << kept;
+}
 
 TEST_F(TempDir, SafeSaveThroughLinksReplacesTheFileTheyName) {
     fs::create_directories(FDir / "real");
