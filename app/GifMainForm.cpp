@@ -505,6 +505,9 @@ bool TfrmGifMain::OpenGifFile(const std::string& file) {
                         vcl::MB_OK | vcl::MB_ICONERROR);
         return false;
     }
+    // A file that cannot be read is said to be so once, with the reason, and not called corrupt after.
+    if (!GifFileReadable(file))
+        return false;
     if (Playing)
         StopPreview(true);
     if (!LoadGifFile(Document, file)) {

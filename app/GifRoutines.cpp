@@ -225,12 +225,26 @@ void CropFramePixels(TGifFrame* frame, int32_t width, int32_t height) {
 
 // ---- Files -------------------------------------------------------------------------------------------
 
+bool GifFileReadable(const std::string& fileName) {
+    try {
+        vcl::TFileStream probe(fileName, vcl::fmOpenRead);
+        return true;
+    } catch (const vcl::EFOpenError& e) {
+        // The stream's message names the file and the system's reason ("Permission denied").
+        Warn(e.what());
+        return false;
+    }
+}
+
 bool LoadGifFile(TGifDocument* document, const std::string& fileName) {
     THourglass hourglass;
     if (!document || !vcl::FileExists(fileName)) {
         ShowLoadError(fileName);
         return false;
     }
+    // A file that cannot be read is not called corrupt.
+    if (!GifFileReadable(fileName))
+        return false;
     try {
         vcl::TMemoryStream data;
         data.LoadFromFile(fileName);

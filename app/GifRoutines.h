@@ -49,6 +49,9 @@ private:
 
 // ---- Files -------------------------------------------------------------------------------------------
 
+// Whether an existing file can be opened for reading; when it cannot (no permission, not a file one reads),
+// the user is told so with the system's reason, once, and false is returned.
+bool GifFileReadable(const std::string& fileName);
 // Reads the file into the document; on failure tells the user and returns false, the document as it was.
 bool LoadGifFile(gif::TGifDocument* document, const std::string& fileName);
 // Normalises the document and writes it through a temporary file renamed over the target, so a failed

@@ -21,6 +21,12 @@
 #include "platform/win/ole/Ole.h"
 #include "platform/win/shell/Shell.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 using namespace app;
@@ -209,6 +215,30 @@ TEST_F(EditorTest, OpeningShowsTheTitleLoopCountAndFrameZero) {
     }
     EXPECT_EQ(Form->dlgOpen2->GetFilter(), "All (*.gif)|*.gif|GIF Image (*.gif)|*.gif");
     EXPECT_TRUE(FBoxes.empty());
+}
+
+// A file the program may not read is said to be unreadable, with the system's reason, in one box, not called
+// corrupt. (Under root no file is closed to reading: a socket named .gif stands for one.)
+TEST_F(EditorTest, AFileThatMayNotBeReadIsSaidSoOnce) {
+    const std::string good = WriteGif("good.gif", apptest::ThreeFrames());
+    ASSERT_TRUE(Form->OpenGifFile(good));
+    const std::string closed = Path("closed.gif");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(closed.size(), sizeof(address.sun_path));
+    std::strcpy(address.sun_path, closed.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    AnswerBox();
+    EXPECT_FALSE(Form->OpenGifFile(closed));
+    ::close(fd);
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_NE(FBoxes[0].Text.find(closed), std::string::npos) << FBoxes[0].Text;
+    EXPECT_NE(FBoxes[0].Text.find(std::strerror(ENXIO)), std::string::npos) << FBoxes[0].Text;
+    EXPECT_EQ(FBoxes[0].Text.find("corrupted"), std::string::npos) << FBoxes[0].Text;
+    EXPECT_EQ(Form->FileName, good);
+    EXPECT_EQ(Form->Document->FrameCount(), 3);
 }
 
 TEST_F(EditorTest, AFileThatCannotBeReadChangesNothing) {

@@ -117,7 +117,7 @@ TEST_F(EditorTest, ThePanelFollowsTheSelectionAfterEveryChange) {
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("five.gif", FiveFrames())));
     Form->lvFiles->ClearSelection();
     Row(1)->SetSelected(true);
-    Form->DispatchCommand(203);
+    Form->DispatchCommand(ecSelectAll);
     EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Multi-Select");
     // What a click on row 0 does to the list: the other rows lose their selection, row 0 keeps it.
     for (int i = 1; i < 5; ++i)
@@ -172,7 +172,7 @@ TEST_F(EditorTest, ALoopCountEditMarksTheDocumentAndOpeningShowsTheFilesCount) {
     EXPECT_TRUE(Form->Modified);
     // Exit now asks.
     AnswerWith("Cancel");
-    Form->DispatchCommand(103);
+    Form->DispatchCommand(ecExit);
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].Caption, "Confirm");
     EXPECT_EQ(FBoxes[0].Text, "Would you like to save the changes to forever.gif ?");
