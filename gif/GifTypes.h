@@ -104,7 +104,7 @@ constexpr int32_t DefaultPlaySpeed = 100;
 // sizes are checked against these before anything is allocated. Programs that read untrusted data in
 // bulk (the fuzzer) may lower them at start-up.
 extern int64_t GifMaxFramePixels;    // one frame's width x height
-extern int64_t GifMaxDocumentPixels; // all frames of one document read from a stream
+extern int64_t GifMaxDocumentPixels; // all frames of one document, read or added: 1 GiB of 8-bit pixels
 
 // The memory rule every GIF reader follows (the document's reader and the imaging library's GIF filter):
 // a frame read from a stream gets only as many pixels as its LZW data can produce. A code of w bits
