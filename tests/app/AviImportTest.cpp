@@ -79,6 +79,15 @@ protected:
         return names;
     }
     std::string Title() const { return Form->GetCaption(); }
+    // The message importing file raises; empty when it raises none.
+    std::string ImportError(const std::string& file) {
+        try {
+            Form->ImportAviDocument(file);
+        } catch (const vcl::Exception& e) {
+            return e.Message();
+        }
+        return {};
+    }
 
     std::string FOldTemp;
 };
@@ -253,13 +262,7 @@ TEST_F(AviImport, EachFailureTheVideoServiceCausesNamesItsStep) {
         if (c.NotRiff)
             bytes[0] = 'X';
         WriteFile("bad.avi", bytes);
-        std::string message;
-        try {
-            Form->ImportAviDocument(Path("bad.avi"));
-        } catch (const vcl::Exception& e) {
-            message = e.Message();
-        }
-        EXPECT_EQ(message, c.Message);
+        EXPECT_EQ(ImportError(Path("bad.avi")), c.Message);
         EXPECT_EQ(Form->Document->FrameCount(), 0) << c.Message;
         EXPECT_TRUE(Form->GetEnabled()) << c.Message;
         EXPECT_EQ(exporttest::FindForm<app::TfrmProgress>(), nullptr) << c.Message;
@@ -280,14 +283,7 @@ TEST_F(AviImport, VideosPastTheFrameCapOrTheDocumentBudgetAreRefusedBeforeAnyFra
     int32_t decoded = 0;
     app::SetAviImportFrameHook([&decoded](int32_t) { ++decoded; });
     for (const AviSpec& spec : {many, large}) {
-        WriteAvi("clip.avi", spec);
-        std::string message;
-        try {
-            Form->ImportAviDocument(Path("clip.avi"));
-        } catch (const vcl::Exception& e) {
-            message = e.Message();
-        }
-        EXPECT_EQ(message, "Image is too large");
+        EXPECT_EQ(ImportError(WriteAvi("clip.avi", spec)), "Image is too large");
         EXPECT_EQ(decoded, 0);
         EXPECT_EQ(Form->Document->FrameCount(), 0);
         EXPECT_TRUE(Form->GetEnabled());
