@@ -2,8 +2,13 @@
 // a full render of the back buffer at 33, 100 and 250 % without and with a zoom filter (triangle), and the
 // copy of an unchanged back buffer to the window that every repaint of unchanged content costs. Times are
 // per frame. Also the editor's reduction of a loaded photo to 256 colours through the view's processing
-// component (ConvertTo(256, false)), with and without the undo copy it keeps by default.
+// component (ConvertTo(256, false)), with and without the undo copy it keeps by default. The magic wand on the
+// photo (the outline polygon, mode 0, and the connected region into a mask, mode 1; tolerance 15 from the
+// centre), and one frame of the cross dissolve between two client-sized pictures.
 #include "imaging/core/IKBitmap.h"
+#include "imaging/core/IKMagicWand.h"
+#include "imaging/core/IKMask.h"
+#include "imaging/core/IKTransitions.h"
 #include "imaging/core/ImageKitProc.h"
 #include "imaging/core/ImageKitView.h"
 #include "platform/backend/headless/HeadlessScreen.h"
@@ -16,6 +21,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -115,5 +121,46 @@ void BM_ProcConvertTo256(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "with the undo copy" : "without undo");
 }
 BENCHMARK(BM_ProcConvertTo256)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Argument: the wand's mode (0 the outline polygon, 1 the connected region into a mask).
+void BM_MagicWand(benchmark::State& state) {
+    TViewBench& b = ViewBench();
+    imaging::TIKBitmap* photo = b.View->GetIKBitmap();
+    imaging::TIKMask mask;
+    mask.Allocate(photo->Width(), photo->Height(), 1);
+    int64_t size = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            size = int64_t(imaging::IKMagicWandPolygon(photo, 960, 540, false, 15).size());
+        } else {
+            mask.Empty();
+            imaging::IKMagicWandFillMask(photo, 960, 540, false, 15, &mask);
+            size = int64_t(mask.X2() - mask.X1() + 1) * (mask.Y2() - mask.Y1() + 1);
+        }
+    }
+    state.SetLabel(state.range(0) == 0 ? "outline polygon, " + std::to_string(size) + " points"
+                                       : "region into the mask, box of " + std::to_string(size) + " pixels");
+}
+BENCHMARK(BM_MagicWand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame of the cross dissolve at half-way, composed from two client-sized pictures.
+void BM_DissolveFrame(benchmark::State& state) {
+    TViewBench& b = ViewBench();
+    b.View->SetZoom(100);
+    b.View->RenderTo(&b.Buffer, b.Rows.data(), nullptr);
+    vcl::TBitmap source, target;
+    source.Assign(&b.Buffer);
+    target.Assign(&b.Buffer);
+    const win::TRect all{0, 0, ViewBenchWidth, ViewBenchHeight};
+    win::InvertRect(target.GetCanvas()->GetHandle(), &all);
+    imaging::TIKTransitionEffects* engine = b.View->GetTransitionEffects();
+    engine->Start(imaging::ikttCrossDissolve, 1000000, &source, &target);
+    for (auto _ : state) {
+        engine->Compose(imaging::ikttCrossDissolve, 512);
+        benchmark::DoNotOptimize(engine->GetFrame());
+    }
+    engine->Stop();
+}
+BENCHMARK(BM_DissolveFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,6 +1,8 @@
 // Shows an image file in one single-image view, loaded through the view's I/O component.
 //
 //   ikview FILE [--zoom Z] [--background N] [--select X1,Y1,X2,Y2] [--gray] [--render OUT.ppm W H]
+//          [--tool T] [--filled] [--wand X,Y[,TOL]] [--wand-mode M] [--mask OUT.pbm]
+//          [--transition N --to FILE2 [--duration MS]]
 //
 // On the desktop's screen it opens a window whose client area is the view and prints, once the image shows:
 //   client X,Y WxH        (the view's client area on the screen)
@@ -14,8 +16,16 @@
 // --select selects the rectangle of bitmap pixels X1..X2, Y1..Y2 (inclusive), shown with its marching ants;
 // --gray turns the image gray through the view's processing component, within the selection when there is
 // one.
+// --tool select|polygon|lasso|circle|wand|zoom|scroll picks the mouse tool (zoom: click zoom and the zoom
+// rectangle), --filled shows selections inverted, --wand-mode M the magic wand's mode (0 outline polygon,
+// 1 connected region, 2 every close colour).
+// --transition N --to FILE2 [--duration MS] animates from FILE to FILE2 with transition effect N once the view
+// is ready (1000 ms unless given), then shows FILE2.
 // With --render it draws the view for a W x H client area on the headless screen into OUT.ppm (binary
-// PPM) and exits. Used by tests/external/imaging_view.sh.
+// PPM) and exits. With --wand X,Y[,TOL] --mask OUT.pbm it selects with the magic wand at bitmap pixel
+// (X, Y) (tolerance TOL, 15 unless given) on the headless screen, writes the selection mask as a binary
+// PBM (selected pixels black) and exits. Used by tests/external/imaging_view.sh and imaging_wand.sh.
+#include "imaging/core/IKMask.h"
 #include "imaging/core/ImageKitProc.h"
 #include "imaging/core/ImageKitView.h"
 #include "imaging/io/IOComponent.h"
@@ -26,12 +36,15 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/Messages.h"
+#include "tools/ToolBatch.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -46,7 +59,64 @@ struct TIkviewOptions {
     bool Select = false;
     int SelX1 = 0, SelY1 = 0, SelX2 = 0, SelY2 = 0;
     bool Gray = false;
+    std::string Tool;
+    bool Filled = false;
+    bool Wand = false;
+    int WandX = 0, WandY = 0, WandTolerance = 15, WandMode = 0;
+    std::string MaskFile;
+    int Transition = 0;
+    std::string To;
+    int Duration = 1000;
 };
+
+// The mouse tools by name.
+bool IkviewTool(const std::string& name, imaging::TIKMouseInteract& tools) {
+    using namespace imaging;
+    const struct {
+        const char* Name;
+        TIKMouseInteract Set;
+    } names[] = {{"select", {miSelect}},        {"polygon", {miSelectPolygon}},
+                 {"lasso", {miSelectLasso}},    {"circle", {miSelectCircle}},
+                 {"wand", {miSelectMagicWand}}, {"zoom", {miZoom, miSelectZoom}},
+                 {"scroll", {miScroll}}};
+    for (const auto& n : names)
+        if (name == n.Name) {
+            tools = n.Set;
+            return true;
+        }
+    return false;
+}
+
+// The options of the mouse tools, the wand and the transition; false for a malformed value.
+bool IkviewParseMore(int argc, char** argv, int& i, TIkviewOptions& o) {
+    const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const std::string option = argv[i];
+    const char* v = option == "--filled" ? "" : value();
+    if (!v)
+        return false;
+    if (option == "--tool")
+        o.Tool = v;
+    else if (option == "--filled")
+        o.Filled = true;
+    else if (option == "--wand")
+        o.Wand = std::sscanf(v, "%d,%d,%d", &o.WandX, &o.WandY, &o.WandTolerance) >= 2;
+    else if (option == "--wand-mode")
+        o.WandMode = std::atoi(v);
+    else if (option == "--mask")
+        o.MaskFile = v;
+    else if (option == "--transition")
+        o.Transition = std::atoi(v);
+    else if (option == "--to")
+        o.To = v;
+    else if (option == "--duration")
+        o.Duration = std::atoi(v);
+    else
+        return false;
+    imaging::TIKMouseInteract tools;
+    return (option != "--tool" || IkviewTool(o.Tool, tools)) && (option != "--wand" || o.Wand) &&
+           o.WandMode >= 0 && o.WandMode <= 2 && o.Transition >= 0 &&
+           o.Transition < imaging::IKTransitionCount;
+}
 
 bool IkviewParse(int argc, char** argv, TIkviewOptions& o) {
     for (int i = 1; i < argc; ++i) {
@@ -66,12 +136,13 @@ bool IkviewParse(int argc, char** argv, TIkviewOptions& o) {
             o.Gray = true;
         } else if (argv[i][0] != '-' && o.File.empty()) {
             o.File = argv[i];
-        } else {
+        } else if (!IkviewParseMore(argc, argv, i, o)) {
             return false;
         }
     }
     return !o.File.empty() && o.Zoom > 0 && o.Background >= 0 && o.Background <= 10 &&
-           (o.RenderFile.empty() || (o.RenderWidth > 0 && o.RenderHeight > 0));
+           (o.RenderFile.empty() || (o.RenderWidth > 0 && o.RenderHeight > 0)) &&
+           o.Wand == !o.MaskFile.empty() && (o.Transition == 0) == o.To.empty();
 }
 
 // Loads the file into the view; false (with a message) when it cannot be read.
@@ -90,21 +161,99 @@ bool IkviewLoad(imaging::TImageKitView* view, const TIkviewOptions& o) {
     }
     if (o.Gray)
         view->GetProc()->ConvertToGray();
+    imaging::TIKMouseInteract tools;
+    if (IkviewTool(o.Tool, tools))
+        view->SetMouseInteract(tools);
+    if (o.Filled)
+        view->SetSelectionOptions(view->GetSelectionOptions() + imaging::TIKSelectionOptions{imaging::iksoFilled});
+    view->SetMagicWandMode(uint8_t(o.WandMode));
+    return true;
+}
+
+// A headless form of the given client size holding one view without border or bars.
+imaging::TImageKitView* IkviewHeadlessView(int width, int height) {
+    auto* form = new vcl::TForm(nullptr);
+    form->SetBorderStyle(vcl::bsNone);
+    form->SetBounds(0, 0, width, height);
+    auto* view = new imaging::TImageKitView(form);
+    view->SetBorderStyle(vcl::bsNone);
+    view->SetScrollBars(vcl::ssNone);
+    view->SetParent(form);
+    view->SetBounds(0, 0, width, height);
+    form->Show();
+    vcl::Application->ProcessMessages();
+    return view;
+}
+
+// The selection mask as a binary PBM, selected pixels black (1).
+bool IkviewWriteMask(imaging::TIKMask* mask, const std::string& path) {
+    std::ofstream file(path, std::ios::binary);
+    file << "P4\n" << mask->GetWidth() << " " << mask->GetHeight() << "\n";
+    std::string row(size_t((mask->GetWidth() + 7) / 8), '\0');
+    for (int32_t y = 0; y < mask->GetHeight(); ++y) {
+        std::fill(row.begin(), row.end(), '\0');
+        for (int32_t x = 0; x < mask->GetWidth(); ++x)
+            if (mask->IsPointInside(x, y))
+                row[size_t(x / 8)] = char(uint8_t(row[size_t(x / 8)]) | (0x80 >> (x % 8)));
+        file.write(row.data(), std::streamsize(row.size()));
+    }
+    return bool(file);
+}
+
+int IkviewWand(const TIkviewOptions& o) {
+    headless::HeadlessScreen screen({0, 0, 800, 600});
+    imaging::TImageKitView* view = IkviewHeadlessView(400, 300);
+    const auto done = [view] { view->GetOwner()->Free(); };
+    if (!IkviewLoad(view, o)) {
+        done();
+        return 1;
+    }
+    view->SetSelectionBase(imaging::iksbBitmap);
+    view->SetMagicWandTolerance(o.WandTolerance);
+    view->MagicWandSelect(o.WandX, o.WandY, 0);
+    const bool written = IkviewWriteMask(view->GetSelectionMask(), o.MaskFile);
+    done();
+    if (!written) {
+        std::fprintf(stderr, "ikview: cannot write %s\n", o.MaskFile.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The view's client area as it shows now, in 24 bits.
+std::unique_ptr<vcl::TBitmap> IkviewSnapshot(imaging::TImageKitView* view) {
+    auto shot = std::make_unique<vcl::TBitmap>();
+    shot->SetPixelFormat(vcl::pf24bit);
+    shot->SetSize(view->GetClientWidth(), view->GetClientHeight());
+    view->RenderTo(shot.get(), nullptr, nullptr);
+    return shot;
+}
+
+// From the picture shown to FILE2: the view shows nothing of FILE2 until the transition's frames do.
+bool IkviewTransition(imaging::TImageKitView* view, const TIkviewOptions& o) {
+    const std::unique_ptr<vcl::TBitmap> source = IkviewSnapshot(view);
+    view->LockPaint();
+    view->GetIO()->LoadFromFileByExtension(o.To);
+    if (view->GetIO()->GetAborting()) {
+        view->UnlockPaint();
+        std::fprintf(stderr, "ikview: cannot read %s\n", o.To.c_str());
+        return false;
+    }
+    view->Update();
+    const std::unique_ptr<vcl::TBitmap> target = IkviewSnapshot(view);
+    imaging::TIKTransitionEffects* engine = view->GetTransitionEffects();
+    engine->SetUpdateWhenDone(true);
+    engine->Start(imaging::TIKTransitionType(o.Transition), o.Duration, source.get(), target.get());
+    view->UnlockPaintNoUpdate();
+    std::printf("transition %d %d ms\n", o.Transition, o.Duration);
+    std::fflush(stdout);
     return true;
 }
 
 int IkviewRender(const TIkviewOptions& o) {
     headless::HeadlessScreen screen({0, 0, o.RenderWidth + 200, o.RenderHeight + 200});
-    auto* form = new vcl::TForm(nullptr);
-    form->SetBorderStyle(vcl::bsNone);
-    form->SetBounds(0, 0, o.RenderWidth, o.RenderHeight);
-    auto* view = new imaging::TImageKitView(form);
-    view->SetBorderStyle(vcl::bsNone);
-    view->SetScrollBars(vcl::ssNone);
-    view->SetParent(form);
-    view->SetBounds(0, 0, o.RenderWidth, o.RenderHeight);
-    form->Show();
-    vcl::Application->ProcessMessages();
+    imaging::TImageKitView* view = IkviewHeadlessView(o.RenderWidth, o.RenderHeight);
+    auto* form = static_cast<vcl::TForm*>(view->GetOwner());
     if (!IkviewLoad(view, o)) {
         form->Free();
         return 1;
@@ -192,23 +341,35 @@ int IkviewShow(int argc, char** argv, const TIkviewOptions& o) {
                 view->GetOffsetY(), view->GetViewX(), view->GetViewY());
     std::fflush(stdout);
     ready = true;
+    if (o.Transition != 0 && !IkviewTransition(view, o))
+        return 1;
     vcl::Application->Run();
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int IkviewRun(int argc, char** argv) {
     TIkviewOptions o;
     if (!IkviewParse(argc, argv, o)) {
         std::fprintf(stderr, "usage: ikview FILE [--zoom Z] [--background N] [--select X1,Y1,X2,Y2] [--gray] "
-                             "[--render OUT.ppm W H]\n");
+                             "[--render OUT.ppm W H] [--tool select|polygon|lasso|circle|wand|zoom|scroll] "
+                             "[--filled] [--wand X,Y[,TOL] --mask OUT.pbm] [--wand-mode M] "
+                             "[--transition N --to FILE2 [--duration MS]]\n"
+                             "       ikview --batch LIST (runs of --render or --wand, one a line)\n");
         return 2;
     }
     try {
+        if (o.Wand)
+            return IkviewWand(o);
         return o.RenderFile.empty() ? IkviewShow(argc, argv, o) : IkviewRender(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ikview: %s\n", e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int batch = tools::RunBatch(argc, argv, IkviewRun);
+    return batch >= 0 ? batch : IkviewRun(argc, argv);
 }

@@ -363,6 +363,9 @@ protected:
     void Paint() override;
     void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
     void KeyUp(uint16_t& key, vcl::TShiftState shift) override;
+    // Realises the drawing palette on the main form's window; the view repaints when that changed the
+    // palette, or when there is no main form. Answers true.
+    bool PaletteChanged(bool foreground) override;
     // The mouse tools (ImageKitViewMouse.cpp).
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) override;
     void MouseMove(vcl::TShiftState shift, int32_t x, int32_t y) override;

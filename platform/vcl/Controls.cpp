@@ -682,6 +682,17 @@ void TControl::DblClick() {
         OnDblClick(this);
 }
 
+bool TControl::PaletteChanged(bool) {
+    return false;
+}
+
+bool TWinControl::PaletteChanged(bool foreground) {
+    bool realised = false;
+    for (int32_t i = GetControlCount() - 1; i >= 0; --i)
+        realised = GetControl(i)->PaletteChanged(foreground) || realised;
+    return realised;
+}
+
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
     if (OnMouseDown)
         OnMouseDown(this, button, shift, x, y);

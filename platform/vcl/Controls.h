@@ -456,6 +456,10 @@ protected:
     // Runs OnClick, or the action when the control has none of its own (or the action's own handler).
     virtual void Click();
     virtual void DblClick();
+    // The system palette changed (foreground: the control's form is being activated): a control that
+    // realises a palette of its own does so and answers true. The form passes WM_QUERYNEWPALETTE and
+    // WM_PALETTECHANGED on here; a windowed control asks its children.
+    virtual bool PaletteChanged(bool foreground);
     virtual void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
     virtual void MouseMove(TShiftState shift, int32_t x, int32_t y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
@@ -641,6 +645,7 @@ public:
 protected:
     friend class TControl;
     friend TControl* GetCaptureControl();
+    bool PaletteChanged(bool foreground) override;
     virtual void CreateParams(TCreateParams& params);
     // Creates the window: CreateParams, the window class, CreateWindowHandle, then the children's windows.
     virtual void CreateWnd();

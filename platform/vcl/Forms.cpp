@@ -530,6 +530,14 @@ void TCustomForm::Dispatch(TMessage& m) {
     case win::WM_CLOSE:
         Close();
         return;
+    case win::WM_QUERYNEWPALETTE:
+        m.Result = PaletteChanged(true) ? 1 : 0;
+        return;
+    case win::WM_PALETTECHANGED:
+        // The window that realised its palette has already done what it needed.
+        if (win::HWND(m.WParam) != FHandle)
+            PaletteChanged(false);
+        return;
     case CM_RELEASE:
         // This message's own window-procedure call counts as one; any other means a handler (which may
         // belong to this form) is still running further up the stack. Nothing of the form runs after this.

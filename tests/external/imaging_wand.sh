@@ -1,0 +1,249 @@
+#!/bin/bash
+# The magic wand and the view's mouse tools against ImageMagick and an X server. First, headless, on pictures
+# ImageMagick makes (flat regions with a hole, a diagonal chain of pixels, a posterized plasma): the mask of
+# "ikview --wand X,Y,0 --wand-mode 1" equals, pixel for pixel, the seed's component among ImageMagick's
+# 4-connected components of equal colour (-connected-components 4), and on the flat picture also the pixels
+# ImageMagick's flood fill changes (-fuzz 0 -fill C -draw "color X,Y floodfill", C a colour the picture lacks;
+# that fill also joins pixels that touch only at a corner, so a diagonal chain is no case for it); the mask
+# of --wand-mode 2 equals the pixels "-fuzz 0 -fill C -opaque SEED" changes (compare -metric AE gives 0).
+# Then on a virtual X display
+# through the Qt screen: --tool select --filled and a drag with xdotool show the file's pixels inverted inside
+# the dragged rectangle and as they are two pixels off each edge; --tool wand --filled --wand-mode 1 and a
+# click invert exactly ImageMagick's flood-fill region (pixels on its border, corners included, may show the
+# outline's black and white dashes instead); --transition 1 --to FILE2 --duration 4000 shows, half-way, a colour strictly between
+# the two pictures' and, after the duration, the second picture.
+# $1 is the build folder. The screen grabs are kept in $1/imaging_wand-screens.
+# Budget: 150 s
+set -u
+BUILD=$(cd "${1:?build folder}" && pwd)
+TOOL=$BUILD/tools/ikview
+source "$(dirname "$0")/lib/xvfb.sh"
+source "$(dirname "$0")/lib/batch.sh"
+for tool in convert compare import xdotool timeout python3; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[ -x "$TOOL" ] || { echo "missing $TOOL: build the target ikview"; exit 1; }
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-ikwand.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+SHOTS=$BUILD/imaging_wand-screens
+rm -rf "$SHOTS" && mkdir -p "$SHOTS"
+export XDG_RUNTIME_DIR=$WORK/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fail() {
+    echo "FAIL: $*"
+    for f in "$WORK"/*.out "$WORK"/*.err "$WORK"/list*.err; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done
+    exit 1
+}
+cd "$WORK" || exit 1
+
+# The corpus, 24-bit BMP files, with the commands that made them.
+convert -size 60x40 xc:'rgb(200,50,50)' +antialias -fill 'rgb(50,200,50)' -draw 'rectangle 10,5 40,30' \
+    -fill 'rgb(200,50,50)' -draw 'rectangle 18,12 26,20' -fill 'rgb(50,50,200)' -draw 'circle 50,32 55,36' \
+    -type TrueColor BMP3:flat.bmp || fail "convert of flat.bmp"
+convert -size 20x20 xc:white +antialias -fill black -draw 'line 2,2 17,17' -draw 'line 17,2 10,9' \
+    -type TrueColor BMP3:chain.bmp || fail "convert of chain.bmp"
+convert -seed 5 -size 64x48 plasma:fractal -posterize 3 -type TrueColor BMP3:plasma.bmp ||
+    fail "convert of plasma.bmp"
+convert -size 60x40 xc:'rgb(200,40,40)' -type TrueColor BMP3:from.bmp
+convert -size 60x40 xc:'rgb(40,40,200)' -type TrueColor BMP3:to.bmp
+
+# Seeds: file x y. In flat.bmp the green frame around the red hole, the hole, the background around all, the
+# disc; in chain.bmp a pixel of the diagonal and the white around it; in plasma.bmp a few regions.
+SEEDS="flat 12 6
+flat 20 15
+flat 0 0
+flat 50 32
+chain 5 5
+chain 0 19
+chain 14 5
+plasma 0 0
+plasma 30 20
+plasma 63 47
+plasma 10 40"
+
+# Ours, in one process; ImageMagick's fills, in one process.
+im_args=()
+while read -r f x y; do
+    n="$f-$x-$y"
+    for mode in 1 2; do
+        batch_add list "$f.bmp --wand $x,$y,0 --wand-mode $mode --mask ours-$mode-$n.pbm" >/dev/null
+    done
+    seed=$(convert "$f.bmp" -format "%[pixel:p{$x,$y}]" info:)
+    # rgb(3,251,7) is in none of the pictures (checked below); pixels it took are the region.
+    im_args+=(\( "$f.bmp" -fuzz 0 -fill 'rgb(3,251,7)' -draw "color $x,$y floodfill" -write "fill-$n.ppm" +delete \))
+    im_args+=(\( "$f.bmp" -fuzz 0 -fill 'rgb(3,251,7)' -opaque "$seed" -write "fill-2-$n.ppm" +delete \))
+    # The seed's component black, the rest white.
+    im_args+=(\( "$f.bmp" -connected-components 4 -fx "u == p{$x,$y} ? 0 : 1" -write "im-1-$n.pbm" +delete \))
+done <<<"$SEEDS"
+batch_run "$TOOL" list
+convert xc:black "${im_args[@]}" null: 2>"$WORK/im.err" || fail "ImageMagick's fills"
+for f in flat chain plasma; do
+    has=$(convert "$f.bmp" -fill black +opaque 'rgb(3,251,7)' -fill white -opaque 'rgb(3,251,7)' \
+        -format '%[fx:int(mean*w*h+0.5)]' info:)
+    [ "$has" = 0 ] || fail "$f.bmp holds the marking colour in $has pixels"
+done
+i=0
+while read -r f x y; do
+    n="$f-$x-$y"
+    # The changed pixels black, the others white: a PBM as ikview writes its mask.
+    convert "fill-2-$n.ppm" -fill white +opaque 'rgb(3,251,7)' -fill black -opaque 'rgb(3,251,7)' "im-2-$n.pbm"
+    convert "fill-$n.ppm" -fill white +opaque 'rgb(3,251,7)' -fill black -opaque 'rgb(3,251,7)' "flood-$n.pbm"
+    references="1:im-1 2:im-2"
+    [ "$f" = flat ] && references+=" 1:flood"
+    for ref in $references; do
+        mode=${ref%%:*} im=${ref#*:}
+        batch_ok list $((i + mode)) ||
+            fail "ikview --wand $x,$y,0 --wand-mode $mode on $f.bmp: $(batch_errors list "$n")"
+        ae=$(compare -metric AE "ours-$mode-$n.pbm" "$im-$n.pbm" null: 2>&1)
+        size=$(convert "$im-$n.pbm" -negate -format '%[fx:int(mean*w*h+0.5)]' info:)
+        echo "$f.bmp at $x,$y, mode $mode against $im: region of $size pixels, $ae differ"
+        [ "$ae" = 0 ] || fail "mode $mode at $x,$y of $f.bmp differs from ImageMagick's ($im) in $ae pixels"
+    done
+    i=$((i + 2))
+done <<<"$SEEDS"
+
+xvfb_need
+cat >"$WORK/inside.sh" <<'INSIDE'
+set -u
+TOOL=$1 WORK=$2
+start() { # name, then ikview's arguments: waits for "ready"
+    local name=$1
+    shift
+    "$TOOL" "$@" >"$WORK/$name.out" 2>"$WORK/$name.err" &
+    echo $! >"$WORK/$name.pid"
+    for _ in $(seq 100); do
+        sleep 0.1
+        grep -q '^ready' "$WORK/$name.out" && break
+        kill -0 "$(cat "$WORK/$name.pid")" 2>/dev/null || break
+    done
+    sleep 0.5
+}
+stop() { kill "$(cat "$WORK/$1.pid")" 2>/dev/null; wait "$(cat "$WORK/$1.pid")" 2>/dev/null; }
+origin() { # name: the image's top-left corner on the screen
+    local cx cy ox oy
+    read -r cx cy < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) .*/\1 \2/p' "$WORK/$1.out")
+    read -r ox oy < <(sed -n 's/^offset \([0-9]*\),\([0-9]*\)$/\1 \2/p' "$WORK/$1.out")
+    [ -n "${cx:-}" ] && [ -n "${ox:-}" ] && echo $((cx + ox)) $((cy + oy))
+}
+
+# A rectangle dragged from bitmap pixel (5, 5) to (45, 35).
+start select "$WORK/flat.bmp" --tool select --filled
+if read -r ix iy < <(origin select); then
+    xdotool mousemove $((ix + 5)) $((iy + 5)) mousedown 1
+    sleep 0.2
+    xdotool mousemove $((ix + 25)) $((iy + 20))
+    sleep 0.2
+    xdotool mousemove $((ix + 45)) $((iy + 35))
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.8
+    import -window root "$WORK/select.png" 2>/dev/null
+fi
+stop select
+
+# A wand click on the green frame.
+start wand "$WORK/flat.bmp" --tool wand --filled --wand-mode 1
+if read -r ix iy < <(origin wand); then
+    xdotool mousemove $((ix + 12)) $((iy + 6)) click 1
+    sleep 1
+    import -window root "$WORK/wand.png" 2>/dev/null
+fi
+stop wand
+
+# The dissolve: a grab at about 2 s, another after the 4 s.
+start dissolve "$WORK/from.bmp" --transition 1 --to "$WORK/to.bmp" --duration 4000
+sleep 1.5
+import -window root "$WORK/half.png" 2>/dev/null
+sleep 3.5
+import -window root "$WORK/done.png" 2>/dev/null
+stop dissolve
+true
+INSIDE
+xvfb_start 800x600x24 || exit 1
+timeout 60 bash "$WORK/inside.sh" "$TOOL" "$WORK"
+cp "$WORK"/*.png "$SHOTS"/ 2>/dev/null
+
+pixel() { # file x y: "r,g,b"
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:
+}
+inverted() { IFS=, read -r r g b <<<"$1"; echo "$((255 - r)),$((255 - g)),$((255 - b))"; }
+image_at() { # name: the image's top-left corner on the screen
+    local cx cy ox oy
+    read -r cx cy < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) .*/\1 \2/p' "$WORK/$1.out")
+    read -r ox oy < <(sed -n 's/^offset \([0-9]*\),\([0-9]*\)$/\1 \2/p' "$WORK/$1.out")
+    echo $((cx + ox)) $((cy + oy))
+}
+
+grep -q '^ready' "$WORK/select.out" && [ -f "$WORK/select.png" ] || fail "ikview did not show the rectangle tool"
+read -r ix iy < <(image_at select)
+# Inside the rectangle (bitmap 5..45 x 5..35), away from its edges and grips: inverted.
+for p in "15 12" "35 28" "22 16" "30 9"; do
+    set -- $p
+    want=$(inverted "$(pixel flat.bmp "$1" "$2")")
+    got=$(pixel "$WORK/select.png" $((ix + $1)) $((iy + $2)))
+    [ "$got" = "$want" ] || fail "selected pixel $1,$2 is $got on the screen, the inverse of the file's is $want"
+done
+# Two pixels off each edge, between the grips: the file's.
+for p in "3 12" "48 12" "12 3" "12 38" "3 28" "48 28" "34 3" "34 38"; do
+    set -- $p
+    want=$(pixel flat.bmp "$1" "$2")
+    got=$(pixel "$WORK/select.png" $((ix + $1)) $((iy + $2)))
+    [ "$got" = "$want" ] || fail "pixel $1,$2 beside the rectangle is $got on the screen, $want in the file"
+done
+echo "rectangle tool: inverted inside, the file's pixels two off each edge"
+
+grep -q '^ready' "$WORK/wand.out" && [ -f "$WORK/wand.png" ] || fail "ikview did not show the wand tool"
+read -r ix iy < <(image_at wand)
+convert "$WORK/wand.png" -crop "60x40+$ix+$iy" +repage wand-crop.ppm
+convert flat.bmp flat.ppm
+python3 - flat.ppm wand-crop.ppm flood-flat-12-6.pbm <<'PY' || fail "the wand's click on the screen"
+import sys
+def ppm(path):
+    data = open(path, "rb").read()
+    parts = data.split(maxsplit=4)
+    w, h = int(parts[1]), int(parts[2])
+    pixels = parts[4]
+    return w, h, [tuple(pixels[3 * i:3 * i + 3]) for i in range(w * h)]
+def pbm(path):
+    data = open(path, "rb").read()
+    parts = data.split(maxsplit=3)
+    w, h = int(parts[1]), int(parts[2])
+    bits, row = parts[3], (w + 7) // 8
+    return [[bool(bits[y * row + x // 8] & (0x80 >> (x % 8))) for x in range(w)] for y in range(h)]
+w, h, file = ppm(sys.argv[1])
+_, _, screen = ppm(sys.argv[2])
+region = pbm(sys.argv[3])
+def border(x, y):
+    return any(0 <= x + dx < w and 0 <= y + dy < h and region[y + dy][x + dx] != region[y][x]
+               for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+bad, inverted, dashes = [], 0, 0
+for y in range(h):
+    for x in range(w):
+        f, s = file[y * w + x], screen[y * w + x]
+        want = tuple(255 - c for c in f) if region[y][x] else f
+        if s == want:
+            inverted += region[y][x]
+        elif border(x, y) and s in ((0, 0, 0), (255, 255, 255)):
+            dashes += 1
+        else:
+            bad.append((x, y, s, want))
+size = sum(map(sum, region))
+print(f"wand click: {inverted} of the region's {size} pixels inverted, {dashes} border pixels dashed, "
+      f"{len(bad)} wrong")
+for b in bad[:10]:
+    print("  pixel %d,%d is %s on the screen, %s expected" % b)
+sys.exit(1 if bad or inverted < size // 2 else 0)
+PY
+
+grep -q '^transition 1 4000 ms' "$WORK/dissolve.out" || fail "ikview did not start the dissolve"
+read -r ix iy < <(image_at dissolve)
+half=$(pixel "$WORK/half.png" $((ix + 30)) $((iy + 20)))
+done=$(pixel "$WORK/done.png" $((ix + 30)) $((iy + 20)))
+echo "dissolve from 200,40,40 to 40,40,200: $half after 1.5 s, $done after 5 s"
+IFS=, read -r r g b <<<"$half"
+[ "$r" -gt 40 ] && [ "$r" -lt 200 ] && [ "$b" -gt 40 ] && [ "$b" -lt 200 ] && [ "$g" = 40 ] ||
+    fail "half-way the dissolve shows $half, not strictly between the two colours"
+[ "$done" = "40,40,200" ] || fail "after the dissolve the screen shows $done, not the second picture's 40,40,200"
+
+echo "imaging wand: masks equal ImageMagick's fills, the mouse selects and inverts, the dissolve passes through"
