@@ -3,8 +3,8 @@
 // copy of an unchanged back buffer to the window that every repaint of unchanged content costs. Times are
 // per frame. Also the editor's reduction of a loaded photo to 256 colours through the view's processing
 // component (ConvertTo(256, false)), with and without the undo copy it keeps by default. The magic wand on the
-// photo (the outline polygon, mode 0, and the connected region into a mask, mode 1; tolerance 15 from the
-// centre), and one frame of the cross dissolve between two client-sized pictures.
+// photo (the outline polygon, mode 0, and the connected region into a mask, mode 1; from the centre, at
+// tolerances 15 and 255), and one frame of the cross dissolve between two client-sized pictures.
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/IKMagicWand.h"
 #include "imaging/core/IKMask.h"
@@ -122,7 +122,8 @@ void BM_ProcConvertTo256(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcConvertTo256)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Argument: the wand's mode (0 the outline polygon, 1 the connected region into a mask).
+// Arguments: the wand's mode (0 the outline polygon, 1 the connected region into a mask), the tolerance (15,
+// the view's default, takes a small patch of the photo; 255 all of it).
 void BM_MagicWand(benchmark::State& state) {
     TViewBench& b = ViewBench();
     imaging::TIKBitmap* photo = b.View->GetIKBitmap();
@@ -131,17 +132,17 @@ void BM_MagicWand(benchmark::State& state) {
     int64_t size = 0;
     for (auto _ : state) {
         if (state.range(0) == 0) {
-            size = int64_t(imaging::IKMagicWandPolygon(photo, 960, 540, false, 15).size());
+            size = int64_t(imaging::IKMagicWandPolygon(photo, 960, 540, false, int32_t(state.range(1))).size());
         } else {
             mask.Empty();
-            imaging::IKMagicWandFillMask(photo, 960, 540, false, 15, &mask);
+            imaging::IKMagicWandFillMask(photo, 960, 540, false, int32_t(state.range(1)), &mask);
             size = int64_t(mask.X2() - mask.X1() + 1) * (mask.Y2() - mask.Y1() + 1);
         }
     }
     state.SetLabel(state.range(0) == 0 ? "outline polygon, " + std::to_string(size) + " points"
                                        : "region into the mask, box of " + std::to_string(size) + " pixels");
 }
-BENCHMARK(BM_MagicWand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MagicWand)->ArgsProduct({{0, 1}, {15, 255}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One frame of the cross dissolve at half-way, composed from two client-sized pictures.
 void BM_DissolveFrame(benchmark::State& state) {

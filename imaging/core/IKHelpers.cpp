@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -320,6 +321,18 @@ double IKDistanceToSegment(int32_t px, int32_t py, int32_t ax, int32_t ay, int32
         return near(int64_t(ax) - px, int64_t(ay) - py) ? std::hypot(double(px) - ax, double(py) - ay) : far;
     double d = IKDistanceToLine(px, py, ax, ay, bx, by);
     return std::isfinite(d) ? d : far;
+}
+
+int32_t IKTruncToInt32(double x) {
+    if (!std::isfinite(x))
+        return 0;
+    return int32_t(std::clamp(std::trunc(x), double(INT32_MIN), double(INT32_MAX)));
+}
+
+int32_t IKNearestInt32(double x) {
+    if (!std::isfinite(x))
+        return 0;
+    return int32_t(std::clamp(std::nearbyint(x), double(INT32_MIN), double(INT32_MAX)));
 }
 
 void IKSnapPoint(int32_t anchorX, int32_t anchorY, int32_t& x, int32_t& y) {

@@ -53,6 +53,10 @@ constexpr uint16_t IKSwapWordBytes(uint16_t v) {
 constexpr uint32_t IKSwapDWordBytes(uint32_t v) {
     return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
 }
+// x without its fraction, and x rounded to the nearest integer (halves to the even one), each kept within 32
+// bits (a value that is not finite gives 0): for screen and bitmap coordinates of zoomed views.
+int32_t IKTruncToInt32(double x);
+int32_t IKNearestInt32(double x);
 // base^exponent: 1 for exponent 0, 0 for base 0 with a positive exponent, repeated squaring for an
 // integral exponent (the reciprocal for a negative one), otherwise exp(exponent * ln base).
 double IKPower(double base, double exponent);

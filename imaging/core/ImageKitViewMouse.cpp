@@ -32,18 +32,6 @@ constexpr double MouseZoomSteps[] = {2, 5, 10, 25, 33, 50, 75, 100};
 // A side grip catches the pointer this close to its side.
 constexpr double MouseSideGripDistance = 3;
 
-int32_t MouseNearest(double x) {
-    if (!std::isfinite(x))
-        return 0;
-    return int32_t(std::clamp(std::nearbyint(x), double(INT32_MIN), double(INT32_MAX)));
-}
-
-int32_t MouseTrunc(double x) {
-    if (!std::isfinite(x))
-        return 0;
-    return int32_t(std::clamp(std::trunc(x), double(INT32_MIN), double(INT32_MAX)));
-}
-
 bool MouseButtonHeld(vcl::TShiftState shift) {
     return shift.Contains(vcl::ssLeft) || shift.Contains(vcl::ssRight) || shift.Contains(vcl::ssMiddle);
 }
@@ -336,13 +324,13 @@ void TImageKitView::DragCircle(vcl::TShiftState shift, win::TPoint p) {
     int32_t rx = std::abs(FDownPos.X - p.X), ry = std::abs(FDownPos.Y - p.Y);
     if (Constrained(shift))
         rx = ry = std::max(rx, ry);
-    const int32_t rbx = MouseTrunc(rx * 100.0 / FZoom), rby = MouseTrunc(ry * 100.0 / FZoom);
-    const int32_t n = std::max(MouseTrunc(std::min(rbx, rby) * 2 * std::numbers::pi) / 4, 3);
+    const int32_t rbx = IKTruncToInt32(rx * 100.0 / FZoom), rby = IKTruncToInt32(ry * 100.0 / FZoom);
+    const int32_t n = std::max(IKTruncToInt32(std::min(rbx, rby) * 2 * std::numbers::pi) / 4, 3);
     const double cx = XScr2Bmp(FDownPos.X), cy = YScr2Bmp(FDownPos.Y);
     for (int32_t k = 0; k < n; ++k) {
         const double a = 2 * std::numbers::pi / n * k;
-        SelAddPoint(rec, std::clamp(MouseTrunc(cx + std::cos(a) * rbx), 0, std::max(FImageWidth, 0)),
-                    std::clamp(MouseTrunc(cy + std::sin(a) * rby), 0, std::max(FImageHeight, 0)));
+        SelAddPoint(rec, std::clamp(IKTruncToInt32(cx + std::cos(a) * rbx), 0, std::max(FImageWidth, 0)),
+                    std::clamp(IKTruncToInt32(cy + std::sin(a) * rby), 0, std::max(FImageHeight, 0)));
     }
     ShowRecord(rec, true);
     Notify(OnSelectionChanging);
@@ -379,17 +367,17 @@ void TImageKitView::ResizeByGrip(win::TPoint p, bool constrain) {
         // The side grips resize from a corner; the other coordinate follows the ratio at mouse-down.
         e = FGrip == 4 || FGrip == 6 ? 0 : FGrip == 5 || FGrip == 7 ? 2 : FGrip;
         if (FGrip == 6)
-            x = MouseNearest(right0 + 1 - r * (bottom0 + 1 - y));
+            x = IKNearestInt32(right0 + 1 - r * (bottom0 + 1 - y));
         else if (FGrip == 7)
-            x = MouseNearest(left0 - 1 + r * (y - top0 + 1));
+            x = IKNearestInt32(left0 - 1 + r * (y - top0 + 1));
         else if (e == 0)
-            y = MouseNearest(bottom0 + 1 + (x - right0 - 1) / r);
+            y = IKNearestInt32(bottom0 + 1 + (x - right0 - 1) / r);
         else if (e == 1)
-            y = MouseNearest(bottom0 - (x - left0 + 1) / r);
+            y = IKNearestInt32(bottom0 - (x - left0 + 1) / r);
         else if (e == 2)
-            y = MouseNearest(top0 - 1 + (x - left0 + 1) / r);
+            y = IKNearestInt32(top0 - 1 + (x - left0 + 1) / r);
         else
-            y = MouseNearest(top0 + 1 + (right0 - x + 1) / r);
+            y = IKNearestInt32(top0 + 1 + (right0 - x + 1) / r);
     }
     if (MouseIn(e, {1, 2, 5}))
         ++x;

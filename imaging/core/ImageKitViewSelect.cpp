@@ -86,12 +86,6 @@ void SelDashAdvance(int32_t& counter, int64_t k) {
     counter = int32_t((counter + k) % 8);
 }
 
-int32_t SelTrunc(double x) {
-    if (!std::isfinite(x))
-        return 0;
-    return int32_t(std::clamp(std::trunc(x), double(INT32_MIN), double(INT32_MAX)));
-}
-
 } // namespace
 
 // ---- Construction -----------------------------------------------------------------------------------------
@@ -330,8 +324,8 @@ void TImageKitView::ZoomSelection() {
     SetZoom(std::min(FHeight / (double(height) / 100.0), FWidth / (double(width) / 100.0)));
     const double z = FZoom / 100.0;
     const int32_t cw = ClientWidthOrDefault(), ch = ClientHeightOrDefault();
-    SetViewOrigin(SelTrunc(x1 * z) - (cw - SelTrunc(double(width) * z)) / 2,
-                  SelTrunc(y1 * z) - (ch - SelTrunc(double(height) * z)) / 2);
+    SetViewOrigin(IKTruncToInt32(x1 * z) - (cw - IKTruncToInt32(double(width) * z)) / 2,
+                  IKTruncToInt32(y1 * z) - (ch - IKTruncToInt32(double(height) * z)) / 2);
     UnlockPaint();
 }
 

@@ -3,6 +3,7 @@
 #include "imaging/core/ImageKitView.h"
 
 #include "imaging/core/IKBitmap.h"
+#include "imaging/core/IKHelpers.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/ScrollBars.h"
@@ -12,24 +13,6 @@
 #include <cmath>
 
 namespace imaging {
-
-namespace {
-
-// x with its fraction dropped, kept within 32 bits.
-int32_t ZoomTrunc(double x) {
-    if (!std::isfinite(x))
-        return 0;
-    return int32_t(std::clamp(std::trunc(x), double(INT32_MIN), double(INT32_MAX)));
-}
-
-// The integer nearest to x, halves to the even neighbour, kept within 32 bits.
-int32_t ZoomNearest(double x) {
-    if (!std::isfinite(x))
-        return 0;
-    return int32_t(std::clamp(std::nearbyint(x), double(INT32_MIN), double(INT32_MAX)));
-}
-
-} // namespace
 
 // ---- Zoom -------------------------------------------------------------------------------------------------
 
@@ -46,13 +29,13 @@ void TImageKitView::SetZoom(double value) {
     LockPaint();
     // The bitmap point under the client centre stays there (as far as the new scroll range allows).
     const int32_t cx = ClientWidthOrDefault() / 2, cy = ClientHeightOrDefault() / 2;
-    const int32_t bx = ZoomNearest((FViewX + cx - FOffsetX) * 100.0 / FZoom);
-    const int32_t by = ZoomNearest((FViewY + cy - FOffsetY) * 100.0 / FZoom);
+    const int32_t bx = IKNearestInt32((FViewX + cx - FOffsetX) * 100.0 / FZoom);
+    const int32_t by = IKNearestInt32((FViewY + cy - FOffsetY) * 100.0 / FZoom);
     SetZoomValue(value);
     int32_t maxX = 0, maxY = 0;
     GetMaxViewXY(maxX, maxY);
-    FViewX = std::clamp(ZoomTrunc(bx * value / 100.0 - cx), 0, maxX);
-    FViewY = std::clamp(ZoomTrunc(by * value / 100.0 - cy), 0, maxY);
+    FViewX = std::clamp(IKTruncToInt32(bx * value / 100.0 - cx), 0, maxX);
+    FViewY = std::clamp(IKTruncToInt32(by * value / 100.0 - cy), 0, maxY);
     Update();
     UnlockPaintNoUpdate();
     Paint();
@@ -67,8 +50,8 @@ void TImageKitView::ZoomAt(int32_t x, int32_t y, double zoom) {
     LockPaint();
     const int32_t bx = XScr2Bmp(x), by = YScr2Bmp(y);
     SetZoom(zoom);
-    SetViewOrigin(ZoomTrunc(bx * FZoom / 100.0 - ClientWidthOrDefault() / 2),
-                  ZoomTrunc(by * FZoom / 100.0 - ClientHeightOrDefault() / 2));
+    SetViewOrigin(IKTruncToInt32(bx * FZoom / 100.0 - ClientWidthOrDefault() / 2),
+                  IKTruncToInt32(by * FZoom / 100.0 - ClientHeightOrDefault() / 2));
     UnlockPaint();
 }
 
@@ -116,8 +99,8 @@ double TImageKitView::AutoZoom(int32_t availWidth, int32_t availHeight, bool shr
 // ---- Origin -----------------------------------------------------------------------------------------------
 
 void TImageKitView::GetMaxViewXY(int32_t& maxX, int32_t& maxY) {
-    const int32_t w = ZoomTrunc((FImageWidth + FHalfPixel) * FScale);
-    const int32_t h = ZoomTrunc((FImageHeight + FHalfPixel) * FScale);
+    const int32_t w = IKTruncToInt32((FImageWidth + FHalfPixel) * FScale);
+    const int32_t h = IKTruncToInt32((FImageHeight + FHalfPixel) * FScale);
     maxX = maxY = 0;
     if (w <= 0 || h <= 0)
         return;
@@ -198,28 +181,28 @@ int32_t TImageKitView::XScr2Bmp(int32_t x) {
     const int64_t d = int64_t(x) - FOffsetX;
     if (d >= 0 && d < int64_t(FScr2BmpX.size()))
         return FScr2BmpX[size_t(d)];
-    return ZoomTrunc(double(d) * 100.0 / FZoom + FSrcX);
+    return IKTruncToInt32(double(d) * 100.0 / FZoom + FSrcX);
 }
 
 int32_t TImageKitView::YScr2Bmp(int32_t y) {
     const int64_t d = int64_t(y) - FOffsetY;
     if (d >= 0 && d < int64_t(FScr2BmpY.size()))
         return FScr2BmpY[size_t(d)];
-    return ZoomTrunc(double(d) * 100.0 / FZoom + FSrcY);
+    return IKTruncToInt32(double(d) * 100.0 / FZoom + FSrcY);
 }
 
 int32_t TImageKitView::XBmp2Scr(int32_t x) {
     const int64_t d = int64_t(x) - FSrcX;
     if (d >= 0 && d < int64_t(FBmp2ScrX.size()))
         return FBmp2ScrX[size_t(d)] + FOffsetX;
-    return ZoomNearest((ZoomNearest(-FViewX * 100.0 / FZoom) + double(x)) * FScale + FOffsetX);
+    return IKNearestInt32((IKNearestInt32(-FViewX * 100.0 / FZoom) + double(x)) * FScale + FOffsetX);
 }
 
 int32_t TImageKitView::YBmp2Scr(int32_t y) {
     const int64_t d = int64_t(y) - FSrcY;
     if (d >= 0 && d < int64_t(FBmp2ScrY.size()))
         return FBmp2ScrY[size_t(d)] + FOffsetY;
-    return ZoomNearest((ZoomNearest(-FViewY * 100.0 / FZoom) + double(y)) * FScale + FOffsetY);
+    return IKNearestInt32((IKNearestInt32(-FViewY * 100.0 / FZoom) + double(y)) * FScale + FOffsetY);
 }
 
 // ---- Scroll bars and the wheel ----------------------------------------------------------------------------
@@ -229,7 +212,7 @@ void TImageKitView::ScrollMessage(vcl::TMessage& m, bool horizontal) {
     const int32_t origin = horizontal ? FViewX : FViewY;
     const int32_t client = horizontal ? GetClientWidth() : GetClientHeight();
     const double factor = horizontal ? FHThumbFactor : FVThumbFactor;
-    const int32_t unit = std::max(ZoomTrunc(FScale), 1);
+    const int32_t unit = std::max(IKTruncToInt32(FScale), 1);
     const int code = win::LOWORD(m.WParam);
     const int32_t thumb = int32_t(uint16_t(win::HIWORD(m.WParam)));
     int32_t maxX = 0, maxY = 0;
@@ -252,7 +235,7 @@ void TImageKitView::ScrollMessage(vcl::TMessage& m, bool horizontal) {
             return;
         [[fallthrough]];
     case win::SB_THUMBPOSITION:
-        next = ZoomTrunc(thumb * factor);
+        next = IKTruncToInt32(thumb * factor);
         break;
     case win::SB_TOP:
         next = 0;
@@ -282,13 +265,13 @@ void TImageKitView::MouseWheelMessage(vcl::TMessage& m) {
         d = -d;
     if (p.Action == ikmwaScroll) {
         if (p.Variation == ikmwvAbsolute)
-            SetViewY(FViewY + d * p.Value * std::max(ZoomTrunc(FScale), 1));
+            SetViewY(FViewY + d * p.Value * std::max(IKTruncToInt32(FScale), 1));
         else
-            SetViewY(FViewY + d * std::max(ZoomNearest(ClientHeightOrDefault() * p.Value / 100.0), 1));
+            SetViewY(FViewY + d * std::max(IKNearestInt32(ClientHeightOrDefault() * p.Value / 100.0), 1));
     } else if (p.Action == ikmwaZoom) {
         const double zoom = p.Variation == ikmwvAbsolute
                                 ? FZoom + double(p.Value) * d
-                                : FZoom + d * std::max(ZoomNearest(p.Value * FZoom / 100.0), 1);
+                                : FZoom + d * std::max(IKNearestInt32(p.Value * FZoom / 100.0), 1);
         if (p.ZoomPosition) {
             // The message carries the pointer in screen coordinates; ZoomAt takes client coordinates.
             win::POINT pointer{win::GET_X_LPARAM(m.LParam), win::GET_Y_LPARAM(m.LParam)};

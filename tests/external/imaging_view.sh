@@ -14,7 +14,8 @@
 set -u
 BUILD=${1:?build folder}
 TOOL=$BUILD/tools/ikview
-source "$(dirname "$0")/lib/xvfb.sh"
+LIB=$(cd "$(dirname "$0")/lib" && pwd)
+source "$LIB/xvfb.sh"
 for tool in convert compare import xdotool timeout; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -51,19 +52,7 @@ xvfb_need
 cat >"$WORK/inside.sh" <<'INSIDE'
 set -u
 TOOL=$1 WORK=$2
-start() { # name, then ikview's arguments: waits for "ready"
-    local name=$1
-    shift
-    "$TOOL" "$@" >"$WORK/$name.out" 2>"$WORK/$name.err" &
-    echo $! >"$WORK/$name.pid"
-    for _ in $(seq 100); do
-        sleep 0.1
-        grep -q '^ready' "$WORK/$name.out" && break
-        kill -0 "$(cat "$WORK/$name.pid")" 2>/dev/null || break
-    done
-    sleep 0.5
-}
-stop() { kill "$(cat "$WORK/$1.pid")" 2>/dev/null; wait "$(cat "$WORK/$1.pid")" 2>/dev/null; }
+source "$3"
 wait_line() { # name, pattern: up to 4 s
     for _ in $(seq 40); do
         grep -q "$2" "$WORK/$1.out" && return 0
@@ -74,7 +63,7 @@ wait_line() { # name, pattern: up to 4 s
 client() { sed -n 's/^client \([0-9]*\),\([0-9]*\) .*/\1 \2/p' "$WORK/$1.out"; }
 
 # The rose at 200 %: grab, then the wheel over the image, one notch towards the user and one away.
-start shown "$WORK/rose.ppm" --zoom 200
+ikview_start shown "$WORK/rose.ppm" --zoom 200
 import -window root "$WORK/shown.png" 2>/dev/null
 read -r cx cy < <(client shown)
 if [ -n "${cx:-}" ]; then
@@ -88,10 +77,10 @@ if [ -n "${cx:-}" ]; then
     wait_line shown 'zoom 199 ' && sleep 0.5
     import -window root "$WORK/zoomout.png" 2>/dev/null
 fi
-stop shown
+ikview_stop shown
 
 # Zoomed far in, the keys scroll.
-start keys "$WORK/rose.ppm" --zoom 1200
+ikview_start keys "$WORK/rose.ppm" --zoom 1200
 xdotool key Next
 wait_line keys '^view '
 xdotool key Right Right
@@ -101,21 +90,21 @@ for _ in $(seq 40); do
 done
 sleep 0.5
 import -window root "$WORK/keys.png" 2>/dev/null
-stop keys
+ikview_stop keys
 
 # A selection turned gray.
-start select "$WORK/rose.ppm" --zoom 200 --select 5,5,30,20 --gray
+ikview_start select "$WORK/rose.ppm" --zoom 200 --select 5,5,30,20 --gray
 import -window root "$WORK/select.png" 2>/dev/null
-stop select
+ikview_stop select
 
 # The chessboard around a small image.
-start chess "$WORK/rose.ppm" --background 7
+ikview_start chess "$WORK/rose.ppm" --background 7
 import -window root "$WORK/chess.png" 2>/dev/null
-stop chess
+ikview_stop chess
 true
 INSIDE
 xvfb_start 800x600x24 || exit 1
-timeout 60 bash "$WORK/inside.sh" "$TOOL" "$WORK"
+timeout 60 bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh"
 [ -n "${IKVIEW_SCREENSHOT:-}" ] && [ -f "$WORK/shown.png" ] && cp "$WORK/shown.png" "$IKVIEW_SCREENSHOT"
 
 pixel() { # file x y: "r,g,b"

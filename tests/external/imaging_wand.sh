@@ -17,8 +17,9 @@
 set -u
 BUILD=$(cd "${1:?build folder}" && pwd)
 TOOL=$BUILD/tools/ikview
-source "$(dirname "$0")/lib/xvfb.sh"
-source "$(dirname "$0")/lib/batch.sh"
+LIB=$(cd "$(dirname "$0")/lib" && pwd)
+source "$LIB/xvfb.sh"
+source "$LIB/batch.sh"
 for tool in convert compare import xdotool timeout python3; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -107,19 +108,7 @@ xvfb_need
 cat >"$WORK/inside.sh" <<'INSIDE'
 set -u
 TOOL=$1 WORK=$2
-start() { # name, then ikview's arguments: waits for "ready"
-    local name=$1
-    shift
-    "$TOOL" "$@" >"$WORK/$name.out" 2>"$WORK/$name.err" &
-    echo $! >"$WORK/$name.pid"
-    for _ in $(seq 100); do
-        sleep 0.1
-        grep -q '^ready' "$WORK/$name.out" && break
-        kill -0 "$(cat "$WORK/$name.pid")" 2>/dev/null || break
-    done
-    sleep 0.5
-}
-stop() { kill "$(cat "$WORK/$1.pid")" 2>/dev/null; wait "$(cat "$WORK/$1.pid")" 2>/dev/null; }
+source "$3"
 origin() { # name: the image's top-left corner on the screen
     local cx cy ox oy
     read -r cx cy < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) .*/\1 \2/p' "$WORK/$1.out")
@@ -128,7 +117,7 @@ origin() { # name: the image's top-left corner on the screen
 }
 
 # A rectangle dragged from bitmap pixel (5, 5) to (45, 35).
-start select "$WORK/flat.bmp" --tool select --filled
+ikview_start select "$WORK/flat.bmp" --tool select --filled
 if read -r ix iy < <(origin select); then
     xdotool mousemove $((ix + 5)) $((iy + 5)) mousedown 1
     sleep 0.2
@@ -140,28 +129,28 @@ if read -r ix iy < <(origin select); then
     sleep 0.8
     import -window root "$WORK/select.png" 2>/dev/null
 fi
-stop select
+ikview_stop select
 
 # A wand click on the green frame.
-start wand "$WORK/flat.bmp" --tool wand --filled --wand-mode 1
+ikview_start wand "$WORK/flat.bmp" --tool wand --filled --wand-mode 1
 if read -r ix iy < <(origin wand); then
     xdotool mousemove $((ix + 12)) $((iy + 6)) click 1
     sleep 1
     import -window root "$WORK/wand.png" 2>/dev/null
 fi
-stop wand
+ikview_stop wand
 
 # The dissolve: a grab at about 2 s, another after the 4 s.
-start dissolve "$WORK/from.bmp" --transition 1 --to "$WORK/to.bmp" --duration 4000
+ikview_start dissolve "$WORK/from.bmp" --transition 1 --to "$WORK/to.bmp" --duration 4000
 sleep 1.5
 import -window root "$WORK/half.png" 2>/dev/null
 sleep 3.5
 import -window root "$WORK/done.png" 2>/dev/null
-stop dissolve
+ikview_stop dissolve
 true
 INSIDE
 xvfb_start 800x600x24 || exit 1
-timeout 60 bash "$WORK/inside.sh" "$TOOL" "$WORK"
+timeout 60 bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh"
 cp "$WORK"/*.png "$SHOTS"/ 2>/dev/null
 
 pixel() { # file x y: "r,g,b"
