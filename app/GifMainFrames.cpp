@@ -274,14 +274,13 @@ void TfrmGifMain::InsertAnimatedGif(const std::string& file) {
     }
     Scratch->SetPaintOptions(gif::TGifPaintOptions{});
     Scratch->LoadFromFile(file);
-    // The whole animation fits, or none of it is added.
-    Document->CheckRoomForPixels(Scratch->FramePixels());
-    for (int32_t j = 0; j < Scratch->FrameCount(); ++j) {
-        const int32_t i = AddBitmapFrame(Document, Scratch->Frame(j)->FrameBitmap(), Document->FrameCount());
-        if (i == -1)
-            continue;
+    // The frames go after the last one as they are in their file; the whole animation fits, or none of it
+    // is added.
+    const int32_t first = AppendGifFrames(Document, Scratch);
+    if (first == -1)
+        return;
+    for (int32_t i = first; i < Document->FrameCount(); ++i)
         InsertFrameRow(i, name);
-    }
     RenumberFrameRows();
 }
 

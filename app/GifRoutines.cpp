@@ -449,24 +449,35 @@ void ApplyFirstFrameDefaults(TGifFrame* frame) {
     }
 }
 
+namespace {
+
+// The stored palette settings, or those the user chooses when they are not applied silently, applied to the
+// document; false when the user cancelled. optimize says whether the frames are to be merged into one
+// global table afterwards.
+bool ChoosePaletteSettings(TGifDocument* document, bool& optimize) {
+    TPaletteSettings settings = ReadPaletteSettings();
+    THourglass hourglass;
+    if (settings.UseDefaults) {
+        optimize = ApplyPaletteSettings(document, settings.PaletteType, settings.DitherMethod, settings.MaxColors);
+        return true;
+    }
+    int32_t type = settings.PaletteType, dither = settings.DitherMethod, colors = settings.MaxColors;
+    if (!PromptPaletteSettings(type, dither, colors))
+        return false;
+    optimize = ApplyPaletteSettings(document, type, dither, colors);
+    return true;
+}
+
+} // namespace
+
 int32_t AddBitmapFrame(TGifDocument* document, vcl::TBitmap* bitmap, int32_t index) {
     document->CheckRoomForPixels(int64_t(bitmap->GetWidth()) * bitmap->GetHeight());
-    TPaletteSettings settings = ReadPaletteSettings();
-    bool optimize = settings.PaletteType == 0;
+    bool optimize = ReadPaletteSettings().PaletteType == 0;
     const vcl::TPixelFormat format = bitmap->GetPixelFormat();
-    if (format == vcl::pf8bit || format == vcl::pf15bit || format == vcl::pf16bit || format == vcl::pf24bit ||
-        format == vcl::pf32bit) {
-        THourglass hourglass;
-        if (settings.UseDefaults) {
-            optimize =
-                ApplyPaletteSettings(document, settings.PaletteType, settings.DitherMethod, settings.MaxColors);
-        } else {
-            int32_t type = settings.PaletteType, dither = settings.DitherMethod, colors = settings.MaxColors;
-            if (!PromptPaletteSettings(type, dither, colors))
-                return -1;
-            optimize = ApplyPaletteSettings(document, type, dither, colors);
-        }
-    }
+    if ((format == vcl::pf8bit || format == vcl::pf15bit || format == vcl::pf16bit || format == vcl::pf24bit ||
+         format == vcl::pf32bit) &&
+        !ChoosePaletteSettings(document, optimize))
+        return -1;
     THourglass hourglass;
     auto frame = std::make_unique<TGifFrame>(document);
     frame->Assign(bitmap);
@@ -490,6 +501,36 @@ int32_t AddBitmapFrame(TGifDocument* document, vcl::TBitmap* bitmap, int32_t ind
     if (optimize && document->FrameCount() > 1)
         OptimizeToGlobalPalette(document);
     return index;
+}
+
+int32_t AppendGifFrames(TGifDocument* document, TGifDocument* source) {
+    document->CheckRoomForPixels(source->FramePixels());
+    bool optimize = false;
+    if (!ChoosePaletteSettings(document, optimize))
+        return -1;
+    THourglass hourglass;
+    const int32_t first = document->FrameCount();
+    for (int32_t j = 0; j < source->FrameCount(); ++j) {
+        TGifFrame* from = source->Frame(j);
+        if (from->IsEmpty())
+            continue;
+        auto frame = std::make_unique<TGifFrame>(document);
+        frame->Assign(from);
+        // A frame drawn with its file's global table takes that table along as its own.
+        if (frame->GetLocalColorMap()->GetEntryCount() == 0) {
+            frame->GetLocalColorMap()->Assign(from->EffectiveColorMap());
+            frame->UpdatePackedFields();
+        }
+        // The loop count stays the document's own.
+        TakeLoopBlock(frame.get());
+        const int32_t index = document->AppendFrame(frame.get());
+        frame.release();
+        if (index == 0)
+            ApplyFirstFrameDefaults(document->Frame(index));
+    }
+    if (optimize && document->FrameCount() > 1)
+        OptimizeToGlobalPalette(document);
+    return first;
 }
 
 void FreeFrameAt(TGifDocument* document, int32_t index) {

@@ -83,6 +83,12 @@ bool PromptPaletteSettings(int32_t& paletteType, int32_t& ditherMethod, int32_t&
 // frame's index, or -1 when the user cancelled the palette question. A bitmap that would take the document
 // past its budget raises "Image is too large" before anything is asked or added.
 int32_t AddBitmapFrame(gif::TGifDocument* document, vcl::TBitmap* bitmap, int32_t index);
+// Appends a copy of every frame of source after the document's last frame, each keeping its pixels, colours,
+// place, delay, disposal and transparency (not the loop extension: the loop count stays the document's). The
+// palette question is asked once for them all; the stored settings decide whether the tables are merged into
+// one global table. Returns the index of the first copy, or -1 when the user cancelled. Raises "Image is too
+// large", before anything is asked or added, when the frames would take the document past its budget.
+int32_t AppendGifFrames(gif::TGifDocument* document, gif::TGifDocument* source);
 // What a document's first frame gets: an endless loop extension, a delay of one second, a sorted local
 // table and a global table. Nothing when frame 0 already has a loop extension.
 void ApplyFirstFrameDefaults(gif::TGifFrame* frame);
