@@ -28,8 +28,9 @@ std::string FlashHtml(int32_t width, int32_t height, const std::string& fileName
         "  ID=Untitled WIDTH=" + w + " HEIGHT=" + h + ">",
         "<PARAM NAME=movie VALUE=\"" + name + "\">",
         "<PARAM NAME=quality VALUE=high>",
+        // The OBJECT and the EMBED say the same about looping.
         std::string("<PARAM NAME=loop VALUE=") + (loop ? "true" : "false") + ">",
-        "<EMBED src=\"" + name + "\" loop=false quality=high",
+        "<EMBED src=\"" + name + "\" loop=" + (loop ? "true" : "false") + " quality=high",
         "  WIDTH=" + w + " HEIGHT=" + h + " TYPE=\"application/x-shockwave-flash\"",
         std::string("  PLUGINSPAGE=\"") + FlashPluginHost +
             "/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash\">",

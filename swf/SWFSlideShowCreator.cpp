@@ -41,8 +41,9 @@ int32_t TSWFSlideShowCreator::FramesFor(int32_t delayMs) const {
 
 void TSWFSlideShowCreator::AddImageFrom(TBMPReader&& pixels, int32_t delayMs) {
     const int32_t n = FramesFor(delayMs);
-    // Each image takes n + 1 frames; a movie holds at most 65535. Refuse before anything is added.
-    if (int64_t(FFrameTotal) + n + 1 > 0xFFFF)
+    // Each image takes n frames, as many as its display time covers; a movie holds at most 65535. Refuse
+    // before anything is added.
+    if (int64_t(FFrameTotal) + n > 0xFFFF)
         throw vcl::ERangeError("The movie would have more than 65535 frames");
     if (pixels.GetWidth() > SWFMaxBitmapSide || pixels.GetHeight() > SWFMaxBitmapSide)
         throw vcl::EInvalidGraphic("The image is too large for a SWF bitmap (at most 65535 pixels a side)");
@@ -52,14 +53,16 @@ void TSWFSlideShowCreator::AddImageFrom(TBMPReader&& pixels, int32_t delayMs) {
     image->Pack();
     TFlashShape* shape = FMovie->AddRectangle(0, 0, image->GetWidth(), image->GetHeight());
     shape->AddImageFill(image, 2, 1.0, 1.0);
-    for (int32_t i = n; i >= 0; --i) {
+    // The image fades in from half transparency (alpha add -128) to opaque over its n frames; an image of one
+    // frame is shown opaque at once.
+    for (int32_t i = n - 1; i >= 0; --i) {
         TFlashPlaceObject* place = FMovie->PlaceObject(shape, 2);
-        place->GetColorTransform().SetAlphaAdd(-RoundToEven(double(i) / double(n) * 128.0));
-        if (i < n)
+        place->GetColorTransform().SetAlphaAdd(n > 1 ? -RoundToEven(double(i) / double(n - 1) * 128.0) : 0);
+        if (i < n - 1)
             place->SetMove(true);
         FMovie->ShowFrame(1);
     }
-    FFrameTotal += n + 1;
+    FFrameTotal += n;
 }
 
 void TSWFSlideShowCreator::AddImage(vcl::TBitmap* bitmap, int32_t delayMs) {

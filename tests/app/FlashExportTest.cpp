@@ -215,13 +215,15 @@ TEST_F(FlashExport, HtmlIsTheTemplateFilledIn) {
         "<PARAM NAME=movie VALUE=\"my &quot;best&quot; movie.swf\">\r\n"
         "<PARAM NAME=quality VALUE=high>\r\n"
         "<PARAM NAME=loop VALUE=true>\r\n"
-        "<EMBED src=\"my &quot;best&quot; movie.swf\" loop=false quality=high\r\n"
+        "<EMBED src=\"my &quot;best&quot; movie.swf\" loop=true quality=high\r\n"
         "  WIDTH=320 HEIGHT=200 TYPE=\"application/x-shockwave-flash\"\r\n"
         "  PLUGINSPAGE=\"https://www.example.org/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash\">\r\n"
         "</EMBED>\r\n"
         "</OBJECT>";
     EXPECT_EQ(app::FlashHtml(320, 200, "my \"best\" movie.swf", true), expected);
-    EXPECT_NE(app::FlashHtml(1, 1, "a.swf", false).find("<PARAM NAME=loop VALUE=false>"), std::string::npos);
+    const std::string once = app::FlashHtml(1, 1, "a.swf", false);
+    EXPECT_NE(once.find("<PARAM NAME=loop VALUE=false>"), std::string::npos);
+    EXPECT_NE(once.find("<EMBED src=\"a.swf\" loop=false quality=high"), std::string::npos);
 }
 
 // The whole command: the dialog proposes the document's name with ".swf", the movie is written there, the

@@ -54,7 +54,7 @@ editor_wait_gone "$html_window"
 editor_stop
 
 tr -d '\r' <"$W/pasted.txt" >"$W/html.txt"
-for line in '<PARAM NAME=movie VALUE="movie.swf">' '<PARAM NAME=loop VALUE=true>' '<EMBED src="movie.swf" loop=false quality=high' \
+for line in '<PARAM NAME=movie VALUE="movie.swf">' '<PARAM NAME=loop VALUE=true>' '<EMBED src="movie.swf" loop=true quality=high' \
     '  WIDTH=60 HEIGHT=40 TYPE="application/x-shockwave-flash"'; do
     grep -qxF "$line" "$W/html.txt" || editor_fail "the clipboard's HTML has no line '$line': $(head -c 400 "$W/html.txt")"
 done

@@ -74,7 +74,7 @@ head = b'BM' + struct.pack('<IHHI', offset + len(rows), 0, 0, offset)
 open('d_rle4.bmp', 'wb').write(head + info + palette + rows)
 PY
 
-# Slide shows at 10 frames per second with delays of 100, 200 and 50 ms: 2 + 3 + 2 frames; then a movie of
+# Slide shows at 10 frames per second with delays of 100, 200 and 50 ms: 1 + 2 + 1 frames; then a movie of
 # each picture. One swfslides process makes them all.
 for kind in p t o; do
     echo "$kind.swf 10 ${kind}_testsrc.bmp:100 ${kind}_rgbtestsrc.bmp:200 ${kind}_smptebars.bmp:50"
@@ -197,7 +197,7 @@ for kind, (w, h) in kinds:
     rect, rate, count, start = header(body)
     check(rect == [0, w * 20, 0, h * 20], f'{kind}: frame rectangle {rect}')
     check(rate == 10 * 256, f'{kind}: rate {rate / 256}')
-    check(count == 7, f'{kind}: frame count {count}')
+    check(count == 4, f"{kind}: frame count {count}")
     info = probes[kind]
     check((info.get('width'), info.get('height'), info.get('r_frame_rate')) == (str(w), str(h), '10/1'),
           f'{kind}: ffprobe {info.get("width")}x{info.get("height")} at {info.get("r_frame_rate")}')
@@ -219,7 +219,7 @@ for bmp in pictures:
         # 4-bit channels: ffmpeg widens them by shifting, the reader by scaling; the top 4 bits agree.
         want, rgb = bytes(c & 0xF0 for c in want), bytes(c & 0xF0 for c in rgb)
     check(len(want) == w * h * 3 and rgb == want, f'{bmp}: format {fmt}, pixels agree with ffmpeg')
-    check(count == 2, f'{bmp}: frame count {count}')
+    check(count == 1, f"{bmp}: frame count {count}")
 # Alpha: the movie holds ffmpeg's alpha and colours premultiplied by it.
 if os.path.exists('a_v5.bmp'):
     plain, body = inflate_to_fws('a_v5.swf')

@@ -60,21 +60,20 @@ TEST(SWFSlideShow, WorkedExample) {
     Bytes zpixels = Deflate({0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x00, 0x01, 0x00, 0x00});
     const uint32_t z = uint32_t(zpixels.size());
     Bytes expected;
-    Append(expected, {0x38, 0x05, 0x00, 0x0A, 0x00, 0x00, 0x0A, 0x02, 0x00});
+    Append(expected, {0x38, 0x05, 0x00, 0x0A, 0x00, 0x00, 0x0A, 0x01, 0x00});
     Append(expected, {0x3F, 0x05, uint8_t(8 + z), 0, 0, 0, 0x01, 0x00, 0x03, 0x02, 0x00, 0x01, 0x00, 0x01});
     Append(expected, zpixels);
     Append(expected,
            {0x9E, 0x05, 0x02, 0x00, 0x38, 0x05, 0x00, 0x0A, 0x00, 0x01, 0x40, 0x01, 0x00, 0xD9, 0x40, 0x00,
             0x05, 0x00, 0x00, 0x04, 0xBB, 0x00, 0x10, 0x13, 0xA8, 0xA3, 0x45, 0x4D, 0x4B, 0x1A, 0x36, 0x00});
-    Append(expected, {0x8B, 0x06, 0x0A, 0x02, 0x00, 0x02, 0x00, 0xA4, 0x00, 0x00, 0x00, 0x60, 0x00});
-    Append(expected, {0x40, 0x00});
-    Append(expected, {0x86, 0x06, 0x0B, 0x02, 0x00, 0x02, 0x00, 0x80});
+    // 100 ms at 10 frames a second: one frame, the image placed opaque.
+    Append(expected, {0x86, 0x06, 0x0A, 0x02, 0x00, 0x02, 0x00, 0x80});
     Append(expected, {0x40, 0x00, 0x00, 0x00});
 
     ASSERT_GT(file.size(), 8u);
     EXPECT_EQ(Hex(Bytes(file.begin(), file.begin() + 4)), "43 57 53 06");
     uint32_t length = file[4] | (file[5] << 8) | (file[6] << 16) | (uint32_t(file[7]) << 24);
-    EXPECT_EQ(length, 90 + z);
+    EXPECT_EQ(length, 75 + z);
     EXPECT_EQ(Hex(Inflate(file.data() + 8, file.size() - 8)), Hex(expected));
 }
 
@@ -104,13 +103,14 @@ TEST(SWFSlideShow, FramesAndFades) {
             moves.push_back(p->GetTag().GetMove());
             characters.push_back(p->GetCharacterID());
         }
-    EXPECT_EQ(alphaAdds, (std::vector<int32_t>{-128, -85, -43, 0, -128, 0}));
-    EXPECT_EQ(moves, (std::vector<bool>{false, true, true, true, false, true}));
-    EXPECT_EQ(characters, (std::vector<uint16_t>{2, 2, 2, 2, 4, 4}));
+    // Each image takes the frames its display time covers (3, then 1), fading in over them.
+    EXPECT_EQ(alphaAdds, (std::vector<int32_t>{-128, -64, 0, 0}));
+    EXPECT_EQ(moves, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(characters, (std::vector<uint16_t>{2, 2, 2, 4}));
     EXPECT_EQ(creator.GetImageCount(), 2);
     EXPECT_EQ(movie->GetImageList()[1]->GetCharacterID(), 3);
     creator.MakeStream();
-    EXPECT_EQ(movie->GetFrameCount(), 6);
+    EXPECT_EQ(movie->GetFrameCount(), 4);
 }
 
 TEST(SWFSlideShow, CallsBeforeCreateMovieAndBadRates) {
@@ -147,7 +147,7 @@ TEST(SWFSlideShow, TooManyFramesAreRefusedBeforeAnythingIsAdded) {
     creator.CreateMovie(5, 5, 250);
     vcl::TDibFormat f = Format8(2, 1);
     const uint8_t bits[4] = {};
-    // 4 ms a frame: 300 seconds would need 75001 frames.
+    // 4 ms a frame: 300 seconds would need 75000 frames.
     EXPECT_THROW(creator.AddImage(f, bits, 300000), vcl::ERangeError);
     EXPECT_EQ(creator.GetImageCount(), 0);
     EXPECT_TRUE(creator.GetMovie()->GetObjects().empty());
@@ -167,7 +167,7 @@ TEST(SWFSlideShow, SaveRendersAStaleMovie) {
     saved.LoadFromFile(path.string());
     Bytes first = StreamBytes(saved);
     Bytes body = Inflate(first.data() + 8, first.size() - 8);
-    EXPECT_EQ(body[7], 2);
+    EXPECT_EQ(body[7], 1);
     // Adding after MakeStream makes the stream stale again.
     creator.MakeStream();
     creator.AddImage(f, bits, 100);
@@ -175,7 +175,7 @@ TEST(SWFSlideShow, SaveRendersAStaleMovie) {
     saved.LoadFromFile(path.string());
     Bytes second = StreamBytes(saved);
     body = Inflate(second.data() + 8, second.size() - 8);
-    EXPECT_EQ(body[7], 4);
+    EXPECT_EQ(body[7], 2);
     std::filesystem::remove(path);
 }
 
