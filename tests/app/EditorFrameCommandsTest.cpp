@@ -192,14 +192,16 @@ TEST_F(FrameCommands, AnAnimatedGifIsAppendedOrBecomesTheDocument) {
     EXPECT_TRUE(Form->Modified);
     ExpectRowsAreFrames();
 
-    // Into a document: appended after the last frame whatever row is selected, pictures only.
+    // Into a document: appended after the last frame whatever row is selected, each frame with its own
+    // delay; the loop count stays the document's.
     OpenWidths("five.gif", {2, 3, 4});
     Select({0});
     Insert({anim});
     EXPECT_EQ(Widths(), (std::vector<int>{2, 3, 4, 8, 8, 8}));
     EXPECT_EQ(Row(3)->GetCaption(), "Frame 4 - anim.gif");
     EXPECT_EQ(Row(5)->GetCaption(), "Frame 6 - anim.gif");
-    EXPECT_EQ(Form->Document->Frame(4)->GetControlExtension(), nullptr);
+    ASSERT_NE(Form->Document->Frame(4)->GetControlExtension(), nullptr);
+    EXPECT_EQ(Form->Document->Frame(4)->GetControlExtension()->GetDelayTime(), 7);
     EXPECT_EQ(LoopExtensions(Form->Document), 1);
 }
 
