@@ -4,8 +4,9 @@
 // it (GetIO makes one on first use) and works on its current layer.
 //
 // The model (layers, zoom, scrolling, Update, messages) is in ImageKitView.cpp and ImageKitViewZoom.cpp,
-// painting in ImageKitViewPaint.cpp, selections and their outline in ImageKitViewSelect.cpp, the property
-// tables in ImageKitViewTables.cpp.
+// painting in ImageKitViewPaint.cpp, selections and their outline in ImageKitViewSelect.cpp, the mouse tools
+// in ImageKitViewMouse.cpp, the property tables in ImageKitViewTables.cpp. The view owns a transition engine
+// (IKTransitions.h); its magic wand is IKMagicWand.h's.
 #pragma once
 
 #include "imaging/core/IKDefs.h"
@@ -51,7 +52,7 @@ enum TIKBackgroundStyle : uint8_t {
     ikbsCropShadow
 };
 
-// The mouse tools a view offers (their behaviour comes with the selection tools).
+// The mouse tools a view offers: click zoom, drag scrolling and the selection tools.
 enum TIKMouseInteractItem : uint8_t {
     miZoom,
     miScroll,

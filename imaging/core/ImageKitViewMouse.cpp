@@ -464,6 +464,11 @@ void TImageKitView::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, in
     if (FMouseInteract.Contains(miZoom) && x == FDownPos.X && y == FDownPos.Y) {
         ClickZoom(button, x, y);
         FPolyDrawing = false;
+    } else if (button == vcl::mbLeft && FMouseInteract.Contains(miScroll)) {
+        // Where the drag ended, beyond the image too.
+        if (IsScrollable())
+            SetViewOrigin(FDownViewX + FDownPos.X - x, FDownViewY + FDownPos.Y - y);
+        vcl::Screen->SetCursor(FSavedCursor);
     } else if (button == vcl::mbLeft) {
         FinishTool(shift, p);
     }
@@ -483,11 +488,7 @@ void TImageKitView::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, in
 }
 
 void TImageKitView::FinishTool(vcl::TShiftState shift, win::TPoint p) {
-    if (FMouseInteract.Contains(miScroll)) {
-        if (IsScrollable())
-            SetViewOrigin(FDownViewX + FDownPos.X - p.X, FDownViewY + FDownPos.Y - p.Y);
-        vcl::Screen->SetCursor(FSavedCursor);
-    } else if (FMouseInteract.Contains(miSelectZoom)) {
+    if (FMouseInteract.Contains(miSelectZoom)) {
         ZoomSelection();
         FRectDrawing = false;
         RestoreSelection();

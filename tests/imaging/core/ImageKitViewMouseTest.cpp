@@ -245,6 +245,12 @@ TEST_F(ImageKitViewMouseTest, DragScrollingShowsTheHand) {
     Up(60, 70);
     EXPECT_EQ(vcl::Screen->GetCursor(), vcl::crDefault);
     EXPECT_EQ(View->GetViewX(), 40);
+    // Beyond the client area's left edge the drag goes on, to its release.
+    Down(100, 100);
+    Move(-5, 100);
+    Up(-5, 100);
+    EXPECT_EQ(View->GetViewX(), 145);
+    EXPECT_EQ(View->GetViewY(), 30);
 }
 
 TEST_F(ImageKitViewMouseTest, ADragPastTheEdgeScrollsAndKeepsItsStart) {
