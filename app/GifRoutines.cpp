@@ -248,8 +248,12 @@ bool LoadGifFile(TGifDocument* document, const std::string& fileName) {
     try {
         vcl::TMemoryStream data;
         data.LoadFromFile(fileName);
-        // The user's document is replaced only by a file that reads.
+        // The user's document is replaced only by a file that reads. A file cut short opens with the
+        // frames read before the cut, and the user is told that it is damaged.
         document->ReplaceFromStream(&data);
+        if (document->GetEndedEarly())
+            Warn("The file " + FullPath(fileName) +
+                 " is damaged: it ends early. The frames read before its end are opened.");
         return true;
     } catch (const std::exception&) {
         win::MessageBeep(0);

@@ -71,6 +71,8 @@ TGifDocument::~TGifDocument() {
 }
 
 void TGifDocument::ReportIssue(vcl::TObject* sender, int32_t severity, const std::string& message) {
+    if (message == GifEndOfDataIssue)
+        FEndedEarly = true;
     if (OnIssue)
         OnIssue(sender, severity, message);
 }
@@ -328,6 +330,7 @@ void TGifDocument::ExchangeContent(TGifDocument& other) {
 }
 
 void TGifDocument::ReplaceFromStream(vcl::TStream* stream) {
+    FEndedEarly = false;
     TGifDocument read;
     read.OnIssue = [this, &read](vcl::TObject* sender, int32_t severity, const std::string& message) {
         ReportIssue(sender == &read ? this : sender, severity, message);

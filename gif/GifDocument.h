@@ -44,6 +44,8 @@ public:
 
     // Calls OnIssue when assigned.
     virtual void ReportIssue(vcl::TObject* sender, int32_t severity, const std::string& message);
+    // Whether the last load met the end of the data early ("Premature end of data" was reported).
+    bool GetEndedEarly() const { return FEndedEarly; }
 
     void Assign(vcl::TPersistent* source) override;
     // True only for this very object.
@@ -208,6 +210,7 @@ private:
     int32_t FPlaySpeed = DefaultPlaySpeed;
     TGifColor FPlaybackBackground = GifColorNone;
     int64_t FLoadedPixels = 0;
+    bool FEndedEarly = false;
     int64_t FBudgetedPixels = 0;
     std::unique_ptr<vcl::TBitmap> FCachedBitmap;
     win::HPALETTE FCachedPalette = nullptr;

@@ -116,7 +116,7 @@ void TGifGraphicControlExtension::LoadFromStream(vcl::TStream* stream) {
     int32_t size = ReadStreamByte(stream);
     uint8_t block[255] = {};
     if (size < 0 || stream->Read(block, size) < size) {
-        ReportIssue(1, "Premature end of data");
+        ReportIssue(1, GifEndOfDataIssue);
         return;
     }
     FPackedFields = block[0];
@@ -197,7 +197,7 @@ void TGifTextExtension::LoadFromStream(vcl::TStream* stream) {
     ReadIntroducer(stream);
     int32_t size = ReadStreamByte(stream);
     if (size < 0)
-        RaiseGifError("Premature end of data");
+        RaiseGifError(GifEndOfDataIssue);
     uint8_t block[255] = {};
     ReadExact(stream, block, size);
     FBlock.Left = GetLE16(block);
@@ -253,7 +253,7 @@ void TGifApplicationExtension::LoadFromStream(vcl::TStream* stream) {
     ReadIntroducer(stream);
     int32_t size = ReadStreamByte(stream);
     if (size < 0)
-        RaiseGifError("Premature end of data");
+        RaiseGifError(GifEndOfDataIssue);
     if (size < 10)
         RaiseGifError("Unsupported Application Extension block size");
     FIdentifier.fill(0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace gif {
 
@@ -76,6 +77,7 @@ void TGifDocument::LoadFromStream(vcl::TStream* stream) {
     int64_t position = stream->GetPosition();
     FLoadedPixels = 0;
     FBudgetedPixels = 0;
+    FEndedEarly = false;
     try {
         LoadDocument(stream);
     } catch (...) {
@@ -159,7 +161,22 @@ void TGifFrameList::ReadItems(vcl::TStream* stream, TGifDocument* image) {
         }
         ReaderPutBack(stream);
         auto frame = std::make_unique<TGifFrame>(image);
-        frame->LoadFromStream(stream);
+        try {
+            frame->LoadFromStream(stream);
+        } catch (const EGifError& e) {
+            // A file cut inside a frame's descriptor or colour table: the frames before it are kept.
+            if (std::string_view(e.what()) != GifEndOfDataIssue)
+                throw;
+            ReportIssue(1, GifEndOfDataIssue);
+            return;
+        }
+        // A file cut after a frame's extensions, before its image: no frame of its own (it would be listed
+        // as a frame of no size), only the issue (once: a block cut short has said it already).
+        if (frame->IsEmpty() && size > 0 && stream->GetPosition() >= size) {
+            if (!image || !image->GetEndedEarly())
+                ReportIssue(1, GifEndOfDataIssue);
+            return;
+        }
         AppendItem(frame.release());
         if (image && size > 0) {
             int64_t percent = std::clamp<int64_t>(stream->GetPosition() * 100 / size, 0, 100);
@@ -272,7 +289,7 @@ void TGifFrame::DecodeRaster(vcl::TStream* stream) {
     if (minCodeSize < 0)
         return;
     if (data.Truncated)
-        ReportIssue(1, "Premature end of data");
+        ReportIssue(1, GifEndOfDataIssue);
     if (!FPixels)
         return;
     auto decoder = std::make_unique<TGifLzwDecoder>(minCodeSize, data.Bytes.data(), data.Bytes.size(),

@@ -46,7 +46,7 @@ void ReadExact(vcl::TStream* stream, void* buffer, int32_t count) {
     while (done < count) {
         int32_t n = stream->Read(p + done, count - done);
         if (n <= 0)
-            RaiseGifError("Premature end of data");
+            RaiseGifError(GifEndOfDataIssue);
         done += n;
     }
 }

@@ -19,6 +19,9 @@ class TGifGraphicControlExtension;
 class TGifColorMap;
 
 // The exception every unrecoverable GIF failure raises, with a fixed English message.
+// The issue reported, and the error raised, when the data of a file ends before its blocks do.
+inline constexpr const char* GifEndOfDataIssue = "Premature end of data";
+
 class EGifError : public vcl::EInvalidGraphic {
 public:
     using EInvalidGraphic::EInvalidGraphic;

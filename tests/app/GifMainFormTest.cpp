@@ -25,6 +25,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -239,6 +240,29 @@ TEST_F(EditorTest, AFileThatMayNotBeReadIsSaidSoOnce) {
     EXPECT_EQ(FBoxes[0].Text.find("corrupted"), std::string::npos) << FBoxes[0].Text;
     EXPECT_EQ(Form->FileName, good);
     EXPECT_EQ(Form->Document->FrameCount(), 3);
+}
+
+// A file cut short (its last frame's extensions read, its image not) opens with the frames read before the
+// cut, lists no frame of size 0 and tells the user that the file is damaged.
+TEST_F(EditorTest, AFileCutShortOpensItsFramesAndSaysItIsDamaged) {
+    std::vector<uint8_t> bytes = apptest::GifBytes(apptest::ThreeFrames());
+    // The third frame's control block (8 bytes) comes before its descriptor: cut just after it.
+    const std::vector<uint8_t> descriptor = {0x2C, 0, 0, 0, 0, 8, 0, 8, 0};
+    auto third = std::search(bytes.begin(), bytes.end(), descriptor.begin(), descriptor.end());
+    for (int i = 0; i < 2 && third != bytes.end(); ++i)
+        third = std::search(third + 1, bytes.end(), descriptor.begin(), descriptor.end());
+    ASSERT_NE(third, bytes.end());
+    bytes.erase(third, bytes.end());
+    WriteFile("cut.gif", bytes);
+    AnswerBox();
+    ASSERT_TRUE(Form->OpenGifFile(Path("cut.gif")));
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_NE(FBoxes[0].Text.find("is damaged"), std::string::npos) << FBoxes[0].Text;
+    EXPECT_NE(FBoxes[0].Text.find(Path("cut.gif")), std::string::npos) << FBoxes[0].Text;
+    EXPECT_EQ(Form->Document->FrameCount(), 2);
+    ExpectRowsAreFrames();
+    for (int32_t i = 0; i < Rows(); ++i)
+        EXPECT_EQ(Row(i)->GetSubItems()->Get(0), "8 x 8") << i;
 }
 
 TEST_F(EditorTest, AFileThatCannotBeReadChangesNothing) {

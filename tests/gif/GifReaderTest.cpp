@@ -190,6 +190,36 @@ TEST(GifReader, RasterDataThatEndsEarlyOrRunsOver) {
     EXPECT_EQ(xl->Issues, Issues{"Decoder bit buffer under-run"});
 }
 
+// A file cut short keeps the frames read before the cut and says so; the frame the cut falls into is kept when
+// its image began, and not made up from its extensions or half a descriptor.
+TEST(GifReader, AFileCutShortKeepsTheFramesReadAndSaysSo) {
+    GifBuilder g;
+    g.Header(2, 1, 2);
+    size_t afterGce = 0, inDescriptor = 0, inRaster = 0;
+    for (int i = 0; i < 3; ++i) {
+        g.Gce(1, 0, 10);
+        afterGce = g.b.size();
+        g.Descriptor(0, 0, 2, 1);
+        inDescriptor = g.b.size() - 4;
+        g.Add({2});
+        inRaster = g.b.size() + 1;
+        g.SubBlocks(ReferenceLzw({1, 2}, 2));
+    }
+    g.Trailer();
+    struct Case {
+        size_t Cut;
+        int32_t Frames;
+    };
+    for (const Case& c : {Case{afterGce, 2}, Case{inDescriptor, 2}, Case{inRaster, 3}}) {
+        auto loaded = LoadBytes(Bytes(g.b.begin(), g.b.begin() + std::ptrdiff_t(c.Cut)));
+        ASSERT_NE(loaded->Doc, nullptr) << c.Cut;
+        EXPECT_EQ(loaded->Doc->FrameCount(), c.Frames) << c.Cut;
+        for (int32_t i = 0; i < loaded->Doc->FrameCount(); ++i)
+            EXPECT_FALSE(loaded->Doc->Frame(i)->IsEmpty()) << c.Cut << " frame " << i;
+        EXPECT_EQ(loaded->Issues, Issues{"Premature end of data"}) << c.Cut;
+    }
+}
+
 TEST(GifReader, DataAfterTheLastPixelIsSkipped) {
     // The raster's code stream has pixels to spare and more sub-blocks after them; the next frame is read.
     Bytes codes = ReferenceLzw({1, 2, 3, 1, 2, 3, 1, 2}, 2);
