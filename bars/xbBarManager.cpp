@@ -24,6 +24,7 @@
 #include "platform/vcl/StringList.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/Scope.h"
+#include "platform/win/user/User.h"
 
 #include <algorithm>
 
@@ -489,6 +490,29 @@ void TxbBarManager::RemoveDockControl(TxbDockControl* dock) {
     dock->RemoveFreeNotification(this);
     if (!dock->GetComponentState().Contains(vcl::csDestroying))
         dock->SetParentColor(true);
+}
+
+namespace {
+TxbCustomizingFormSeam& CustomizingFormSeam() {
+    static TxbCustomizingFormSeam seam;
+    return seam;
+}
+} // namespace
+
+void SetCustomizingFormSeam(TxbCustomizingFormSeam seam) { CustomizingFormSeam() = std::move(seam); }
+
+const TxbCustomizingFormSeam& GetCustomizingFormSeam() { return CustomizingFormSeam(); }
+
+win::HWND TxbBarManager::GetCaptureWindow() const {
+    if (IsCustomizing() && CustomizingFormSeam().CustomizingFormWindow)
+        if (win::HWND form = CustomizingFormSeam().CustomizingFormWindow(this))
+            return form;
+    if (vcl::Application) {
+        win::HWND application = vcl::Application->GetHandle();
+        if (application && win::IsWindowVisible(application))
+            return application;
+    }
+    return FOwnerForm && FOwnerForm->HandleAllocated() ? FOwnerForm->GetHandle() : nullptr;
 }
 
 bool TxbBarManager::CanDock(TxbBar* bar, TxbBarDockingStyle style, TxbDockControl* dockControl) {

@@ -85,6 +85,15 @@ inline constexpr const char* sxbBarManagerMoreThanOne = "A Form should contain o
 // The command of the toolbars popup that enters customizing mode.
 inline constexpr const char* sxbBarCustomize = "&Customize...";
 
+// The customizing form belongs to the look-and-feel side: the bars ask it through this seam, which that side
+// fills in. CustomizingFormWindow answers the window of the manager's open customizing form (null when none
+// is open): the modal loops of the bars capture the mouse there while customizing.
+struct TxbCustomizingFormSeam {
+    std::function<win::HWND(const TxbBarManager*)> CustomizingFormWindow;
+};
+void SetCustomizingFormSeam(TxbCustomizingFormSeam seam);
+const TxbCustomizingFormSeam& GetCustomizingFormSeam();
+
 class TxbBarManager : public vcl::TComponent {
 public:
     explicit TxbBarManager(vcl::TComponent* owner);
@@ -190,6 +199,9 @@ public:
     // Run-time customizing mode (the customizing form, when it exists, sets it).
     void SetCustomizing(bool value) { FCustomizing = value; }
     bool IsCustomizing() const { return FDesigning || FCustomizing; }
+    // The window the modal loops of the bars (dragging a bar or a link) capture the mouse on: the customizing
+    // form while customizing, else the application's window when it is visible, else the owner form's.
+    win::HWND GetCaptureWindow() const;
     // The item control the user works with last (hovered or selected by key), null when none.
     TxbBarItemControl* GetCurrentItemControl() const { return FCurrentItemControl; }
     void SetCurrentItemControl(TxbBarItemControl* value) { FCurrentItemControl = value; }

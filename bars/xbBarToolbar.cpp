@@ -13,6 +13,7 @@
 #include "bars/xbBarShadow.h"
 #include "bars/xbBars.h"
 #include "bars/xbDockControl.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Scope.h"
@@ -126,10 +127,22 @@ void TxbBarControl::SetMoving(bool value) {
     if (value == FMoving)
         return;
     BeginDockingChange();
-    FMoving = value;
-    if (TxbBars* bars = FBar ? FBar->GetBars() : nullptr)
-        bars->SetMovingBarControl(value ? this : nullptr);
-    EndDockingChange();
+    vcl::TryFinally(
+        [&] {
+            FMoving = value;
+            if (TxbBars* bars = FBar ? FBar->GetBars() : nullptr)
+                bars->SetMovingBarControl(value ? this : nullptr);
+            // The drag cursor shows everywhere while the bar is dragged.
+            if (!vcl::Screen)
+                return;
+            if (value) {
+                FCursorBeforeDrag = vcl::Screen->GetCursor();
+                vcl::Screen->SetCursor(vcl::crSizeAll);
+            } else {
+                vcl::Screen->SetCursor(FCursorBeforeDrag);
+            }
+        },
+        [this] { EndDockingChange(); });
     // The place the drag ended in is the bar's.
     if (!value)
         StorePosition();

@@ -185,6 +185,7 @@ private:
     int32_t FDockingChanging = 0;
     uintptr_t FMarkTimer = 0;
     bool FMoving = false;
+    vcl::TCursor FCursorBeforeDrag = vcl::crDefault;
     bool FKeyboardOpened = false;
     bool FCreatingFont = false;
     bool FTruncated = false;

@@ -7,6 +7,7 @@
 #include "bars/xbBarManager.h"
 #include "platform/vcl/Collection.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/Scope.h"
 
 #include <cstdint>
 #include <memory>
@@ -229,8 +230,22 @@ public:
     // dsNone), at a screen point; UndockBar removes it the same way.
     void DockBarAt(TxbBarDockingStyle style, TxbDockControl* dock, win::TPoint point, TxbBarControl* window);
     void UndockBar(TxbBarDockingStyle style, TxbDockControl* dock, TxbBarControl* window);
-    // The modal drag of a bar window by its grip or caption, started at a press with the move code.
-    void DragBar(TxbBarControl* window, win::TPoint cursor) {}
+    // ---- The user's drag of a bar (bars/xbBarDrag.cpp)
+    // The modal drag of a bar window by its grip or caption, started at a press with the move code: the
+    // window follows the mouse, docks into the dock under the cursor or floats, until the button goes up or
+    // Escape is pressed (the bar stays where the drag left it).
+    void DragBar(TxbBarControl* window, win::TPoint cursor);
+    // One step of the drag: the window goes to the target of a screen point (moved inside its dock, moved
+    // as a floating window, docked or undocked). A floating window docks only once the mouse rested for the
+    // manager's WaitForDockingTime.
+    void MoveBarTo(TxbBarControl* window, win::TPoint point);
+    // The docking style and dock a bar takes at a screen point: dsNone and null to float.
+    struct TDockTarget {
+        TxbBarDockingStyle Style = dsNone;
+        TxbDockControl* Dock = nullptr;
+    };
+    TDockTarget FindDockAt(TxbBar* bar, win::TPoint point);
+    bool GetDragging() const { return FDragging; }
     bool GetLoading() const { return FLoading; }
     void SetLoading(bool value) { FLoading = value; }
     // The bar window being dragged by the user, and the drag's offset (set by the bar drag).
@@ -252,6 +267,12 @@ private:
     TxbBarControl* FMovingBarControl = nullptr;
     win::TPoint FDragOffset{0, 0};
     int32_t FZoneSize = 23;
+    // The running drag: the dragged window (watched, it may go while messages are dispatched), the grab
+    // offset of a floating window, and whether MoveBarTo runs from the docking-wait timer.
+    bool FDragging = false;
+    vcl::TAliveWatch FDragWatch;
+    bool FInDockingTimer = false;
+    friend struct TBarDragTimer;
 };
 
 // Registers the property tables of bars.

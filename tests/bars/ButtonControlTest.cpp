@@ -301,7 +301,9 @@ TEST_F(ButtonControlTest, ARealDropDownButtonOpensItsPopupInTheBarsChain) {
             bar->GetControl()->EnterKeyboardMode(c);
             Key(bar->GetControl(), win::VK_DOWN);
         } else {
-            Click(ScreenPoint(c, -2, 2));
+            // Inside the window's client area (the item's rectangle of an upright bar reaches into the frame,
+            // where a press drags the bar).
+            Click(ScreenPoint(c, -4, 2));
         }
         // The press came back with the menu still open, below the button or beside an upright one.
         TxbBarSubMenuControl* menu = popup->GetControl();

@@ -318,6 +318,8 @@ TEST_F(ToolbarWindowTest, APressOnTheGripRecordsWhereTheCursorHoldsTheBar) {
     win::SetCursorPos(grip.X, grip.Y);
     HitTest(window, grip);
     const win::TPoint client = window->ScreenToClient(grip);
+    // The press starts the drag, which the release ends at once.
+    FScreen.ScriptMouse(win::MouseAction::LeftUp, grip);
     win::SendMessage(window->GetHandle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON,
                      win::MAKELPARAM(client.X, client.Y));
     EXPECT_EQ(window->GetDragPressOffset(), (win::TPoint{3, 10}));
