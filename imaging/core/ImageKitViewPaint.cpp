@@ -22,19 +22,6 @@ namespace imaging {
 
 namespace {
 
-int32_t PaintNearest(double x) {
-    if (!std::isfinite(x))
-        return 0;
-    return int32_t(std::clamp(std::nearbyint(x), double(INT32_MIN), double(INT32_MAX)));
-}
-
-int32_t PaintTrunc(double x) {
-    if (!std::isfinite(x))
-        return 0;
-    return int32_t(std::clamp(std::trunc(x), double(INT32_MIN), double(INT32_MAX)));
-}
-
-
 // Fills the rows of a 24-bit bitmap (within clip, inclusive) with one colour (red in the low byte).
 void PaintSolidRows(vcl::TBitmap* bitmap, const win::TRect* clip, uint32_t rgb) {
     const int32_t w = bitmap->GetWidth(), h = bitmap->GetHeight();
@@ -127,28 +114,28 @@ void TImageKitView::ComputeVisibleRegion() {
     FSrcX = FSrcY = FSrcWidth = FSrcHeight = 0;
     if (FZoomedWidth != 0) {
         const double r = double(FImageWidth) / FZoomedWidth;
-        FSrcX = PaintNearest(FViewX * r);
-        FSrcWidth = PaintNearest(r * FExtentX);
+        FSrcX = IKNearestInt32(FViewX * r);
+        FSrcWidth = IKNearestInt32(r * FExtentX);
         if (int64_t(FSrcX) + FSrcWidth > FImageWidth)
             --FSrcWidth;
     }
     if (FZoomedHeight != 0) {
         const double r = double(FImageHeight) / FZoomedHeight;
-        FSrcY = PaintNearest(FViewY * r);
-        FSrcHeight = PaintNearest(r * FExtentY);
+        FSrcY = IKNearestInt32(FViewY * r);
+        FSrcHeight = IKNearestInt32(r * FExtentY);
         if (int64_t(FSrcY) + FSrcHeight > FImageHeight)
             --FSrcHeight;
     }
     if (FZoom > 100) {
-        FDestWidth = PaintTrunc(FSrcWidth * FScale);
+        FDestWidth = IKTruncToInt32(FSrcWidth * FScale);
         if (FDestWidth < FExtentX && int64_t(FSrcX) + FSrcWidth + 1 <= FImageWidth) {
             ++FSrcWidth;
-            FDestWidth = PaintTrunc(FSrcWidth * FScale);
+            FDestWidth = IKTruncToInt32(FSrcWidth * FScale);
         }
-        FDestHeight = PaintTrunc(FSrcHeight * FScale);
+        FDestHeight = IKTruncToInt32(FSrcHeight * FScale);
         if (FDestHeight < FExtentY && int64_t(FSrcY) + FSrcHeight + 1 <= FImageHeight) {
             ++FSrcHeight;
-            FDestHeight = PaintTrunc(FSrcHeight * FScale);
+            FDestHeight = IKTruncToInt32(FSrcHeight * FScale);
         }
     } else {
         FDestWidth = FExtentX;
