@@ -116,6 +116,19 @@ TEST_F(ImageKitViewMouseTest, PolygonPointsAndTheDoubleClick) {
     EXPECT_EQ(Points(), (std::vector<win::TPoint>{{30, 25}}));
 }
 
+TEST_F(ImageKitViewMouseTest, AltSnapsPolygonPoints) {
+    LoadGradient(100, 80);
+    View->SetMouseInteract({miSelectPolygon});
+    Click(10, 10);
+    Key(win::VK_MENU, true);
+    // 50 across and 3 down: more than 30 apart, so horizontal.
+    Click(60, 13);
+    // 15 across and 18 down: onto the diagonal, the smaller difference grows to 18.
+    Click(75, 28);
+    Key(win::VK_MENU, false);
+    EXPECT_EQ(Points(), (std::vector<win::TPoint>{{10, 10}, {60, 10}, {78, 28}}));
+}
+
 TEST_F(ImageKitViewMouseTest, GripsResizeAndTurnOver) {
     LoadGradient(40, 30);
     View->SetMouseInteract({miSelect});
