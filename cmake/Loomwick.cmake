@@ -27,11 +27,13 @@ function(loomwick_library name)
     endif()
 endfunction()
 
-# loomwick_test(NAME DIR <folder under tests/>... [RESOURCES] DEPS libs...)
+# loomwick_test(NAME DIR <folder under tests/>... [RESOURCES] [SHARDS N] DEPS libs...)
 # One GoogleTest program for every test file of a folder, registered with CTest as one test. With RESOURCES
-# its main function registers the embedded bitmaps and cursors (the library resources) before any test.
+# its main function registers the embedded bitmaps and cursors (the library resources) before any test. With
+# SHARDS N the program is registered as N tests, NAME_1ofN to NAME_NofN, each running every N-th of its tests
+# (GoogleTest's sharding), so that "ctest -j" runs a long program's parts side by side.
 function(loomwick_test name)
-    cmake_parse_arguments(ARG "RESOURCES" "" "DIR;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "RESOURCES" "SHARDS" "DIR;DEPS" ${ARGN})
     # A folder's tests may sit in sub-folders (tests/imaging/core, tests/imaging/io); a library made of two
     # folders gathers the tests of both (tests/bars and tests/lookandfeel).
     set(sources)
@@ -75,8 +77,19 @@ function(loomwick_test name)
     target_compile_definitions(${name} PRIVATE
         LOOMWICK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
         LOOMWICK_BUILD_DIR="${CMAKE_BINARY_DIR}")
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+    if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+        set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+        return()
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+        math(EXPR number "${index} + 1")
+        set(shard ${name}_${number}of${ARG_SHARDS})
+        add_test(NAME ${shard} COMMAND ${name} --gtest_brief=1)
+        set_tests_properties(${shard} PROPERTIES TIMEOUT 900
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
 endfunction()
 
 # loomwick_embed_forms(TARGET DIR <folder> FUNCTION <C++ name>)

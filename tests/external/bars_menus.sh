@@ -87,7 +87,6 @@ barsdemo_wait_line '^menu siFile ' || barsdemo_fail "the demo reported no open F
 [ "$(barsdemo_rect menu siFile "$OUT")" = "$mx $my $mw $mh" ] || barsdemo_fail "the demo reports the menu elsewhere"
 [ "$(xdotool getwindowfocus)" = "$form" ] || barsdemo_fail "the focus left the form for $(xdotool getwindowfocus)"
 echo "Alt+F: menu $menu at ${mw}x$mh+$mx+$my just below File, the focus on the form"
-sleep 0.3
 barsdemo_compare_pixels menu "siFile/"
 [ "$BARS_POINTS" -ge 4 ] || barsdemo_fail "the render printed $BARS_POINTS entry points"
 echo "pixels: the grab equals the render at $BARS_POINTS entry centres"
@@ -107,13 +106,8 @@ row_end() {
     barsdemo_rgb_at "$BARS_WORK/shot.rgb" $((x + w - 4)) $((y + h / 2))
 }
 xdotool key Down
-highlight_moved=""
-for _ in $(seq 20); do
-    sleep 0.1
-    barsdemo_grab
-    [ "$(row_end "$second")" = "$HOT" ] && [ "$(row_end "$first")" = "$FACE" ] && { highlight_moved=yes; break; }
-done
-[ -n "$highlight_moved" ] || barsdemo_fail "after Down the screen shows $(row_end "$second") on $second (the selection's \
+highlight_moved() { barsdemo_grab && [ "$(row_end "$second")" = "$HOT" ] && [ "$(row_end "$first")" = "$FACE" ]; }
+wait_until 20 highlight_moved || barsdemo_fail "after Down the screen shows $(row_end "$second") on $second (the selection's \
 $HOT) and $(row_end "$first") on $first (the face's $FACE)"
 echo "Down: the highlight moved from $first to $second on the screen"
 

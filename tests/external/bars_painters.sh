@@ -9,11 +9,16 @@
 # Then the desktop: build/tools/barsdemo runs under Xvfb through the Qt screen and places its windows and buttons
 # where its headless render does; an ImageMagick screenshot of it shows, at the centre of each of its buttons,
 # the colour the render has there; and with the pointer resting on a toolbar button (xdotool) an override-redirect
-# window turns up about 20 pixels below the pointer within two seconds (xwininfo) and is gone within fifteen.
-# $1 is the build folder.
+# window turns up about 20 pixels below the pointer (xwininfo), not before the hint's second has passed, and
+# goes by itself, not before its ten seconds of showing have. A busy machine only delays timers, so the times
+# are checked from below; from above they are only bounded (15 s to show, 40 s to go).
+# $1 is the build folder; $2, when given, is the one part to do: a style and scheme ("enhanced-white") or
+# "desktop" (CTest runs each part as an entry of its own).
 # Budget: 120 s
+# Parts: standard-classic standard-white standard-black enhanced-classic enhanced-white enhanced-black desktop
 set -u
 BUILD=${1:?build folder}
+PART=${2:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 GALLERY=$BUILD/tools/barsgallery
 DEMO=$BUILD/tools/barsdemo
@@ -28,6 +33,7 @@ fail=0
 
 for style in standard enhanced; do
     for scheme in classic white black; do
+        [ -z "$PART" ] || [ "$PART" = "$style-$scheme" ] || continue
         dir=$WORK/$style-$scheme
         mkdir -p "$dir"
         if ! "$GALLERY" "$style" "$scheme" "$dir" >"$dir.txt" 2>"$dir.err"; then
@@ -38,6 +44,10 @@ for style in standard enhanced; do
 done
 
 # ---- The desktop
+if [ -n "$PART" ] && [ "$PART" != desktop ]; then
+    [ "$fail" = 0 ] && echo "ok: bars painters, $PART"
+    exit $fail
+fi
 source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/barsdemo_check.sh"
 desktop_tools_missing=""
@@ -94,7 +104,7 @@ if [ -n "${name:-}" ]; then
         now=$(date +%s%3N)
         hint=$(popups | awk -v py="$py" '{ d = $3 - (py + 20); if (d < 0) d = -d; if (d <= 4) { print; exit } }')
         [ -n "$hint" ] && break
-        [ $((now - start)) -gt 2500 ] && break
+        [ $((now - start)) -gt 15000 ] && break
         sleep 0.1
     done
     echo "hint $px,$py ${hint:-none} after $(($(date +%s%3N) - start)) ms" >"$WORK/hint.out"
@@ -107,7 +117,7 @@ if [ -n "${name:-}" ]; then
                 gone=yes
                 break
             fi
-            [ $((now - start)) -gt 15000 ] && break
+            [ $((now - start)) -gt 40000 ] && break
             sleep 0.2
         done
         echo "gone ${gone:-no} after $(($(date +%s%3N) - start)) ms" >>"$WORK/hint.out"
@@ -115,14 +125,20 @@ if [ -n "${name:-}" ]; then
 fi
 barsdemo_stop
 
-# The hint: within two seconds about 20 pixels below the pointer, gone within fifteen.
+# The hint: about 20 pixels below the pointer, shown after its 1000 ms (less the polling's 100 ms) and gone after
+# the 10 s it shows.
 cat "$WORK/hint.out" 2>/dev/null
 if ! grep -q '^hint .* 0x' "$WORK/hint.out" 2>/dev/null; then
     echo "FAIL: no override-redirect window about 20 pixels below the resting pointer"; fail=1
 else
     after=$(sed -n 's/^hint .* after \([0-9]*\) ms$/\1/p' "$WORK/hint.out")
-    [ "${after:-99999}" -le 2000 ] || { echo "FAIL: the hint came after $after ms"; fail=1; }
-    grep -q '^gone yes' "$WORK/hint.out" || { echo "FAIL: the hint was still there after 15 s"; fail=1; }
+    [ "${after:-0}" -ge 900 ] || { echo "FAIL: the hint came after $after ms, before its second"; fail=1; }
+    if ! grep -q '^gone yes' "$WORK/hint.out"; then
+        echo "FAIL: the hint was still there after 40 s"; fail=1
+    else
+        gone=$(sed -n 's/^gone yes after \([0-9]*\) ms$/\1/p' "$WORK/hint.out")
+        [ "${gone:-0}" -ge 10000 ] || { echo "FAIL: the hint went after $gone ms, before its ten seconds"; fail=1; }
+    fi
 fi
 [ "$fail" = 0 ] && echo "ok: bars painters"
 exit $fail

@@ -40,7 +40,6 @@ barsdemo_viewable "$floating" || barsdemo_fail "the floating toolbar's window is
 echo "floating toolbar: window $floating at ${fw}x$fh+$fx+$fy, override-redirect; docked toolbar not top-level"
 
 # Pixels: the grab against the render at every button centre.
-sleep 0.5
 barsdemo_compare_pixels render ""
 [ "$BARS_POINTS" -ge 6 ] || barsdemo_fail "the render printed $BARS_POINTS points"
 echo "pixels: the grab equals the render at $BARS_POINTS button centres"

@@ -90,8 +90,11 @@ if [ -n "${dx:-}" ]; then
     n=$(wc -l <"$WORK/demo.out")
     xdotool mousemove "$bx" "$by" click 1
     wait_for '^copied'
-    sleep 0.3
-    timeout 5 xclip -selection clipboard -o -t text/uri-list >"$WORK/copied.uris" 2>/dev/null
+    # The clipboard once the demo holds the list there (20 s at most).
+    for _ in $(seq 200); do
+        timeout 5 xclip -selection clipboard -o -t text/uri-list >"$WORK/copied.uris" 2>/dev/null && break
+        sleep 0.1
+    done
     # A drag from the source panel onto the file panel, as a person makes it.
     read -r sx sy sw sh < <(sed -n 's/^source \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/demo.out")
     read -r fx fy fw fh < <(sed -n 's/^files \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/demo.out")

@@ -6,7 +6,7 @@
 # name in Qt's save dialog; the saved file passes gifsicle --info with 12 images of 320 x 240, each of
 # delay 0.07s, looping forever.
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 120 s
 set -u
 BUILD=${1:?build folder}
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "skipped: no build folder $1"; exit 77; }
@@ -50,8 +50,8 @@ editor_wait_title "$TITLE - [UNTITLED]" 40
 wait "$watcher"
 [ -f "$W/progress.seen" ] || editor_fail "no progress window was seen"
 [ -f "$W/progress.png" ] && editor_keep "$W/progress.png" editor_avi-progress.png
-sleep 0.5
-editor_grab "$W/imported.png"
+twelve_rows() { editor_find_rows "$1" && editor_row_has_text 11 && ! editor_row_has_text 12; }
+wait_for_grab "$W/imported.png" 20 twelve_rows "$W/imported.png"
 editor_keep "$W/imported.png" editor_avi-imported.png
 
 # The list: twelve rows, the first selected.
@@ -63,7 +63,7 @@ editor_row_has_text 11 || editor_fail "no twelfth row"
 editor_key ctrl+s
 editor_file_dialog "$W/saved.gif"
 editor_wait_title "$TITLE - $W/saved.gif"
-editor_stop
+editor_quit
 gifsicle --info "$W/saved.gif" >"$W/info.txt" || editor_fail "gifsicle cannot read the saved file"
 grep -q "^\* .* 12 images$" "$W/info.txt" || editor_fail "not 12 frames: $(head -n 1 "$W/info.txt")"
 grep -q "loop forever" "$W/info.txt" || editor_fail "the saved file does not loop forever"

@@ -8,7 +8,7 @@
 # Close ends the dialog.
 # The file starts with "CWS" and ffprobe reads three images of 60 x 40 from it (inflated by Python's zlib).
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 120 s
 set -u
 BUILD=${1:?build folder}
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "skipped: no build folder $1"; exit 77; }
@@ -36,13 +36,12 @@ editor_key Down Down Down Down Return
 editor_file_dialog "$W/movie.swf"
 editor_wait_window "HTML to insert for Flash Movies"
 html_window=$EDITOR_DIALOG
-sleep 0.5
-editor_grab "$W/html.png"
+wait_for_still "$W/html.png" 20
 editor_keep "$W/html.png" editor_flash-html.png
 editor_dialog_key alt+h
 editor_wait_window "$TITLE"
-sleep 0.3
-"$BUILD/tools/qtsmoke" --paste >"$W/pasted.txt" 2>"$W/paste.err" || editor_fail "qtsmoke --paste failed: $(cat "$W/paste.err")"
+pasted() { "$BUILD/tools/qtsmoke" --paste >"$W/pasted.txt" 2>"$W/paste.err" && grep -q '<EMBED' "$W/pasted.txt"; }
+wait_until 20 pasted || [ -s "$W/pasted.txt" ] || editor_fail "qtsmoke --paste failed: $(cat "$W/paste.err")"
 editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
 # Return stays in the HTML box (it takes new lines): Close is clicked, at (446, 300) of the 492 x 322 client
@@ -51,7 +50,7 @@ eval "$(xdotool getwindowgeometry --shell "$html_window" | sed -n 's/^\(X\|Y\|WI
 border=$(((D_WIDTH - 492) / 2))
 xdotool mousemove $((D_X + border + 446)) $((D_Y + D_HEIGHT - border - 322 + 300)) click 1
 editor_wait_gone "$html_window"
-editor_stop
+editor_quit
 
 tr -d '\r' <"$W/pasted.txt" >"$W/html.txt"
 for line in '<PARAM NAME=movie VALUE="movie.swf">' '<PARAM NAME=loop VALUE=true>' '<EMBED src="movie.swf" loop=true quality=high' \

@@ -8,7 +8,7 @@
 # pixels equal ImageMagick's crop of the PNG to 60 x 40 from its top-left corner (compare -metric AE 0); the
 # other frames keep their colours.
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 120 s
 set -u
 BUILD=${1:?build folder}
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "skipped: no build folder $1"; exit 77; }
@@ -46,8 +46,8 @@ editor_wait_gone "$EDITOR_DIALOG"
 editor_wait_window "Palettes"
 editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
-sleep 0.5
-editor_grab "$W/inserted.png"
+four_rows() { editor_find_rows "$1" && editor_row_has_text -1 && editor_row_has_text 2 && editor_row_empty 3; }
+wait_for_grab "$W/inserted.png" 20 four_rows "$W/inserted.png"
 editor_keep "$W/inserted.png" editor_frames-inserted.png
 
 # The list: the new row, selected, is the second of four.
@@ -63,7 +63,7 @@ for i in $(seq 50); do
     sleep 0.2
 done
 [ "$(stat -c %Y.%s "$W/anim.gif")" != "$before" ] || editor_fail "Ctrl+S wrote nothing"
-editor_stop
+editor_quit
 
 # The file: four frames of the screen's size, the new one second and trimmed from the PNG's top-left corner.
 gifsicle --info "$W/anim.gif" >"$W/info.txt" || editor_fail "gifsicle cannot read the saved file"

@@ -45,8 +45,7 @@ editor_find_window "$TITLE - [UNTITLED]"
 editor_key ctrl+o
 editor_file_dialog "$GIF"
 editor_wait_title "$TITLE - $GIF"
-sleep 0.5
-editor_grab "$W/opened.png"
+wait_for_pixels "$W/opened.png" 20 "$RED" 1600
 red=$(editor_count_colour "$W/opened.png" "$RED")
 green=$(editor_count_colour "$W/opened.png" "$GREEN")
 blue=$(editor_count_colour "$W/opened.png" "$BLUE")
@@ -56,12 +55,12 @@ echo "opened: red $red, green $green, blue $blue pixels"
 # Play for 2 s.
 editor_key ctrl+p
 seen_green=0 seen_blue=0
-for i in $(seq 10); do
-    sleep 0.2
-    editor_grab "$W/play$i.png"
-    [ "$(editor_count_colour "$W/play$i.png" "$GREEN")" -ge 1600 ] && seen_green=1
-    [ "$(editor_count_colour "$W/play$i.png" "$BLUE")" -ge 1600 ] && seen_blue=1
-done
+played() {
+    [ "$(editor_count_colour "$W/play.png" "$GREEN")" -ge 1600 ] && seen_green=1
+    [ "$(editor_count_colour "$W/play.png" "$BLUE")" -ge 1600 ] && seen_blue=1
+    [ "$seen_green" = 1 ] && [ "$seen_blue" = 1 ]
+}
+wait_for_grab "$W/play.png" 20 played
 echo "playing: green seen $seen_green, blue seen $seen_blue"
 [ "$seen_green" = 1 ] && [ "$seen_blue" = 1 ] || editor_fail "playing did not show frames 2 and 3"
 editor_key ctrl+x
@@ -80,12 +79,13 @@ done
 
 # Move the window, then Alt+F, X: the program ends without asking.
 xdotool windowmove --sync "$EDITOR_WINDOW" 40 30 2>/dev/null || xdotool windowmove "$EDITOR_WINDOW" 40 30
-sleep 0.5
+wait_until 10 eval '[ "$(editor_geometry | cut -d " " -f 1,2)" = "40 30" ]'
 moved=$(editor_geometry)
 editor_key alt+f
 editor_key x
 editor_wait_exit 20 || editor_fail "Alt+F, X did not end the program (a question left open?)"
 echo "ended with $EDITOR_STATUS; window was at $moved"
+[ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS, not 0"
 
 # The file: frame 1's delay changed, nothing else.
 gifsicle --info "$W/original.gif" | grep -E "image #|disposal|delay|loop" >"$W/original.info"
@@ -105,9 +105,9 @@ grep -q '^\[frmGifMainPosition\]' "$INI" 2>/dev/null || editor_fail "forminfo.in
 # A restart puts the window back.
 editor_start "$BUILD"
 editor_find_window "$TITLE - [UNTITLED]"
-sleep 0.5
+wait_until 10 eval '[ "$(editor_geometry)" = "$moved" ]'
 restored=$(editor_geometry)
 echo "restarted at $restored"
 [ "$restored" = "$moved" ] || editor_fail "the window came back at $restored, not $moved"
-editor_stop
+editor_quit
 echo "editor main window: opened, played, edited, saved and placed as expected"

@@ -18,7 +18,7 @@
 # Shift+Tab, then the arrows between its buttons, and Return copies the tag (xclip reads it back).
 # Usage: editor_wizards.sh BUILD_DIR. Exits 77 when a tool is missing (the desktop part alone is skipped
 # without Xvfb, xdotool, xclip, ImageMagick or gifsicle).
-# Budget: 90 s
+# Budget: 120 s
 set -u
 
 build=${1:?usage: editor_wizards.sh BUILD_DIR}
@@ -122,11 +122,10 @@ editor_wait_window "Palettes"
 editor_dialog_key alt+d Return
 editor_wait_gone "$EDITOR_DIALOG"
 editor_wait_gone "$wizard"
-sleep 0.5
-editor_grab "$W/built.png"
-editor_keep "$W/built.png" editor_wizards-built.png
-
 # The list: row 1 is selected; rows 2 and 3 hold text one and two rows below it, nothing three below.
+three_rows() { editor_find_rows "$1" && editor_row_has_text 1 && editor_row_has_text 2 && editor_row_empty 3; }
+wait_for_grab "$W/built.png" 20 three_rows "$W/built.png"
+editor_keep "$W/built.png" editor_wizards-built.png
 editor_list_rows "$W/built.png"
 editor_row_has_text 1 || editor_fail "no second row"
 editor_row_has_text 2 || editor_fail "no third row"
@@ -183,7 +182,7 @@ xclip -selection clipboard -o 2>/dev/null | grep -q '<img src="new.gif"' ||
 EDITOR_DIALOG=$tag
 editor_dialog_key Escape
 editor_wait_gone "$tag"
-editor_stop
+editor_quit
 
 # The coalesced frames, each file's stacked into one picture: the pictures of the wizard, and the optimised
 # file showing what the file before it showed.

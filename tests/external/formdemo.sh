@@ -33,6 +33,7 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 cat >"$WORK/inside.sh" <<'INSIDE'
 set -u
 DEMO=$1 WORK=$2
+source "$3/wait.sh"
 "$DEMO" --seconds 40 >"$WORK/demo.out" 2>"$WORK/demo.err" &
 pid=$!
 for _ in $(seq 100); do
@@ -41,15 +42,13 @@ for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
 done
 # The screen may show the window a little after the demo is ready: grab until the paint box's red swatch,
-# painted last, is there (or give up after a few seconds and let the checks below say what is missing).
+# painted last, is there (or give up after 20 s and let the checks below say what is missing).
 read -r cx cy < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) .*/\1 \2/p' "$WORK/demo.out")
-for _ in $(seq 30); do
-    sleep 0.2
-    import -window root "$WORK/screen.png" 2>/dev/null || continue
-    [ -n "${cx:-}" ] || break
-    swatch=$(convert "$WORK/screen.png" -format "%[pixel:p{$((cx + 540)),$((cy + 30))}]" info:)
-    [ "$swatch" = "srgb(255,0,0)" ] && break
-done
+if [ -n "${cx:-}" ]; then
+    wait_for_pixels "$WORK/screen.png" 20 "rgb(255,0,0)" 1 "1x1+$((cx + 540))+$((cy + 30))"
+else
+    wait_grab "$WORK/screen.png"
+fi
 # The X server's own view of the window titled with the form's caption.
 for w in $(xdotool search --onlyvisible --name 'Loomwick form demo'); do
     xdotool getwindowgeometry --shell "$w"
@@ -90,14 +89,21 @@ if [ -n "${cx:-}" ]; then
     done
     n=$(lines); [ -n "${xid:-}" ] && xdotool windowfocus "$xid"; after "$n" '^activateapp 0' away.out
     n=$(lines); xdotool mousemove $((cx + 306)) $((cy + 300)) click 1; after "$n" '^activateapp 1' back.out
-    n=$(lines); xdotool mousemove $((cx + 139)) $((cy + 118)) click 1; sleep 1
-    import -window root "$WORK/dropped.png" 2>/dev/null
+    # The combo box's list, dropped, is white where the form's face was.
+    n=$(lines); xdotool mousemove $((cx + 139)) $((cy + 118)) click 1
+    wait_for_pixels "$WORK/dropped.png" 20 "rgb(255,255,255)" 1 "1x1+$((cx + 130))+$((cy + 172))"
     xdotool key Escape; sleep 0.5
     tail -n +"$((n + 1))" "$WORK/demo.out" >"$WORK/combo.out"
     kill "$other" 2>/dev/null
     drag 240 70 150 320 '^drop '
-    sleep 0.5
-    import -window root "$WORK/dragged.png" 2>/dev/null
+    # The dropped entry's row shows text (dark pixels).
+    row_shown() {
+        local rx ry rw rh
+        read -r rx ry rw rh < <(sed -n 's/^drop Blue \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/demo.out")
+        [ -n "${rh:-}" ] && convert "$WORK/dragged.png" -crop "${rw}x${rh}+${rx}+${ry}" +repage -colorspace gray \
+            -threshold 50% -negate -format '%[fx:mean > 0.01]' info: | grep -qx 1
+    }
+    wait_for_grab "$WORK/dragged.png" 20 row_shown
     drag 240 57 306 300 '^enddrag '
 fi
 # Last, as it takes the focus: the page control's second tab, clicked as a person would; grab until the
@@ -106,19 +112,14 @@ read -r tx ty < <(sed -n 's/^tab \([0-9]*\),\([0-9]*\)$/\1 \2/p' "$WORK/demo.out
 read -r px py pw ph < <(sed -n 's/^pages \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/demo.out")
 if [ -n "${tx:-}" ] && [ -n "${px:-}" ]; then
     xdotool mousemove "$tx" "$ty" click 1
-    for _ in $(seq 30); do
-        sleep 0.2
-        import -window root "$WORK/pages.png" 2>/dev/null || continue
-        middle=$(convert "$WORK/pages.png" -format "%[pixel:p{$((px + pw / 2)),$((py + ph / 2))}]" info:)
-        [ "$middle" = "srgb(0,128,128)" ] && break
-    done
+    wait_for_pixels "$WORK/pages.png" 20 "rgb(0,128,128)" 1 "1x1+$((px + pw / 2))+$((py + ph / 2))"
 fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 true
 INSIDE
 xvfb_start 800x600x24 || exit 1
-timeout 60 bash "$WORK/inside.sh" "$DEMO" "$WORK"
+timeout 120 bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
 
 fail() {
     echo "FAIL: $*"

@@ -53,6 +53,7 @@ cat >"$WORK/inside.sh" <<'INSIDE'
 set -u
 TOOL=$1 WORK=$2
 source "$3"
+source "$4/wait.sh"
 wait_line() { # name, pattern: up to 4 s
     for _ in $(seq 40); do
         grep -q "$2" "$WORK/$1.out" && return 0
@@ -61,21 +62,36 @@ wait_line() { # name, pattern: up to 4 s
     return 1
 }
 client() { sed -n 's/^client \([0-9]*\),\([0-9]*\) .*/\1 \2/p' "$WORK/$1.out"; }
+colour() { # file x y: "rgb(r,g,b)"
+    convert "$1" -format "rgb(%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)])" info:
+}
+# grab_shown NAME FILE X Y BX BY: grabs into FILE once the screen shows, at client offset (X, Y) of the run
+# NAME (plus the image's offset), the rose's pixel (BX, BY).
+grab_shown() {
+    local cx cy ox oy
+    read -r cx cy < <(client "$1")
+    read -r ox oy < <(sed -n 's/^offset \([0-9]*\),\([0-9]*\)$/\1 \2/p' "$WORK/$1.out")
+    [ -n "${cx:-}" ] && [ -n "${ox:-}" ] || { wait_grab "$2"; return; }
+    wait_for_pixels "$2" 20 "$(colour "$WORK/rose.ppm" "$5" "$6")" 1 "1x1+$((cx + ox + $3))+$((cy + oy + $4))"
+}
 
 # The rose at 200 %: grab, then the wheel over the image, one notch towards the user and one away.
 ikview_start shown "$WORK/rose.ppm" --zoom 200
-import -window root "$WORK/shown.png" 2>/dev/null
+grab_shown shown "$WORK/shown.png" 34 22 17 11
 read -r cx cy < <(client shown)
 if [ -n "${cx:-}" ]; then
     read -r ox oy < <(sed -n 's/^offset \([0-9]*\),\([0-9]*\)$/\1 \2/p' "$WORK/shown.out")
     xdotool mousemove $((cx + ox + 40)) $((cy + oy + 30))
     sleep 0.3
     xdotool click 5
-    wait_line shown 'zoom 216 ' && sleep 0.5
-    import -window root "$WORK/zoomin.png" 2>/dev/null
+    # Each grab once the image's middle row differs from the grab before.
+    read -r _ _ cw ch < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/shown.out")
+    middle_row="${cw}x1+${cx}+$((cy + ch / 2))"
+    wait_line shown 'zoom 216 '
+    wait_for_change "$WORK/zoomin.png" "$WORK/shown.png" 20 "$middle_row"
     xdotool click 4
-    wait_line shown 'zoom 199 ' && sleep 0.5
-    import -window root "$WORK/zoomout.png" 2>/dev/null
+    wait_line shown 'zoom 199 '
+    wait_for_change "$WORK/zoomout.png" "$WORK/zoomin.png" 20 "$middle_row"
 fi
 ikview_stop shown
 
@@ -88,23 +104,38 @@ for _ in $(seq 40); do
     [ "$(grep -c '^view ' "$WORK/keys.out")" -ge 3 ] && break
     sleep 0.1
 done
-sleep 0.5
-import -window root "$WORK/keys.png" 2>/dev/null
+# The grab once client pixel (50, 40) shows the bitmap pixel of the third view (at 1200 %, 4 columns and 3
+# rows past the first one shown).
+keys_scrolled() {
+    local kx ky vx vy sx sy
+    read -r kx ky < <(client keys)
+    read -r vx vy < <(sed -n 's/^view \([0-9]*\),\([0-9]*\) .*/\1 \2/p' "$WORK/keys.out" | sed -n 3p)
+    [ -n "${vx:-}" ] || return 1
+    read -r sx sy < <(awk -v x="$vx" -v y="$vy" 'BEGIN { printf "%.0f %.0f\n", x / 12, y / 12 }')
+    wait_pixels_there "$WORK/keys.png" "$(colour "$WORK/rose.ppm" $((sx + 4)) $((sy + 3)))" 1 "1x1+$((kx + 50))+$((ky + 40))"
+}
+wait_for_grab "$WORK/keys.png" 20 keys_scrolled
 ikview_stop keys
 
 # A selection turned gray.
 ikview_start select "$WORK/rose.ppm" --zoom 200 --select 5,5,30,20 --gray
-import -window root "$WORK/select.png" 2>/dev/null
+grab_shown select "$WORK/select.png" 70 50 35 25
 ikview_stop select
 
 # The chessboard around a small image.
 ikview_start chess "$WORK/rose.ppm" --background 7
-import -window root "$WORK/chess.png" 2>/dev/null
+# The grab once two squares of the board differ.
+board() {
+    local qx qy
+    read -r qx qy < <(client chess)
+    [ -n "${qx:-}" ] && [ "$(colour "$WORK/chess.png" $((qx + 3)) $((qy + 3)))" != "$(colour "$WORK/chess.png" $((qx + 19)) $((qy + 3)))" ]
+}
+wait_for_grab "$WORK/chess.png" 20 board
 ikview_stop chess
 true
 INSIDE
 xvfb_start 800x600x24 || exit 1
-timeout 60 bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh"
+timeout 120 bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh" "$LIB"
 [ -n "${IKVIEW_SCREENSHOT:-}" ] && [ -f "$WORK/shown.png" ] && cp "$WORK/shown.png" "$IKVIEW_SCREENSHOT"
 
 pixel() { # file x y: "r,g,b"

@@ -17,12 +17,10 @@ pixel() { convert "$WORK/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int
 xvfb_start 1024x768x24 || exit 1
 XDG_RUNTIME_DIR=$WORK "$BUILD/loomwick" >"$WORK/out.txt" 2>&1 &
 pid=$!
-for _ in $(seq 1 50); do
-    sleep 0.2
-    import -window root "$WORK/screen.png" 2>/dev/null || continue
-    c=$(convert "$WORK/screen.png" -format '%[fx:int(255*p{760,500}.r)]' info:)
-    [ "$c" != 0 ] && break
-done
+# The grab once the preview page is painted (button face where the screen was black).
+source "$(dirname "$0")/lib/wait.sh"
+painted() { [ "$(convert "$WORK/screen.png" -format '%[fx:int(255*p{760,500}.r)]' info:)" != 0 ]; }
+wait_for_grab "$WORK/screen.png" 30 painted
 kill $pid 2>/dev/null
 wait $pid 2>/dev/null
 [ -f "$WORK/screen.png" ] || { echo "FAIL: no screen grab"; cat "$WORK/out.txt"; exit 1; }

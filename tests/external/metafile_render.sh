@@ -211,20 +211,17 @@ if [ -x "$DEMO" ] && command -v Xvfb >/dev/null 2>&1 && command -v import >/dev/
             local p="p{$1,$2}"
             convert screen.png -format "%[fx:int(255*$p.r)],%[fx:int(255*$p.g)],%[fx:int(255*$p.b)]" info:
         }
-        for _ in $(seq 40); do
-            sleep 0.25
-            [ -n "${ix:-}" ] || break
-            import -window root screen.png 2>/dev/null || continue
-            # The image is 96 x 96: the picture's top-left part shows (its red rectangle, a corner mark and
-            # the start of the thick cyan line); where it draws nothing the panel shows through.
+        # The image is 96 x 96: the picture's top-left part shows (its red rectangle, a corner mark and the
+        # start of the thick cyan line); where it draws nothing the panel shows through. The screen is
+        # grabbed until it does (lib/wait.sh).
+        source "$HERE/lib/wait.sh"
+        drawn() {
             red=$(pixel $((ix + 50)) $((iy + 40)))
             mark=$(pixel $((ix + 3)) $((iy + 3)))
             cyan=$(pixel $((ix + 93)) $((iy + 75)))
-            if [ "$red" = "255,0,0" ] && [ "$mark" = "0,0,0" ] && [ "$cyan" = "0,255,255" ]; then
-                shown=yes
-                break
-            fi
-        done
+            [ "$red" = "255,0,0" ] && [ "$mark" = "0,0,0" ] && [ "$cyan" = "0,255,255" ]
+        }
+        [ -n "${ix:-}" ] && wait_for_grab screen.png 20 drawn && shown=yes
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
         [ -n "${METAFILE_SCREENSHOT:-}" ] && cp screen.png "$METAFILE_SCREENSHOT"

@@ -18,9 +18,6 @@ trap 'rm -rf "$WORK"' EXIT
 export XDG_RUNTIME_DIR=$WORK/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$WORK/pictures"
-# Qt's dialogs talk to D-Bus, whose library keeps a block for the life of the process.
-printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
-export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 printf 'GIF89a' >"$WORK/pictures/pick me.gif"
 
 cat >"$WORK/inside.sh" <<'INSIDE'

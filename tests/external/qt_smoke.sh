@@ -21,24 +21,22 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 cat >"$WORK/inside.sh" <<'INSIDE'
 set -u
 SMOKE=$1 WORK=$2
+source "$3/wait.sh"
 "$SMOKE" --hold --color 00c040 --at 100,80 2>"$WORK/smoke.err" &
 pid=$!
 pixel() { convert "$WORK/screen.png" -format "%[pixel:p{$1,$2}]" info:; }
-result=1
-for _ in $(seq 50); do
-    sleep 0.2
+# The grab once the popup's colour is there.
+shown() {
     kill -0 "$pid" 2>/dev/null || { echo "FAIL: qtsmoke ended early"; cat "$WORK/smoke.err"; exit 1; }
-    import -window root "$WORK/screen.png" 2>/dev/null || continue
     centre=$(pixel 180 140)
     corner=$(pixel 101 81)
     far=$(pixel 259 199)
     outside=$(pixel 95 140)
     layered=$(pixel 380 140)
-    if [ "$centre" = "srgb(0,192,64)" ] && [ "$corner" = "$centre" ] && [ "$far" = "$centre" ]; then
-        result=0
-        break
-    fi
-done
+    [ "$centre" = "srgb(0,192,64)" ] && [ "$corner" = "$centre" ] && [ "$far" = "$centre" ]
+}
+result=1
+wait_for_grab "$WORK/screen.png" 20 shown && result=0
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 if [ $result -ne 0 ]; then
@@ -53,4 +51,4 @@ esac
 echo "ok: popup $centre, beside it $outside, layered window $layered"
 INSIDE
 xvfb_start 800x600x24 || exit 1
-timeout 30 bash "$WORK/inside.sh" "$SMOKE" "$WORK"
+timeout 60 bash "$WORK/inside.sh" "$SMOKE" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"

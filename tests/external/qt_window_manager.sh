@@ -28,9 +28,6 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-qt-wm.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 export XDG_RUNTIME_DIR=$WORK/runtime XDG_CONFIG_HOME=$WORK/config HOME=$WORK
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-# Qt talks to D-Bus under a window manager, whose library keeps a block for the life of the process.
-printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
-export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # A 32 x 32 icon of 32-bit pixels: at column x and row y (top row 0) red 8x, green 8y, blue 0x40, opaque,
 # except the top-left pixel, which its alpha and mask make transparent.
@@ -49,6 +46,7 @@ ICON
 cat >"$WORK/inside.sh" <<'INSIDE'
 set -u
 DEMO=$1 WORK=$2
+source "$3/wait.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Waits up to 5 s for a line matching the pattern among the demo's lines after line $1.
@@ -159,9 +157,13 @@ for _ in $(seq 50); do
     xprop -id "$form" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && [ "$(client_geometry "$form")" != "100,120 500x400" ] && break
     sleep 0.1
 done
-sleep 0.5
-maximised=$(client_geometry "$form")
-last=$(tail -n +"$((n + 1))" "$WORK/demo.out" | grep '^placed' | tail -1)
+# The demo's last report is the rectangle the window manager settled on.
+settled() {
+    maximised=$(client_geometry "$form")
+    last=$(tail -n +"$((n + 1))" "$WORK/demo.out" | grep '^placed' | tail -1)
+    [ "$last" = "placed $maximised" ]
+}
+wait_until 10 settled
 [ "$last" = "placed $maximised" ] || fail "maximised by the window manager to $maximised, the demo reports '$last'"
 n=$(lines)
 wmctrl -i -r "$form" -b remove,maximized_vert,maximized_horz
@@ -170,27 +172,36 @@ after "$n" '^placed 100,120 500x400$' || fail "restored by the window manager, t
 # 3. The combo box's drop-down list: a window of its own that the window manager does not frame, above it.
 n=$(lines)
 xdotool mousemove $((100 + 139)) $((120 + 118)) click 1
-sleep 1
 # xwininfo lists the root's children topmost first; the window manager's own 1x1 windows do not count.
-viewable=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .* \([0-9]*\)x[0-9]*+-*[0-9]*+-*[0-9]* .*/\1 \2/p' |
-    while read -r id width; do
-        [ "$width" -ge 10 ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable' && echo "$id"
-    done)
-popup=""
-for id in $viewable; do
-    xwininfo -id "$id" | grep -q 'Override Redirect State: yes' && { popup=$id; break; }
-done
-top=$(echo "$viewable" | head -1)
+viewable_windows() {
+    xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .* \([0-9]*\)x[0-9]*+-*[0-9]*+-*[0-9]* .*/\1 \2/p' |
+        while read -r id width; do
+            [ "$width" -ge 10 ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable' && echo "$id"
+        done
+}
+# Waits (10 s at most) until an unmanaged window shows: $popup, and the topmost window in $top.
+list_shown() {
+    local id
+    viewable=$(viewable_windows)
+    popup=""
+    for id in $viewable; do
+        xwininfo -id "$id" | grep -q 'Override Redirect State: yes' && { popup=$id; break; }
+    done
+    top=$(echo "$viewable" | head -1)
+    [ -n "$popup" ]
+}
+wait_until 10 list_shown
 [ -n "$popup" ] || fail "no unmanaged window showed the combo box's list"
 [ -z "$popup" ] || [ "$top" = "$popup" ] || fail "the list ($popup) is not the topmost window ($top)"
 # Raised by the window manager, the form's frame stays below the open list.
 if [ -n "$popup" ]; then
     wmctrl -i -a "$form"
-    sleep 0.5
-    top=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .* \([0-9]*\)x[0-9]*+-*[0-9]*+-*[0-9]* .*/\1 \2/p' |
-        while read -r id width; do
-            [ "$width" -ge 10 ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable' && echo "$id"
-        done | head -1)
+    # The form is raised (its frame may be put back below the list after it): the order once it settles,
+    # two readings half a second apart that agree.
+    order() { viewable_windows | head -1; }
+    top=$(order)
+    still() { sleep 0.5; local now; now=$(order); [ "$now" = "$top" ] && return 0; top=$now; return 1; }
+    wait_until 10 still
     [ "$top" = "$popup" ] || fail "raised by the window manager, the form ($top) went above the open list ($popup)"
 fi
 xdotool key Escape
@@ -301,4 +312,4 @@ echo "ok: framed ($extents), placed in the work area, the icon, moved, resized, 
 INSIDE
 
 xvfb_start 1024x768x24 || exit 1
-timeout 100 bash "$WORK/inside.sh" "$DEMO" "$WORK"
+timeout 100 bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"

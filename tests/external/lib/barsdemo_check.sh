@@ -15,6 +15,7 @@
 # picture is made, in both runs. Every wait is bounded; a failure shows the demo's output.
 
 BARS_W=1024 BARS_H=768 BARS_PX=1020 BARS_PY=760
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 barsdemo_need() {
     xvfb_need
@@ -146,26 +147,29 @@ barsdemo_grab() {
 
 # barsdemo_compare_pixels NAME PREFIX: grabs the screen and compares it, at every "point PREFIX..." line of the
 # render NAME, with the colour printed there, which must also be the colour of the render's BMP file. A loaded
-# machine may show a window before it painted it: the grab is taken again, up to ten times in three seconds,
-# until it agrees. Sets BARS_POINTS to the number of points compared.
+# machine may show a window before it painted it: the screen is grabbed again until it agrees, for 20 s at
+# most (lib/wait.sh). Sets BARS_POINTS to the number of points compared.
 barsdemo_compare_pixels() {
-    local name=$1 prefix=$2 _ point at colour x y grabbed rendered attempt mismatch
-    for attempt in $(seq 10); do
-        barsdemo_grab
-        BARS_POINTS=0
-        mismatch=""
-        while read -r _ point at colour; do
-            case $point in "$prefix"*) ;; *) continue ;; esac
-            x=${at%,*} y=${at#*,}
-            rendered=$(barsdemo_rgb_at "$BARS_WORK/$name.rgb" "$x" "$y")
-            [ "$rendered" = "$colour" ] ||
-                barsdemo_fail "the render's BMP has $rendered at $point's centre $at, the demo printed $colour"
-            grabbed=$(barsdemo_rgb_at "$BARS_WORK/shot.rgb" "$x" "$y")
-            [ "$grabbed" = "$colour" ] || mismatch="the screen has $grabbed at $point's centre $at, the render $colour"
-            BARS_POINTS=$((BARS_POINTS + 1))
-        done < <(grep '^point ' "$BARS_WORK/$name.out")
-        [ -z "$mismatch" ] && return 0
-        sleep 0.3
-    done
-    barsdemo_fail "$mismatch"
+    BARS_MISMATCH=""
+    wait_until 20 barsdemo_pixels_agree "$1" "$2" || barsdemo_fail "$BARS_MISMATCH"
+}
+
+# barsdemo_pixels_agree NAME PREFIX: one grab and comparison of barsdemo_compare_pixels; the last difference
+# in $BARS_MISMATCH.
+barsdemo_pixels_agree() {
+    local name=$1 prefix=$2 _ point at colour x y grabbed rendered
+    barsdemo_grab
+    BARS_POINTS=0
+    BARS_MISMATCH=""
+    while read -r _ point at colour; do
+        case $point in "$prefix"*) ;; *) continue ;; esac
+        x=${at%,*} y=${at#*,}
+        rendered=$(barsdemo_rgb_at "$BARS_WORK/$name.rgb" "$x" "$y")
+        [ "$rendered" = "$colour" ] ||
+            barsdemo_fail "the render's BMP has $rendered at $point's centre $at, the demo printed $colour"
+        grabbed=$(barsdemo_rgb_at "$BARS_WORK/shot.rgb" "$x" "$y")
+        [ "$grabbed" = "$colour" ] || BARS_MISMATCH="the screen has $grabbed at $point's centre $at, the render $colour"
+        BARS_POINTS=$((BARS_POINTS + 1))
+    done < <(grep '^point ' "$BARS_WORK/$name.out")
+    [ -z "$BARS_MISMATCH" ]
 }

@@ -10,14 +10,20 @@
 #     editor_file_dialog_entries "/path/to/folder/" '"a.png" "b.png"'     # a folder, then several names
 #     editor_wait_window "Palettes"; editor_dialog_key Return            # one of the program's dialogs
 #     editor_grab shot.png; editor_count_colour shot.png "rgb(255,0,0)"
+#     wait_for_pixels shot.png 20 "rgb(255,0,0)" 1600    # lib/wait.sh: a grab once the screen shows it
 #     editor_keep shot.png check-step.png  # kept as BUILD/external-shots/check-step.png
 #     editor_wait_exit 20                 # the program ended by itself
 #     editor_click_text Transparency      # a caption the OCR program tesseract reads in the main window, clicked
 #     editor_layout_click "$EDITOR_DIALOG" TfrmNewGifWizard btnNext     # a dialog's control, placed by its layout
+#     editor_quit                         # File, Exit: the program ends by itself with status 0
 #
-# Every wait is bounded; a failure says what it waited for and shows the program's output. The program runs
+# Every wait is bounded; a failure says what it waited for and shows the program's output. A grab that
+# checks the result of a key or a click waits for it through lib/wait.sh (sourced here), never after a fixed
+# sleep. The program runs
 # with a configuration folder of its own ($XDG_CONFIG_HOME under the work folder), so "forminfo.ini" and the
 # settings start empty and can be read afterwards.
+
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 editor_need() {
     xvfb_need
@@ -35,9 +41,6 @@ editor_setup() {
     export XDG_CONFIG_HOME=$EDITOR_WORK/config
     export XDG_RUNTIME_DIR=$EDITOR_WORK/runtime
     mkdir -p "$XDG_CONFIG_HOME" && mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-    # Qt's dialogs talk to D-Bus, whose library keeps a block for the life of the process.
-    printf 'leak:libdbus-1.so\n' >"$EDITOR_WORK/lsan.supp"
-    export LSAN_OPTIONS="suppressions=$EDITOR_WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     xvfb_start "${1:-1024x768x24}" || exit 1
 }
 
@@ -84,6 +87,15 @@ editor_wait_exit() {
         sleep 0.2
     done
     return 1
+}
+
+# editor_quit: ends the program as a user does, with File, Exit (Alt+F, X; nothing may be left unsaved), and
+# fails unless it ends within 30 s with status 0: a sanitizer's report at exit (a leak, a race) is a failure.
+editor_quit() {
+    editor_key alt+f
+    editor_key x
+    editor_wait_exit 30 || editor_fail "File, Exit did not end the program (a question left open?)"
+    [ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS, not 0"
 }
 
 # editor_find_window NAME [SECONDS]: waits (default 30 s) until a window of exactly that name exists, and
@@ -238,16 +250,23 @@ editor_colour_rows() {
 # above is too) gives $EDITOR_ROW_TOP and $EDITOR_ROW_HEIGHT, and the rows of text are kept for
 # editor_row_has_text. Fails when there is no band of a row's height.
 editor_list_rows() {
+    editor_find_rows "$1"
+    echo "selected row: from y $EDITOR_ROW_TOP, $EDITOR_ROW_HEIGHT high"
+    [ -n "$EDITOR_ROW_HEIGHT" ] && [ "$EDITOR_ROW_HEIGHT" -ge 12 ] && [ "$EDITOR_ROW_HEIGHT" -le 24 ] ||
+        editor_fail "no selected row in the list"
+}
+
+# editor_find_rows FILE: the same, returning non-zero instead of failing when there is no such band (for a
+# condition that wait_for_grab polls).
+editor_find_rows() {
     local file=$1 wx wy ww wh band
     read -r wx wy ww wh <<<"$(editor_geometry)"
     [ -n "$wh" ] || editor_fail "no geometry of the main window"
     band=$(editor_colour_rows "$file" "rgb(10,36,106)" $((wx + 8)) "$wy" $((ww / 2 - 8)) "$wh" |
         awk -v min=$((ww / 4)) '$2 >= min { if ($1 != last + 1) top = $1; last = $1 } END { print top, last - top + 1 }')
     read -r EDITOR_ROW_TOP EDITOR_ROW_HEIGHT <<<"$band"
-    echo "selected row: from y $EDITOR_ROW_TOP, $EDITOR_ROW_HEIGHT high"
-    [ -n "$EDITOR_ROW_HEIGHT" ] && [ "$EDITOR_ROW_HEIGHT" -ge 12 ] && [ "$EDITOR_ROW_HEIGHT" -le 24 ] ||
-        editor_fail "no selected row in the list"
     editor_colour_rows "$file" "rgb(0,0,0)" $((wx + 8)) "$wy" $((ww / 2 - 8)) "$wh" 50 >"$EDITOR_WORK/text.rows"
+    [ -n "$EDITOR_ROW_HEIGHT" ] && [ "$EDITOR_ROW_HEIGHT" -ge 12 ] && [ "$EDITOR_ROW_HEIGHT" -le 24 ]
 }
 
 # editor_row_text_lines N: how many pixel rows of the list row N rows below the selected one (above when

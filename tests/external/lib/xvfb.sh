@@ -13,6 +13,8 @@
 # same number. The server ends when the check's shell exits; an EXIT trap the check set before keeps running
 # after it. Never start Xvfb or xvfb-run any other way in a check.
 
+XVFB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # xvfb_need: skips the check when the server is not installed.
 xvfb_need() {
     command -v Xvfb >/dev/null 2>&1 || { echo "skipped: Xvfb is not installed"; exit 77; }
@@ -49,6 +51,12 @@ xvfb_start() {
     done
     export DISPLAY=":$number"
     unset XAUTHORITY
+    # The programs shown there use Qt, whose D-Bus library keeps a block for the life of the process: a leak
+    # report of it is no fault of theirs (lib/lsan.supp).
+    case ${LSAN_OPTIONS:-} in
+    *"$XVFB_LIB_DIR/lsan.supp"*) ;;
+    *) export LSAN_OPTIONS="suppressions=$XVFB_LIB_DIR/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" ;;
+    esac
 }
 
 # xvfb_stop: ends the server (the EXIT trap calls it; a check may call it earlier).

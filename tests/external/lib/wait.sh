@@ -1,0 +1,113 @@
+# Waiting for a condition instead of a time (sourced by the checks that read the screen, a window or a
+# program's answer). After a key or a click a check polls until what it expects is there or a deadline
+# passes; it never sleeps a fixed time and then reads, which on a busy machine reads too early:
+#
+#     source "$(dirname "$0")/lib/wait.sh"
+#     wait_until 10 grep -q '^ready' "$out"             # the command, again and again, until it succeeds
+#     wait_for_grab shot.png 10 three_rows shot.png      # grabs the screen until the command accepts the grab
+#     wait_for_pixels shot.png 10 "rgb(255,0,0)" 100     # grabs until 100 pixels or more have the colour
+#     wait_for_change shot.png before.png 10 20x20+5+5   # grabs until the area differs from an earlier grab
+#     wait_for_still shot.png 10                         # grabs until two grabs in a row are the same
+#     wait_for_window "Palettes" 10                      # a visible window of exactly that name: $WAIT_WINDOW
+#
+# Each returns 0 as soon as the condition holds and 1 when the deadline (seconds of wall time) passes; the
+# grab functions leave their last grab in the file, for the check's failure report. The grab is the whole
+# screen of $DISPLAY (ImageMagick's import).
+
+# wait_until SECONDS COMMAND...: runs the command every tenth of a second until it succeeds.
+wait_until() {
+    local end=$((SECONDS + $1))
+    shift
+    while :; do
+        "$@" && return 0
+        [ "$SECONDS" -ge "$end" ] && return 1
+        sleep 0.1
+    done
+}
+
+# wait_grab FILE: the whole screen as a PNG (non-zero when the grab fails).
+wait_grab() {
+    import -window root "$1" 2>/dev/null
+}
+
+# wait_for_grab FILE SECONDS COMMAND...: grabs the screen into FILE, then runs the command (which reads FILE),
+# until the command succeeds.
+wait_for_grab() {
+    local file=$1 seconds=$2
+    shift 2
+    wait_until "$seconds" wait_grab_then "$file" "$@"
+}
+wait_grab_then() {
+    local file=$1
+    shift
+    wait_grab "$file" && "$@"
+}
+
+# wait_pixel_count FILE COLOUR [GEOMETRY]: how many pixels of the grab (or of its area WxH+X+Y) have exactly
+# that colour ("rgb(255,0,0)").
+wait_pixel_count() {
+    local crop=()
+    [ -n "${3:-}" ] && crop=(-crop "$3" +repage)
+    convert "$1" "${crop[@]}" -alpha off -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null
+}
+
+# wait_for_pixels FILE SECONDS COLOUR MIN [GEOMETRY]: grabs until at least MIN pixels of the screen (or of the
+# area) have the colour.
+wait_for_pixels() {
+    local file=$1 seconds=$2
+    shift 2
+    wait_for_grab "$file" "$seconds" wait_pixels_there "$file" "$@"
+}
+wait_pixels_there() {
+    local n
+    n=$(wait_pixel_count "$1" "$2" "${4:-}")
+    [ "${n:-0}" -ge "$3" ]
+}
+
+# wait_for_change FILE REFERENCE SECONDS [GEOMETRY]: grabs until the screen (or the area) differs from the
+# grab REFERENCE made before the action, so that the grab shows the action's result.
+wait_for_change() {
+    local file=$1 reference=$2 seconds=$3 area=${4:-}
+    wait_for_grab "$file" "$seconds" wait_differs "$file" "$reference" "$area"
+}
+wait_differs() {
+    local crop=() most
+    [ -n "$3" ] && crop=(-crop "$3" +repage)
+    most=$(convert "$1" "$2" "${crop[@]}" -alpha off -compose difference -composite -format '%[max]' info: 2>/dev/null)
+    [ -n "$most" ] && [ "${most%%.*}" != 0 ]
+}
+
+# wait_for_still FILE SECONDS: grabs until a grab is the same as the one before (the screen has stopped
+# changing); for a grab that is kept to be looked at, where no pixel is checked.
+wait_for_still() {
+    local file=$1 seconds=$2
+    wait_grab "$file.before" 2>/dev/null
+    wait_for_grab "$file" "$seconds" wait_still_then "$file"
+}
+wait_still_then() {
+    if wait_differs "$1" "$1.before" ""; then
+        cp "$1" "$1.before"
+        return 1
+    fi
+    rm -f "$1.before"
+}
+
+# wait_for_window NAME [SECONDS]: waits (default 20 s) until a visible window of exactly that name exists and
+# keeps it in $WAIT_WINDOW.
+wait_for_window() {
+    local name=$1 pattern
+    pattern=$(printf '%s' "$name" | sed 's/[][\.*^$()+?{}|]/\\&/g')
+    WAIT_WINDOW=""
+    wait_until "${2:-20}" wait_window_named "$name" "$pattern"
+}
+wait_window_named() {
+    local id
+    for id in $(xdotool search --onlyvisible --name "$2" 2>/dev/null); do
+        if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
+            WAIT_WINDOW=$id
+            return 0
+        fi
+    done
+    return 1
+}
