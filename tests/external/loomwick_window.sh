@@ -21,6 +21,14 @@ pid=$!
 source "$(dirname "$0")/lib/wait.sh"
 painted() { [ "$(convert "$WORK/screen.png" -format '%[fx:int(255*p{760,500}.r)]' info:)" != 0 ]; }
 wait_for_grab "$WORK/screen.png" 30 painted
+# File, Exit (Alt+F, X) ends the program, with status 0: a sanitizer's report at exit fails the check.
+status=killed
+if command -v xdotool >/dev/null; then
+    window=$(xdotool search --name '^Quorvane Loomwick' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key --delay 60 alt+f && sleep 0.3 && xdotool key x
+    wait_until 30 eval '! kill -0 $pid 2>/dev/null' && { wait $pid; status=$?; }
+fi
 kill $pid 2>/dev/null
 wait $pid 2>/dev/null
 [ -f "$WORK/screen.png" ] || { echo "FAIL: no screen grab"; cat "$WORK/out.txt"; exit 1; }
@@ -31,4 +39,7 @@ caption=$(pixel 600 121)
 echo "client $client caption $caption"
 [ "$client" = "212,208,200" ] || { echo "FAIL: client area is $client"; cat "$WORK/out.txt"; exit 1; }
 [ "$caption" = "10,36,106" ] || { echo "FAIL: caption is $caption"; exit 1; }
+if command -v xdotool >/dev/null; then
+    [ "$status" = 0 ] || { echo "FAIL: File, Exit ended the program with status $status"; cat "$WORK/out.txt"; exit 1; }
+fi
 echo "main window shown"
