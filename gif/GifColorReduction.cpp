@@ -74,19 +74,39 @@ win::HPALETTE CreateScreenHalftonePalette() {
 
 // ---- Lookups -----------------------------------------------------------------------------------------
 
-TFastColorLookup::TFastColorLookup(win::HPALETTE palette) : FInverse(32768, -1) {
+TFastColorLookup::TFastColorLookup(win::HPALETTE palette) : FCellStart(32768, -1), FCellCount(32768, 0) {
     if (palette) {
         win::PALETTEENTRY entries[256];
         win::UINT n = win::GetPaletteEntries(palette, 0, 256, entries);
         FEntries.assign(entries, entries + std::min<win::UINT>(n, 256));
     }
     FColorCount = int(FEntries.size());
+}
+
+int32_t TFastColorLookup::FindCandidates(int cell) {
+    // The cell's colours: each channel from its low corner to 7 above it. An entry can be nearest to one of
+    // them only when its least distance to the cell is within the smallest greatest distance of any entry.
+    const int low[3] = {(cell & 31) << 3, ((cell >> 5) & 31) << 3, ((cell >> 10) & 31) << 3};
+    std::vector<int> least(FEntries.size());
+    int bound = 1 << 30;
     for (size_t i = 0; i < FEntries.size(); ++i) {
-        const auto& e = FEntries[i];
-        int cell = (e.peRed >> 3) + (e.peGreen >> 3) * 32 + (e.peBlue >> 3) * 1024;
-        if (FInverse[size_t(cell)] < 0)
-            FInverse[size_t(cell)] = int16_t(i); // the first entry of a cell wins
+        const int channel[3] = {FEntries[i].peRed, FEntries[i].peGreen, FEntries[i].peBlue};
+        int nearest = 0, farthest = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int lo = low[c], hi = low[c] + 7, v = channel[c];
+            nearest += v < lo ? lo - v : v > hi ? v - hi : 0;
+            farthest += std::max(std::abs(v - lo), std::abs(v - hi));
+        }
+        least[i] = nearest;
+        bound = std::min(bound, farthest);
     }
+    const int32_t start = int32_t(FCandidates.size());
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        if (least[i] <= bound)
+            FCandidates.push_back(uint8_t(i));
+    FCellStart[size_t(cell)] = start;
+    FCellCount[size_t(cell)] = uint16_t(FCandidates.size() - size_t(start));
+    return start;
 }
 
 uint8_t TFastColorLookup::FindIndex(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,
@@ -95,26 +115,28 @@ uint8_t TFastColorLookup::FindIndex(uint8_t red, uint8_t green, uint8_t blue, ui
         r = g = b = 0;
         return 0;
     }
-    int cell = (red >> 3) + (green >> 3) * 32 + (blue >> 3) * 1024;
-    int16_t index = FInverse[size_t(cell)];
-    if (index < 0) {
-        int best = 1 << 30;
-        for (size_t i = 0; i < FEntries.size(); ++i) {
-            const auto& e = FEntries[i];
-            int d = std::abs(int(e.peRed) - red) + std::abs(int(e.peGreen) - green) +
-                    std::abs(int(e.peBlue) - blue);
-            if (d < best) {
-                best = d;
-                index = int16_t(i);
-            }
+    const int cell = (red >> 3) + (green >> 3) * 32 + (blue >> 3) * 1024;
+    int32_t start = FCellStart[size_t(cell)];
+    if (start < 0)
+        start = FindCandidates(cell);
+    const uint8_t* candidates = FCandidates.data() + start;
+    const int count = FCellCount[size_t(cell)];
+    uint8_t index = candidates[0];
+    // A strictly smaller distance replaces the best: the lowest index wins a tie.
+    int best = 1 << 30;
+    for (int k = 0; k < count && best > 0; ++k) {
+        const auto& e = FEntries[candidates[k]];
+        const int d = std::abs(int(e.peRed) - red) + std::abs(int(e.peGreen) - green) + std::abs(int(e.peBlue) - blue);
+        if (d < best) {
+            best = d;
+            index = candidates[k];
         }
-        FInverse[size_t(cell)] = index;
     }
-    const auto& e = FEntries[size_t(index)];
+    const auto& e = FEntries[index];
     r = e.peRed;
     g = e.peGreen;
     b = e.peBlue;
-    return uint8_t(index);
+    return index;
 }
 
 uint8_t TWebSafeColorLookup::FindIndex(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g,

@@ -33,15 +33,23 @@ protected:
     int FColorCount = 0;
 };
 
-// The nearest palette entry (sum of channel differences, lowest index on ties), remembered per 5-bit cell.
+// The nearest palette entry (sum of channel differences, lowest index on ties). Each 5-bit colour cell
+// remembers the entries that can be nearest to some colour inside it, found once, and every colour is
+// answered exactly from those: a cell holds up to 512 colours, and answering all of them with one entry
+// collapsed a smooth picture of 256 palette colours to a few dozen.
 class TFastColorLookup : public TColorLookup {
 public:
     explicit TFastColorLookup(win::HPALETTE palette);
     uint8_t FindIndex(uint8_t red, uint8_t green, uint8_t blue, uint8_t& r, uint8_t& g, uint8_t& b) override;
 
 private:
+    // Fills the candidates of a cell; returns where they start in FCandidates.
+    int32_t FindCandidates(int cell);
+
     std::vector<win::PALETTEENTRY> FEntries;
-    std::vector<int16_t> FInverse; // 32768 cells, -1 while unknown
+    std::vector<int32_t> FCellStart;  // 32768 cells: first candidate in FCandidates, -1 while unknown
+    std::vector<uint16_t> FCellCount; // how many candidates each known cell has
+    std::vector<uint8_t> FCandidates; // the cells' candidates, each cell's in index order
 };
 
 class TWebSafeColorLookup : public TColorLookup {

@@ -1,10 +1,13 @@
 #include "gif/GifColorReduction.h"
 #include "gif/GifDib.h"
+#include "platform/vcl/Bitmap.h"
 
 #include "platform/win/gdi/Gdi.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -59,6 +62,31 @@ TEST(GifColorReduction, ArithmeticLookupsFollowTheirFormulas) {
     win::DeleteObject(palette);
     TFastColorLookup none(nullptr);
     EXPECT_EQ(none.GetColorCount(), 0);
+}
+
+// A smooth picture of 240 colours (ImageMagick's red-to-blue gradient) reduced to 256 colours by the octree
+// and the nearest colour keeps every colour, as ImageMagick's own reduction does (convert +dither -colors
+// 256: RMSE 0; tests/data/editor/README.md). Answering every colour of a 5-bit cell with the first entry
+// in it used 48 of them.
+TEST(GifColorReduction, AnOctreeReductionToNearestColoursUsesItsPalette) {
+    vcl::TBitmap source;
+    source.LoadFromFile(std::string(LOOMWICK_TEST_DATA) + "/gif/gradient-16x240.bmp");
+    source.SetPixelFormat(vcl::pf24bit);
+    auto result = ReduceBitmapToPalette(&source, rdOctree, dtClosestColor, 8, nullptr);
+    ASSERT_EQ(result->GetPixelFormat(), vcl::pf8bit);
+    std::vector<bool> used(256, false);
+    double squares = 0;
+    for (int y = 0; y < source.GetHeight(); ++y)
+        for (int x = 0; x < source.GetWidth(); ++x) {
+            used[IndexAt(*result, x, y)] = true;
+            const vcl::TColor a = source.GetCanvas()->GetPixel(x, y), b = result->GetCanvas()->GetPixel(x, y);
+            for (int shift : {0, 8, 16}) {
+                const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+                squares += double(d * d);
+            }
+        }
+    EXPECT_EQ(std::count(used.begin(), used.end(), true), 240);
+    EXPECT_EQ(squares, 0.0) << "ImageMagick's reduction of the picture is exact";
 }
 
 TEST(GifColorReduction, EveryDithererKeepsAnExactColourAndCopesWithOnePixelRows) {
