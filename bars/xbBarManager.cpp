@@ -221,8 +221,14 @@ void TxbBarManager::Loaded() {
         bar->ApplyPendingDocking();
         bar->ApplyPendingVisible();
     }
-    // The layout store (registry or ini file) is read here once it exists.
     FBars->SetLoading(false);
+    // The user's layout replaces the design's at run time.
+    if (!FDesigning) {
+        if (FStoreInRegistry)
+            LoadFromRegistry(FRegistryPath);
+        if (FStoreInIniFile)
+            LoadFromIniFile(FIniFileName);
+    }
     for (int32_t i = 0; i < FCategories->GetCount(); ++i)
         if (TxbBarCategoryData* data = FCategories->GetData(i))
             if (data->HasPending) {

@@ -222,9 +222,14 @@ public:
     // Shows or hides the floating bars with the form's activation; otherWindow gets the activation.
     void HandleActivation(bool active, bool hiding, win::HWND otherWindow);
     void KeepFloatingBarsInWorkArea();
-    // The layout store: the owner form's destruction saves there when StoreInRegistry or StoreInIniFile is set.
-    virtual void SaveToRegistry(const std::string& path) {}
-    virtual void SaveToIniFile(const std::string& fileName) {}
+    // The layout store (bars/xbBarStore.cpp): the bars with their places and links, the links' user settings
+    // and usage, and a few options, kept under a registry path (below the current user's root) or in an ini
+    // file. Loaded gives what is stored, the owner form's destruction saves when StoreInRegistry or
+    // StoreInIniFile is set. Each does nothing for an empty path or file name.
+    virtual void SaveToRegistry(const std::string& path);
+    virtual void LoadFromRegistry(const std::string& path);
+    virtual void SaveToIniFile(const std::string& fileName);
+    virtual void LoadFromIniFile(const std::string& fileName);
     bool GetFormActive() const { return FFormActive; }
     // Bars made visible before the form had a window wait for its WM_CREATE.
     void AddPendingBar(TxbBar* bar);
