@@ -1,0 +1,77 @@
+#!/bin/bash
+# The editor's toolbar dragged by the user (build/loomwick on a virtual X display): xdotool drags it by its
+# grip into the window, where it floats as a top-level window under the pointer and its Open button still
+# opens the Open dialog; dragged by its caption back over the top dock it docks again; after a restart it
+# sits docked (the editor keeps no bar layout).
+# $1 is the build folder.
+# Budget: 60 s
+set -u
+BUILD=${1:?build folder}
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/lib/xvfb.sh"
+source "$HERE/lib/editor_check.sh"
+editor_need xwininfo
+[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
+editor_setup 1024x768x24
+TITLE="Quorvane Loomwick Version 7.5 - [UNTITLED]"
+
+# The top-level windows other than the main window that hold a point.
+window_at_point() {
+    xwininfo -root -tree 2>/dev/null |
+        sed -n 's/^     \(0x[0-9a-f]*\) .* \([0-9]*\)x\([0-9]*\)+-\?[0-9]*+-\?[0-9]*  +\(-\?[0-9]*\)+\(-\?[0-9]*\)$/\1 \2 \3 \4 \5/p' |
+        awk -v px="$1" -v py="$2" -v main="$(printf '0x%x' "$EDITOR_WINDOW")" \
+            '$1 != main && px >= $4 && px < $4 + $2 && py >= $5 && py < $5 + $3 { print $1; exit }'
+}
+# Polls (5 s at most) until a window holds the point (want 1) or none does (want 0).
+wait_window_at_point() {
+    local want=$1 _ w
+    for _ in $(seq 50); do
+        w=$(window_at_point "$2" "$3")
+        if [ "$want" = 1 ] && [ -n "$w" ]; then echo "$w"; return 0; fi
+        if [ "$want" = 0 ] && [ -z "$w" ]; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }'; }
+drag() {
+    xdotool mousemove "$1" "$2" mousedown 1
+    local s
+    for s in 1 2 3 4 5 6; do
+        xdotool mousemove $(($1 + ($3 - $1) * s / 6)) $(($2 + ($4 - $2) * s / 6))
+        sleep 0.05
+    done
+    # Resting over a dock docks a floating bar.
+    sleep 0.3
+    xdotool mouseup 1
+}
+
+editor_start "$BUILD"
+editor_find_window "$TITLE" || editor_fail "no main window"
+read -r wx wy < <(origin "$EDITOR_WINDOW")
+# The toolbar's grip: below the menu bar, at the left edge of the client area.
+gx=$((wx + 9)) gy=$((wy + 58))
+tx=$((wx + 180)) ty=$((wy + 340))
+drag "$gx" "$gy" "$tx" "$ty"
+floating=$(wait_window_at_point 1 "$tx" "$ty") || editor_fail "the toolbar dragged by its grip does not float under the pointer"
+read -r fx fy < <(origin "$floating")
+echo "dragged off: the toolbar floats as window $floating at $fx,$fy"
+# Its Open button, second on the first row of the floating layout.
+xdotool mousemove $((fx + 65)) $((fy + 31)) click 1
+editor_wait_window "Open" 10 || editor_fail "the floating toolbar's Open button opened no Open dialog"
+dialog=$EDITOR_DIALOG
+editor_dialog_key Escape
+editor_wait_gone "$dialog" 10 || editor_fail "the Open dialog did not close"
+echo "the floating toolbar's Open button opens the Open dialog"
+drag $((fx + 60)) $((fy + 10)) $((wx + 200)) $((wy + 60))
+wait_window_at_point 0 $((wx + 200)) $((wy + 60)) || editor_fail "the toolbar dragged back over the top dock still floats"
+echo "dragged back: docked again"
+editor_stop
+editor_start "$BUILD"
+editor_find_window "$TITLE" || editor_fail "no main window after the restart"
+sleep 0.5
+[ -z "$(window_at_point $((wx + 200)) $((wy + 60)))" ] || editor_fail "the toolbar floats after a restart"
+[ -z "$(window_at_point "$tx" "$ty")" ] || editor_fail "a window floats where the toolbar was dragged to, after a restart"
+echo "after a restart the toolbar sits docked"
+editor_stop
+echo "editor toolbar drag: as expected"
