@@ -150,15 +150,6 @@ void TfrmGifMain::WndProc(vcl::TMessage& message) {
 // Inserting image files and the frames of other animations, removing and moving frames: each changes the
 // document and the rows together, so that row i stays frame i.
 
-namespace {
-
-constexpr const char* InsertFilter =
-    "All (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|"
-    "GIF Image (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
-    "Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|";
-
-} // namespace
-
 int32_t TfrmGifMain::InsertPosition() const {
     vcl::TListItem* first = lvFiles->GetSelected();
     if (!first)
@@ -189,7 +180,7 @@ void TfrmGifMain::InsertFrames() {
     dlgOpen2->SetOptions(vcl::TOpenOptions{vcl::ofAllowMultiSelect, vcl::ofHideReadOnly, vcl::ofPathMustExist,
                                            vcl::ofFileMustExist, vcl::ofEnableSizing});
     dlgOpen2->SetInitialDir(ImageFolder);
-    dlgOpen2->SetFilter(InsertFilter);
+    dlgOpen2->SetFilter(ImageFileFilter());
     if (!dlgOpen2->Execute())
         return;
     std::vector<std::string> files;

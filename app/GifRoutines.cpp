@@ -375,6 +375,38 @@ int32_t ImageFileTypeIndex(const std::string& fileName) {
     return ImageTypeUnknown;
 }
 
+namespace {
+
+// The formats the editor reads, as the insert dialogs list them; each pattern's extension has a type in
+// ImageFileTypeIndex that the image component (or the GIF and BMP readers) reads.
+struct TReadableFormat {
+    const char* Name;
+    const char* Patterns;
+};
+constexpr TReadableFormat ReadableFormats[] = {
+    {"GIF Image", "*.gif"},
+    {"JPEG Image File", "*.jpg;*.jpeg"},
+    {"Bitmaps", "*.bmp;*.rle"},
+    {"Icons", "*.ico"},
+    {"Metafiles", "*.emf;*.wmf"},
+    {"PNG Image", "*.png"},
+    {"TIFF Image", "*.tif;*.tiff"},
+    {"PCX Image", "*.pcx"},
+    {"Targa Image", "*.tga"},
+    {"Portable Bitmaps", "*.pbm;*.pgm;*.ppm"},
+};
+
+} // namespace
+
+std::string ImageFileFilter() {
+    std::string all, entries;
+    for (const TReadableFormat& format : ReadableFormats) {
+        all += (all.empty() ? "" : ";") + std::string(format.Patterns);
+        entries += std::string(format.Name) + " (" + format.Patterns + ")|" + format.Patterns + "|";
+    }
+    return "All images (" + all + ")|" + all + "|" + entries + "All files (*.*)|*.*";
+}
+
 // ---- Frames ------------------------------------------------------------------------------------------
 
 void SetPaletteSettingsPrompt(TPaletteSettingsPrompt prompt) {

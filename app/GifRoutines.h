@@ -70,6 +70,10 @@ int64_t GifEncodedSize(gif::TGifDocument* document);
 // 15 ".tif" (and ".tiff"), 16 ".wmf" (and ".emf"), 17 ".wpg", 18 ".avi"; 20 for any other extension.
 constexpr int32_t ImageTypeUnknown = 20;
 int32_t ImageFileTypeIndex(const std::string& fileName);
+// The filter of the dialogs that choose pictures to insert: every format LoadImageFileToBitmap reads, all of
+// them together first, one entry per format, and "All files" last (a file of another type is refused with a
+// message when it is loaded).
+std::string ImageFileFilter();
 
 // ---- Frames ------------------------------------------------------------------------------------------
 

@@ -108,6 +108,7 @@ void TfrmNewGifWizard::optLoopInfiniteClick(vcl::TObject*) {
 
 void TfrmNewGifWizard::btnImageAddClick(vcl::TObject*) {
     dlgOpen2->SetInitialDir(StartImageFolder());
+    dlgOpen2->SetFilter(ImageFileFilter());
     if (dlgOpen2->Execute()) {
         vcl::TStrings* items = lbImages->GetItems();
         vcl::TStrings* chosen = dlgOpen2->GetFiles();

@@ -85,11 +85,47 @@ TEST_F(FrameCommands, AnImageIntoAnEmptyDocumentStartsTheAnimation) {
     EXPECT_TRUE(Form->HasDocument);
     EXPECT_TRUE(Form->Modified);
     EXPECT_EQ(Form->ImageFolder, vcl::ExtractFilePath(Path("x.bmp")));
-    EXPECT_EQ(Form->dlgOpen2->GetFilter(),
-              "All (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|GIF "
-              "Image (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps "
-              "(*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|");
+    EXPECT_EQ(Form->dlgOpen2->GetFilter(), ImageFileFilter());
     EXPECT_TRUE(Form->dlgOpen2->GetOptions().Contains(vcl::ofAllowMultiSelect));
+}
+
+// The insert dialogs offer every format the editor reads, all together first, and all files last; every
+// pattern they list has a type the loader reads.
+TEST_F(FrameCommands, TheInsertFilterListsEveryFormatTheEditorReads) {
+    const std::vector<std::string> parts = [] {
+        std::vector<std::string> out;
+        std::string filter = ImageFileFilter(), part;
+        for (char c : filter + "|") {
+            if (c == '|') {
+                out.push_back(part);
+                part.clear();
+            } else {
+                part += c;
+            }
+        }
+        return out;
+    }();
+    ASSERT_EQ(parts.size() % 2, 0u);
+    ASSERT_GE(parts.size(), 4u);
+    EXPECT_EQ(parts[parts.size() - 2], "All files (*.*)");
+    EXPECT_EQ(parts.back(), "*.*");
+    const std::string all = parts[1];
+    for (const char* extension : {"gif", "jpg", "jpeg", "bmp", "ico", "emf", "wmf", "png", "tif", "tiff", "pcx",
+                                  "tga", "pbm", "pgm", "ppm"})
+        EXPECT_NE((";" + all + ";").find(std::string(";*.") + extension + ";"), std::string::npos) << extension;
+    for (size_t i = 1; i + 2 < parts.size(); i += 2) {
+        std::string patterns = parts[i] + ";", pattern;
+        for (char c : patterns) {
+            if (c != ';') {
+                pattern += c;
+                continue;
+            }
+            EXPECT_EQ(pattern.rfind("*.", 0), 0u) << pattern;
+            EXPECT_NE(ImageFileTypeIndex("x" + pattern.substr(1)), ImageTypeUnknown) << pattern;
+            EXPECT_NE((";" + all + ";").find(";" + pattern + ";"), std::string::npos) << pattern;
+            pattern.clear();
+        }
+    }
 }
 
 TEST_F(FrameCommands, WithoutStoredDefaultsThePaletteQuestionIsAskedAndCancelSkipsTheFile) {
