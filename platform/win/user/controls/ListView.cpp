@@ -1195,6 +1195,15 @@ std::optional<LRESULT> ListViewWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM
             return SendMessage(parent, msg, wParam, lParam);
         return 0;
     }
+    case WM_SETREDRAW:
+        DefWindowProc(FWnd, msg, wParam, lParam);
+        // Rows added or removed while drawing was off may have shown or hidden a scroll bar, whose frame
+        // change could not be drawn then: the bars follow the rows now and the whole window is drawn again.
+        if (wParam) {
+            UpdateScrollBars();
+            RedrawWindow(FWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
+        }
+        return 0;
     case LVM_GETITEMCOUNT:
         return LRESULT(FRows.size());
     case LVM_INSERTITEM:

@@ -1,6 +1,7 @@
 #include "ControlsTestSupport.h"
 
 #include <algorithm>
+#include <array>
 
 using namespace controlstest;
 
@@ -90,6 +91,57 @@ TEST_F(ControlsTest, ListViewSelectionTellsTheParentBeforeAndAfterEveryChange) {
     EXPECT_TRUE(SendMessage(lv, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state)));
     auto codes = Codes(WM_NOTIFY);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), LVN_ITEMCHANGED), 1);
+}
+
+// Rows added and removed while drawing is off (as a list's BeginUpdate and EndUpdate do) show and hide the
+// vertical scroll bar when drawing is on again, with no scrolling: its bottom arrow is drawn in the button
+// face with a glyph in the button text colour, and after the rows are gone the strip shows the list's
+// background again.
+TEST_F(ControlsTest, ListViewShowsAndHidesItsScrollBarWhenDrawingComesBack) {
+    HWND lv = MakeReport(Parent);
+    UpdateWindow(lv);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    auto arrowColours = [&] {
+        HDC dc = GetWindowDC(lv);
+        int face = 0, glyph = 0, window = 0;
+        for (int y = 200 - bar + 1; y < 200 - 1; ++y)
+            for (int x = 300 - bar + 1; x < 300 - 1; ++x) {
+                COLORREF c = GetPixel(dc, x, y);
+                face += c == GetSysColor(COLOR_BTNFACE);
+                glyph += c == GetSysColor(COLOR_BTNTEXT);
+                window += c == GetSysColor(COLOR_WINDOW);
+            }
+        ReleaseDC(lv, dc);
+        return std::array<int, 3>{face, glyph, window};
+    };
+    auto update = [&](auto change) {
+        SendMessage(lv, WM_SETREDRAW, 0, 0);
+        change();
+        SendMessage(lv, WM_SETREDRAW, 1, 0);
+        InvalidateRect(lv, nullptr, TRUE);
+        UpdateWindow(lv);
+    };
+    update([&] {
+        for (int i = 5; i < 100; ++i) {
+            std::string text = "Frame " + std::to_string(i + 1);
+            LVITEM item;
+            item.mask = LVIF_TEXT;
+            item.iItem = i;
+            item.pszText = text.data();
+            SendMessage(lv, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+        }
+    });
+    ASSERT_TRUE(GetWindowLong(lv, GWL_STYLE) & WS_VSCROLL);
+    auto shown = arrowColours();
+    EXPECT_GT(shown[0], (bar - 2) * (bar - 2) / 3);
+    EXPECT_GT(shown[1], 0);
+    EXPECT_EQ(shown[2], 0);
+
+    update([&] { SendMessage(lv, LVM_DELETEALLITEMS, 0, 0); });
+    ASSERT_FALSE(GetWindowLong(lv, GWL_STYLE) & WS_VSCROLL);
+    auto hidden = arrowColours();
+    EXPECT_EQ(hidden[1], 0);
+    EXPECT_EQ(hidden[2], (bar - 2) * (bar - 2));
 }
 
 TEST_F(ControlsTest, ListViewKeysMoveTheFocusedRowAndSpaceChecks) {
