@@ -6,6 +6,7 @@
 
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarSubMenu.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBarUtils.h"
 #include "bars/xbDockControl.h"
@@ -198,14 +199,8 @@ void TxbBars::DragBar(TxbBarControl* window, win::TPoint cursor) {
             };
             while (win::GetCapture() == capture && alive()) {
                 win::MSG msg{};
-                const win::BOOL got = win::GetMessage(&msg, nullptr, 0, 0);
-                if (got == -1)
+                if (!GetModalLoopMessage(msg))
                     break;
-                if (!got) {
-                    // The quit request belongs to the loop that runs the application.
-                    win::PostQuitMessage(int(msg.wParam));
-                    break;
-                }
                 const bool key = msg.message == win::WM_KEYDOWN || msg.message == win::WM_KEYUP;
                 if (key && msg.wParam == win::VK_CONTROL) {
                     // Pressing or releasing Ctrl decides the target again at once.

@@ -9,6 +9,7 @@ set -u
 BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/xvfb.sh"
+source "$HERE/lib/bar_drag.sh"
 source "$HERE/lib/barsdemo_check.sh"
 barsdemo_need "$BUILD"
 barsdemo_setup
@@ -27,27 +28,11 @@ window_at_point() {
         split($2, s, "x"); if ($3 == fx && $4 == fy) next;
         if (px >= $3 && px < $3 + s[1] && py >= $4 && py < $4 + s[2]) { print $1; exit } }'
 }
-# Waits (5 s at most) until window_at_point answers something (want=1) or nothing (want=0).
-wait_window_at_point() {
-    local want=$1 _ w
-    for _ in $(seq 50); do
-        w=$(window_at_point "$2" "$3")
-        if [ "$want" = 1 ] && [ -n "$w" ]; then echo "$w"; return 0; fi
-        if [ "$want" = 0 ] && [ -z "$w" ]; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 gx=$((dx + 3)) gy=$((dy + dh / 2))
 tx=$((wx + ww / 2)) ty=$((wy + wh / 2))
-xdotool mousemove "$gx" "$gy" mousedown 1
-for step in 1 2 3 4 5 6; do
-    xdotool mousemove $((gx + (tx - gx) * step / 6)) $((gy + (ty - gy) * step / 6))
-    sleep 0.05
-done
-xdotool mouseup 1
-floating=$(wait_window_at_point 1 "$tx" "$ty") ||
+bar_drag "$gx" "$gy" "$tx" "$ty"
+floating=$(bar_wait_window_at_point 1 "$tx" "$ty") ||
     barsdemo_fail "no top-level window under the pointer at $tx,$ty after dragging the grip (top level: $(barsdemo_top_level | tr '\n' '|'))"
 barsdemo_viewable "$floating" || barsdemo_fail "the dragged toolbar's window is not shown"
 echo "dragged off: the toolbar floats as window $floating under the pointer at $tx,$ty"
@@ -55,14 +40,8 @@ echo "dragged off: the toolbar floats as window $floating under the pointer at $
 # Back by its caption over the form's top edge: it docks (the mouse rests there past the docking wait).
 read -r cx cy < <(xwininfo -id "$floating" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x + 12, y + 6 }')
 bx=$((dx + 40)) by=$((dy + 2))
-xdotool mousemove "$cx" "$cy" mousedown 1
-for step in 1 2 3 4 5 6; do
-    xdotool mousemove $((cx + (bx - cx) * step / 6)) $((cy + (by - cy) * step / 6))
-    sleep 0.05
-done
-sleep 0.3
-xdotool mouseup 1
-wait_window_at_point 0 "$bx" "$by" ||
+bar_drag "$cx" "$cy" "$bx" "$by"
+bar_wait_window_at_point 0 "$bx" "$by" ||
     barsdemo_fail "the toolbar dragged back over the top dock still floats (top level: $(barsdemo_top_level | tr '\n' '|'))"
 echo "dragged back: docked again at the top"
 barsdemo_stop

@@ -9,6 +9,7 @@ set -u
 BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/xvfb.sh"
+source "$HERE/lib/bar_drag.sh"
 source "$HERE/lib/editor_check.sh"
 editor_need xwininfo
 [ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
@@ -22,29 +23,7 @@ window_at_point() {
         awk -v px="$1" -v py="$2" -v main="$(printf '0x%x' "$EDITOR_WINDOW")" \
             '$1 != main && px >= $4 && px < $4 + $2 && py >= $5 && py < $5 + $3 { print $1; exit }'
 }
-# Polls (5 s at most) until a window holds the point (want 1) or none does (want 0).
-wait_window_at_point() {
-    local want=$1 _ w
-    for _ in $(seq 50); do
-        w=$(window_at_point "$2" "$3")
-        if [ "$want" = 1 ] && [ -n "$w" ]; then echo "$w"; return 0; fi
-        if [ "$want" = 0 ] && [ -z "$w" ]; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }'; }
-drag() {
-    xdotool mousemove "$1" "$2" mousedown 1
-    local s
-    for s in 1 2 3 4 5 6; do
-        xdotool mousemove $(($1 + ($3 - $1) * s / 6)) $(($2 + ($4 - $2) * s / 6))
-        sleep 0.05
-    done
-    # Resting over a dock docks a floating bar.
-    sleep 0.3
-    xdotool mouseup 1
-}
 
 editor_start "$BUILD"
 editor_find_window "$TITLE" || editor_fail "no main window"
@@ -52,8 +31,8 @@ read -r wx wy < <(origin "$EDITOR_WINDOW")
 # The toolbar's grip: below the menu bar, at the left edge of the client area.
 gx=$((wx + 9)) gy=$((wy + 58))
 tx=$((wx + 180)) ty=$((wy + 340))
-drag "$gx" "$gy" "$tx" "$ty"
-floating=$(wait_window_at_point 1 "$tx" "$ty") || editor_fail "the toolbar dragged by its grip does not float under the pointer"
+bar_drag "$gx" "$gy" "$tx" "$ty"
+floating=$(bar_wait_window_at_point 1 "$tx" "$ty") || editor_fail "the toolbar dragged by its grip does not float under the pointer"
 read -r fx fy < <(origin "$floating")
 echo "dragged off: the toolbar floats as window $floating at $fx,$fy"
 # Its Open button, second on the first row of the floating layout.
@@ -63,8 +42,8 @@ dialog=$EDITOR_DIALOG
 editor_dialog_key Escape
 editor_wait_gone "$dialog" 10 || editor_fail "the Open dialog did not close"
 echo "the floating toolbar's Open button opens the Open dialog"
-drag $((fx + 60)) $((fy + 10)) $((wx + 200)) $((wy + 60))
-wait_window_at_point 0 $((wx + 200)) $((wy + 60)) || editor_fail "the toolbar dragged back over the top dock still floats"
+bar_drag $((fx + 60)) $((fy + 10)) $((wx + 200)) $((wy + 60))
+bar_wait_window_at_point 0 $((wx + 200)) $((wy + 60)) || editor_fail "the toolbar dragged back over the top dock still floats"
 echo "dragged back: docked again"
 editor_stop
 editor_start "$BUILD"
