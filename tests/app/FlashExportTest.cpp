@@ -226,6 +226,27 @@ TEST_F(FlashExport, HtmlIsTheTemplateFilledIn) {
     EXPECT_NE(once.find("<EMBED src=\"a.swf\" loop=false quality=high"), std::string::npos);
 }
 
+// Esc closes the HTML dialog as its Close button does.
+TEST_F(FlashExport, EscClosesTheHtmlDialog) {
+    FScreen.Script([this] {
+        auto* form = FindHtmlForm();
+        ASSERT_NE(form, nullptr);
+        form->mmoFlash->SetFocus();
+    });
+    FScreen.ScriptKeyPress(win::VK_ESCAPE);
+    bool stayed = false;
+    FScreen.Script([&stayed] {
+        // Still open after Esc: closed here so that the test ends.
+        if (auto* form = FindHtmlForm(); form && form->GetVisible()) {
+            stayed = true;
+            form->SetModalResult(vcl::mrOk);
+        }
+    });
+    app::ShowFlashHtml(10, 10, "a.swf", true);
+    EXPECT_FALSE(stayed);
+    EXPECT_EQ(FindHtmlForm(), nullptr);
+}
+
 // The whole command: the dialog proposes the document's name with ".swf", the movie is written there, the
 // HTML dialog shows the file name and the loop, its button copies the HTML, and the dialog gets its filter,
 // default extension and an empty name back.
