@@ -25,7 +25,9 @@
 // writes the whole screen as a 24-bit BMP file and ends.
 // Options: --screen WxH (default 1024x768), --style standard|enhanced|flat|xp|office11 (the manager's style,
 // so the painter family the bars draw with), --seconds N (the desktop run ends after N seconds), --pointer X,Y
-// (the render's pointer, where a desktop check parks its own; default the screen's bottom-right pixel).
+// (the render's pointer, where a desktop check parks its own; default the screen's bottom-right pixel),
+// --store ini FILE or --store registry PATH (the bar layout is read from there when the form is made and
+// written there before it goes).
 // Used by tests/external/bars_toolbar.sh and tests/external/bars_menus.sh.
 #include "bars/xbBar.h"
 #include "bars/xbBarPopupMenu.h"
@@ -228,7 +230,29 @@ struct Options {
     int PointerX = -1, PointerY = -1;
     const char* Style = nullptr;
     const char* Menu = nullptr;
+    // The layout store: "ini" with a file name or "registry" with a path below the current user's root.
+    const char* Store = nullptr;
+    const char* StoreWhere = nullptr;
 };
+
+// The layout store the options name: read when the form is made, written before it goes.
+void LoadLayout(bars::TxbBarManager* manager, const Options& options) {
+    if (!options.Store)
+        return;
+    if (std::strcmp(options.Store, "ini") == 0)
+        manager->LoadFromIniFile(options.StoreWhere);
+    else
+        manager->LoadFromRegistry(options.StoreWhere);
+}
+
+void SaveLayout(bars::TxbBarManager* manager, const Options& options) {
+    if (!options.Store)
+        return;
+    if (std::strcmp(options.Store, "ini") == 0)
+        manager->SaveToIniFile(options.StoreWhere);
+    else
+        manager->SaveToRegistry(options.StoreWhere);
+}
 
 bool ParseStyle(const std::string& name, bars::TxbBarManagerStyle* style) {
     const std::pair<const char*, bars::TxbBarManagerStyle> styles[] = {
@@ -268,6 +292,7 @@ TBarsDemoForm* MakeForm(const Options& options) {
     bars::TxbBarManagerStyle style;
     if (options.Style && ParseStyle(options.Style, &style))
         form->xbBarManager1->SetStyle(style);
+    LoadLayout(form->xbBarManager1, options);
     return form;
 }
 
@@ -347,6 +372,7 @@ int Render(const Options& options) {
     }
     WriteScreen(screen, options.ScreenWidth, options.ScreenHeight, options.Render);
     Say("ready");
+    SaveLayout(form->xbBarManager1, options);
     form->Free();
     return 0;
 }
@@ -370,6 +396,7 @@ int Desktop(int argc, char** argv, const Options& options) {
     limit.SetInterval(uint32_t(options.Seconds > 0 ? options.Seconds : 1) * 1000u);
     limit.SetOnTimer([form](TObject*) { form->Close(); });
     Application->Run();
+    SaveLayout(form->xbBarManager1, options);
     form->Free();
     return 0;
 }
@@ -399,9 +426,14 @@ int main(int argc, char** argv) {
         } else if (bars::TxbBarManagerStyle s; std::strcmp(argv[i], "--style") == 0 && more &&
                                                 barsdemo::ParseStyle(argv[i + 1], &s)) {
             options.Style = argv[++i];
+        } else if (std::strcmp(argv[i], "--store") == 0 && i + 2 < argc &&
+                   (std::strcmp(argv[i + 1], "ini") == 0 || std::strcmp(argv[i + 1], "registry") == 0)) {
+            options.Store = argv[++i];
+            options.StoreWhere = argv[++i];
         } else {
             std::fprintf(stderr, "usage: barsdemo [--bounds] [--seconds N] [--render FILE.bmp] [--screen WxH] "
-                                 "[--pointer X,Y] [--menu NAME] [--style standard|enhanced|flat|xp|office11]\n");
+                                 "[--pointer X,Y] [--menu NAME] [--style standard|enhanced|flat|xp|office11] "
+                                 "[--store ini FILE|--store registry PATH]\n");
             return 2;
         }
     }
