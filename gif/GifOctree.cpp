@@ -47,13 +47,13 @@ void TColorQuantizer::AddColor(std::unique_ptr<TOctreeNode>& node, uint8_t r, ui
     }
 }
 
-void TColorQuantizer::ReduceTree() {
+bool TColorQuantizer::ReduceTree() {
     int level = FTreeDepth - 1;
     while (level > 0 && !FReducibleLists[size_t(level)])
         --level;
     TOctreeNode* node = FReducibleLists[size_t(level)];
     if (!node)
-        return;
+        return false;
     FReducibleLists[size_t(level)] = node->NextReducible;
     int merged = 0;
     for (auto& child : node->Children) {
@@ -69,15 +69,14 @@ void TColorQuantizer::ReduceTree() {
         node->Children[size_t(i)].reset();
     node->IsLeafNode = true;
     FLeafTotal -= merged - 1;
+    return true;
 }
 
 void TColorQuantizer::AddPixel(uint8_t red, uint8_t green, uint8_t blue) {
     AddColor(FRoot, red, green, blue, 0);
-    while (FLeafTotal > FColorLimit) {
-        int before = FLeafTotal;
-        ReduceTree();
-        if (FLeafTotal >= before)
-            break; // nothing left to merge
+    // A node with one child merges without lowering the leaf count, so merging goes on until the count is
+    // within the limit or no inner node is left to merge.
+    while (FLeafTotal > FColorLimit && ReduceTree()) {
     }
 }
 

@@ -41,7 +41,8 @@ public:
 
 private:
     void AddColor(std::unique_ptr<TOctreeNode>& node, uint8_t r, uint8_t g, uint8_t b, int level);
-    void ReduceTree();
+    // Merges the deepest, last made inner node into a leaf; false when there is none left.
+    bool ReduceTree();
     static void Collect(const TOctreeNode* node, uint8_t*& out);
     std::unique_ptr<TOctreeNode> FRoot;
     int FLeafTotal = 0;

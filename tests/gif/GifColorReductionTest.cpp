@@ -89,6 +89,38 @@ TEST(GifColorReduction, AnOctreeReductionToNearestColoursUsesItsPalette) {
     EXPECT_EQ(squares, 0.0) << "ImageMagick's reduction of the picture is exact";
 }
 
+// A photo-like picture of 3064 colours (ImageMagick's plasma fractal) reduced to 256 colours by the octree
+// and the nearest colour uses most of its palette, with an error near ImageMagick's own reduction of the
+// same picture (tests/data/editor/README.md):
+//   convert plasma-64x48.bmp +dither -colors 256 im.png && compare -metric RMSE plasma-64x48.bmp im.png null:
+//   1749.22 (0.0266914)
+// Merging used to stop at a node with one child, so the tree kept every colour and the palette took the
+// first 256 in tree order, the darkest ones: error 0.24.
+TEST(GifColorReduction, AnOctreeReductionOfAPhotoStaysNearImageMagicksError) {
+    vcl::TBitmap source;
+    source.LoadFromFile(std::string(LOOMWICK_TEST_DATA) + "/gif/plasma-64x48.bmp");
+    source.SetPixelFormat(vcl::pf24bit);
+    auto result = ReduceBitmapToPalette(&source, rdOctree, dtClosestColor, 8, nullptr);
+    ASSERT_EQ(result->GetPixelFormat(), vcl::pf8bit);
+    std::vector<bool> used(256, false);
+    double squares = 0;
+    const int width = source.GetWidth(), height = source.GetHeight();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            used[IndexAt(*result, x, y)] = true;
+            const vcl::TColor a = source.GetCanvas()->GetPixel(x, y), b = result->GetCanvas()->GetPixel(x, y);
+            for (int shift : {0, 8, 16}) {
+                const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+                squares += double(d * d);
+            }
+        }
+    // RMSE over the three channels, as a fraction of full scale, the way ImageMagick's compare counts it.
+    const double rmse = std::sqrt(squares / (3.0 * width * height)) / 255.0;
+    const double imageMagick = 0.0266914;
+    EXPECT_GE(std::count(used.begin(), used.end(), true), 200);
+    EXPECT_LE(rmse, 1.5 * imageMagick);
+}
+
 TEST(GifColorReduction, EveryDithererKeepsAnExactColourAndCopesWithOnePixelRows) {
     for (int width : {1, 5})
         for (int dither = dtClosestColor; dither <= dtBurkes; ++dither) {
