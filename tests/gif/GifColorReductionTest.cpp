@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace gif;
@@ -64,44 +65,22 @@ TEST(GifColorReduction, ArithmeticLookupsFollowTheirFormulas) {
     EXPECT_EQ(none.GetColorCount(), 0);
 }
 
-// A smooth picture of 240 colours (ImageMagick's red-to-blue gradient) reduced to 256 colours by the octree
-// and the nearest colour keeps every colour, as ImageMagick's own reduction does (convert +dither -colors
-// 256: RMSE 0; tests/data/editor/README.md). Answering every colour of a 5-bit cell with the first entry
-// in it used 48 of them.
-TEST(GifColorReduction, AnOctreeReductionToNearestColoursUsesItsPalette) {
-    vcl::TBitmap source;
-    source.LoadFromFile(std::string(LOOMWICK_TEST_DATA) + "/gif/gradient-16x240.bmp");
-    source.SetPixelFormat(vcl::pf24bit);
-    auto result = ReduceBitmapToPalette(&source, rdOctree, dtClosestColor, 8, nullptr);
-    ASSERT_EQ(result->GetPixelFormat(), vcl::pf8bit);
-    std::vector<bool> used(256, false);
-    double squares = 0;
-    for (int y = 0; y < source.GetHeight(); ++y)
-        for (int x = 0; x < source.GetWidth(); ++x) {
-            used[IndexAt(*result, x, y)] = true;
-            const vcl::TColor a = source.GetCanvas()->GetPixel(x, y), b = result->GetCanvas()->GetPixel(x, y);
-            for (int shift : {0, 8, 16}) {
-                const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-                squares += double(d * d);
-            }
-        }
-    EXPECT_EQ(std::count(used.begin(), used.end(), true), 240);
-    EXPECT_EQ(squares, 0.0) << "ImageMagick's reduction of the picture is exact";
-}
+namespace {
 
-// A photo-like picture of 3064 colours (ImageMagick's plasma fractal) reduced to 256 colours by the octree
-// and the nearest colour uses most of its palette, with an error near ImageMagick's own reduction of the
-// same picture (tests/data/editor/README.md):
-//   convert plasma-64x48.bmp +dither -colors 256 im.png && compare -metric RMSE plasma-64x48.bmp im.png null:
-//   1749.22 (0.0266914)
-// Merging used to stop at a node with one child, so the tree kept every colour and the palette took the
-// first 256 in tree order, the darkest ones: error 0.24.
-TEST(GifColorReduction, AnOctreeReductionOfAPhotoStaysNearImageMagicksError) {
+struct OctreeReduction {
+    long Used = 0;     // palette entries the picture uses
+    double Rmse = 1.0; // over the three channels, as a fraction of full scale (as ImageMagick's compare counts)
+};
+
+// The test picture `name` reduced to 256 colours by the octree and the nearest colour.
+OctreeReduction ReduceByOctree(const std::string& name) {
     vcl::TBitmap source;
-    source.LoadFromFile(std::string(LOOMWICK_TEST_DATA) + "/gif/plasma-64x48.bmp");
+    source.LoadFromFile(std::string(LOOMWICK_TEST_DATA) + "/gif/" + name);
     source.SetPixelFormat(vcl::pf24bit);
     auto result = ReduceBitmapToPalette(&source, rdOctree, dtClosestColor, 8, nullptr);
-    ASSERT_EQ(result->GetPixelFormat(), vcl::pf8bit);
+    EXPECT_EQ(result->GetPixelFormat(), vcl::pf8bit);
+    if (result->GetPixelFormat() != vcl::pf8bit)
+        return {};
     std::vector<bool> used(256, false);
     double squares = 0;
     const int width = source.GetWidth(), height = source.GetHeight();
@@ -114,11 +93,33 @@ TEST(GifColorReduction, AnOctreeReductionOfAPhotoStaysNearImageMagicksError) {
                 squares += double(d * d);
             }
         }
-    // RMSE over the three channels, as a fraction of full scale, the way ImageMagick's compare counts it.
-    const double rmse = std::sqrt(squares / (3.0 * width * height)) / 255.0;
+    return {long(std::count(used.begin(), used.end(), true)), std::sqrt(squares / (3.0 * width * height)) / 255.0};
+}
+
+} // namespace
+
+// A smooth picture of 240 colours (ImageMagick's red-to-blue gradient) reduced to 256 colours by the octree
+// and the nearest colour keeps every colour, as ImageMagick's own reduction does (convert +dither -colors
+// 256: RMSE 0; tests/data/editor/README.md). Answering every colour of a 5-bit cell with the first entry
+// in it used 48 of them.
+TEST(GifColorReduction, AnOctreeReductionToNearestColoursUsesItsPalette) {
+    const OctreeReduction r = ReduceByOctree("gradient-16x240.bmp");
+    EXPECT_EQ(r.Used, 240);
+    EXPECT_EQ(r.Rmse, 0.0) << "ImageMagick's reduction of the picture is exact";
+}
+
+// A photo-like picture of 3064 colours (ImageMagick's plasma fractal) reduced to 256 colours by the octree
+// and the nearest colour uses most of its palette, with an error near ImageMagick's own reduction of the
+// same picture (tests/data/editor/README.md):
+//   convert plasma-64x48.bmp +dither -colors 256 im.png && compare -metric RMSE plasma-64x48.bmp im.png null:
+//   1749.22 (0.0266914)
+// Merging used to stop at a node with one child, so the tree kept every colour and the palette took the
+// first 256 in tree order, the darkest ones: error 0.24.
+TEST(GifColorReduction, AnOctreeReductionOfAPhotoStaysNearImageMagicksError) {
+    const OctreeReduction r = ReduceByOctree("plasma-64x48.bmp");
     const double imageMagick = 0.0266914;
-    EXPECT_GE(std::count(used.begin(), used.end(), true), 200);
-    EXPECT_LE(rmse, 1.5 * imageMagick);
+    EXPECT_GE(r.Used, 200);
+    EXPECT_LE(r.Rmse, 1.5 * imageMagick);
 }
 
 TEST(GifColorReduction, EveryDithererKeepsAnExactColourAndCopesWithOnePixelRows) {
