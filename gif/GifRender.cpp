@@ -533,7 +533,11 @@ void TransparentStretchCopy(win::HDC destDC, int32_t destX, int32_t destY, int32
     }
     if (sourceW <= 0 || sourceH <= 0)
         return;
-    // Stretched: black out the transparent pixels of a copy of the source, clear the opaque ones on the
+    // Stretched: one pass that reads the mask at each sampled source pixel, where the target allows it.
+    if (win::StretchMaskedCopy(destDC, destX, destY, destW, destH, sourceDC, sourceX, sourceY, sourceW, sourceH,
+                               win::AsBitmap(win::GetCurrentObject(maskDC, win::OBJ_BITMAP)), maskX, maskY))
+        return;
+    // Otherwise black out the transparent pixels of a copy of the source, clear the opaque ones on the
     // destination through the mask, then OR the copy onto it.
     RenderMemoryDC colorDC(destDC);
     RenderBitmapHandle colorBitmap(win::CreateCompatibleBitmap(destDC, sourceW, sourceH));

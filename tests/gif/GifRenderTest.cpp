@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 using namespace gif;
@@ -223,6 +224,81 @@ TEST(GifRender, TransparentStretchCopyKeepsTheDestinationAndItsColours) {
         EXPECT_EQ(rows[0], scale == 1 ? "R....." : "RRR...") << scale;
         EXPECT_EQ(rows[2 * scale - 1], scale == 1 ? ".R...." : "...RRR") << scale;
     }
+}
+
+// The stretched transparent copy through raster operations, as it was drawn before the one-pass copy: the
+// source with its transparent pixels blacked out, the destination cleared through the mask, the two ORed.
+void RasterOpStretchCopy(win::HDC dest, int dx, int dy, int dw, int dh, win::HDC source, int sw, int sh,
+                         win::HBITMAP mask) {
+    win::HDC maskDC = win::CreateCompatibleDC(nullptr), monoDC = win::CreateCompatibleDC(dest),
+             colorDC = win::CreateCompatibleDC(dest);
+    win::HBITMAP mono = win::CreateBitmap(sw, sh, 1, 1, nullptr), color = win::CreateCompatibleBitmap(dest, sw, sh);
+    win::HGDIOBJ oldMask = win::SelectObject(maskDC, mask), oldMono = win::SelectObject(monoDC, mono),
+                 oldColor = win::SelectObject(colorDC, color);
+    win::BitBlt(monoDC, 0, 0, sw, sh, maskDC, 0, 0, win::NOTSRCCOPY);
+    win::BitBlt(colorDC, 0, 0, sw, sh, monoDC, 0, 0, win::SRCCOPY);
+    win::BitBlt(colorDC, 0, 0, sw, sh, source, 0, 0, win::SRCAND);
+    win::SetTextColor(dest, 0x000000);
+    win::SetBkColor(dest, 0xFFFFFF);
+    win::StretchBlt(dest, dx, dy, dw, dh, maskDC, 0, 0, sw, sh, win::SRCAND);
+    win::StretchBlt(dest, dx, dy, dw, dh, colorDC, 0, 0, sw, sh, win::SRCPAINT);
+    win::SelectObject(maskDC, oldMask);
+    win::SelectObject(monoDC, oldMono);
+    win::SelectObject(colorDC, oldColor);
+    win::DeleteObject(mono);
+    win::DeleteObject(color);
+    for (win::HDC dc : {maskDC, monoDC, colorDC})
+        win::DeleteDC(dc);
+}
+
+TEST(GifRender, TransparentStretchCopyDrawsWhatTheRasterOperationsDrew) {
+    // Enlarged, shrunk, one axis each way, at odd offsets and over the target's edges, into 24- and 32-bit
+    // targets of random pixels (alpha bytes included), under both stretch modes: every byte as before.
+    std::mt19937 rng(7);
+    constexpr int fw = 37, fh = 23;
+    auto doc = std::make_unique<TGifDocument>();
+    for (int i = 0; i < 256; ++i)
+        doc->GlobalColorMap()->AppendColor(vcl::TColor(rng() & 0xFFFFFF));
+    Bytes pixels(size_t(fw) * fh);
+    for (auto& p : pixels)
+        p = uint8_t(rng() % 4 == 0 ? 9 : rng() % 256);
+    TGifFrame* frame = AddFrame(*doc, fw, fh, pixels);
+    MakeTransparent(frame, 9);
+    ASSERT_TRUE(frame->MaskAvailable());
+    win::HDC source = frame->FrameBitmap()->GetCanvas()->GetHandle();
+    struct Case {
+        int X, Y, W, H;
+    } cases[] = {{0, 0, 74, 46}, {3, 5, 111, 23}, {-10, -7, 80, 60}, {60, 40, 55, 30},
+                 {1, 2, 20, 11}, {0, 0, 37, 50}, {5, 0, 18, 46},  {0, 0, 1, 1}};
+    for (vcl::TPixelFormat format : {vcl::pf24bit, vcl::pf32bit})
+        for (int mode : {win::BLACKONWHITE, win::COLORONCOLOR})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(::testing::Message() << (format == vcl::pf24bit ? 24 : 32) << " bits, mode " << mode
+                                                  << ", " << c.X << "," << c.Y << " " << c.W << "x" << c.H);
+                vcl::TBitmap before, after;
+                for (vcl::TBitmap* b : {&before, &after}) {
+                    b->SetPixelFormat(format);
+                    b->SetSize(97, 61);
+                }
+                const int rowBytes = format == vcl::pf24bit ? 3 * 97 : 4 * 97;
+                for (int y = 0; y < 61; ++y)
+                    for (int x = 0; x < rowBytes; ++x) {
+                        const auto v = uint8_t(rng());
+                        static_cast<uint8_t*>(before.ScanLine(y))[x] = v;
+                        static_cast<uint8_t*>(after.ScanLine(y))[x] = v;
+                    }
+                win::HDC old = before.GetCanvas()->GetHandle(), now = after.GetCanvas()->GetHandle();
+                win::SetStretchBltMode(old, mode);
+                win::SetStretchBltMode(now, mode);
+                RasterOpStretchCopy(old, c.X, c.Y, c.W, c.H, source, fw, fh, frame->GetMask());
+                win::HDC maskDC = win::CreateCompatibleDC(nullptr);
+                win::HGDIOBJ oldMask = win::SelectObject(maskDC, frame->GetMask());
+                TransparentStretchCopy(now, c.X, c.Y, c.W, c.H, source, 0, 0, fw, fh, maskDC, 0, 0);
+                win::SelectObject(maskDC, oldMask);
+                win::DeleteDC(maskDC);
+                for (int y = 0; y < 61; ++y)
+                    ASSERT_EQ(0, std::memcmp(before.ScanLine(y), after.ScanLine(y), size_t(rowBytes))) << y;
+            }
 }
 
 TEST(GifRender, LargeFramesSampledShowWhatTheirBitmapShows) {

@@ -77,6 +77,7 @@ struct BlitJob {
     uint8_t FRop = BlitSrcCopy;
     const HBITMAP__* FMask = nullptr; // MaskBlt: 1 bits take FRop, 0 bits FBackRop
     int FMx = 0, FMy = 0;
+    bool FMaskAtSource = false; // the mask is read at the source pixel sampled, not at the destination's
     uint8_t FBackRop = BlitSrcCopy;
     int FStretchMode = COLORONCOLOR;
     bool FKeyOn = false; // TransparentBlt: source pixels equal to FKey leave the destination alone
@@ -320,6 +321,18 @@ private:
             }
             return;
         }
+        if (FJob.FMaskAtSource && !FDirect) {
+            // The mask covers the source rectangle (StretchMaskedCopy checks it): one bit a source pixel.
+            const uint8_t* mask = FJob.FMask->Row(FJob.FMy + (sy - FJob.FSy));
+            const int mx0 = FJob.FMx - FJob.FSx;
+            const uint32_t flip = FCopyBit ^ 1;
+            for (int i = 0; i < n; ++i) {
+                const int sx = FSxMap[size_t(i)], mx = mx0 + sx;
+                if ((((mask[mx >> 3] >> (7 - (mx & 7))) & 1) ^ flip) != 0)
+                    dst[i] = (dst[i] & keep) | table[src[sx]];
+            }
+            return;
+        }
         // Columns [from, to) lie on the mask; mask pixels beyond it count as 0, so the columns off it are
         // copied when 0 copies and kept otherwise.
         const int64_t my = int64_t(FJob.FMy) + j;
@@ -481,11 +494,13 @@ private:
         FMaskedOut.assign(FD.begin(), FD.begin() + n);
         gdi::RopRow(FJob.FRop, pat, src, FD.data(), n, FValueMask);
         gdi::RopRow(FJob.FBackRop, pat, src, FMaskedOut.data(), n, FValueMask);
-        const int64_t my = int64_t(FJob.FMy) + j;
+        const bool atSource = FJob.FMaskAtSource && !FDirect;
+        const int64_t my = int64_t(FJob.FMy) + (atSource ? FAy.Nearest(j) : j);
         const bool rowIn = my >= 0 && my < FJob.FMask->FHeight;
         const uint8_t* mask = rowIn ? FJob.FMask->Row(int(my)) : nullptr;
         for (int i = 0; i < n; ++i) {
-            const int64_t mx = int64_t(FJob.FMx) + (r.Left + i - FJob.FDx);
+            const int64_t mx = int64_t(FJob.FMx) + (atSource ? int64_t(FSxMap[size_t(i)]) - FJob.FSx
+                                                              : int64_t(r.Left + i - FJob.FDx));
             const bool in = rowIn && mx >= 0 && mx < FJob.FMask->FWidth;
             if (!in || !((mask[mx >> 3] >> (7 - (mx & 7))) & 1))
                 FD[size_t(i)] = FMaskedOut[size_t(i)];
@@ -665,6 +680,44 @@ BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, H
         int64_t(yMask) + h > mask->FHeight)
         return FALSE;
     return BlitFromDc(dst, x, y, w, h, src, xSrc, ySrc, w, h, rop, false, mask, xMask, yMask);
+}
+
+BOOL StretchMaskedCopy(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
+                       HBITMAP mask, int xMask, int yMask) {
+    if (!gdi::Checked(dst) || !gdi::Checked(src) || !gdi::Checked(mask) || !dst->FState.FBitmap ||
+        !src->FState.FBitmap || mask->FBitsPixel != 1)
+        return FALSE;
+    const HBITMAP__* target = dst->FState.FBitmap;
+    const HBITMAP__* source = src->FState.FBitmap;
+    if ((target->FBitsPixel != 24 && target->FBitsPixel != 32) || target == source)
+        return FALSE;
+    BlitJob job;
+    job.FDst = dst;
+    job.FRop = BlitDestination; // mask bit 1: the destination stays
+    job.FBackRop = BlitSrcCopy; // mask bit 0: the source
+    job.FMask = mask;
+    job.FMaskAtSource = true;
+    job.FMx = xMask;
+    job.FMy = yMask;
+    job.FStretchMode = dst->FState.FStretchMode;
+    job.FSrc = source;
+    job.FSrcDc = src;
+    BlitMapRect(dst, x, y, w, h, job.FDx, job.FDy, job.FDw, job.FDh);
+    BlitMapRect(src, xSrc, ySrc, wSrc, hSrc, job.FSx, job.FSy, job.FSw, job.FSh);
+    if (job.FSx != xSrc || job.FSy != ySrc || job.FSw != wSrc || job.FSh != hSrc)
+        return FALSE; // a scaling source DC would read the mask at other pixels than the source
+    if (job.FDw <= 0 || job.FDh <= 0 || job.FSw <= 0 || job.FSh <= 0)
+        return FALSE;
+    if (job.FSx < 0 || job.FSy < 0 || int64_t(job.FSx) + job.FSw > source->FWidth ||
+        int64_t(job.FSy) + job.FSh > source->FHeight)
+        return FALSE;
+    if (xMask < 0 || yMask < 0 || int64_t(xMask) + wSrc > mask->FWidth || int64_t(yMask) + hSrc > mask->FHeight)
+        return FALSE;
+    const bool shrinking = job.FSw > job.FDw || job.FSh > job.FDh;
+    const int mode = job.FStretchMode;
+    if (shrinking && (mode == BLACKONWHITE || mode == WHITEONBLACK || mode == HALFTONE))
+        return FALSE;
+    return BlitRun(job);
 }
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,

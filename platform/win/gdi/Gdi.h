@@ -564,6 +564,14 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc
 // rop = MAKEROP4(fore, back): fore where the monochrome mask's bit is 1, back where it is 0.
 BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, HBITMAP mask, int xMask,
              int yMask, DWORD rop);
+// Not a Windows call: StretchBlt with SRCCOPY where the monochrome mask's bit is 0, the destination kept
+// where it is 1, the mask (rectangle xMask, yMask, wSrc, hSrc) read at the source pixel each destination
+// pixel samples, in one pass. Draws nothing and returns FALSE unless the destination is a 24- or 32-bit
+// bitmap other than the source, both rectangles run forwards, the source and mask rectangles lie inside
+// their bitmaps, the source DC does not scale, and the stretch samples single pixels (no shrinking under
+// BLACKONWHITE, WHITEONBLACK or HALFTONE); the caller then takes the raster-operation road.
+BOOL StretchMaskedCopy(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
+                       HBITMAP mask, int xMask, int yMask);
 
 // ---------------------------------------------------------------------------------------------------------
 // Palettes.
