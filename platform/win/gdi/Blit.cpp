@@ -24,6 +24,12 @@ void LoadRow(const HBITMAP__* bmp, int x0, int y, int n, uint32_t* out) {
             out[i] = row[i];
         return;
     }
+    if (bmp->FBitsPixel == 24) {
+        const uint8_t* p = bmp->Row(y) + 3 * int64_t(x0);
+        for (int i = 0; i < n; ++i, p += 3)
+            out[i] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        return;
+    }
     for (int i = 0; i < n; ++i)
         out[i] = bmp->GetRaw(x0 + i, y);
 }
@@ -40,6 +46,15 @@ void StoreRow(HBITMAP__* bmp, int x0, int y, int n, const uint32_t* in) {
         uint8_t* row = bmp->Row(y) + x0;
         for (int i = 0; i < n; ++i)
             row[i] = uint8_t(in[i]);
+        return;
+    }
+    if (bmp->FBitsPixel == 24) {
+        uint8_t* p = bmp->Row(y) + 3 * int64_t(x0);
+        for (int i = 0; i < n; ++i, p += 3) {
+            p[0] = uint8_t(in[i]);
+            p[1] = uint8_t(in[i] >> 8);
+            p[2] = uint8_t(in[i] >> 16);
+        }
         return;
     }
     for (int i = 0; i < n; ++i)
