@@ -46,6 +46,9 @@ public:
     virtual std::optional<int32_t> ReadUserDefine() = 0;
     // Glyphs are kept in the registry only.
     virtual bool KeepsGlyphs() const = 0;
+    // A bar value missing from the registry ends the bar's reading; an ini file's bar takes its current value
+    // (no dock, hidden) instead, and counts only with a Row of -999 or more.
+    virtual bool MissingValueEndsBar() const = 0;
     virtual void WriteGlyph(vcl::TBitmap* glyph) {}
     virtual void ReadGlyph(vcl::TBitmap* glyph) {}
     // The indices n of the nodes prefix + n that exist under parent ("" the store's top).
@@ -114,6 +117,7 @@ public:
         });
     }
     bool KeepsGlyphs() const override { return true; }
+    bool MissingValueEndsBar() const override { return true; }
     void WriteGlyph(vcl::TBitmap* glyph) override {
         vcl::TMemoryStream stream;
         glyph->SaveToStream(&stream);
@@ -214,6 +218,7 @@ public:
     void WriteUserDefine(uint8_t value) override { WriteInteger("UserDefine", value); }
     std::optional<int32_t> ReadUserDefine() override { return ReadInteger("UserDefine"); }
     bool KeepsGlyphs() const override { return false; }
+    bool MissingValueEndsBar() const override { return false; }
     std::vector<int32_t> Indices(const std::string& parent, const std::string& prefix) override {
         std::vector<int32_t> result;
         vcl::TStringList sections;
@@ -386,6 +391,8 @@ private:
         const std::string node = "Bar" + std::to_string(i);
         if (!FStore.Open(node, false))
             return;
+        if (!FStore.MissingValueEndsBar() && FStore.ReadInteger("Row").value_or(-1000) < -999)
+            return;
         while (bars->GetCount() < i + 1)
             bars->Add();
         TxbBar* bar = bars->GetItem(i);
@@ -405,21 +412,27 @@ private:
     // The bar's own values; false when one is missing.
     bool ReadBar(TxbBar* bar) {
         TxbBars* bars = FManager->GetBars();
-        const auto caption = FStore.ReadString("Caption");
+        const bool strict = FStore.MissingValueEndsBar();
+        auto orCurrent = [strict](auto read, auto current) {
+            return read || strict ? read : decltype(read)(current);
+        };
+        const auto caption = orCurrent(FStore.ReadString("Caption"), bar->GetCaption());
         if (!caption)
             return false;
         bar->SetCaption(*caption);
-        if (auto path = FStore.ReadString("DockedDockControl"))
-            bar->SetDockedDockControl(dynamic_cast<TxbDockControl*>(FManager->FindDockControlByPath(*path)));
-        const auto dockedStyle = FStore.ReadInteger("DockedDockingStyle");
-        const auto dockedLeft = FStore.ReadInteger("DockedLeft");
-        const auto dockedTop = FStore.ReadInteger("DockedTop");
-        const auto oneOnRow = FStore.ReadBool("OneOnRow");
-        const auto row = FStore.ReadInteger("Row");
-        const auto floatLeft = FStore.ReadInteger("FloatLeft");
-        const auto floatTop = FStore.ReadInteger("FloatTop");
-        const auto floatWidth = FStore.ReadInteger("FloatClientWidth");
-        const auto floatHeight = FStore.ReadInteger("FloatClientHeight");
+        const auto dockedPath = FStore.ReadString("DockedDockControl");
+        if (dockedPath || !strict)
+            bar->SetDockedDockControl(
+                dockedPath ? dynamic_cast<TxbDockControl*>(FManager->FindDockControlByPath(*dockedPath)) : nullptr);
+        const auto dockedStyle = orCurrent(FStore.ReadInteger("DockedDockingStyle"), int32_t(bar->GetDockedDockingStyle()));
+        const auto dockedLeft = orCurrent(FStore.ReadInteger("DockedLeft"), bar->GetDockedLeft());
+        const auto dockedTop = orCurrent(FStore.ReadInteger("DockedTop"), bar->GetDockedTop());
+        const auto oneOnRow = orCurrent(FStore.ReadBool("OneOnRow"), bar->GetOneOnRow());
+        const auto row = orCurrent(FStore.ReadInteger("Row"), bar->GetRow());
+        const auto floatLeft = orCurrent(FStore.ReadInteger("FloatLeft"), bar->GetFloatLeft());
+        const auto floatTop = orCurrent(FStore.ReadInteger("FloatTop"), bar->GetFloatTop());
+        const auto floatWidth = orCurrent(FStore.ReadInteger("FloatClientWidth"), bar->GetFloatClientWidth());
+        const auto floatHeight = orCurrent(FStore.ReadInteger("FloatClientHeight"), bar->GetFloatClientHeight());
         if (!dockedStyle || !dockedLeft || !dockedTop || !oneOnRow || !row || !floatLeft || !floatTop ||
             !floatWidth || !floatHeight)
             return false;
@@ -433,8 +446,8 @@ private:
         bar->SetFloatClientWidth(std::max(*floatWidth, 0));
         bar->SetFloatClientHeight(std::max(*floatHeight, 0));
         const auto dockPath = FStore.ReadString("DockControl");
-        const auto style = FStore.ReadInteger("DockingStyle");
-        const auto visible = FStore.ReadBool("Visible");
+        const auto style = orCurrent(FStore.ReadInteger("DockingStyle"), int32_t(bar->GetDockingStyle()));
+        const auto visible = orCurrent(FStore.ReadBool("Visible"), false);
         TxbDockControl* dock = dockPath ? dynamic_cast<TxbDockControl*>(FManager->FindDockControlByPath(*dockPath))
                                         : nullptr;
         if (dock)

@@ -260,6 +260,25 @@ TEST_P(BarStoreTest, AHandEditedStoreLoadsAsFarAsItMakesSense) {
         EXPECT_LE(bar->GetControl()->GetDockControl()->GetRowCount(), Manager->GetBars()->GetCount());
 }
 
+TEST_P(BarStoreTest, AnIniBarSectionCountsWithARowAndTakesDefaultsForWhatItLacks) {
+    if (GetParam() != Store::Ini)
+        GTEST_SKIP() << "the registry store ends a bar at a missing value";
+    TxbBar* bar = NamedBar(1);
+    bar->SetVisible(true);
+    Save();
+    WriteHostile("Bar1", "Row", "0");
+    WriteHostile("Bar1", "Caption", "Lean");
+    WriteHostile("Bar2", "Caption", "No row");
+    WriteHostile("Main", "BarCount", "3");
+    Load();
+    ASSERT_EQ(Manager->GetBars()->GetCount(), 2);
+    TxbBar* lean = Manager->GetBars()->GetItem(1);
+    EXPECT_EQ(lean->GetCaption(), "Lean");
+    EXPECT_FALSE(lean->GetVisible());
+    EXPECT_EQ(lean->GetDockingStyle(), dsNone);
+    EXPECT_TRUE(bar->GetVisible());
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, BarStoreTest, ::testing::Values(Store::Registry, Store::Ini),
                          [](const auto& info) { return info.param == Store::Ini ? "Ini" : "Registry"; });
 
