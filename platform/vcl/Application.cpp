@@ -224,6 +224,18 @@ void TApplication::HandleException(TObject* sender, const std::exception& e) {
     ShowException(e);
 }
 
+void TApplication::HandleCurrentException(TObject* sender) {
+    try {
+        throw;
+    } catch (const win::StallError&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (!Application)
+            throw;
+        Application->HandleException(sender, e);
+    }
+}
+
 void TApplication::ShowException(const std::exception& e) {
     std::string text = e.what();
     if (!text.empty() && text.back() > '.')
@@ -236,17 +248,15 @@ int32_t TApplication::MessageBox(const std::string& text, const std::string& cap
 }
 
 void TApplication::SetHint(const std::string& value) {
-    if (value == FHint)
+    if (!SetIfChanged(FHint, value))
         return;
-    FHint = value;
     if (OnHint)
         OnHint(this);
 }
 
 void TApplication::SetHintColor(TColor value) {
-    if (value == FHintColor)
+    if (!SetIfChanged(FHintColor, value))
         return;
-    FHintColor = value;
     if (FHintWindow)
         FHintWindow->SetColor(value);
 }

@@ -85,6 +85,10 @@ public:
 
     // Reports an exception raised in an event handler: OnException, or a message box with its text.
     void HandleException(TObject* sender, const std::exception& e);
+    // For a catch (...) block of code that lets nothing out (a paint, a message): reports the exception being
+    // handled as a message handler's is reported. A test's stalled input and an exception that is no
+    // std::exception pass on, as does any exception while there is no Application; EAbort stays quiet.
+    static void HandleCurrentException(TObject* sender);
     void ShowException(const std::exception& e);
     int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t flags);
 

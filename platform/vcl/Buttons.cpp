@@ -241,9 +241,8 @@ void TSpeedButton::SetDown(bool value) {
 }
 
 void TSpeedButton::SetGroupIndex(int32_t value) {
-    if (value == FGroupIndex)
+    if (!SetIfChanged(FGroupIndex, value))
         return;
-    FGroupIndex = value;
     if (value == 0 && FDown) {
         FDown = false;
         Invalidate();
@@ -253,17 +252,13 @@ void TSpeedButton::SetGroupIndex(int32_t value) {
 }
 
 void TSpeedButton::SetAllowAllUp(bool value) {
-    if (value == FAllowAllUp)
-        return;
-    FAllowAllUp = value;
-    ForEachInGroup([value](TSpeedButton* other) { other->FAllowAllUp = value; });
+    if (SetIfChanged(FAllowAllUp, value))
+        ForEachInGroup([value](TSpeedButton* other) { other->FAllowAllUp = value; });
 }
 
 void TSpeedButton::SetFlat(bool value) {
-    if (value == FFlat)
-        return;
-    FFlat = value;
-    Invalidate();
+    if (SetIfChanged(FFlat, value))
+        Invalidate();
 }
 
 void TSpeedButton::SetGlyph(TBitmap* value) {
@@ -273,10 +268,8 @@ void TSpeedButton::SetGlyph(TBitmap* value) {
 
 void TSpeedButton::SetNumGlyphs(int32_t value) {
     value = std::clamp(value, 1, 4);
-    if (value == FNumGlyphs)
-        return;
-    FNumGlyphs = value;
-    Invalidate();
+    if (SetIfChanged(FNumGlyphs, value))
+        Invalidate();
 }
 
 void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -293,10 +286,8 @@ void TSpeedButton::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     if (!FPressed)
         return;
     const bool inside = win::Contains(GetClientRect(), TPoint{x, y});
-    if (inside != FPressedInside) {
-        FPressedInside = inside;
+    if (SetIfChanged(FPressedInside, inside))
         Invalidate();
-    }
 }
 
 void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {

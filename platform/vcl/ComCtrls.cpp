@@ -1217,11 +1217,8 @@ void TTrackBar::Dispatch(TMessage& m) {
     switch (m.Msg) {
     case CN_HSCROLL:
     case CN_VSCROLL: {
-        int32_t pos = GetPosition();
-        if (pos != FPosition) {
-            FPosition = pos;
+        if (SetIfChanged(FPosition, GetPosition()))
             Changed();
-        }
         return;
     }
     default:

@@ -103,10 +103,9 @@ void TFont::SetStyle(TFontStyles value) {
 }
 
 void TFont::SetColor(TColor value) {
-    if (value == FColor)
-        return;
-    FColor = value; // the colour is the canvas's text colour, not part of the handle
-    Changed();
+    // The colour is the canvas's text colour, not part of the handle.
+    if (SetIfChanged(FColor, value))
+        Changed();
 }
 
 void TFont::SetCharset(TFontCharset value) {

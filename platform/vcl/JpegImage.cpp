@@ -4,6 +4,7 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/ImageBudget.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/Streams.h"
 
 #include <algorithm>
@@ -181,25 +182,20 @@ void TJPEGImage::SetHeight(int32_t) {
 
 void TJPEGImage::SetCompressionQuality(int32_t value) {
     value = std::clamp(value, 1, 100);
-    if (value == FQuality)
-        return;
-    FQuality = value;
-    EncodingChanged();
+    if (SetIfChanged(FQuality, value))
+        EncodingChanged();
 }
 
 void TJPEGImage::SetGrayscale(bool value) {
-    if (value == FGrayscale)
+    if (!SetIfChanged(FGrayscale, value))
         return;
-    FGrayscale = value;
     EncodingChanged();
     DecodingChanged();
 }
 
 void TJPEGImage::SetProgressiveEncoding(bool value) {
-    if (value == FProgressiveEncoding)
-        return;
-    FProgressiveEncoding = value;
-    EncodingChanged();
+    if (SetIfChanged(FProgressiveEncoding, value))
+        EncodingChanged();
 }
 
 void TJPEGImage::SetProgressiveDisplay(bool value) {
@@ -207,17 +203,13 @@ void TJPEGImage::SetProgressiveDisplay(bool value) {
 }
 
 void TJPEGImage::SetSmoothing(bool value) {
-    if (value == FSmoothing)
-        return;
-    FSmoothing = value;
-    DecodingChanged();
+    if (SetIfChanged(FSmoothing, value))
+        DecodingChanged();
 }
 
 void TJPEGImage::SetPerformance(TJPEGPerformance value) {
-    if (value == FPerformance)
-        return;
-    FPerformance = value;
-    DecodingChanged();
+    if (SetIfChanged(FPerformance, value))
+        DecodingChanged();
 }
 
 void TJPEGImage::EncodingChanged() {

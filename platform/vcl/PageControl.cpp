@@ -4,6 +4,7 @@
 #include "platform/vcl/ComCtrls.h"
 
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/User.h"
 
@@ -75,9 +76,8 @@ int32_t TTabSheet::GetTabIndex() const {
 }
 
 void TTabSheet::SetTabVisible(bool value) {
-    if (value == FTabVisible)
+    if (!SetIfChanged(FTabVisible, value))
         return;
-    FTabVisible = value;
     if (FPageControl)
         FPageControl->UpdateTabs();
 }
@@ -273,9 +273,8 @@ void TPageControl::SelectNextPage(bool goForward) {
 }
 
 void TPageControl::SetTabPosition(TTabPosition value) {
-    if (value == FTabPosition)
+    if (!SetIfChanged(FTabPosition, value))
         return;
-    FTabPosition = value;
     if (HandleAllocated())
         RecreateWnd();
 }

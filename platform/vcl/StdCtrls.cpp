@@ -113,6 +113,21 @@ bool IsAccel(uint16_t ch, const std::string& caption) {
     return false;
 }
 
+std::string RemoveAccelChars(const std::string& text, TAccelMarks marks) {
+    std::string result;
+    result.reserve(text.size());
+    bool removed = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size() && !(removed && marks == TAccelMarks::First)) {
+            // The mark goes; the character after it stays as written and is not looked at again.
+            removed = true;
+            ++i;
+        }
+        result += text[i];
+    }
+    return result;
+}
+
 // ---- TWinItemStrings -----------------------------------------------------------------------------------
 
 struct TWinItemMessages {

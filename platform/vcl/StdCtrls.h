@@ -33,6 +33,14 @@ void RegisterButtonClass();
 // Whether ch is the accelerator ("&" letter) of caption.
 bool IsAccel(uint16_t ch, const std::string& caption);
 
+// Which accelerator marks RemoveAccelChars takes out: every one (captions drawn with the prefix shown), or
+// only the first (the tab captions, which underline one letter and show any later "&" as written).
+enum class TAccelMarks { All, First };
+// The text without its accelerator marks: an "&" followed by another character goes and that character stays
+// as written, so "&&" leaves one "&" and "& b" leaves " b"; an "&" that ends the text marks nothing and
+// stays.
+std::string RemoveAccelChars(const std::string& text, TAccelMarks marks = TAccelMarks::All);
+
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };

@@ -530,9 +530,8 @@ void TStringList::SetSorted(bool value) {
 }
 
 void TStringList::SetCaseSensitive(bool value) {
-    if (FCaseSensitive == value)
+    if (!SetIfChanged(FCaseSensitive, value))
         return;
-    FCaseSensitive = value;
     if (FSorted) {
         FSorted = false;
         Sort();

@@ -530,3 +530,30 @@ TEST_F(VclControlsTest, ParentHandsColourRequestsBackToTheControl) {
     EXPECT_EQ(FScreen.WindowPixel(edit->GetHandle(), edit->GetWidth() - 8, edit->GetHeight() / 2),
               win::COLORREF(ColorToRGB(clYellow)));
 }
+
+TEST(RemoveAccelCharsTest, EachMarkGoesAndTheCharacterAfterItStaysAsWritten) {
+    struct Case {
+        const char* Text;
+        const char* All;   // every mark
+        const char* First; // the first mark only
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"Plain", "Plain", "Plain"},
+        {"&Open", "Open", "Open"},
+        {"Save &As", "Save As", "Save As"},
+        {"Fish && Chips", "Fish & Chips", "Fish & Chips"},
+        {"&&&x", "&x", "&&x"},
+        {"a&b&c", "abc", "ab&c"},
+        {"Last&", "Last&", "Last&"},
+        {"&", "&", "&"},
+        {"&&", "&", "&"},
+        {"&&&", "&&", "&&"},
+        {"& b", " b", " b"},
+        {"a& &b", "a b", "a &b"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RemoveAccelChars(c.Text), c.All) << c.Text;
+        EXPECT_EQ(RemoveAccelChars(c.Text, TAccelMarks::First), c.First) << c.Text;
+    }
+}
