@@ -10,6 +10,7 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/StringList.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/Scope.h"
@@ -291,10 +292,7 @@ bool TxbBarItem::HasItemControls() const {
 }
 
 std::string TxbBarItem::PlainCaption(const std::string& caption) {
-    std::string result = caption;
-    const size_t amp = result.find('&');
-    if (amp != std::string::npos)
-        result.erase(amp, 1);
+    std::string result = vcl::RemoveAccelChars(caption, vcl::TAccelMarks::First);
     const size_t dots = result.find("...");
     if (dots != std::string::npos)
         result.erase(dots, 3);

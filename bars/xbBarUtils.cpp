@@ -90,24 +90,6 @@ void CheckMinEditWidth(int32_t& width) {
         width = MinEditWidth;
 }
 
-std::string RemoveAccelChars(const std::string& text) {
-    std::string result;
-    result.reserve(text.size());
-    size_t i = 0;
-    for (; i + 1 < text.size(); ++i) {
-        if (text[i] == '&') {
-            // The ampersand goes; a doubled one keeps the second, which is not looked at again.
-            ++i;
-            result += text[i];
-            continue;
-        }
-        result += text[i];
-    }
-    if (i < text.size())
-        result += text[i];
-    return result;
-}
-
 bool IsMouseLeaveTracked(win::HWND window) {
     if (!window)
         return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>
@@ -29,9 +30,9 @@ win::TRect GetWorkAreaAtPoint(win::TPoint point);
 // The least width of an edit item's edit part.
 constexpr int32_t MinEditWidth = 20;
 void CheckMinEditWidth(int32_t& width);
-// The text with each ampersand among its first length - 1 characters removed: a doubled one becomes one,
-// a single one disappears, a last one stays.
-std::string RemoveAccelChars(const std::string& text);
+// The text without its accelerator marks (the class library's rule: a doubled ampersand becomes one, a single
+// one disappears, a last one stays).
+using vcl::RemoveAccelChars;
 
 // Input.
 bool IsMouseLeaveTracked(win::HWND window);

@@ -62,7 +62,9 @@ TFcCustomButton::TFcCustomButton(vcl::TComponent* owner) : vcl::TCustomControl(o
     SetTabStop(true);
 }
 
-TFcCustomButton::~TFcCustomButton() { *FAliveToken = false; }
+TFcCustomButton::~TFcCustomButton() {
+    FAliveToken.Clear();
+}
 
 #define LOOMWICK_FC_INVALIDATING_SETTER(Class, Name, Type, Field)                                              \
     void Class::Set##Name(Type value) {                                                                        \
@@ -85,7 +87,7 @@ bool TFcCustomButton::UsesThemes() const { return FThemeAware && GetThemeService
 void TFcCustomButton::GetHotTrackRect(TRect& r) { r = GetClientRect(); }
 
 bool TFcCustomButton::InsideClient(int32_t x, int32_t y) {
-    return x >= 0 && x < GetClientWidth() && y >= 0 && y < GetClientHeight();
+    return win::Contains(TRect{0, 0, GetClientWidth(), GetClientHeight()}, win::TPoint{x, y});
 }
 
 void TFcCustomButton::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) {
@@ -109,13 +111,13 @@ void TFcCustomButton::MouseMove(vcl::TShiftState shift, int32_t x, int32_t y) {
 }
 
 void TFcCustomButton::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) {
-    auto alive = FAliveToken;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     if (FTracking && button == vcl::mbLeft) {
         FTracking = false;
         FPressedLook = false;
         if (InsideClient(x, y))
             ChangeState();
-        if (!*alive)
+        if (!alive.Alive())
             return;
         UpdateDisplay();
     }
@@ -180,12 +182,12 @@ void TFcCustomButton::Dispatch(vcl::TMessage& m) {
         vcl::TCustomControl::Dispatch(m);
         const bool enter = m.Msg == vcl::CM_MOUSEENTER;
         FMouseOver = enter;
-        auto alive = FAliveToken;
+        const vcl::TAliveWatch alive = FAliveToken.Watch();
         if (enter)
             MouseEnter();
         else
             MouseLeave();
-        if (!*alive)
+        if (!alive.Alive())
             return;
         if ((FHotTrack || UsesThemes()) && HandleAllocated()) {
             TRect r;
@@ -313,20 +315,20 @@ void TFcButton::ChangeState() {
         SetDown(!FDown);
     else
         UpdateDisplay();
-    auto alive = FAliveToken;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     FClicking = true;
     vcl::ScopeExit done([&]() noexcept {
-        if (*alive)
+        if (alive.Alive())
             FClicking = false;
     });
     Click();
 }
 
 void TFcButton::Click() {
-    auto alive = FAliveToken;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     if (vcl::TCustomForm* form = vcl::GetParentForm(this))
         form->SetModalResult(FModalResult);
-    if (!*alive)
+    if (!alive.Alive())
         return;
     TFcCustomButton::Click();
 }
@@ -351,10 +353,10 @@ void TFcButton::KeyUp(uint16_t& key, vcl::TShiftState shift) {
     if (key == win::VK_SPACE) {
         FPressedLook = false;
         const bool armed = std::exchange(FSpaceArmed, false);
-        auto alive = FAliveToken;
+        const vcl::TAliveWatch alive = FAliveToken.Watch();
         if (armed)
             ChangeState();
-        if (!*alive) {
+        if (!alive.Alive()) {
             key = 0;
             return;
         }
@@ -385,11 +387,11 @@ void TFcButton::Dispatch(vcl::TMessage& m) {
         const vcl::TShiftState shift = vcl::KeyboardShiftState();
         const bool modified = shift.Contains(vcl::ssShift) || shift.Contains(vcl::ssCtrl) || shift.Contains(vcl::ssAlt);
         if (((key == win::VK_RETURN && FActive) || (key == win::VK_ESCAPE && FCancel)) && !modified && CanFocus()) {
-            auto alive = FAliveToken;
+            const vcl::TAliveWatch alive = FAliveToken.Watch();
             const bool enterClick = key == win::VK_RETURN && !FDropDownOnEnter;
             FEnterClick = enterClick;
             vcl::ScopeExit done([&]() noexcept {
-                if (*alive)
+                if (alive.Alive())
                     FEnterClick = false;
             });
             Click();

@@ -7,6 +7,7 @@
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <memory>
@@ -85,7 +86,7 @@ protected:
 
     // False once the button is destroyed: code that runs a handler holds a copy and checks it before it
     // touches the button again (a handler may free the button's form).
-    std::shared_ptr<bool> FAliveToken = std::make_shared<bool>(true);
+    vcl::TAliveToken FAliveToken;
     bool FTracking = false;
     bool FPressedLook = false;
     bool FMouseOver = false;

@@ -91,7 +91,7 @@ TFcCustomComboBox::TFcCustomComboBox(vcl::TComponent* owner)
 }
 
 TFcCustomComboBox::~TFcCustomComboBox() {
-    *FAlive = false;
+    FAliveToken.Clear();
     FSearchTimer.reset();
     UnlinkFrameController();
 }
@@ -180,9 +180,9 @@ void TFcCustomComboBox::DoEnter() {
 }
 
 void TFcCustomComboBox::DoExit() {
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     vcl::TCustomComboBox::DoExit();
-    if (!*alive)
+    if (!alive.Alive())
         return;
     FSearchText.clear();
     FSearchTimer->SetEnabled(false);
@@ -190,7 +190,7 @@ void TFcCustomComboBox::DoExit() {
         const std::string text = win::GetWindowTextString(GetHandle());
         if (!text.empty() && IndexOfItem(text) < 0)
             DoNotInList();
-        if (!*alive)
+        if (!alive.Alive())
             return;
     }
     UpdateFrameState(false, false);
@@ -225,8 +225,7 @@ int32_t TFcCustomComboBox::IndexOfItem(const std::string& s) {
 void TFcCustomComboBox::ChangeText(const std::string& s) {
     if (GetText() == s && (!HandleAllocated() || win::GetWindowTextString(GetHandle()) == s))
         return;
-    FSuppress = true;
-    vcl::ScopeExit done([this]() noexcept { FSuppress = false; });
+    vcl::TSetForScope suppressed(FSuppress, true);
     SetText(s);
 }
 
@@ -261,7 +260,7 @@ bool TFcCustomComboBox::AutoCompleteKey(const std::string& s, uint32_t key) {
     const int32_t i = FindItem(s);
     if (i < 0)
         return false;
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     const std::string item = GetItems()->Get(i);
     if (FKeepSearchCase) {
         // The typed part keeps the user's letter case.
@@ -272,14 +271,14 @@ bool TFcCustomComboBox::AutoCompleteKey(const std::string& s, uint32_t key) {
             ChangeText(item);
     }
     Click();
-    if (!*alive)
+    if (!alive.Alive())
         return true;
     Change();
-    if (!*alive)
+    if (!alive.Alive())
         return true;
     if (key != 0) {
         KeyPressEvent(key);
-        if (!*alive)
+        if (!alive.Alive())
             return true;
     }
     const std::string text = win::GetWindowTextString(GetHandle());
@@ -294,14 +293,14 @@ void TFcCustomComboBox::FindAndSelect(const std::string& s, uint32_t key) {
         InvalidKeyBeep();
         return;
     }
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     SetItemIndex(i);
     FSearchText = s;
     Click();
-    if (!*alive)
+    if (!alive.Alive())
         return;
     Change();
-    if (*alive && key != 0)
+    if (alive.Alive() && key != 0)
         KeyPressEvent(key);
 }
 
@@ -392,9 +391,9 @@ bool TFcCustomComboBox::EditKeyDown(vcl::TMessage& m) {
         if (!FAllowEdit)
             return true;
         if (shift) {
-            auto alive = FAlive;
+            const vcl::TAliveWatch alive = FAliveToken.Watch();
             vcl::TCustomComboBox::EditWndProc(m);
-            if (*alive)
+            if (alive.Alive())
                 CompleteAfterPaste();
             return true;
         }
@@ -431,9 +430,9 @@ bool TFcCustomComboBox::EditChar(vcl::TMessage& m) {
     if (!FAutoComplete)
         return false;
     FInKey = true;
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     vcl::ScopeExit done([this, alive]() noexcept {
-        if (*alive)
+        if (alive.Alive())
             FInKey = false;
     });
     switch (key) {
@@ -442,7 +441,7 @@ bool TFcCustomComboBox::EditChar(vcl::TMessage& m) {
     case 13:
         if (GetDroppedDown())
             DoSelEndOk();
-        if (*alive)
+        if (alive.Alive())
             FEnter = true;
         return false;
     case 22:
@@ -450,7 +449,7 @@ bool TFcCustomComboBox::EditChar(vcl::TMessage& m) {
         if (!FAllowEdit)
             return true;
         vcl::TCustomComboBox::EditWndProc(m);
-        if (*alive)
+        if (alive.Alive())
             CompleteAfterPaste();
         return true;
     case 27: {
@@ -459,10 +458,10 @@ bool TFcCustomComboBox::EditChar(vcl::TMessage& m) {
             SetItemIndex(-1);
         FSearchText.clear();
         Click();
-        if (!*alive)
+        if (!alive.Alive())
             return true;
         Change();
-        if (!*alive)
+        if (!alive.Alive())
             return true;
         uint32_t esc = 27;
         KeyPressEvent(esc);
@@ -481,7 +480,7 @@ bool TFcCustomComboBox::EditBackspace(vcl::TMessage& m) {
         InvalidKeyBeep();
         return !FAllowEdit;
     }
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     int32_t start = 0, end = 0;
     EditSel(start, end);
     const size_t caret = ComboClamp(s, start);
@@ -497,7 +496,7 @@ bool TFcCustomComboBox::EditBackspace(vcl::TMessage& m) {
         s.erase(prev, caret - prev);
     }
     Change();
-    if (!*alive)
+    if (!alive.Alive())
         return true;
     if (s.empty()) {
         SetItemIndex(-1);
@@ -505,10 +504,10 @@ bool TFcCustomComboBox::EditBackspace(vcl::TMessage& m) {
             ChangeText("");
         FSearchText.clear();
         Click();
-        if (!*alive)
+        if (!alive.Alive())
             return true;
         Change();
-        if (!*alive)
+        if (!alive.Alive())
             return true;
         uint32_t backspace = 8;
         KeyPressEvent(backspace);
@@ -524,10 +523,10 @@ bool TFcCustomComboBox::EditBackspace(vcl::TMessage& m) {
 }
 
 bool TFcCustomComboBox::EditPrintable(vcl::TMessage& m, uint32_t key) {
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     if (!KeyPressEvent(key))
         return true;
-    if (!*alive)
+    if (!alive.Alive())
         return true;
     m.WParam = win::WPARAM(key);
     if (!ComboPrintable(key)) {
@@ -548,7 +547,7 @@ bool TFcCustomComboBox::EditPrintable(vcl::TMessage& m, uint32_t key) {
     FSearchText = s;
     if (AutoCompleteKey(s, 0))
         return true;
-    if (!*alive)
+    if (!alive.Alive())
         return true;
     if (FAllowEdit) {
         // No item begins so: the character goes in as typed, over what was selected.
@@ -573,9 +572,9 @@ bool TFcCustomComboBox::SearchChar(uint32_t key) {
     if (FReadOnly)
         return key == 8 || key == 27 || ComboPrintable(key);
     FInKey = true;
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     vcl::ScopeExit done([this, alive]() noexcept {
-        if (*alive)
+        if (alive.Alive())
             FInKey = false;
     });
     if (key == 8) {
@@ -588,21 +587,21 @@ bool TFcCustomComboBox::SearchChar(uint32_t key) {
         s.erase(ComboPrevChar(s, s.size()));
         if (!s.empty()) {
             FindAndSelect(s, 8);
-            if (*alive && FSearchText != s && FindItem(s) < 0)
+            if (alive.Alive() && FSearchText != s && FindItem(s) < 0)
                 FSearchText = s; // the shorter text stands, whether or not it matched
             return true;
         }
         if (GetCount() > 0)
             SetItemIndex(0);
         Click();
-        if (!*alive)
+        if (!alive.Alive())
             return true;
         Change();
-        if (!*alive)
+        if (!alive.Alive())
             return true;
         uint32_t backspace = 8;
         KeyPressEvent(backspace);
-        if (*alive)
+        if (alive.Alive())
             FSearchText.clear();
         return true;
     }
@@ -612,10 +611,10 @@ bool TFcCustomComboBox::SearchChar(uint32_t key) {
         } else if (GetCount() > 0) {
             SetItemIndex(0);
             Click();
-            if (!*alive)
+            if (!alive.Alive())
                 return true;
             Change();
-            if (!*alive)
+            if (!alive.Alive())
                 return true;
         }
         FSearchText.clear();
@@ -626,7 +625,7 @@ bool TFcCustomComboBox::SearchChar(uint32_t key) {
     std::string s = FSearchText;
     win::AppendUtf8(s, char32_t(key));
     FindAndSelect(s, key);
-    if (*alive)
+    if (alive.Alive())
         RestartSearchTimer();
     return true;
 }
@@ -671,9 +670,9 @@ void TFcCustomComboBox::KeyPress(char& key) {
             return;
         }
     }
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     vcl::TCustomComboBox::KeyPress(key);
-    if (!*alive || !GetAutoDropDown() || key == 0)
+    if (!alive.Alive() || !GetAutoDropDown() || key == 0)
         return;
     if (key == '\t') {
         if (GetDroppedDown())
@@ -718,17 +717,17 @@ void TFcCustomComboBox::WheelSelect(int32_t index) {
     // Click and Change only for a real move; an empty list has nothing to select.
     if (GetCount() == 0 || index == GetItemIndex())
         return;
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     SetItemIndex(index);
     Click();
-    if (*alive)
+    if (alive.Alive())
         Change();
 }
 
 void TFcCustomComboBox::CloseUp() {
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     vcl::TCustomComboBox::CloseUp();
-    if (*alive)
+    if (alive.Alive())
         Invalidate();
 }
 
@@ -855,7 +854,7 @@ void TFcCustomComboBox::DrawOwnerItem(const win::DRAWITEMSTRUCT& dis) {
 // ---- Messages ----------------------------------------------------------------------------------------------
 
 void TFcCustomComboBox::Dispatch(vcl::TMessage& m) {
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     switch (m.Msg) {
     case win::WM_CHAR:
         if (ListOnly() && !Designing() && SearchChar(uint32_t(m.WParam)))
@@ -864,7 +863,7 @@ void TFcCustomComboBox::Dispatch(vcl::TMessage& m) {
         return;
     case win::WM_PAINT:
         vcl::TCustomComboBox::Dispatch(m);
-        if (*alive)
+        if (alive.Alive())
             PaintOver();
         return;
     case win::WM_LBUTTONDOWN:
@@ -903,7 +902,7 @@ void TFcCustomComboBox::Dispatch(vcl::TMessage& m) {
         default:
             break;
         }
-        if (*alive)
+        if (alive.Alive())
             vcl::TCustomComboBox::Dispatch(m);
         return;
     case vcl::CN_DRAWITEM:
@@ -914,27 +913,27 @@ void TFcCustomComboBox::Dispatch(vcl::TMessage& m) {
         auto* dis = reinterpret_cast<win::DELETEITEMSTRUCT*>(m.LParam);
         if (dis && dis->itemData)
             DoDeleteItem(reinterpret_cast<void*>(dis->itemData));
-        if (*alive)
+        if (alive.Alive())
             vcl::TCustomComboBox::Dispatch(m);
         return;
     }
     case vcl::CM_MOUSEENTER:
     case vcl::CM_MOUSELEAVE: {
         vcl::TCustomComboBox::Dispatch(m);
-        if (!*alive)
+        if (!alive.Alive())
             return;
         const bool enter = m.Msg == vcl::CM_MOUSEENTER;
         if (enter)
             MouseEnter();
         else
             MouseLeave();
-        if (*alive)
+        if (alive.Alive())
             UpdateFrameState(true, enter);
         return;
     }
     case vcl::CM_ENABLEDCHANGED:
         vcl::TCustomComboBox::Dispatch(m);
-        if (*alive)
+        if (alive.Alive())
             UpdateColors();
         return;
     default:

@@ -164,7 +164,6 @@ private:
     bool FFocused = false;
     bool FMouseOver = false;
     std::unique_ptr<vcl::TControlCanvas> FPaintCanvas;
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 class TFcComboBox : public TFcCustomComboBox {

@@ -43,7 +43,7 @@ TFcControlButton::TFcControlButton(vcl::TComponent* owner)
 }
 
 TFcControlButton::~TFcControlButton() {
-    *FAliveToken = false;
+    FAliveToken.Clear();
     // The repeat timer stops with the button: a tick must never reach a freed button.
     FRepeatTimer.reset();
     FGlyph->OnChange = nullptr;
@@ -114,14 +114,14 @@ void TFcControlButton::RepeatTick() {
     FRepeatTimer->SetInterval(FDelay);
     if (!FDown || vcl::GetCaptureControl() != this)
         return;
-    auto alive = FAliveToken;
-    try {
-        Click();
-    } catch (...) {
-        if (*alive)
+    // A click that fails ends the repeat, unless it freed the button.
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
+    vcl::ScopeExit stopped([this, alive]() noexcept {
+        if (alive.Alive())
             StopRepeat();
-        throw;
-    }
+    });
+    Click();
+    stopped.Dismiss();
 }
 
 void TFcControlButton::StopRepeat() {
@@ -130,9 +130,9 @@ void TFcControlButton::StopRepeat() {
 }
 
 void TFcControlButton::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) {
-    auto alive = FAliveToken;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     vcl::TGraphicControl::MouseUp(button, shift, x, y);
-    if (!*alive)
+    if (!alive.Alive())
         return;
     if (FTracking) {
         FTracking = false;
@@ -141,9 +141,9 @@ void TFcControlButton::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift,
         Repaint();
         // The repeat ends with the release, before a click that may free the button.
         StopRepeat();
-        if (x >= 0 && x < GetClientWidth() && y >= 0 && y < GetClientHeight())
+        if (win::Contains(TRect{0, 0, GetClientWidth(), GetClientHeight()}, win::TPoint{x, y}))
             Click();
-        if (!*alive)
+        if (!alive.Alive())
             return;
         if ((FFlat || ThemesActive()) && GetEnabled()) {
             win::TPoint p{0, 0};
@@ -155,7 +155,7 @@ void TFcControlButton::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift,
                 FMouseOver = true;
                 Perform(vcl::CM_MOUSELEAVE);
             }
-            if (!*alive)
+            if (!alive.Alive())
                 return;
         }
     }
@@ -167,20 +167,20 @@ void TFcControlButton::Click() { vcl::TGraphicControl::Click(); }
 void TFcControlButton::MouseEnter() {
     FMouseOver = true;
     FMouseInControl = true;
-    auto alive = FAliveToken;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     if (OnMouseEnter)
         OnMouseEnter(this);
-    if (*alive && (FFlat || ThemesActive()))
+    if (alive.Alive() && (FFlat || ThemesActive()))
         Repaint();
 }
 
 void TFcControlButton::MouseLeave() {
     FMouseOver = false;
     FMouseInControl = false;
-    auto alive = FAliveToken;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     if (OnMouseLeave)
         OnMouseLeave(this);
-    if (*alive && (FFlat || ThemesActive()))
+    if (alive.Alive() && (FFlat || ThemesActive()))
         Repaint();
 }
 

@@ -5,6 +5,7 @@
 
 #include "controls/FcFrames.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Scope.h"
 
 #include <memory>
 
@@ -84,7 +85,7 @@ private:
     bool FMouseOver = false;
     std::unique_ptr<vcl::TTimer> FRepeatTimer;
     // False once the button is destroyed: a click may free the button's owner.
-    std::shared_ptr<bool> FAliveToken = std::make_shared<bool>(true);
+    vcl::TAliveToken FAliveToken;
 };
 
 } // namespace controls

@@ -1,6 +1,7 @@
 #include "controls/FcEdit.h"
 
 #include "controls/FcFrameController.h"
+#include "controls/FcGraphics.h"
 #include "controls/FcThemeServices.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Exceptions.h"
@@ -41,7 +42,7 @@ TFcCustomEdit::TFcCustomEdit(vcl::TComponent* owner) : vcl::TCustomMaskEdit(owne
 }
 
 TFcCustomEdit::~TFcCustomEdit() {
-    *FAliveToken = false;
+    FAliveToken.Clear();
     UnlinkFrameController();
     FCanvas.reset();
 }
@@ -103,8 +104,7 @@ void TFcCustomEdit::UpdateColors() {
     if (Loading())
         return;
     const TColor color = StateColor(FInControl, FNormalColor);
-    FChangingColor = true;
-    vcl::ScopeExit done([this]() noexcept { FChangingColor = false; });
+    vcl::TSetForScope changingColor(FChangingColor, true);
     SetColor(color);
 }
 
@@ -161,9 +161,9 @@ void TFcCustomEdit::DoEnter() {
 }
 
 void TFcCustomEdit::DoExit() {
-    auto alive = FAliveToken;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     vcl::TCustomMaskEdit::DoExit();
-    if (*alive)
+    if (alive.Alive())
         UpdateFrameState(false, false);
 }
 
@@ -234,10 +234,10 @@ void TFcCustomEdit::DoCloseUp() {
 }
 
 void TFcCustomEdit::PressDropButton(bool byMouse) {
-    auto alive = FAliveToken;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     if (!Focused() && CanFocus())
         SetFocus();
-    if (!*alive)
+    if (!alive.Alive())
         return;
     FDroppedDown = true;
     // Only a press of the mouse takes the mouse: after Alt+Down no release would give it back, and the next
@@ -246,10 +246,10 @@ void TFcCustomEdit::PressDropButton(bool byMouse) {
         win::SetCapture(GetHandle());
     SetButtonState(2);
     DoDropDown();
-    if (!*alive)
+    if (!alive.Alive())
         return;
     DoCloseUp();
-    if (!*alive)
+    if (!alive.Alive())
         return;
     SetButtonState(0);
     FDroppedDown = false;
@@ -406,29 +406,29 @@ void TFcCustomEdit::Dispatch(vcl::TMessage& m) {
         vcl::TCustomMaskEdit::Dispatch(m);
         return;
     case win::WM_LBUTTONUP: {
-        auto alive = FAliveToken;
+        const vcl::TAliveWatch alive = FAliveToken.Watch();
         ReleaseDropButton();
         vcl::TCustomMaskEdit::Dispatch(m);
         return;
     }
     case win::WM_KILLFOCUS: {
-        auto alive = FAliveToken;
+        const vcl::TAliveWatch alive = FAliveToken.Watch();
         vcl::TCustomMaskEdit::Dispatch(m);
-        if (*alive)
+        if (alive.Alive())
             ReleaseDropButton();
         return;
     }
     case vcl::CM_MOUSEENTER: {
-        auto alive = FAliveToken;
+        const vcl::TAliveWatch alive = FAliveToken.Watch();
         vcl::TCustomMaskEdit::Dispatch(m);
-        if (*alive)
+        if (alive.Alive())
             MouseEnter();
         return;
     }
     case vcl::CM_MOUSELEAVE: {
-        auto alive = FAliveToken;
+        const vcl::TAliveWatch alive = FAliveToken.Watch();
         vcl::TCustomMaskEdit::Dispatch(m);
-        if (*alive)
+        if (alive.Alive())
             MouseLeave();
         return;
     }

@@ -87,9 +87,6 @@ protected:
     vcl::TCanvas* NonClientCanvas() const { return FCanvas.get(); }
     bool Loading() const { return GetComponentState().Contains(vcl::csLoading); }
 
-    // False once the edit is destroyed: event handlers may free it.
-    std::shared_ptr<bool> FAliveToken = std::make_shared<bool>(true);
-
 private:
     void ColorChanged();
     void NCCalcSize(vcl::TMessage& m);

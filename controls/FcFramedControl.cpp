@@ -6,7 +6,9 @@
 
 namespace controls {
 
-TFcFramedControl::~TFcFramedControl() { *FAlive = false; }
+TFcFramedControl::~TFcFramedControl() {
+    FAliveToken.Clear();
+}
 
 template <class T> void TFcFramedControl::SetFrameLook(T& field, T value) {
     if (vcl::SetIfChanged(field, value))
@@ -55,9 +57,9 @@ void TFcFramedControl::SetFrameController(TFcFrameController* value) {
         return;
     // Linking pushes every setting at once; the control may take them as one change.
     FLinking = true;
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     vcl::ScopeExit linked([this, alive]() noexcept {
-        if (*alive)
+        if (alive.Alive())
             FLinking = false;
     });
     LinkFrameController(FControl, FFrameController, value);

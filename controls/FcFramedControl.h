@@ -6,6 +6,7 @@
 
 #include "controls/FcFrameController.h"
 #include "controls/FcFrames.h"
+#include "platform/vcl/Scope.h"
 
 #include <memory>
 
@@ -87,6 +88,9 @@ protected:
     void DefineLegacyFrameReaders(vcl::TFiler* filer);
 
     TFrameSettings FFrame;
+    // False once the control is gone: a controller's push or an event handler may free it. The control
+    // clears it at the start of its destructor, before the class library's part sends its last messages.
+    vcl::TAliveToken FAliveToken;
 
 private:
     template <class T> void SetFrameLook(T& field, T value);
@@ -95,8 +99,6 @@ private:
     vcl::TControl* FControl;
     TFcFrameController* FFrameController = nullptr;
     bool FLinking = false;
-    // False once the control is gone: a controller's push may free it.
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 } // namespace controls

@@ -80,7 +80,7 @@ public:
     GradientBrush& operator=(const GradientBrush&) = delete;
 
     void Fill(const win::TRect& r, win::COLORREF color) {
-        if (r.Right <= r.Left || r.Bottom <= r.Top)
+        if (r.IsEmpty())
             return;
         if (!FBrush || color != FColor) {
             if (FBrush)

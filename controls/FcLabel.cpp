@@ -6,6 +6,7 @@
 #include "controls/FcGraphics.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Filer.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/gdi/DrawText.h"
 #include "platform/win/gdi/Gdi.h"
@@ -113,9 +114,8 @@ void TFcLabel::UseOutlineFont() {
 void TFcLabel::SetAngle(int32_t value) {
     // Any whole number of degrees lands in 0 to 359 (-450 is 270).
     value = ((value % 360) + 360) % 360;
-    if (FAngle == value)
+    if (!vcl::SetIfChanged(FAngle, value))
         return;
-    FAngle = value;
     if (!Loading() && value != 0)
         UseOutlineFont();
     if (value != 0 && FRotation == roNone)
@@ -125,9 +125,8 @@ void TFcLabel::SetAngle(int32_t value) {
 }
 
 void TFcLabel::SetRotation(TRotation value) {
-    if (FRotation == value)
+    if (!vcl::SetIfChanged(FRotation, value))
         return;
-    FRotation = value;
     // While a layout is read, the angle read with the rotation stays as it was written.
     if (!Loading()) {
         if (value != roNone)
@@ -142,9 +141,8 @@ void TFcLabel::SetRotation(TRotation value) {
 }
 
 void TFcLabel::SetBlinking(bool value) {
-    if (FBlinking == value)
+    if (!vcl::SetIfChanged(FBlinking, value))
         return;
-    FBlinking = value;
     if (!value) {
         FBlinkOn = false;
         FCurrentColor = FNormalColor;
@@ -164,9 +162,8 @@ uint16_t TFcLabel::GetBlinkIntervalOff() const { return NeedBlinkingControlsList
 void TFcLabel::SetBlinkIntervalOff(uint16_t value) { NeedBlinkingControlsList()->SetBlinkIntervalOff(value); }
 
 void TFcLabel::SetFlyByEnabled(bool value) {
-    if (FFlyByEnabled == value)
+    if (!vcl::SetIfChanged(FFlyByEnabled, value))
         return;
-    FFlyByEnabled = value;
     if (!value && FFlyByActive) {
         FFlyByActive = false;
         GetFont()->SetColor(FFlyBySavedColor);
@@ -174,9 +171,8 @@ void TFcLabel::SetFlyByEnabled(bool value) {
 }
 
 void TFcLabel::SetCondenseCaption(TFcCondenseCaption value) {
-    if (FCondenseCaption == value)
+    if (!vcl::SetIfChanged(FCondenseCaption, value))
         return;
-    FCondenseCaption = value;
     if (value != ccNone)
         SetAutoSize(false);
     Changed();
@@ -637,25 +633,22 @@ TFcURLLabel::TFcURLLabel(vcl::TComponent* owner) : TFcLabel(owner) {
 void TFcURLLabel::UpdateLinkColor() { GetFont()->SetColor(FVisited ? FVisitedColor : FUnvisitedColor); }
 
 void TFcURLLabel::SetVisited(bool value) {
-    if (FVisited == value)
+    if (!vcl::SetIfChanged(FVisited, value))
         return;
-    FVisited = value;
     UpdateLinkColor();
     Invalidate();
 }
 
 void TFcURLLabel::SetVisitedColor(TColor value) {
-    if (FVisitedColor == value)
+    if (!vcl::SetIfChanged(FVisitedColor, value))
         return;
-    FVisitedColor = value;
     UpdateLinkColor();
     Invalidate();
 }
 
 void TFcURLLabel::SetUnvisitedColor(TColor value) {
-    if (FUnvisitedColor == value)
+    if (!vcl::SetIfChanged(FUnvisitedColor, value))
         return;
-    FUnvisitedColor = value;
     UpdateLinkColor();
     Invalidate();
 }

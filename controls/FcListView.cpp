@@ -72,7 +72,7 @@ TFcCustomListView::TFcCustomListView(vcl::TComponent* owner)
 }
 
 TFcCustomListView::~TFcCustomListView() {
-    *FAlive = false;
+    FAliveToken.Clear();
     RestoreHeader();
     UnlinkFrameController();
 }
@@ -107,8 +107,7 @@ void TFcCustomListView::SetColor(TColor value) {
 }
 
 void TFcCustomListView::ApplyColor(TColor value) {
-    FUpdatingColor = true;
-    vcl::ScopeExit done([this]() noexcept { FUpdatingColor = false; });
+    vcl::TSetForScope updatingColor(FUpdatingColor, true);
     vcl::TCustomListView::SetColor(value);
 }
 
@@ -232,14 +231,9 @@ void TFcCustomListView::FillLastColumnWithin(bool scrollBarAllowance) {
     if (sum >= available)
         return;
     const int32_t difference = available - sum;
-    GetItems()->BeginUpdate();
-    vcl::ScopeExit ended([this]() noexcept {
-        try {
-            GetItems()->EndUpdate();
-        } catch (...) {
-        }
+    vcl::WithUpdate(GetItems(), [&] {
+        columns->GetItem(columns->GetCount() - 1)->SetWidth(difference <= 4 ? 5 : difference);
     });
-    columns->GetItem(columns->GetCount() - 1)->SetWidth(difference <= 4 ? 5 : difference);
 }
 
 void TFcCustomListView::SortByColumn(int32_t column, bool descending) {
@@ -266,7 +260,7 @@ void TFcCustomListView::SortByColumn(int32_t column, bool descending) {
 
 void TFcCustomListView::ColClick(vcl::TListColumn* column) {
     if (FAlphaSortAll && column) {
-        auto alive = FAlive;
+        const vcl::TAliveWatch alive = FAliveToken.Watch();
         const int32_t index = column->GetIndex();
         FSortColumn = index;
         if (index == FLastAscendingColumn) {
@@ -277,7 +271,7 @@ void TFcCustomListView::ColClick(vcl::TListColumn* column) {
             FLastAscendingColumn = index;
         }
         SortByColumn(index, FSortDirection == 1);
-        if (!*alive)
+        if (!alive.Alive())
             return;
         if (vcl::GetComCtlVersion() >= 0x00060000)
             UpdateHeaderFormats();
@@ -324,7 +318,7 @@ bool TFcCustomListView::CanEdit(vcl::TListItem* item) {
         win::GetCursorPos(&cursor);
         const win::TPoint p = ScreenToClient(cursor);
         const TRect label = item->DisplayRect(vcl::drLabel);
-        if (!(p.X >= label.Left && p.X < label.Right && p.Y >= label.Top && p.Y < label.Bottom))
+        if (!win::Contains(label, p))
             return false;
     }
     return vcl::TCustomListView::CanEdit(item);
@@ -376,9 +370,9 @@ void TFcCustomListView::DoItemContextMenu(vcl::TListItem* item, win::TPoint& pos
 
 void TFcCustomListView::ShowItemContextMenu(win::TPoint pos) {
     vcl::TPopupMenu* menu = GetPopupMenu();
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     DoItemContextMenu(GetItemFocused(), pos, menu);
-    if (!*alive)
+    if (!alive.Alive())
         return;
     FMenuShown = true;
     if (!menu)
@@ -660,12 +654,12 @@ void TFcCustomListView::DrawHeaderSection(const win::DRAWITEMSTRUCT& dis) {
 
 bool TFcCustomListView::ListNotify(vcl::TMessage& m) {
     auto* hdr = reinterpret_cast<win::NMHDR*>(m.LParam);
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     switch (hdr->code) {
     case win::LVN_ITEMCHANGING:
     case win::LVN_ITEMCHANGED: {
         vcl::TCustomListView::Dispatch(m);
-        if (!*alive)
+        if (!alive.Alive())
             return true;
         auto* nm = reinterpret_cast<win::NMLISTVIEW*>(hdr);
         if (!GetCheckboxes() || FRecreating || !(nm->uChanged & win::LVIF_STATE) ||
@@ -687,7 +681,7 @@ bool TFcCustomListView::ListNotify(vcl::TMessage& m) {
     }
     case win::NM_RCLICK:
         RightClick();
-        if (!*alive)
+        if (!alive.Alive())
             return true;
         vcl::TCustomListView::Dispatch(m);
         return true;
@@ -711,9 +705,9 @@ bool TFcCustomListView::ListNotify(vcl::TMessage& m) {
 
 void TFcCustomListView::HandleHeaderNotify(vcl::TMessage& m) {
     auto* hdr = reinterpret_cast<win::NMHDR*>(m.LParam);
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     vcl::TCustomListView::Dispatch(m);
-    if (!*alive)
+    if (!alive.Alive())
         return;
     switch (hdr->code) {
     case win::HDN_ENDTRACK:
@@ -732,7 +726,7 @@ void TFcCustomListView::HandleHeaderNotify(vcl::TMessage& m) {
 }
 
 void TFcCustomListView::Dispatch(vcl::TMessage& m) {
-    auto alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     switch (m.Msg) {
     case vcl::CN_NOTIFY:
         if (!ListNotify(m))
@@ -762,7 +756,7 @@ void TFcCustomListView::Dispatch(vcl::TMessage& m) {
     }
     case win::WM_PARENTNOTIFY:
         vcl::TCustomListView::Dispatch(m);
-        if (*alive && win::LOWORD(m.WParam) == win::WM_CREATE && !Loading()) {
+        if (alive.Alive() && win::LOWORD(m.WParam) == win::WM_CREATE && !Loading()) {
             auto child = reinterpret_cast<win::HWND>(m.LParam);
             if (win::GetClassNameString(child) == win::WC_HEADER)
                 SubclassHeader(child);
@@ -774,12 +768,12 @@ void TFcCustomListView::Dispatch(vcl::TMessage& m) {
     case win::LVM_INSERTCOLUMN:
     case win::LVM_SETCOLUMN:
         vcl::TCustomListView::Dispatch(m);
-        if (*alive)
+        if (alive.Alive())
             UpdateHeaderFormats();
         return;
     case win::WM_NCPAINT:
         vcl::TCustomListView::Dispatch(m);
-        if (*alive)
+        if (alive.Alive())
             PaintFrame();
         return;
     case win::WM_CONTEXTMENU: {
@@ -797,7 +791,7 @@ void TFcCustomListView::Dispatch(vcl::TMessage& m) {
             vcl::TPopupMenu* menu = GetPopupMenu();
             SetPopupMenu(nullptr);
             vcl::TCustomListView::Dispatch(m);
-            if (!*alive)
+            if (!alive.Alive())
                 return;
             SetPopupMenu(menu);
             FMenuShown = false;
@@ -807,35 +801,35 @@ void TFcCustomListView::Dispatch(vcl::TMessage& m) {
         return;
     case vcl::CM_MOUSEENTER:
         vcl::TCustomListView::Dispatch(m);
-        if (!*alive)
+        if (!alive.Alive())
             return;
         MouseEnter();
-        if (*alive)
+        if (alive.Alive())
             UpdateFrameState(true, true);
         return;
     case vcl::CM_MOUSELEAVE:
         vcl::TCustomListView::Dispatch(m);
-        if (!*alive)
+        if (!alive.Alive())
             return;
         if (FHotSection != -1 && GetThemeServices()->ThemesEnabled() && GetViewStyle() == vcl::vsReport)
             SetHotSection(-1);
         MouseLeave();
-        if (*alive)
+        if (alive.Alive())
             UpdateFrameState(true, false);
         return;
     case vcl::CM_ENABLEDCHANGED:
         vcl::TCustomListView::Dispatch(m);
-        if (*alive)
+        if (alive.Alive())
             UpdateColors();
         return;
     case vcl::CM_COLORCHANGED:
         vcl::TCustomListView::Dispatch(m);
-        if (*alive)
+        if (alive.Alive())
             InvalidateFrame();
         return;
     case vcl::CM_SYSCOLORCHANGE:
         vcl::TCustomListView::Dispatch(m);
-        if (*alive && HandleAllocated() && (GetColor() & 0x80000000) != 0) {
+        if (alive.Alive() && HandleAllocated() && (GetColor() & 0x80000000) != 0) {
             const auto rgb = win::LPARAM(vcl::ColorToRGB(GetColor()));
             win::SendMessage(GetHandle(), win::LVM_SETBKCOLOR, 0, rgb);
             win::SendMessage(GetHandle(), win::LVM_SETTEXTBKCOLOR, 0, rgb);

@@ -157,8 +157,6 @@ private:
     win::HWND FHeader = nullptr;
     win::WNDPROC FHeaderPrevProc = nullptr;
     std::unique_ptr<vcl::TCanvas> FHeaderCanvas;
-    // False once the control is gone: code that runs a handler checks it before touching the control again.
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 class TFcListView : public TFcCustomListView {

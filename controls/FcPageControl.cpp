@@ -5,6 +5,7 @@
 
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/Messages.h"
@@ -87,31 +88,23 @@ void TFcTabSheet::TabChanged() {
 }
 
 void TFcTabSheet::SetTabVisible(bool value) {
-    if (FTabVisible == value)
-        return;
-    FTabVisible = value;
-    TabChanged();
+    if (vcl::SetIfChanged(FTabVisible, value))
+        TabChanged();
 }
 
 void TFcTabSheet::SetTabEnabled(bool value) {
-    if (FTabEnabled == value)
-        return;
-    FTabEnabled = value;
-    TabChanged();
+    if (vcl::SetIfChanged(FTabEnabled, value))
+        TabChanged();
 }
 
 void TFcTabSheet::SetImageIndex(int32_t value) {
-    if (FImageIndex == value)
-        return;
-    FImageIndex = value;
-    TabChanged();
+    if (vcl::SetIfChanged(FImageIndex, value))
+        TabChanged();
 }
 
 void TFcTabSheet::SetDisabledIndex(int32_t value) {
-    if (FDisabledIndex == value)
-        return;
-    FDisabledIndex = value;
-    TabChanged();
+    if (vcl::SetIfChanged(FDisabledIndex, value))
+        TabChanged();
 }
 
 void TFcTabSheet::SetColor(TColor value) {
@@ -182,9 +175,8 @@ int32_t TFcPageControl::GetActivePageIndex() const { return FActivePage ? FActiv
 void TFcPageControl::SetActivePageIndex(int32_t index) { SetActivePage(GetPage(index)); }
 
 void TFcPageControl::SetActivePageDefault(TFcTabSheet* value) {
-    if (FActivePageDefault == value)
+    if (!vcl::SetIfChanged(FActivePageDefault, value))
         return;
-    FActivePageDefault = value;
     if (value)
         value->FreeNotification(this);
 }
@@ -354,9 +346,8 @@ void TFcPageControl::MoveActiveTab(int32_t newIndex) {
 }
 
 void TFcPageControl::SetSaveResources(bool value) {
-    if (FSaveResources == value)
+    if (!vcl::SetIfChanged(FSaveResources, value))
         return;
-    FSaveResources = value;
     if (value && !GetComponentState().Contains(vcl::csDesigning))
         for (TFcTabSheet* p : FPages)
             if (p != FActivePage)
@@ -382,25 +373,19 @@ void TFcPageControl::DoPaintCardBackground(vcl::TCanvas* canvas, int32_t row, co
 // ---- Loading, streaming, messages ----------------------------------------------------------------------
 
 void TFcPageControl::Loaded() {
-    FInLoaded = true;
-    try {
-        TFcCustomTabControl::Loaded();
-        UpdateLayout();
-        StoreTabIndex(-1);
-        TFcTabSheet* page = FActivePage;
-        if (FActivePageDefault && FActivePageDefault != FActivePage) {
-            if (FActivePage)
-                FActivePage->ShowPage(false);
-            page = FActivePageDefault;
-        }
-        FActivePage = nullptr;
-        InvalidateTabs();
-        SetActivePage(page);
-    } catch (...) {
-        FInLoaded = false;
-        throw;
+    vcl::TSetForScope inLoaded(FInLoaded, true);
+    TFcCustomTabControl::Loaded();
+    UpdateLayout();
+    StoreTabIndex(-1);
+    TFcTabSheet* page = FActivePage;
+    if (FActivePageDefault && FActivePageDefault != FActivePage) {
+        if (FActivePage)
+            FActivePage->ShowPage(false);
+        page = FActivePageDefault;
     }
-    FInLoaded = false;
+    FActivePage = nullptr;
+    InvalidateTabs();
+    SetActivePage(page);
 }
 
 void TFcPageControl::Notification(vcl::TComponent* component, vcl::TOperation operation) {
@@ -447,16 +432,13 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 } // namespace
 
 void TFcPageControl::DoAddDockClient(vcl::TControl* client) {
-    auto* page = new TFcTabSheet(this);
-    try {
-        page->SetPageControl(this);
-        if (dynamic_cast<vcl::TCustomForm*>(client))
-            page->SetCaption(FirstLine(client->GetCaption()));
-        page->InsertControl(client);
-    } catch (...) {
-        page->Free();
-        throw;
-    }
+    // The new page goes again when the client cannot move onto it.
+    vcl::TObjectPtr<TFcTabSheet> owned(new TFcTabSheet(this));
+    owned->SetPageControl(this);
+    if (dynamic_cast<vcl::TCustomForm*>(client))
+        owned->SetCaption(FirstLine(client->GetCaption()));
+    owned->InsertControl(client);
+    TFcTabSheet* page = owned.release();
     page->SetTabVisible(client->GetVisible());
     if (client->GetVisible())
         SetActivePage(page);

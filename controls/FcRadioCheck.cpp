@@ -6,6 +6,8 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Filer.h"
+#include "platform/vcl/Scope.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/gdi/DrawText.h"
 #include "platform/win/gdi/Edges.h"
 #include "platform/win/gdi/Gdi.h"
@@ -25,6 +27,13 @@ constexpr TColor MkGrey = 0x808080, MkFuchsia = 0xFF00FF, MkRed = 0x0000FF, MkWh
 // Pixels of pure green are blended with the background when the glyph is drawn.
 constexpr TColor BlendMarker = 0x008000;
 
+// The glyph's side without a custom strip.
+constexpr int32_t StandardGlyphSize = 13;
+// The glyph's distance from the top edge (top aligned) or the bottom edge (bottom aligned).
+constexpr int32_t GlyphEdgeMargin = 2;
+// The room between the glyph and the caption's rectangle.
+constexpr int32_t GlyphCaptionGap = 4;
+
 TColor Rgb(TColor c) { return vcl::ColorToRGB(c) & 0xFFFFFF; }
 
 // Every pixel of from becomes to.
@@ -35,17 +44,6 @@ void ReplaceColor(vcl::TBitmap* bitmap, TColor from, TColor to) {
         for (int32_t x = 0; x < bitmap->GetWidth(); ++x)
             if ((c->GetPixel(x, y) & 0xFFFFFF) == key)
                 c->SetPixel(x, y, with);
-}
-
-// The caption as it shows: an ampersand marks the accelerator, two stand for one.
-std::string ShownCaption(const std::string& caption) {
-    std::string out;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size())
-            ++i;
-        out += caption[i];
-    }
-    return out;
 }
 
 } // namespace
@@ -73,16 +71,25 @@ void TFcCustomGlyphButton::SetAlignment(vcl::TAlignment value) {
     }
 }
 
-#define LOOMWICK_FC_GLYPH_SETTER(Name, Field)                                                                  \
-    void TFcCustomGlyphButton::Set##Name(TColor value) {                                                       \
-        if (vcl::SetIfChanged(Field, value))                                                                   \
-            Invalidate();                                                                                      \
-    }
-LOOMWICK_FC_GLYPH_SETTER(FrameColor, FFrameColor)
-LOOMWICK_FC_GLYPH_SETTER(DisabledColor, FDisabledColor)
-LOOMWICK_FC_GLYPH_SETTER(TransparentColor, FTransparentColor)
-LOOMWICK_FC_GLYPH_SETTER(WinMaskColor, FWinMaskColor)
-#undef LOOMWICK_FC_GLYPH_SETTER
+void TFcCustomGlyphButton::SetFrameColor(TColor value) {
+    if (vcl::SetIfChanged(FFrameColor, value))
+        Invalidate();
+}
+
+void TFcCustomGlyphButton::SetDisabledColor(TColor value) {
+    if (vcl::SetIfChanged(FDisabledColor, value))
+        Invalidate();
+}
+
+void TFcCustomGlyphButton::SetTransparentColor(TColor value) {
+    if (vcl::SetIfChanged(FTransparentColor, value))
+        Invalidate();
+}
+
+void TFcCustomGlyphButton::SetWinMaskColor(TColor value) {
+    if (vcl::SetIfChanged(FWinMaskColor, value))
+        Invalidate();
+}
 
 void TFcCustomGlyphButton::SetCustomGlyphs(vcl::TBitmap* value) { FCustomGlyphs->Assign(value); }
 
@@ -101,8 +108,9 @@ void TFcCustomGlyphButton::SetUseCustomGlyphs(bool value) {
     Invalidate();
 }
 
-void TFcCustomGlyphButton::SetGlyphCount(int32_t count) {
-    FGlyphCount = count;
+void TFcCustomGlyphButton::SetGlyphKind(TFcGlyphKind kind) {
+    FGlyphKind = kind;
+    FGlyphCount = TFcGlyphLook::StripCells(kind);
     UpdateGlyphSize();
 }
 
@@ -111,8 +119,8 @@ void TFcCustomGlyphButton::UpdateGlyphSize() {
         FGlyphWidth = FCustomGlyphs->GetWidth() / FGlyphCount;
         FGlyphHeight = FCustomGlyphs->GetHeight();
     } else {
-        FGlyphWidth = 13;
-        FGlyphHeight = 13;
+        FGlyphWidth = StandardGlyphSize;
+        FGlyphHeight = StandardGlyphSize;
     }
 }
 
@@ -180,11 +188,11 @@ vcl::TAlignment TFcCustomGlyphButton::GetControlsAlignment() const {
 
 TRect TFcCustomGlyphButton::GlyphRect() {
     const int32_t x = FAlignment == vcl::taRightJustify ? 0 : GetWidth() - FGlyphWidth;
-    int32_t y = 2;
+    int32_t y = GlyphEdgeMargin;
     if (GetAlignmentVertical() == avCenter)
         y = (GetHeight() - FGlyphHeight) / 2;
     else if (GetAlignmentVertical() == avBottom)
-        y = GetHeight() - FGlyphHeight - 2;
+        y = GetHeight() - FGlyphHeight - GlyphEdgeMargin;
     return {x, y, x + FGlyphWidth, y + FGlyphHeight};
 }
 
@@ -223,6 +231,48 @@ void TFcCustomGlyphButton::BuildClassicGlyph(vcl::TBitmap* bitmap, win::UINT sta
     c->FillRect({0, 0, FGlyphWidth, FGlyphHeight});
     TRect r{0, 0, FGlyphWidth, FGlyphHeight};
     win::DrawFrameControl(c->GetHandle(), &r, win::DFC_BUTTON, state);
+}
+
+void TFcCustomGlyphButton::BuildGlyph(vcl::TBitmap* bitmap) {
+    const TFcGlyphLook look(FGlyphKind, FUseCustomGlyphs && !FCustomGlyphs->GetEmpty(),
+                            GetThemeServices()->ThemesEnabled(), GetHotTrack());
+    const TFcGlyphState state = GlyphState();
+    switch (look.Look()) {
+    case TFcGlyphLookKind::Strip:
+        ExtractGlyph(look.StripCell(state), bitmap, FGlyphHeight, FGlyphWidth, FCustomGlyphs.get());
+        return;
+    case TFcGlyphLookKind::Themed:
+        BuildThemedGlyph(bitmap, look, state);
+        return;
+    case TFcGlyphLookKind::Markers:
+        BuildMarkerGlyph(bitmap, state);
+        return;
+    case TFcGlyphLookKind::Classic:
+        BuildClassicGlyph(bitmap, look.ClassicState(state));
+        return;
+    }
+}
+
+void TFcCustomGlyphButton::BuildThemedGlyph(vcl::TBitmap* bitmap, const TFcGlyphLook& look,
+                                            const TFcGlyphState& state) {
+    TThemeServices* services = GetThemeServices();
+    bitmap->SetSize(FGlyphWidth, FGlyphHeight);
+    vcl::TCanvas* c = bitmap->GetCanvas();
+    const TThemedElementDetails details = services->DetailsForButton(look.ThemePart(state));
+    const TRect r{0, 0, FGlyphWidth, FGlyphHeight};
+    if (!look.ThemedOverParent()) {
+        c->GetBrush()->SetColor(GetColor());
+        c->FillRect(r);
+    } else if (HandleAllocated()) {
+        // The parent shows where the part is partly transparent, as it lies under the glyph.
+        const TRect at = GlyphRect();
+        win::POINT old{};
+        win::SetViewportOrgEx(c->GetHandle(), -at.Left, -at.Top, &old);
+        TRect inControl = at;
+        services->PaintParentBackground(GetHandle(), c->GetHandle(), &details, true, &inControl);
+        win::SetViewportOrgEx(c->GetHandle(), old.X, old.Y, nullptr);
+    }
+    services->PaintElement(c->GetHandle(), details, r);
 }
 
 void TFcCustomGlyphButton::DrawGlyph(vcl::TCanvas* canvas) {
@@ -271,15 +321,15 @@ void TFcCustomGlyphButton::Paint() {
 
     TRect r{1, 1, width - 1, height - 1};
     if (FAlignment == vcl::taRightJustify)
-        r.Left += FGlyphWidth + 4;
+        r.Left += FGlyphWidth + GlyphCaptionGap;
     else
-        r.Right -= FGlyphWidth + 4;
+        r.Right -= FGlyphWidth + GlyphCaptionGap;
     DrawCaption(oc, r, win::DT_WORDBREAK | win::DT_EXPANDTABS);
     const std::string caption = GetCaption();
     if (Focused() && !caption.empty()) {
         TRect f{r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1};
         oc->SetFont(GetFont());
-        const int32_t textWidth = oc->TextWidth(ShownCaption(caption)) + 3;
+        const int32_t textWidth = oc->TextWidth(vcl::RemoveAccelChars(caption)) + 3;
         if (UseRightToLeftAlignment())
             f.Left = IMax(f.Left, f.Right - textWidth);
         else
@@ -347,14 +397,13 @@ void TFcCustomGlyphButton::Dispatch(vcl::TMessage& m) {
 // ---- TFcRadioButton -------------------------------------------------------------------------------------
 
 TFcRadioButton::TFcRadioButton(vcl::TComponent* owner) : TFcCustomGlyphButton(owner) {
-    SetGlyphCount(6);
+    SetGlyphKind(TFcGlyphKind::RadioButton);
     SetTabStop(false);
 }
 
 void TFcRadioButton::SetChecked(bool value) {
-    if (value == FChecked)
+    if (!vcl::SetIfChanged(FChecked, value))
         return;
-    FChecked = value;
     SetTabStop(value);
     UpdateDisplay();
     if (value) {
@@ -378,100 +427,66 @@ void TFcRadioButton::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift,
 }
 
 void TFcRadioButton::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) {
-    auto alive = FAliveToken;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     TFcCustomGlyphButton::MouseUp(button, shift, x, y);
-    if (*alive)
+    if (alive.Alive())
         FUsingMouse = false;
 }
 
-void TFcRadioButton::BuildGlyph(vcl::TBitmap* bitmap) {
-    const bool enabled = GetEnabled();
-    if (GetUseCustomGlyphs() && !GetCustomGlyphs()->GetEmpty()) {
-        int32_t index = FChecked ? (FPressedLook ? 3 : 1) : (FPressedLook ? 2 : 0);
-        if (!enabled)
-            index = FChecked ? 5 : 4;
-        ExtractGlyph(index, bitmap, GetGlyphHeight(), GetGlyphWidth(), GetCustomGlyphs());
-        return;
+TFcGlyphState TFcRadioButton::GlyphState() {
+    return {FChecked ? 1 : 0, GetEnabled(), FPressedLook, FMouseOver};
+}
+
+void TFcRadioButton::BuildMarkerGlyph(vcl::TBitmap* bitmap, const TFcGlyphState& state) {
+    const bool full = DisplayHasFullColor();
+    const TColor frame = GetFrameColor(), window = vcl::clWindow, high = GetHighlightColor();
+    TColor face = window;
+    std::map<TColor, TColor> m;
+    if (full) {
+        m = {{MkWhite, window},
+             {MkBlack, AvoidMaskColor(frame)},
+             {MkGreen, LighterColor(frame, 10)},
+             {MkGrey, BlendColors(frame, window, 128)},
+             {MkPurple, BlendColors(frame, window, 128)},
+             {MkMaroon, BlendColors(frame, window, 80)},
+             {MkLime, BlendColors(frame, window, 80)},
+             {MkRed, window},
+             {MkFuchsia, window},
+             {MkYellow, window},
+             {MkNavy, AvoidMaskColor(high)},
+             {MkBlue, BlendColors(high, window, 153)},
+             {MkAqua, BlendMarker}};
+    } else {
+        const TColor k = AvoidMaskColor(frame), n = AvoidMaskColor(high);
+        m = {{MkWhite, window}, {MkGrey, window},    {MkPurple, window}, {MkMaroon, window}, {MkLime, window},
+             {MkRed, window},   {MkFuchsia, window}, {MkYellow, window}, {MkBlack, k},       {MkGreen, k},
+             {MkAqua, k},       {MkNavy, n},         {MkBlue, n}};
     }
-    TThemeServices* services = GetThemeServices();
-    if (services->ThemesEnabled()) {
-        int code;
-        if (!enabled)
-            code = FChecked ? tbRadioButtonCheckedDisabled : tbRadioButtonUncheckedDisabled;
-        else if (FPressedLook)
-            code = FChecked ? tbRadioButtonCheckedPressed : tbRadioButtonUncheckedPressed;
-        else if (FChecked)
-            code = FMouseOver ? tbRadioButtonCheckedHot : tbRadioButtonCheckedNormal;
-        else
-            code = FMouseOver ? tbRadioButtonUncheckedHot : tbRadioButtonUncheckedNormal;
-        bitmap->SetSize(GetGlyphWidth(), GetGlyphHeight());
-        vcl::TCanvas* c = bitmap->GetCanvas();
-        c->GetBrush()->SetColor(GetColor());
-        c->FillRect({0, 0, GetGlyphWidth(), GetGlyphHeight()});
-        services->PaintElement(c->GetHandle(), services->DetailsForButton(code),
-                               {0, 0, GetGlyphWidth(), GetGlyphHeight()});
-        return;
+    if (!state.Enabled) {
+        const TColor d = GetDisabledColor();
+        m[MkWhite] = m[MkRed] = m[MkFuchsia] = m[MkYellow] = d;
+        m[MkGrey] = m[MkPurple] = BlendColors(frame, d, 128);
+        m[MkMaroon] = m[MkLime] = BlendColors(frame, d, 80);
+        m[MkNavy] = vcl::clBtnShadow;
+        m[MkBlue] = BlendColors(high, d, 128);
+    } else if (full && state.Pressed) {
+        face = PressedFace();
+        m[MkWhite] = m[MkRed] = m[MkFuchsia] = m[MkYellow] = face;
+        m[MkGrey] = m[MkPurple] = BlendColors(frame, face, 128);
+        m[MkMaroon] = m[MkLime] = BlendColors(frame, face, 80);
+        m[MkBlue] = BlendColors(high, face, 153);
+    } else if (full && state.Hot) {
+        const TColor dark = TrackDark(), light = TrackLight();
+        m[MkGrey] = BlendColors(frame, dark, 128);
+        m[MkPurple] = BlendColors(frame, light, 128);
+        m[MkMaroon] = BlendColors(frame, dark, 80);
+        m[MkLime] = BlendColors(frame, light, 80);
+        m[MkRed] = dark;
+        m[MkFuchsia] = light;
+        m[MkYellow] = BlendColors(light, window, 128);
     }
-    if (GetHotTrack()) {
-        const bool full = DisplayHasFullColor();
-        const TColor frame = GetFrameColor(), window = vcl::clWindow, high = GetHighlightColor();
-        TColor face = window;
-        std::map<TColor, TColor> m;
-        if (full) {
-            m = {{MkWhite, window},
-                 {MkBlack, AvoidMaskColor(frame)},
-                 {MkGreen, LighterColor(frame, 10)},
-                 {MkGrey, BlendColors(frame, window, 128)},
-                 {MkPurple, BlendColors(frame, window, 128)},
-                 {MkMaroon, BlendColors(frame, window, 80)},
-                 {MkLime, BlendColors(frame, window, 80)},
-                 {MkRed, window},
-                 {MkFuchsia, window},
-                 {MkYellow, window},
-                 {MkNavy, AvoidMaskColor(high)},
-                 {MkBlue, BlendColors(high, window, 153)},
-                 {MkAqua, BlendMarker}};
-        } else {
-            const TColor k = AvoidMaskColor(frame), n = AvoidMaskColor(high);
-            m = {{MkWhite, window}, {MkGrey, window},  {MkPurple, window}, {MkMaroon, window}, {MkLime, window},
-                 {MkRed, window},   {MkFuchsia, window}, {MkYellow, window}, {MkBlack, k},      {MkGreen, k},
-                 {MkAqua, k},       {MkNavy, n},       {MkBlue, n}};
-        }
-        if (!enabled) {
-            const TColor d = GetDisabledColor();
-            m[MkWhite] = m[MkRed] = m[MkFuchsia] = m[MkYellow] = d;
-            m[MkGrey] = m[MkPurple] = BlendColors(frame, d, 128);
-            m[MkMaroon] = m[MkLime] = BlendColors(frame, d, 80);
-            m[MkNavy] = vcl::clBtnShadow;
-            m[MkBlue] = BlendColors(high, d, 128);
-        } else if (full && FPressedLook) {
-            face = PressedFace();
-            m[MkWhite] = m[MkRed] = m[MkFuchsia] = m[MkYellow] = face;
-            m[MkGrey] = m[MkPurple] = BlendColors(frame, face, 128);
-            m[MkMaroon] = m[MkLime] = BlendColors(frame, face, 80);
-            m[MkBlue] = BlendColors(high, face, 153);
-        } else if (full && FMouseOver) {
-            const TColor dark = TrackDark(), light = TrackLight();
-            m[MkGrey] = BlendColors(frame, dark, 128);
-            m[MkPurple] = BlendColors(frame, light, 128);
-            m[MkMaroon] = BlendColors(frame, dark, 80);
-            m[MkLime] = BlendColors(frame, light, 80);
-            m[MkRed] = dark;
-            m[MkFuchsia] = light;
-            m[MkYellow] = BlendColors(light, window, 128);
-        }
-        LoadMarkerGlyph(bitmap, FChecked ? "FCCOMMON_RADIOBUTTON_CHECKED" : "FCCOMMON_RADIOBUTTON_UNCHECKED",
-                        {m.begin(), m.end()});
-        return;
-    }
-    win::UINT state = win::DFCS_BUTTONRADIO | win::DFCS_TRANSPARENT;
-    if (FChecked)
-        state |= win::DFCS_CHECKED;
-    if (FPressedLook)
-        state |= win::DFCS_PUSHED;
-    if (!enabled)
-        state |= win::DFCS_INACTIVE;
-    BuildClassicGlyph(bitmap, state);
+    LoadMarkerGlyph(bitmap, state.Check ? "FCCOMMON_RADIOBUTTON_CHECKED" : "FCCOMMON_RADIOBUTTON_UNCHECKED",
+                    {m.begin(), m.end()});
 }
 
 void TFcRadioButton::Dispatch(vcl::TMessage& m) {
@@ -480,10 +495,10 @@ void TFcRadioButton::Dispatch(vcl::TMessage& m) {
         m.Result = win::DLGC_BUTTON | win::DLGC_RADIOBUTTON;
         return;
     case win::WM_SETFOCUS: {
-        auto alive = FAliveToken;
+        const vcl::TAliveWatch alive = FAliveToken.Watch();
         TFcCustomGlyphButton::Dispatch(m);
         // Reached by the keyboard (Tab, an accelerator): the focus checks it.
-        if (*alive && !FUsingMouse)
+        if (alive.Alive() && !FUsingMouse)
             SetChecked(true);
         return;
     }
@@ -513,7 +528,7 @@ void TFcRadioButton::Dispatch(vcl::TMessage& m) {
 // ---- TFcCustomCheckBox ----------------------------------------------------------------------------------
 
 TFcCustomCheckBox::TFcCustomCheckBox(vcl::TComponent* owner) : TFcCustomGlyphButton(owner) {
-    SetGlyphCount(9);
+    SetGlyphKind(TFcGlyphKind::CheckBox);
     SetTabStop(true);
 }
 
@@ -554,10 +569,10 @@ void TFcCustomCheckBox::KeyUp(uint16_t& key, vcl::TShiftState shift) {
     if (key == win::VK_SPACE) {
         FPressedLook = false;
         const bool toggle = std::exchange(FKeyToggle, false);
-        auto alive = FAliveToken;
+        const vcl::TAliveWatch alive = FAliveToken.Watch();
         if (toggle)
             ChangeState();
-        if (!*alive) {
+        if (!alive.Alive()) {
             key = 0;
             return;
         }
@@ -572,72 +587,37 @@ void TFcCustomCheckBox::DoExit() {
     TFcCustomGlyphButton::DoExit();
 }
 
-void TFcCustomCheckBox::BuildGlyph(vcl::TBitmap* bitmap) {
-    const bool enabled = GetEnabled();
-    const int32_t stateIndex = FState == vcl::cbChecked ? 1 : FState == vcl::cbGrayed ? 2 : 0;
-    if (GetUseCustomGlyphs() && !GetCustomGlyphs()->GetEmpty()) {
-        const int32_t index = !enabled ? 6 + stateIndex : FPressedLook ? 3 + stateIndex : stateIndex;
-        ExtractGlyph(index, bitmap, GetGlyphHeight(), GetGlyphWidth(), GetCustomGlyphs());
-        return;
+TFcGlyphState TFcCustomCheckBox::GlyphState() {
+    return {FState == vcl::cbChecked  ? 1
+            : FState == vcl::cbGrayed ? 2
+                                      : 0,
+            GetEnabled(), FPressedLook, FMouseOver};
+}
+
+void TFcCustomCheckBox::BuildMarkerGlyph(vcl::TBitmap* bitmap, const TFcGlyphState& state) {
+    const bool full = DisplayHasFullColor();
+    const TColor window = vcl::clWindow;
+    TColor w = window, r = window, f = window, b = AvoidMaskColor(GetHighlightColor());
+    if (!state.Enabled) {
+        w = r = f = GetDisabledColor();
+        b = vcl::clBtnShadow;
+    } else if (full && state.Pressed) {
+        w = r = f = PressedFace();
+    } else if (full && state.Hot) {
+        r = TrackDark();
+        f = TrackLight();
     }
-    TThemeServices* services = GetThemeServices();
-    if (services->ThemesEnabled()) {
-        const int base = FState == vcl::cbChecked ? tbCheckBoxCheckedDisabled
-                         : FState == vcl::cbGrayed ? tbCheckBoxMixedDisabled
-                                                   : tbCheckBoxUncheckedDisabled;
-        const int code = !enabled ? base : FPressedLook ? base - 1 : FMouseOver ? base - 2 : base - 3;
-        bitmap->SetSize(GetGlyphWidth(), GetGlyphHeight());
-        vcl::TCanvas* c = bitmap->GetCanvas();
-        const TThemedElementDetails details = services->DetailsForButton(code);
-        TRect r{0, 0, GetGlyphWidth(), GetGlyphHeight()};
-        if (HandleAllocated()) {
-            // The parent shows where the part is partly transparent, as it lies under the glyph.
-            const TRect at = GlyphRect();
-            win::POINT old{};
-            win::SetViewportOrgEx(c->GetHandle(), -at.Left, -at.Top, &old);
-            TRect inControl{at.Left, at.Top, at.Right, at.Bottom};
-            services->PaintParentBackground(GetHandle(), c->GetHandle(), &details, true, &inControl);
-            win::SetViewportOrgEx(c->GetHandle(), old.X, old.Y, nullptr);
-        }
-        services->PaintElement(c->GetHandle(), details, r);
-        return;
-    }
-    if (GetHotTrack()) {
-        const bool full = DisplayHasFullColor();
-        const TColor window = vcl::clWindow;
-        TColor w = window, r = window, f = window, b = AvoidMaskColor(GetHighlightColor());
-        if (!enabled) {
-            w = r = f = GetDisabledColor();
-            b = vcl::clBtnShadow;
-        } else if (full && FPressedLook) {
-            w = r = f = PressedFace();
-        } else if (full && FMouseOver) {
-            r = TrackDark();
-            f = TrackLight();
-        }
-        static const char* const names[] = {"FCCOMMON_CHECKBOX_UNCHECKED", "FCCOMMON_CHECKBOX_CHECKED",
-                                            "FCCOMMON_CHECKBOX_GRAYED"};
-        LoadMarkerGlyph(bitmap, names[stateIndex],
-                        {{MkWhite, w}, {MkGrey, GetFrameColor()}, {MkRed, r}, {MkFuchsia, f}, {MkBlue, b}});
-        return;
-    }
-    win::UINT state = win::DFCS_BUTTONCHECK;
-    if (FState == vcl::cbChecked)
-        state |= win::DFCS_CHECKED;
-    else if (FState == vcl::cbGrayed)
-        state |= win::DFCS_CHECKED | win::DFCS_BUTTON3STATE;
-    if (FPressedLook)
-        state |= win::DFCS_PUSHED;
-    if (!enabled)
-        state |= win::DFCS_INACTIVE;
-    BuildClassicGlyph(bitmap, state);
+    static const char* const names[] = {"FCCOMMON_CHECKBOX_UNCHECKED", "FCCOMMON_CHECKBOX_CHECKED",
+                                        "FCCOMMON_CHECKBOX_GRAYED"};
+    LoadMarkerGlyph(bitmap, names[state.Check],
+                    {{MkWhite, w}, {MkGrey, GetFrameColor()}, {MkRed, r}, {MkFuchsia, f}, {MkBlue, b}});
 }
 
 void TFcCustomCheckBox::Dispatch(vcl::TMessage& m) {
     if (m.Msg == vcl::CM_DIALOGCHAR && vcl::IsAccel(uint16_t(m.WParam), GetCaption()) && CanFocus()) {
-        auto alive = FAliveToken;
+        const vcl::TAliveWatch alive = FAliveToken.Watch();
         SetFocus();
-        if (*alive && Focused())
+        if (alive.Alive() && Focused())
             ChangeState();
         m.Result = 1;
         return;

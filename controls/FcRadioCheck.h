@@ -6,6 +6,7 @@
 
 #include "controls/FcButton.h"
 #include "controls/FcFrameController.h"
+#include "controls/FcGlyphLook.h"
 #include "platform/vcl/ActnList.h"
 
 #include <memory>
@@ -44,7 +45,7 @@ public:
     virtual void SetFrameController(TFcFrameController* value);
     void SetTransparent(bool value) override;
 
-    // The glyph's size: 13 x 13, or the custom strip's width divided by the number of states by its height.
+    // The glyph's size: 13 x 13, or the custom strip's width divided by the number of cells by its height.
     int32_t GetGlyphWidth() const { return FGlyphWidth; }
     int32_t GetGlyphHeight() const { return FGlyphHeight; }
     int32_t GetGlyphCount() const { return FGlyphCount; }
@@ -60,8 +61,8 @@ public:
     // A colour that would be taken for a mask (TransparentColor, WinMaskColor or grey) moved one step off:
     // RGB + 1, or 0xFFFFFE for white, which + 1 would carry into the flag byte.
     virtual TColor AvoidMaskColor(TColor color);
-    // The glyph of the current state, of glyph size.
-    virtual void BuildGlyph(vcl::TBitmap* bitmap) = 0;
+    // The glyph of the current state, of glyph size, in the look TFcGlyphLook chooses.
+    void BuildGlyph(vcl::TBitmap* bitmap);
     virtual void DrawGlyph(vcl::TCanvas* canvas);
     // bitmap becomes w x h and gets cell index of strip.
     virtual void ExtractGlyph(int32_t index, vcl::TBitmap* bitmap, int32_t h, int32_t w, vcl::TBitmap* strip);
@@ -87,7 +88,13 @@ protected:
                          const std::vector<std::pair<TColor, TColor>>& map);
     // Fills bitmap with the system's standard image of the button type and state flags.
     void BuildClassicGlyph(vcl::TBitmap* bitmap, win::UINT state);
-    void SetGlyphCount(int32_t count);
+    // The visual style's part, over the control's colour or the parent's image as the look says.
+    void BuildThemedGlyph(vcl::TBitmap* bitmap, const TFcGlyphLook& look, const TFcGlyphState& state);
+    // The state the glyph shows, and the hot-track look's glyph of it (each control has its marker colours).
+    virtual TFcGlyphState GlyphState() = 0;
+    virtual void BuildMarkerGlyph(vcl::TBitmap* bitmap, const TFcGlyphState& state) = 0;
+    // Radio button or check box: the number of strip cells and the look's parts follow from it.
+    void SetGlyphKind(TFcGlyphKind kind);
     // The action's Checked is copied, unless only defaults are given and the control is checked already.
     void ActionChange(vcl::TObject* sender, bool checkDefaults) override;
     std::unique_ptr<vcl::TControlActionLink> CreateActionLink() override;
@@ -107,6 +114,7 @@ private:
     TColor FWinMaskColor = 0x00FF00;
     bool FTabOnEnter = false;
     TFcFrameController* FFrameController = nullptr;
+    TFcGlyphKind FGlyphKind = TFcGlyphKind::RadioButton;
     int32_t FGlyphCount = 6;
     int32_t FGlyphWidth = 13;
     int32_t FGlyphHeight = 13;
@@ -120,13 +128,14 @@ public:
     bool GetChecked() const override { return FChecked; }
     // A change repaints and, when checked, unchecks every other radio button of the parent, then clicks.
     void SetChecked(bool value) override;
-    void BuildGlyph(vcl::TBitmap* bitmap) override;
     void Dispatch(vcl::TMessage& message) override;
 
 protected:
     void ChangeState() override;
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) override;
     void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) override;
+    TFcGlyphState GlyphState() override;
+    void BuildMarkerGlyph(vcl::TBitmap* bitmap, const TFcGlyphState& state) override;
 
 private:
     bool FChecked = false;
@@ -144,7 +153,6 @@ public:
     bool GetAllowGrayed() const { return FAllowGrayed; }
     void SetAllowGrayed(bool value) { FAllowGrayed = value; }
     bool GetKeyToggle() const { return FKeyToggle; }
-    void BuildGlyph(vcl::TBitmap* bitmap) override;
     void Dispatch(vcl::TMessage& message) override;
 
 protected:
@@ -152,6 +160,8 @@ protected:
     void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
     void KeyUp(uint16_t& key, vcl::TShiftState shift) override;
     void DoExit() override;
+    TFcGlyphState GlyphState() override;
+    void BuildMarkerGlyph(vcl::TBitmap* bitmap, const TFcGlyphState& state) override;
 
 private:
     vcl::TCheckBoxState FState = vcl::cbUnchecked;

@@ -1,5 +1,6 @@
 // The control set's classes for layout files: class names, enumeration names and property tables with the
 // defaults (a fresh object's values) and storage rules of each class.
+#include "controls/FcRegister.h"
 #include "controls/FcButton.h"
 #include "controls/FcComboBox.h"
 #include "controls/FcCommon.h"
@@ -9,9 +10,9 @@
 #include "controls/FcPageControl.h"
 #include "controls/FcPanel.h"
 #include "controls/FcRadioCheck.h"
-#include "controls/FcRegister.h"
 #include "controls/FcTables.h"
 #include "controls/FcTabs.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace controls {

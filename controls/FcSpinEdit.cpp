@@ -355,8 +355,8 @@ void TFcSpinEdit::Step(double amount, int32_t button) {
         win::MessageBeep(0);
         return;
     }
-    auto alive = FAliveToken;
-    if (!DoChanging() || !*alive)
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
+    if (!DoChanging() || !alive.Alive())
         return;
     SetValue(GetValue() + amount);
     DoButtonClick(button);
@@ -399,8 +399,7 @@ void TFcSpinEdit::AdjustHeight() {
         SetHeight(minHeight); // lays out again
         return;
     }
-    FAdjusting = true;
-    vcl::ScopeExit done([this]() noexcept { FAdjusting = false; });
+    vcl::TSetForScope adjusting(FAdjusting, true);
     const int32_t w = FButtons->GetWidth(), height = GetHeight(), width = GetWidth();
     if (UseRightToLeftReading())
         FButtons->SetBounds(0, 0, w, height - 3);
@@ -472,9 +471,9 @@ void TFcSpinEdit::UpdateFrameState(bool isOver, bool value) {
 // ---- Input --------------------------------------------------------------------------------------------
 
 void TFcSpinEdit::KeyDown(uint16_t& key, vcl::TShiftState shift) {
-    auto alive = FAliveToken;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     TFcCustomEdit::KeyDown(key, shift);
-    if (!*alive)
+    if (!alive.Alive())
         return;
     switch (key) {
     case win::VK_DELETE:
@@ -528,9 +527,9 @@ void TFcSpinEdit::DoEnter() {
 }
 
 void TFcSpinEdit::DoExit() {
-    auto alive = FAliveToken;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     TFcCustomEdit::DoExit();
-    if (!*alive)
+    if (!alive.Alive())
         return;
     if (FAllowBlank && GetText().empty())
         return;

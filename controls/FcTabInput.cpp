@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Keys.h"
@@ -269,15 +270,11 @@ void TFcCustomTabControl::KeyDown(uint16_t& key, vcl::TShiftState shift) {
 }
 
 void TFcCustomTabControl::SelectByKey(int32_t target) {
-    // CanChange has answered already.
-    FSkipCanChange = true;
-    try {
+    {
+        // CanChange has answered already.
+        vcl::TSetForScope skipCanChange(FSkipCanChange, true);
         SetTabIndex(target);
-    } catch (...) {
-        FSkipCanChange = false;
-        throw;
     }
-    FSkipCanChange = false;
     DoTabClick();
 }
 

@@ -4,6 +4,8 @@
 #include "controls/FcTabs.h"
 
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Scope.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/Text.h"
 
@@ -27,14 +29,6 @@ std::vector<std::string> CaptionLines(const std::string& caption) {
         lines.push_back(caption.substr(start, p - start));
         start = p + 2;
     }
-}
-
-// The line as measured: its first "&" removed unless it is the last character.
-std::string MeasuredLine(const std::string& line) {
-    const size_t p = line.find('&');
-    if (p == std::string::npos || p + 1 == line.size())
-        return line;
-    return line.substr(0, p) + line.substr(p + 1);
 }
 
 win::TSize Extent(win::HDC dc, const std::string& text) {
@@ -93,7 +87,7 @@ void TFcCustomTabControl::RestoreTabFont(win::HDC dc) {
 win::TSize TFcCustomTabControl::CaptionExtent(win::HDC dc, const std::string& caption) const {
     int32_t w = 0, h = 0;
     for (const std::string& line : CaptionLines(caption)) {
-        win::TSize s = Extent(dc, MeasuredLine(line));
+        win::TSize s = Extent(dc, vcl::RemoveAccelChars(line, vcl::TAccelMarks::First));
         if (VerticalText())
             std::swap(s.cx, s.cy);
         if (VerticalText()) {
@@ -769,10 +763,8 @@ void TFcCustomTabControl::SetTabIndex(int32_t value) {
 void TFcCustomTabControl::StoreTabIndex(int32_t value) {
     if (value < 0 || value >= FTabs->Count())
         value = -1;
-    if (FTabIndex == value)
-        return;
-    FTabIndex = value;
-    LayoutChanged();
+    if (vcl::SetIfChanged(FTabIndex, value))
+        LayoutChanged();
 }
 
 void TFcCustomTabControl::ApplyTabIndex(int32_t value) {

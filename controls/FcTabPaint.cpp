@@ -6,6 +6,7 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/Text.h"
 
@@ -414,11 +415,8 @@ void TFcCustomTabControl::DrawCaption(vcl::TCanvas* canvas, int32_t i, TRect are
 
     int32_t before = 0;
     for (const std::string& line : FcTabCaptionLines(t->Caption)) {
-        std::string shown = line;
         const size_t amp = line.find('&');
-        if (amp != std::string::npos && amp + 1 < line.size())
-            shown = line.substr(0, amp) + line.substr(amp + 1);
-        win::TSize ls = TextSize(dc, shown);
+        win::TSize ls = TextSize(dc, vcl::RemoveAccelChars(line, vcl::TAccelMarks::First));
         int32_t x, y;
         if (!vert) {
             const int32_t slack = (area.Right - area.Left) - ls.cx;

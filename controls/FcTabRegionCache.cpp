@@ -2,6 +2,7 @@
 #include "controls/FcTabs.h"
 
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 
 namespace controls {
@@ -56,10 +57,8 @@ void TFcTabRegionCache::Trim() {
 void TFcTabRegionCache::SetCapacity(int32_t value) {
     if (value == 0 || value < -1)
         throw vcl::Exception("Capacity must be -1 (to cache all regions) or > 0");
-    if (value == FCapacity)
-        return;
-    FCapacity = value;
-    Trim();
+    if (vcl::SetIfChanged(FCapacity, value))
+        Trim();
 }
 
 } // namespace controls

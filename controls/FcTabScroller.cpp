@@ -3,6 +3,7 @@
 
 #include "controls/FcThemeServices.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Edges.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/User.h"
@@ -30,17 +31,13 @@ TFcTabScroller::TFcTabScroller(vcl::TComponent* owner) : vcl::TCustomControl(own
 }
 
 void TFcTabScroller::SetFrameColor(TColor value) {
-    if (FFrameColor == value)
-        return;
-    FFrameColor = value;
-    Invalidate();
+    if (vcl::SetIfChanged(FFrameColor, value))
+        Invalidate();
 }
 
 void TFcTabScroller::SetOrientation(TOrientation value) {
-    if (FOrientation == value)
-        return;
-    FOrientation = value;
-    Invalidate();
+    if (vcl::SetIfChanged(FOrientation, value))
+        Invalidate();
 }
 
 void TFcTabScroller::DownLeftClick() {
@@ -73,12 +70,10 @@ void TFcTabScroller::MouseMove(vcl::TShiftState shift, int32_t x, int32_t y) {
     vcl::TCustomControl::MouseMove(shift, x, y);
     if (!FPressing)
         return;
-    const bool inside = x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight();
+    const bool inside = win::Contains(TRect{0, 0, GetWidth(), GetHeight()}, win::TPoint{x, y});
     const bool over = inside && InUpRightHalf(x, y) == FPressedUpRight;
-    if (over != FPressedOver) {
-        FPressedOver = over;
+    if (vcl::SetIfChanged(FPressedOver, over))
         Invalidate();
-    }
 }
 
 void TFcTabScroller::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) {
@@ -150,10 +145,8 @@ TFcTabCloseButton::TFcTabCloseButton(vcl::TComponent* owner) : vcl::TCustomContr
 }
 
 void TFcTabCloseButton::SetFrameColor(TColor value) {
-    if (FFrameColor == value)
-        return;
-    FFrameColor = value;
-    Invalidate();
+    if (vcl::SetIfChanged(FFrameColor, value))
+        Invalidate();
 }
 
 void TFcTabCloseButton::CloseClick() {
@@ -174,11 +167,9 @@ void TFcTabCloseButton::MouseMove(vcl::TShiftState shift, int32_t x, int32_t y) 
     vcl::TCustomControl::MouseMove(shift, x, y);
     if (!FPressing)
         return;
-    const bool over = x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight();
-    if (over != FPressedOver) {
-        FPressedOver = over;
+    const bool over = win::Contains(TRect{0, 0, GetWidth(), GetHeight()}, win::TPoint{x, y});
+    if (vcl::SetIfChanged(FPressedOver, over))
         Invalidate();
-    }
 }
 
 void TFcTabCloseButton::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) {

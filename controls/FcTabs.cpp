@@ -4,6 +4,7 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Filer.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/StringList.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Messages.h"
@@ -59,9 +60,8 @@ void TFcTabDataList::Assign(vcl::TPersistent* source) {
 // ---- Colour sets ---------------------------------------------------------------------------------------
 
 void TFcTabColors::Set(TColor& field, TColor value) {
-    if (field == value)
+    if (!vcl::SetIfChanged(field, value))
         return;
-    field = value;
     if (FOwner)
         FOwner->LayoutChanged();
 }
@@ -79,9 +79,8 @@ void TFcTabColors::Assign(vcl::TPersistent* source) {
 }
 
 void TFcTextColors::Set(TColor& field, TColor value) {
-    if (field == value)
+    if (!vcl::SetIfChanged(field, value))
         return;
-    field = value;
     if (FOwner)
         FOwner->LayoutChanged();
 }
@@ -138,16 +137,14 @@ void TFcCustomTabControl::SetIntProp(int32_t& field, int32_t value, bool relayou
 }
 
 void TFcCustomTabControl::SetAlignTabs(bool value) {
-    if (FAlignTabs == value)
+    if (!vcl::SetIfChanged(FAlignTabs, value))
         return;
-    FAlignTabs = value;
     if (FMultiLine)
         InvalidateTabs();
 }
 void TFcCustomTabControl::SetBackgroundColor(TColor value) {
-    if (FBackgroundColor == value)
+    if (!vcl::SetIfChanged(FBackgroundColor, value))
         return;
-    FBackgroundColor = value;
     FParentBackgroundColor = false;
     LayoutChanged();
 }
@@ -160,16 +157,14 @@ void TFcCustomTabControl::SetCutCornerSize(int32_t value) {
         InvalidateTabs();
 }
 void TFcCustomTabControl::SetFlatColor(TColor value) {
-    if (FFlatColor == value)
+    if (!vcl::SetIfChanged(FFlatColor, value))
         return;
-    FFlatColor = value;
     UpdateButtonColors();
     LayoutChanged();
 }
 void TFcCustomTabControl::SetFlatColorAdjustment(int32_t value) {
-    if (FFlatColorAdjustment == value)
+    if (!vcl::SetIfChanged(FFlatColorAdjustment, value))
         return;
-    FFlatColorAdjustment = value;
     UpdateButtonColors();
     LayoutChanged();
 }
@@ -187,9 +182,8 @@ void TFcCustomTabControl::SetImagePosition(TFcImagePosition value) { SetRelayout
 void TFcCustomTabControl::SetMargin(int32_t value) { SetIntProp(FMargin, value); }
 void TFcCustomTabControl::SetMultiLine(bool value) { SetRelayout(FMultiLine, value); }
 void TFcCustomTabControl::SetParentBackgroundColor(bool value) {
-    if (FParentBackgroundColor == value)
+    if (!vcl::SetIfChanged(FParentBackgroundColor, value))
         return;
-    FParentBackgroundColor = value;
     if (GetParent())
         Perform(vcl::CM_PARENTCOLORCHANGED, 0, 0);
 }
@@ -197,9 +191,8 @@ void TFcCustomTabControl::SetRowIndent(int32_t value) { SetIntProp(FRowIndent, v
 void TFcCustomTabControl::SetRowOverlap(int32_t value) { SetIntProp(FRowOverlap, value); }
 void TFcCustomTabControl::SetShowCardFrame(bool value) { SetRelayout(FShowCardFrame, value); }
 void TFcCustomTabControl::SetShowCloseButton(bool value) {
-    if (FShowCloseButton == value)
+    if (!vcl::SetIfChanged(FShowCloseButton, value))
         return;
-    FShowCloseButton = value;
     if (value)
         NeedCloseButton();
     if (FCloseButton)
@@ -207,32 +200,27 @@ void TFcCustomTabControl::SetShowCloseButton(bool value) {
     InvalidateTabs();
 }
 void TFcCustomTabControl::SetShowFocusRect(bool value) {
-    if (FShowFocusRect == value)
-        return;
-    FShowFocusRect = value;
-    Invalidate();
+    if (vcl::SetIfChanged(FShowFocusRect, value))
+        Invalidate();
 }
 void TFcCustomTabControl::SetShowFullFrame(bool value) {
-    if (FShowFullFrame == value)
+    if (!vcl::SetIfChanged(FShowFullFrame, value))
         return;
-    FShowFullFrame = value;
     if (!value)
         FShowShadow = false;
     InvalidateTabs();
 }
 void TFcCustomTabControl::SetShowShadow(bool value) {
-    if (FShowShadow == value)
+    if (!vcl::SetIfChanged(FShowShadow, value))
         return;
-    FShowShadow = value;
     if (value)
         FShowFullFrame = true;
     InvalidateTabs();
 }
 void TFcCustomTabControl::SetTabHeight(int32_t value) { SetIntProp(FTabHeight, value); }
 void TFcCustomTabControl::SetTabOrientation(TFcTabOrientation value) {
-    if (FTabOrientation == value)
+    if (!vcl::SetIfChanged(FTabOrientation, value))
         return;
-    FTabOrientation = value;
     if (!GetComponentState().Contains(vcl::csLoading))
         InvalidateTabs();
 }
@@ -244,9 +232,8 @@ void TFcCustomTabControl::SetTextAlignmentVertical(TFcVerticalAlignment value) {
     SetRelayout(FTextAlignmentVertical, value);
 }
 void TFcCustomTabControl::SetTextOrientation(TOrientation value) {
-    if (FTextOrientation == value)
+    if (!vcl::SetIfChanged(FTextOrientation, value))
         return;
-    FTextOrientation = value;
     if (!GetComponentState().Contains(vcl::csLoading) && value == orVertical && !IsTrueTypeFont(GetFont()))
         GetFont()->SetName("Verdana");
     InvalidateTabs();
@@ -289,10 +276,8 @@ void TFcCustomTabControl::LayoutChanged() {
 }
 
 void TFcCustomTabControl::SetShowCard(bool value) {
-    if (FShowCard == value)
-        return;
-    FShowCard = value;
-    InvalidateTabs();
+    if (vcl::SetIfChanged(FShowCard, value))
+        InvalidateTabs();
 }
 
 TColor TFcCustomTabControl::FlatShade() const { return ShadeColor(FFlatColor, FFlatColorAdjustment); }

@@ -9,6 +9,7 @@
 #include "controls/FcGraphics.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Persistent.h"
+#include "platform/vcl/Scope.h"
 
 #include <functional>
 #include <memory>
@@ -440,16 +441,12 @@ private:
     friend class TFcTabCloseButton;
     void SetIntProp(int32_t& field, int32_t value, bool relayout = true);
     template <class T> void SetRelayout(T& field, T value) {
-        if (field != value) {
-            field = value;
+        if (vcl::SetIfChanged(field, value))
             InvalidateTabs();
-        }
     }
     template <class T> void SetRepaint(T& field, T value) {
-        if (field != value) {
-            field = value;
+        if (vcl::SetIfChanged(field, value))
             LayoutChanged();
-        }
     }
     void ApplyTabIndex(int32_t value);
     // Input (FcTabInput.cpp): the messages it answers (true when handled), the keys, the hints.

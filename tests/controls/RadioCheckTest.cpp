@@ -1,5 +1,6 @@
 #include "controls/FcCommon.h"
 #include "controls/FcRadioCheck.h"
+#include "controls/FcThemeServices.h"
 
 #include "ControlsTestSupport.h"
 
@@ -618,6 +619,70 @@ TEST_F(RadioCheckTest, TheFocusBorderRunsRoundTheCaption) {
     Pump();
     box->Repaint();
     EXPECT_EQ(Pixel(box, left, 0), Rgb(vcl::clWindow));
+}
+
+// The strip cells, themed parts and classic frame states of both controls, from the one look that chooses.
+TEST(GlyphLookTest, StatesMapToCellsPartsAndFrameStates) {
+    struct Case {
+        TFcGlyphKind Kind;
+        TFcGlyphState State;
+        int32_t Cell;
+        int Part;
+        win::UINT Classic;
+    };
+    using K = TFcGlyphKind;
+    const win::UINT radio = win::DFCS_BUTTONRADIO | win::DFCS_TRANSPARENT, box = win::DFCS_BUTTONCHECK;
+    const Case cases[] = {
+        {K::RadioButton, {0, true, false, false}, 0, tbRadioButtonUncheckedNormal, radio},
+        {K::RadioButton, {1, true, false, true}, 1, tbRadioButtonCheckedHot, radio | win::DFCS_CHECKED},
+        {K::RadioButton, {0, true, true, true}, 2, tbRadioButtonUncheckedPressed, radio | win::DFCS_PUSHED},
+        {K::RadioButton,
+         {1, true, true, false},
+         3,
+         tbRadioButtonCheckedPressed,
+         radio | win::DFCS_CHECKED | win::DFCS_PUSHED},
+        {K::RadioButton,
+         {0, false, true, true},
+         4,
+         tbRadioButtonUncheckedDisabled,
+         radio | win::DFCS_PUSHED | win::DFCS_INACTIVE},
+        {K::RadioButton,
+         {1, false, false, false},
+         5,
+         tbRadioButtonCheckedDisabled,
+         radio | win::DFCS_CHECKED | win::DFCS_INACTIVE},
+        {K::CheckBox, {0, true, false, true}, 0, tbCheckBoxUncheckedHot, box},
+        {K::CheckBox,
+         {2, true, false, false},
+         2,
+         tbCheckBoxMixedNormal,
+         box | win::DFCS_CHECKED | win::DFCS_BUTTON3STATE},
+        {K::CheckBox,
+         {1, true, true, false},
+         4,
+         tbCheckBoxCheckedPressed,
+         box | win::DFCS_CHECKED | win::DFCS_PUSHED},
+        {K::CheckBox,
+         {2, false, false, false},
+         8,
+         tbCheckBoxMixedDisabled,
+         box | win::DFCS_CHECKED | win::DFCS_BUTTON3STATE | win::DFCS_INACTIVE},
+    };
+    for (const Case& c : cases) {
+        const TFcGlyphLook look(c.Kind, false, false, false);
+        SCOPED_TRACE(testing::Message() << int(c.Kind) << " check " << c.State.Check << " enabled "
+                                        << c.State.Enabled << " pressed " << c.State.Pressed);
+        EXPECT_EQ(look.StripCell(c.State), c.Cell);
+        EXPECT_EQ(look.ThemePart(c.State), c.Part);
+        EXPECT_EQ(look.ClassicState(c.State), c.Classic);
+    }
+    EXPECT_EQ(TFcGlyphLook::StripCells(K::RadioButton), 6);
+    EXPECT_EQ(TFcGlyphLook::StripCells(K::CheckBox), 9);
+    // The looks in the order they are chosen.
+    EXPECT_EQ(TFcGlyphLook(K::CheckBox, true, true, true).Look(), TFcGlyphLookKind::Strip);
+    EXPECT_EQ(TFcGlyphLook(K::CheckBox, false, true, true).Look(), TFcGlyphLookKind::Themed);
+    EXPECT_EQ(TFcGlyphLook(K::CheckBox, false, false, true).Look(), TFcGlyphLookKind::Markers);
+    EXPECT_EQ(TFcGlyphLook(K::CheckBox, false, false, false).Look(), TFcGlyphLookKind::Classic);
 }
 
 } // namespace
