@@ -280,15 +280,17 @@ TDragResult TCustomDropSource::Execute() {
     SetInShellDragLoop(true);
     {
         vcl::ScopeExit end([&]() noexcept {
-            try {
-                SetInShellDragLoop(false);
-            } catch (...) {
-            }
             FDragSourceHelper = nullptr;
             if (imageListDrag)
                 win::ImageList_EndDrag();
         });
-        hr = win::DoDragDrop(AsDataObject(), static_cast<win::IDropSource*>(this), win::DWORD(allowed), &effect);
+        // Ending the loop writes to the data object, which may fail: that failure is the drag's.
+        hr = vcl::TryFinally(
+            [&] {
+                return win::DoDragDrop(AsDataObject(), static_cast<win::IDropSource*>(this),
+                                       win::DWORD(allowed), &effect);
+            },
+            [&] { SetInShellDragLoop(false); });
     }
     const int32_t performed = GetPerformedDropEffect();
     TDragResult result;

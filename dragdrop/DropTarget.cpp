@@ -177,14 +177,12 @@ void TCustomDropTarget::Register(vcl::TWinControl* control) {
         }
     FTargets.Insert(at, control);
     control->FreeNotification(this);
-    auto* proxy = new TWinControlProxy(this);
-    try {
-        proxy->SetParent(control);
-    } catch (...) {
-        FTargets.Delete(FTargets.IndexOf(control));
-        proxy->Free();
-        throw;
-    }
+    vcl::TObjectPtr<TWinControlProxy> proxy(new TWinControlProxy(this));
+    // A control that refuses the proxy is no target.
+    vcl::ScopeExit unlisted([this, control]() noexcept { FTargets.Delete(FTargets.IndexOf(control)); });
+    proxy->SetParent(control);
+    unlisted.Dismiss();
+    proxy.release(); // this target owns it
 }
 
 void TCustomDropTarget::Unregister(vcl::TWinControl* control) {
@@ -544,14 +542,11 @@ bool TCustomDropTarget::GetData(int32_t effect) {
     if (OnStartAsyncTransfer)
         OnStartAsyncTransfer(this);
     FAsyncTransfer = true;
-    TDropTargetTransferThread* thread = nullptr;
-    try {
-        operation->StartOperation(nullptr);
-        thread = new TDropTargetTransferThread(this, effect, FDataObject.Get());
-    } catch (...) {
-        FAsyncTransfer = false;
-        throw;
-    }
+    // A transfer that cannot start is no transfer.
+    vcl::ScopeExit notStarted([this]() noexcept { FAsyncTransfer = false; });
+    operation->StartOperation(nullptr);
+    auto* thread = new TDropTargetTransferThread(this, effect, FDataObject.Get());
+    notStarted.Dismiss();
     thread->Start();
     return true;
 }
