@@ -44,7 +44,7 @@ TGifDocument::TGifDocument()
 }
 
 TGifDocument::~TGifDocument() {
-    *FAlive = false;
+    FAliveToken.Clear();
     try {
         StopAllPainters();
     } catch (...) {
@@ -246,38 +246,37 @@ void TGifDocument::Assign(vcl::TPersistent* source) {
         Reset();
         OnProgress = other->OnProgress;
         OnIssue = other->OnIssue;
-        try {
-            ReportProgress(this, vcl::psStarting, 0, false, "Copying...");
-            FHeader->Assign(other->FHeader.get());
-            // Whether the picture is drawn transparent is the document's, as a bitmap's copy takes it.
-            SetTransparent(other->GetTransparent());
-            FPainterPriority = other->FPainterPriority;
-            FPlaybackBackground = other->FPlaybackBackground;
-            FPaintOptions = other->FPaintOptions;
-            FReductionMethod = other->FReductionMethod;
-            FDitherMethod = other->FDitherMethod;
-            OnPlayStart = other->OnPlayStart;
-            OnBeforeFrame = other->OnBeforeFrame;
-            OnPlayEnd = other->OnPlayEnd;
-            OnAfterFrame = other->OnAfterFrame;
-            OnLoopRestart = other->OnLoopRestart;
-            int32_t count = other->FrameCount();
-            for (int32_t i = 0; i < count; ++i) {
-                auto frame = std::make_unique<TGifFrame>(this);
-                frame->Assign(other->Frame(i));
-                AppendFrame(frame.get());
-                frame.release();
-                ReportProgress(this, vcl::psRunning, uint8_t((i + 1) * 100 / count), false, "Copying...");
-            }
-            ReportProgress(this, vcl::psEnding, 100, false, "Copying...");
-        } catch (...) {
-            ReportProgress(this, vcl::psEnding, 0, false, "Copying...");
+        // The handlers taken over report the copy and are dropped however it ends.
+        vcl::ScopeExit dropHandlers([this]() noexcept {
             OnIssue = nullptr;
             OnProgress = nullptr;
-            throw;
-        }
-        OnIssue = nullptr;
-        OnProgress = nullptr;
+        });
+        EndProgressAfter(
+            [&] {
+                ReportProgress(this, vcl::psStarting, 0, false, "Copying...");
+                FHeader->Assign(other->FHeader.get());
+                // Whether the picture is drawn transparent is the document's, as a bitmap's copy takes it.
+                SetTransparent(other->GetTransparent());
+                FPainterPriority = other->FPainterPriority;
+                FPlaybackBackground = other->FPlaybackBackground;
+                FPaintOptions = other->FPaintOptions;
+                FReductionMethod = other->FReductionMethod;
+                FDitherMethod = other->FDitherMethod;
+                OnPlayStart = other->OnPlayStart;
+                OnBeforeFrame = other->OnBeforeFrame;
+                OnPlayEnd = other->OnPlayEnd;
+                OnAfterFrame = other->OnAfterFrame;
+                OnLoopRestart = other->OnLoopRestart;
+                int32_t count = other->FrameCount();
+                for (int32_t i = 0; i < count; ++i) {
+                    auto frame = std::make_unique<TGifFrame>(this);
+                    frame->Assign(other->Frame(i));
+                    AppendFrame(frame.get());
+                    frame.release();
+                    ReportProgress(this, vcl::psRunning, uint8_t((i + 1) * 100 / count), false, "Copying...");
+                }
+            },
+            [this](uint8_t percent) { ReportProgress(this, vcl::psEnding, percent, false, "Copying..."); });
         return;
     }
     Reset();

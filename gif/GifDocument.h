@@ -12,6 +12,7 @@
 #include "gif/GifTypes.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/Lists.h"
+#include "platform/vcl/Scope.h"
 
 #include <functional>
 #include <memory>
@@ -218,7 +219,19 @@ private:
     bool FDrawGuard = false;
     TGifPainter* FDrawPainter = nullptr;
     // Cleared by the destructor: code that played inline learns that a handler freed the document.
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    vcl::TAliveToken FAliveToken;
 };
+
+// Runs step, a long operation whose start was reported, then reports its end through reportEnd(percent): 100
+// when the step finished, 0 when it threw, and the exception passes on. The one shape of every psEnding.
+template <class Step, class ReportEnd> void EndProgressAfter(Step&& step, ReportEnd&& reportEnd) {
+    try {
+        step();
+    } catch (...) {
+        reportEnd(uint8_t(0));
+        throw;
+    }
+    reportEnd(uint8_t(100));
+}
 
 } // namespace gif

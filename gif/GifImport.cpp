@@ -156,29 +156,27 @@ void TGifFrame::ImportBitmap(vcl::TBitmap* source) {
                                   "Converting...");
     };
     progress(vcl::psStarting, 0);
-    try {
-        vcl::TBitmap* bitmap = FCachedBitmap.get();
-        switch (bitmap->GetPixelFormat()) {
-        case vcl::pf1bit:
-            ImportRowsIndexed(bitmap, 1);
-            break;
-        case vcl::pf4bit:
-            ImportRowsIndexed(bitmap, 4);
-            break;
-        case vcl::pf8bit:
-            ImportRowsIndexed(bitmap, 8);
-            break;
-        default:
-            ImportRows24(bitmap);
-            break;
-        }
-        if (source->GetTransparent())
-            ApplyMaskHandle(source->GetMaskHandle());
-    } catch (...) {
-        progress(vcl::psEnding, 0);
-        throw;
-    }
-    progress(vcl::psEnding, 100);
+    EndProgressAfter(
+        [&] {
+            vcl::TBitmap* bitmap = FCachedBitmap.get();
+            switch (bitmap->GetPixelFormat()) {
+            case vcl::pf1bit:
+                ImportRowsIndexed(bitmap, 1);
+                break;
+            case vcl::pf4bit:
+                ImportRowsIndexed(bitmap, 4);
+                break;
+            case vcl::pf8bit:
+                ImportRowsIndexed(bitmap, 8);
+                break;
+            default:
+                ImportRows24(bitmap);
+                break;
+            }
+            if (source->GetTransparent())
+                ApplyMaskHandle(source->GetMaskHandle());
+        },
+        [&](uint8_t percent) { progress(vcl::psEnding, percent); });
 }
 
 void TGifFrame::ImportRowsIndexed(vcl::TBitmap* bitmap, int32_t bits) {

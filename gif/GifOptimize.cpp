@@ -327,35 +327,33 @@ void TGifDocument::Optimize(TGifOptimizeOptions options, TGifReductionMethod met
     // No painter starts while the frames change.
     vcl::TThreadListLock painters(FPainters);
     ReportProgress(this, vcl::psStarting, 0, false, OptimizeText);
-    try {
-        const int64_t frames = FrameCount();
-        OptimizeProgress progress(this, 6 * frames);
-        if (options & opSortColorTables)
-            OptimizeSortColorTables(this, progress);
-        else
+    EndProgressAfter(
+        [&] {
+            const int64_t frames = FrameCount();
+            OptimizeProgress progress(this, 6 * frames);
+            if (options & opSortColorTables)
+                OptimizeSortColorTables(this, progress);
+            else
+                progress.Step(frames);
+            if (options & opCleanUp)
+                OptimizeDropInvisibleSettings(this, progress);
+            else
+                progress.Step(2 * frames);
+            if (options & opBlankUnchanged)
+                OptimizeBlankUnchanged(this, progress);
+            else
+                progress.Step(frames);
+            if (options & opTrimTransparent)
+                OptimizeTrimTransparent(this, progress);
+            else
+                progress.Step(frames);
             progress.Step(frames);
-        if (options & opCleanUp)
-            OptimizeDropInvisibleSettings(this, progress);
-        else
-            progress.Step(2 * frames);
-        if (options & opBlankUnchanged)
-            OptimizeBlankUnchanged(this, progress);
-        else
-            progress.Step(frames);
-        if (options & opTrimTransparent)
-            OptimizeTrimTransparent(this, progress);
-        else
-            progress.Step(frames);
-        progress.Step(frames);
-        if (options & opCleanUp)
-            OptimizeRemoveUnneededBlocks(this, progress);
-        // Bitmaps and palettes were built from the old pixels and tables.
-        ResetRendering();
-    } catch (...) {
-        ReportProgress(this, vcl::psEnding, 0, false, OptimizeText);
-        throw;
-    }
-    ReportProgress(this, vcl::psEnding, 100, false, OptimizeText);
+            if (options & opCleanUp)
+                OptimizeRemoveUnneededBlocks(this, progress);
+            // Bitmaps and palettes were built from the old pixels and tables.
+            ResetRendering();
+        },
+        [this](uint8_t percent) { ReportProgress(this, vcl::psEnding, percent, false, OptimizeText); });
 }
 
 void TGifDocument::OptimizeToGlobalColorMap() {

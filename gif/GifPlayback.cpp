@@ -42,16 +42,12 @@ bool TGifDocument::DitherActive() const {
 void TGifDocument::Draw(vcl::TCanvas* canvas, const vcl::TRect& rect) {
     if (FDrawGuard || GetEmpty() || !canvas)
         return;
-    std::shared_ptr<bool> alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     FDrawGuard = true;
-    struct Guard {
-        TGifDocument* Doc;
-        std::shared_ptr<bool> Alive;
-        ~Guard() {
-            if (*Alive)
-                Doc->FDrawGuard = false;
-        }
-    } guard{this, alive};
+    vcl::ScopeExit guard([this, alive]() noexcept {
+        if (alive.Alive())
+            FDrawGuard = false;
+    });
 
     if (FrameCount() == 1 || !FPaintOptions.Contains(gpoStepFrames)) {
         Frame(0)->PaintFrame(canvas, rect, FPaintOptions.Contains(gpoUseTransparency),
@@ -84,7 +80,7 @@ void TGifDocument::Draw(vcl::TCanvas* canvas, const vcl::TRect& rect) {
         target->CopyRect(targetRect, canvas, rect);
     }
     TGifPainter* painter = StartPainter(&FDrawPainter, target, targetRect, FPaintOptions);
-    if (!*alive || !painter)
+    if (!alive.Alive() || !painter)
         return;
     painter->Start();
     if (onTarget)
@@ -93,7 +89,7 @@ void TGifDocument::Draw(vcl::TCanvas* canvas, const vcl::TRect& rect) {
     while (FDrawPainter && !FDrawPainter->GetTerminated() && !FDrawPainter->GetHasPainted()) {
         if (!PlaybackOnMainThread() || !vcl::CheckSynchronize(0))
             win::Sleep(0);
-        if (!*alive)
+        if (!alive.Alive())
             return;
     }
     PaintScreenBitmap(canvas, rect, ScreenBitmap());
@@ -116,7 +112,7 @@ TGifPainter* TGifDocument::StartPainter(TGifPainter** painterRef, vcl::TCanvas* 
                                         const vcl::TRect& rect, TGifPaintOptions options) {
     if (PlaybackOnMainThread())
         ReapEndedPainters();
-    if (GetEmpty() || !canvas || rect.Left >= rect.Right || rect.Top >= rect.Bottom) {
+    if (GetEmpty() || !canvas || rect.IsEmpty()) {
         if (painterRef)
             *painterRef = nullptr;
         return nullptr;
@@ -139,13 +135,13 @@ TGifPainter* TGifDocument::StartPainter(TGifPainter** painterRef, vcl::TCanvas* 
     }
     // Inline: the whole animation plays now. A handler may free this document meanwhile; the painter
     // then lets go of it and nothing here touches it again.
-    std::shared_ptr<bool> alive = FAlive;
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
     std::unique_ptr<TGifPainter> owned(painter);
     owned->Play();
     std::exception_ptr kept = owned->GetKeptException();
     owned->Cleanup();
     owned.reset();
-    if (*alive && painterRef)
+    if (alive.Alive() && painterRef)
         *painterRef = nullptr;
     if (kept)
         std::rethrow_exception(kept);

@@ -78,16 +78,14 @@ void TGifDocument::LoadFromStream(vcl::TStream* stream) {
     FLoadedPixels = 0;
     FBudgetedPixels = 0;
     FEndedEarly = false;
-    try {
-        LoadDocument(stream);
-    } catch (...) {
-        stream->SetPosition(position);
-        GrowEmptyScreen();
-        ReportProgress(this, vcl::psEnding, 0, true, "Loading...");
-        throw;
-    }
-    GrowEmptyScreen();
-    ReportProgress(this, vcl::psEnding, 100, true, "Loading...");
+    EndProgressAfter([&] { LoadDocument(stream); },
+                     [&](uint8_t percent) {
+                         // A failed load leaves the stream where it was.
+                         if (percent == 0)
+                             stream->SetPosition(position);
+                         GrowEmptyScreen();
+                         ReportProgress(this, vcl::psEnding, percent, true, "Loading...");
+                     });
 }
 
 void TGifDocument::LoadDocument(vcl::TStream* stream) {

@@ -99,13 +99,9 @@ vcl::TBitmap* TGifFrame::FrameBitmap() {
     if (image)
         image->ReportProgress(this, vcl::psStarting, 0, false, "Rendering...");
     try {
-        FCachedBitmap = Render(image && image->DitherActive());
-        progressEnd(100);
+        EndProgressAfter([&] { FCachedBitmap = Render(image && image->DitherActive()); }, progressEnd);
     } catch (const vcl::EAbort&) {
-        progressEnd(0);
-    } catch (...) {
-        progressEnd(0);
-        throw;
+        // A render the user called off leaves the frame without a bitmap.
     }
     if (image && image->GetPaletteModified())
         image->NotifyChanged(this);

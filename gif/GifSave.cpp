@@ -47,17 +47,15 @@ void TGifDocument::CoverPixelIndices() {
 
 void TGifDocument::SaveToStream(vcl::TStream* stream) {
     ReportProgress(this, vcl::psStarting, 0, false, "Saving...");
-    try {
-        CoverPixelIndices();
-        FHeader->SaveToStream(stream);
-        FFrames->WriteItems(stream);
-        TGifTrailer trailer(this);
-        trailer.SaveToStream(stream);
-    } catch (...) {
-        ReportProgress(this, vcl::psEnding, 0, true, "Saving...");
-        throw;
-    }
-    ReportProgress(this, vcl::psEnding, 100, true, "Saving...");
+    EndProgressAfter(
+        [&] {
+            CoverPixelIndices();
+            FHeader->SaveToStream(stream);
+            FFrames->WriteItems(stream);
+            TGifTrailer trailer(this);
+            trailer.SaveToStream(stream);
+        },
+        [this](uint8_t percent) { ReportProgress(this, vcl::psEnding, percent, true, "Saving..."); });
 }
 
 void TGifHeader::SaveToStream(vcl::TStream* stream) {
