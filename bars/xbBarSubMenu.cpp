@@ -1,16 +1,17 @@
 #include "bars/xbBarSubMenu.h"
 
 #include "bars/xbBarCommon.h"
-#include "bars/xbBarToolbar.h"
 #include "bars/xbBarItem.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubItem.h"
+#include "bars/xbBarToolbar.h"
 #include "bars/xbBarUtils.h"
 #include "bars/xbBars.h"
 #include "lookandfeel/lkClasses.h"
 #include "lookandfeel/lkControls.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Scope.h"
@@ -1241,7 +1242,9 @@ void HoverTimerProc(win::HWND, win::UINT, uintptr_t, win::DWORD) {
         else
             control->CloseUp(true);
     } catch (...) {
-        // A failing menu of a hovered entry must not break the message loop.
+        // A failing menu of a hovered entry must not break the message loop: it is reported as a handler's
+        // failure is. The entry may be gone by now, so it is not named as the sender.
+        vcl::TApplication::HandleCurrentException(nullptr);
     }
 }
 
@@ -1396,6 +1399,8 @@ void TxbBarSubItemControl::DropDown(bool byKey) {
                 try {
                     pending->CloseUp(true);
                 } catch (...) {
+                    // The other entry's failure is not this one's: reported, and this close goes on.
+                    vcl::TApplication::HandleCurrentException(nullptr);
                 }
             }
         }

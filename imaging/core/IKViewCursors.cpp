@@ -19,16 +19,17 @@ const char* const IKCursorNames[IKCursorCount] = {
 namespace {
 
 constexpr int CursorSize = 32;
+constexpr win::TRect CursorCells{0, 0, CursorSize, CursorSize};
 
 // A cursor picture: 0 shows the screen, 1 black, 2 white.
 class TCursorPicture {
 public:
     void Set(int x, int y, uint8_t v = 1) {
-        if (x >= 0 && y >= 0 && x < CursorSize && y < CursorSize)
+        if (win::Contains(CursorCells, win::TPoint{x, y}))
             FCells[size_t(y * CursorSize + x)] = v;
     }
     uint8_t At(int x, int y) const {
-        return x >= 0 && y >= 0 && x < CursorSize && y < CursorSize ? FCells[size_t(y * CursorSize + x)] : 0;
+        return win::Contains(CursorCells, win::TPoint{x, y}) ? FCells[size_t(y * CursorSize + x)] : 0;
     }
     void Line(int x0, int y0, int x1, int y1) {
         const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);

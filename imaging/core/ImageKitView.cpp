@@ -14,6 +14,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Scope.h"
+#include "platform/vcl/Streams.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/Messages.h"
@@ -563,6 +564,7 @@ void TImageKitView::SetThumb(int bar, int32_t origin, double factor) {
     try {
         win::SetScrollPos(FHandle, bar, int(origin / factor), win::TRUE);
     } catch (...) {
+        vcl::TApplication::HandleCurrentException(this);
     }
 }
 

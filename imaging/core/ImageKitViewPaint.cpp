@@ -7,6 +7,7 @@
 #include "imaging/core/IKHelpers.h"
 #include "imaging/core/IKMask.h"
 #include "imaging/core/IKWorkBitmaps.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/GraphicsObjects.h"
@@ -43,7 +44,8 @@ void PaintSolidRows(vcl::TBitmap* bitmap, const win::TRect* clip, uint32_t rgb) 
 } // namespace
 
 void TImageKitView::Paint() {
-    // A paint that fails leaves the window showing what it showed before; nothing escapes to the caller.
+    // A paint that fails leaves the window showing what it showed before; the failure, the user's OnPaint
+    // handler's among them, is reported as any handler's and does not escape to the caller.
     try {
         if (!HasParentWindow() || !HandleAllocated())
             return;
@@ -73,6 +75,7 @@ void TImageKitView::Paint() {
         if (OnPaint)
             OnPaint(this);
     } catch (...) {
+        vcl::TApplication::HandleCurrentException(this);
     }
 }
 

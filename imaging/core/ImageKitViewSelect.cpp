@@ -609,8 +609,9 @@ void TImageKitView::DashedLine(TIKSelectionRecord& rec, vcl::TCanvas* canvas, in
     const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
     const int64_t n = std::max(std::llabs(dx), std::llabs(dy));
     const int32_t cw = GetClientWidth(), ch = GetClientHeight();
+    const win::TRect client{0, 0, cw, ch};
     const auto plot = [&](int32_t x, int32_t y) {
-        if (x >= 0 && y >= 0 && x < cw && y < ch)
+        if (win::Contains(client, win::TPoint{x, y}))
             canvas->SetPixel(x, y, rec.DashCounter < 4 ? rec.Color1 : rec.Color2);
     };
     if (n == 0) {

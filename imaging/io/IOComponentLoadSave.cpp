@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace imaging {
 
@@ -429,6 +430,8 @@ void TImageKitIO::ReadParamsFromFile(const std::string& fileName) {
     int32_t id = 0;
     try {
         id = FindFileFormat(fileName, true);
+    } catch (const std::bad_alloc&) {
+        throw; // out of memory is no unknown format
     } catch (...) {
         id = 0;
     }
@@ -439,6 +442,8 @@ void TImageKitIO::ReadParamsFromStream(vcl::TStream* stream) {
     int32_t id = 0;
     try {
         id = FindStreamFormat(stream);
+    } catch (const std::bad_alloc&) {
+        throw; // out of memory is no unknown format
     } catch (...) {
         id = 0;
     }

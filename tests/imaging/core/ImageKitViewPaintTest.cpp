@@ -4,12 +4,16 @@
 
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "tests/imaging/core/IKViewFixture.h"
 
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace imaging;
 
@@ -226,6 +230,9 @@ TEST_F(ImageKitViewPaintTest, ZoomFilterOnlyWhenZoomed) {
 
 TEST_F(ImageKitViewPaintTest, OnPaintThatRaisesEscapesNowhere) {
     LoadGradient(4, 3);
+    // The failure is reported as any handler's: taken here instead of a message box.
+    vcl::ScopeExit restore([]() noexcept { vcl::Application->OnException = nullptr; });
+    vcl::Application->OnException = [](vcl::TObject*, const std::exception&) {};
     int paints = 0;
     View->OnPaint = [&](vcl::TObject*) {
         ++paints;
@@ -241,6 +248,21 @@ TEST_F(ImageKitViewPaintTest, OnPaintThatRaisesEscapesNowhere) {
     EXPECT_NO_THROW(Pump());
     EXPECT_EQ(paints, 1);
     View->UnlockPaint();
+}
+
+TEST_F(ImageKitViewPaintTest, OnPaintThatRaisesIsReportedAsAnyHandlersException) {
+    LoadGradient(4, 3);
+    std::vector<std::pair<vcl::TObject*, std::string>> reported;
+    vcl::ScopeExit restore([]() noexcept { vcl::Application->OnException = nullptr; });
+    vcl::Application->OnException = [&](vcl::TObject* sender, const std::exception& e) {
+        reported.emplace_back(sender, e.what());
+    };
+    View->OnPaint = [](vcl::TObject*) { throw std::runtime_error("painting failed"); };
+    View->Invalidate();
+    EXPECT_NO_THROW(Pump());
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported[0].first, View);
+    EXPECT_EQ(reported[0].second, "painting failed");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <random>
 
 namespace {
@@ -449,3 +450,21 @@ TEST(IOComponentFormatsTest, AdjustDpiCases) {
 }
 
 } // namespace
+
+namespace {
+
+// A stream that runs out of memory on its first read.
+class TOutOfMemoryStream : public vcl::TMemoryStream {
+public:
+    int32_t Read(void*, int32_t) override { throw std::bad_alloc(); }
+};
+
+} // namespace
+
+TEST(IOComponentFormatsTest, OutOfMemoryWhileDetectingIsNoUnknownFormat) {
+    TImageKitIO io;
+    TOutOfMemoryStream stream;
+    stream.Write("GIF89a", 6);
+    stream.SetPosition(0);
+    EXPECT_THROW(io.ReadParamsFromStream(&stream), std::bad_alloc);
+}
