@@ -345,7 +345,7 @@ void PaintParentImage(vcl::TControl* control, win::HDC dc, bool invalidateParent
         try {
             parent->Perform(win::WM_ERASEBKGND, reinterpret_cast<win::WPARAM>(dc), 0);
             parent->Perform(win::WM_PAINT, reinterpret_cast<win::WPARAM>(dc), 0);
-        } catch (...) {
+        } catch (...) { // check-conventions: allow(catch-rethrow) a designer's failing parent paint is left out
             if (!designing)
                 throw;
         }

@@ -3,6 +3,7 @@
 #include "controls/FcGraphics.h"
 #include "controls/FcPanel.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/Text.h"
 #include "platform/win/user/Messages.h"
@@ -16,9 +17,11 @@ namespace {
 struct TDockSiteHook {
     vcl::TWinControl* Site;
     vcl::TWndMethod Previous;
-    std::weak_ptr<bool> Alive;
+    // Whose wrapper it is: the manager is asked for only while its watch says it lives.
+    const TFcPanelDockManager* Manager;
+    vcl::TAliveWatch Alive;
     void operator()(vcl::TMessage& m) const {
-        if (auto alive = Alive.lock(); alive && *alive && (m.Msg == win::WM_COMMAND || m.Msg == win::WM_MOUSEACTIVATE))
+        if (Alive.Alive() && (m.Msg == win::WM_COMMAND || m.Msg == win::WM_MOUSEACTIVATE))
             Site->Invalidate();
         if (Previous)
             Previous(m);
@@ -36,20 +39,20 @@ TFcPanelDockManager::TFcPanelDockManager(vcl::TWinControl* dockSite)
     FCloseFont->SetName("Marlett");
     FCloseFont->SetSize(8);
     if (!dockSite->GetComponentState().Contains(vcl::csDesigning)) {
-        dockSite->SetWindowProc(TDockSiteHook{dockSite, dockSite->GetWindowProc(), FAlive});
+        dockSite->SetWindowProc(TDockSiteHook{dockSite, dockSite->GetWindowProc(), this, FAliveToken.Watch()});
         FHooked = true;
     }
 }
 
 TFcPanelDockManager::~TFcPanelDockManager() {
-    *FAlive = false;
     if (FHooked) {
         // Only our own wrapper is taken out; one put in front of it keeps its chain, whose link to us now
-        // only passes messages on.
+        // only passes messages on. A wrapper of a manager that lived at this address before is dead already.
         vcl::TWndMethod current = FDockSite->GetWindowProc();
-        if (const auto* hook = current.target<TDockSiteHook>(); hook && hook->Alive.lock() == FAlive)
+        if (const auto* hook = current.target<TDockSiteHook>(); hook && hook->Manager == this && hook->Alive.Alive())
             FDockSite->SetWindowProc(hook->Previous);
     }
+    FAliveToken.Clear();
 }
 
 bool TFcPanelDockManager::GrabberLeft() const {

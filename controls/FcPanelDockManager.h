@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Scope.h"
 
 #include <memory>
 
@@ -42,7 +43,7 @@ private:
     std::unique_ptr<vcl::TFont> FCaptionFont;
     std::unique_ptr<vcl::TFont> FCloseFont;
     // False once the manager is gone: a wrapper still in a handler chain then only passes messages on.
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    vcl::TAliveToken FAliveToken;
     bool FHooked = false;
 };
 

@@ -20,6 +20,7 @@ constexpr uintptr_t HotTimerId = 1;
 constexpr win::UINT HotTimerMs = 60;
 
 bool InRect(const TRect& r, int32_t x, int32_t y) {
+    // check-conventions: allow(rect-test) the right and bottom edges count as inside here
     return x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom;
 }
 

@@ -727,6 +727,7 @@ int32_t TFcCustomTabControl::TabAtPos(int32_t x, int32_t y) {
         if (!TabShown(i))
             return false;
         const TRect r = TabRect(i);
+        // check-conventions: allow(rect-test) the right and bottom edges count as inside here
         if (x < r.Left || x > r.Right || y < r.Top || y > r.Bottom)
             return false;
         win::HRGN rgn = TabRegion(i);
