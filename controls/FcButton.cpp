@@ -66,21 +66,55 @@ TFcCustomButton::~TFcCustomButton() {
     FAliveToken.Clear();
 }
 
-#define LOOMWICK_FC_INVALIDATING_SETTER(Class, Name, Type, Field)                                              \
-    void Class::Set##Name(Type value) {                                                                        \
-        if (vcl::SetIfChanged(Field, value))                                                                   \
-            Invalidate();                                                                                      \
-    }
-LOOMWICK_FC_INVALIDATING_SETTER(TFcCustomButton, AlignmentVertical, TAlignmentVertical, FAlignmentVertical)
-LOOMWICK_FC_INVALIDATING_SETTER(TFcCustomButton, HotTrack, bool, FHotTrack)
-LOOMWICK_FC_INVALIDATING_SETTER(TFcCustomButton, HighlightColor, TColor, FHighlightColor)
-LOOMWICK_FC_INVALIDATING_SETTER(TFcCustomButton, LightTextStyle, bool, FLightTextStyle)
-LOOMWICK_FC_INVALIDATING_SETTER(TFcCustomButton, TextStyle, TTextStyle, FTextStyle)
-LOOMWICK_FC_INVALIDATING_SETTER(TFcCustomButton, TextHighlightColor, TColor, FTextHighlightColor)
-LOOMWICK_FC_INVALIDATING_SETTER(TFcCustomButton, TextShadowColor, TColor, FTextShadowColor)
-LOOMWICK_FC_INVALIDATING_SETTER(TFcCustomButton, TextShadowDepth, int32_t, FTextShadowDepth)
-LOOMWICK_FC_INVALIDATING_SETTER(TFcCustomButton, ThemeAware, bool, FThemeAware)
-LOOMWICK_FC_INVALIDATING_SETTER(TFcCustomButton, Transparent, bool, FTransparent)
+void TFcCustomButton::SetAlignmentVertical(TAlignmentVertical value) {
+    if (vcl::SetIfChanged(FAlignmentVertical, value))
+        Invalidate();
+}
+
+void TFcCustomButton::SetHotTrack(bool value) {
+    if (vcl::SetIfChanged(FHotTrack, value))
+        Invalidate();
+}
+
+void TFcCustomButton::SetHighlightColor(TColor value) {
+    if (vcl::SetIfChanged(FHighlightColor, value))
+        Invalidate();
+}
+
+void TFcCustomButton::SetLightTextStyle(bool value) {
+    if (vcl::SetIfChanged(FLightTextStyle, value))
+        Invalidate();
+}
+
+void TFcCustomButton::SetTextStyle(TTextStyle value) {
+    if (vcl::SetIfChanged(FTextStyle, value))
+        Invalidate();
+}
+
+void TFcCustomButton::SetTextHighlightColor(TColor value) {
+    if (vcl::SetIfChanged(FTextHighlightColor, value))
+        Invalidate();
+}
+
+void TFcCustomButton::SetTextShadowColor(TColor value) {
+    if (vcl::SetIfChanged(FTextShadowColor, value))
+        Invalidate();
+}
+
+void TFcCustomButton::SetTextShadowDepth(int32_t value) {
+    if (vcl::SetIfChanged(FTextShadowDepth, value))
+        Invalidate();
+}
+
+void TFcCustomButton::SetThemeAware(bool value) {
+    if (vcl::SetIfChanged(FThemeAware, value))
+        Invalidate();
+}
+
+void TFcCustomButton::SetTransparent(bool value) {
+    if (vcl::SetIfChanged(FTransparent, value))
+        Invalidate();
+}
 
 bool TFcCustomButton::UsesThemes() const { return FThemeAware && GetThemeServices()->ThemesEnabled(); }
 
@@ -230,8 +264,6 @@ void TFcCustomButton::Dispatch(vcl::TMessage& m) {
         vcl::TCustomControl::Dispatch(m);
     }
 }
-
-#undef LOOMWICK_FC_INVALIDATING_SETTER
 
 // ---- TFcButton ------------------------------------------------------------------------------------------
 

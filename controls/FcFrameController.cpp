@@ -244,23 +244,60 @@ void TFcFrameController::SetRegIniFile(TFcRegIniFile* value) {
         value->FreeNotification(this);
 }
 
-#define LOOMWICK_FC_PLAIN_SETTER(Name, Type, Field, Code)                                                       \
-    void TFcFrameController::Set##Name(Type value) {                                                           \
-        if (vcl::SetIfChanged(Field, value))                                                                   \
-            PushSettingsToAll(Code);                                                                           \
-    }
-LOOMWICK_FC_PLAIN_SETTER(DisabledColor, vcl::TColor, FDisabledColor, fscDisabledColor)
-LOOMWICK_FC_PLAIN_SETTER(FlatButtonColor, vcl::TColor, FFlatButtonColor, fscFlatButtonColor)
-LOOMWICK_FC_PLAIN_SETTER(FlatButtons, bool, FFlatButtons, fscFlatButtons)
-LOOMWICK_FC_PLAIN_SETTER(FocusColor, vcl::TColor, FFocusColor, fscFocusColor)
-LOOMWICK_FC_PLAIN_SETTER(FrameColor, vcl::TColor, FFrameColor, fscFrameColor)
-LOOMWICK_FC_PLAIN_SETTER(FrameHotColor, vcl::TColor, FFrameHotColor, fscFrameHotColor)
-LOOMWICK_FC_PLAIN_SETTER(FrameHotStyle, TFrameStyle, FFrameHotStyle, fscFrameHotStyle)
-LOOMWICK_FC_PLAIN_SETTER(FrameSides, TSides, FFrameSides, fscFrameSides)
-LOOMWICK_FC_PLAIN_SETTER(FrameStyle, TFrameStyle, FFrameStyle, fscFrameStyle)
-LOOMWICK_FC_PLAIN_SETTER(FrameVisible, bool, FFrameVisible, fscFrameVisible)
-LOOMWICK_FC_PLAIN_SETTER(FramingPreference, TFramingPreference, FFramingPreference, fscFramingPreference)
-#undef LOOMWICK_FC_PLAIN_SETTER
+void TFcFrameController::SetDisabledColor(vcl::TColor value) {
+    if (vcl::SetIfChanged(FDisabledColor, value))
+        PushSettingsToAll(fscDisabledColor);
+}
+
+void TFcFrameController::SetFlatButtonColor(vcl::TColor value) {
+    if (vcl::SetIfChanged(FFlatButtonColor, value))
+        PushSettingsToAll(fscFlatButtonColor);
+}
+
+void TFcFrameController::SetFlatButtons(bool value) {
+    if (vcl::SetIfChanged(FFlatButtons, value))
+        PushSettingsToAll(fscFlatButtons);
+}
+
+void TFcFrameController::SetFocusColor(vcl::TColor value) {
+    if (vcl::SetIfChanged(FFocusColor, value))
+        PushSettingsToAll(fscFocusColor);
+}
+
+void TFcFrameController::SetFrameColor(vcl::TColor value) {
+    if (vcl::SetIfChanged(FFrameColor, value))
+        PushSettingsToAll(fscFrameColor);
+}
+
+void TFcFrameController::SetFrameHotColor(vcl::TColor value) {
+    if (vcl::SetIfChanged(FFrameHotColor, value))
+        PushSettingsToAll(fscFrameHotColor);
+}
+
+void TFcFrameController::SetFrameHotStyle(TFrameStyle value) {
+    if (vcl::SetIfChanged(FFrameHotStyle, value))
+        PushSettingsToAll(fscFrameHotStyle);
+}
+
+void TFcFrameController::SetFrameSides(TSides value) {
+    if (vcl::SetIfChanged(FFrameSides, value))
+        PushSettingsToAll(fscFrameSides);
+}
+
+void TFcFrameController::SetFrameStyle(TFrameStyle value) {
+    if (vcl::SetIfChanged(FFrameStyle, value))
+        PushSettingsToAll(fscFrameStyle);
+}
+
+void TFcFrameController::SetFrameVisible(bool value) {
+    if (vcl::SetIfChanged(FFrameVisible, value))
+        PushSettingsToAll(fscFrameVisible);
+}
+
+void TFcFrameController::SetFramingPreference(TFramingPreference value) {
+    if (vcl::SetIfChanged(FFramingPreference, value))
+        PushSettingsToAll(fscFramingPreference);
+}
 
 void TFcOldPropReader::ReadBoolean(vcl::TReader* reader) { reader->ReadBoolean(); }
 

@@ -66,43 +66,110 @@ TFcLabel::~TFcLabel() {
 
 void TFcLabel::Changed() { Invalidate(); }
 
-#define FC_LABEL_SETTER(Type, Name)                                                                            \
-    void TFcLabel::Set##Name(Type value) {                                                                     \
-        if (F##Name == value)                                                                                  \
-            return;                                                                                            \
-        F##Name = value;                                                                                       \
-        Changed();                                                                                             \
-    }
-FC_LABEL_SETTER(TCenterPoint, CenterPoint)
-FC_LABEL_SETTER(bool, LightTextStyle)
-FC_LABEL_SETTER(TColor, HighlightColor)
-FC_LABEL_SETTER(TColor, ShadowColor)
-FC_LABEL_SETTER(TColor, BlinkColor)
-FC_LABEL_SETTER(TColor, BorderColor)
-FC_LABEL_SETTER(TColor, BorderHighlight)
-FC_LABEL_SETTER(TColor, BorderShadow)
-FC_LABEL_SETTER(TColor, FlatColor)
-FC_LABEL_SETTER(int32_t, FlatColorAdjustment)
-FC_LABEL_SETTER(TColor, FlyByColor)
-#undef FC_LABEL_SETTER
+void TFcLabel::SetCenterPoint(TCenterPoint value) {
+    if (vcl::SetIfChanged(FCenterPoint, value))
+        Changed();
+}
+
+void TFcLabel::SetLightTextStyle(bool value) {
+    if (vcl::SetIfChanged(FLightTextStyle, value))
+        Changed();
+}
+
+void TFcLabel::SetHighlightColor(TColor value) {
+    if (vcl::SetIfChanged(FHighlightColor, value))
+        Changed();
+}
+
+void TFcLabel::SetShadowColor(TColor value) {
+    if (vcl::SetIfChanged(FShadowColor, value))
+        Changed();
+}
+
+void TFcLabel::SetBlinkColor(TColor value) {
+    if (vcl::SetIfChanged(FBlinkColor, value))
+        Changed();
+}
+
+void TFcLabel::SetBorderColor(TColor value) {
+    if (vcl::SetIfChanged(FBorderColor, value))
+        Changed();
+}
+
+void TFcLabel::SetBorderHighlight(TColor value) {
+    if (vcl::SetIfChanged(FBorderHighlight, value))
+        Changed();
+}
+
+void TFcLabel::SetBorderShadow(TColor value) {
+    if (vcl::SetIfChanged(FBorderShadow, value))
+        Changed();
+}
+
+void TFcLabel::SetFlatColor(TColor value) {
+    if (vcl::SetIfChanged(FFlatColor, value))
+        Changed();
+}
+
+void TFcLabel::SetFlatColorAdjustment(int32_t value) {
+    if (vcl::SetIfChanged(FFlatColorAdjustment, value))
+        Changed();
+}
+
+void TFcLabel::SetFlyByColor(TColor value) {
+    if (vcl::SetIfChanged(FFlyByColor, value))
+        Changed();
+}
 
 // Settings that change the text's size: the label sizes itself again.
-#define FC_LABEL_SIZE_SETTER(Type, Name)                                                                       \
-    void TFcLabel::Set##Name(Type value) {                                                                     \
-        if (F##Name == value)                                                                                  \
-            return;                                                                                            \
-        F##Name = value;                                                                                       \
-        AdjustBounds();                                                                                        \
-        Changed();                                                                                             \
-    }
-FC_LABEL_SIZE_SETTER(TTextStyle, TextStyle)
-FC_LABEL_SIZE_SETTER(int32_t, ShadowDepth)
-FC_LABEL_SIZE_SETTER(TFrameStyleEx, BorderOuter)
-FC_LABEL_SIZE_SETTER(TFrameStyleEx, BorderInner)
-FC_LABEL_SIZE_SETTER(TSides, BorderSides)
-FC_LABEL_SIZE_SETTER(int32_t, BorderWidth)
-FC_LABEL_SIZE_SETTER(int32_t, BevelWidth)
-#undef FC_LABEL_SIZE_SETTER
+void TFcLabel::SetTextStyle(TTextStyle value) {
+    if (!vcl::SetIfChanged(FTextStyle, value))
+        return;
+    AdjustBounds();
+    Changed();
+}
+
+void TFcLabel::SetShadowDepth(int32_t value) {
+    if (!vcl::SetIfChanged(FShadowDepth, value))
+        return;
+    AdjustBounds();
+    Changed();
+}
+
+void TFcLabel::SetBorderOuter(TFrameStyleEx value) {
+    if (!vcl::SetIfChanged(FBorderOuter, value))
+        return;
+    AdjustBounds();
+    Changed();
+}
+
+void TFcLabel::SetBorderInner(TFrameStyleEx value) {
+    if (!vcl::SetIfChanged(FBorderInner, value))
+        return;
+    AdjustBounds();
+    Changed();
+}
+
+void TFcLabel::SetBorderSides(TSides value) {
+    if (!vcl::SetIfChanged(FBorderSides, value))
+        return;
+    AdjustBounds();
+    Changed();
+}
+
+void TFcLabel::SetBorderWidth(int32_t value) {
+    if (!vcl::SetIfChanged(FBorderWidth, value))
+        return;
+    AdjustBounds();
+    Changed();
+}
+
+void TFcLabel::SetBevelWidth(int32_t value) {
+    if (!vcl::SetIfChanged(FBevelWidth, value))
+        return;
+    AdjustBounds();
+    Changed();
+}
 
 bool TFcLabel::FontIsTrueType() { return IsTrueTypeFont(GetFont()); }
 

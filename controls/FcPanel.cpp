@@ -67,30 +67,86 @@ TFcCustomPanel::~TFcCustomPanel() {
         FFrameController->RemoveControl(this);
 }
 
-#define LOOMWICK_FC_PANEL_SETTER(Name, Type, Field, Realigns)                                                  \
-    void TFcCustomPanel::Set##Name(Type value) {                                                               \
-        if (!vcl::SetIfChanged(Field, value))                                                                  \
-            return;                                                                                            \
-        if (Realigns)                                                                                          \
-            Realign();                                                                                         \
-        Invalidate();                                                                                          \
-    }
-LOOMWICK_FC_PANEL_SETTER(AlignmentVertical, TAlignmentVertical, FAlignmentVertical, false)
-LOOMWICK_FC_PANEL_SETTER(BorderInner, TFrameStyleEx, FBorderInner, true)
-LOOMWICK_FC_PANEL_SETTER(BorderOuter, TFrameStyleEx, FBorderOuter, true)
-LOOMWICK_FC_PANEL_SETTER(BorderSides, TSides, FBorderSides, true)
-LOOMWICK_FC_PANEL_SETTER(BorderColor, TColor, FBorderColor, false)
-LOOMWICK_FC_PANEL_SETTER(BorderHighlight, TColor, FBorderHighlight, false)
-LOOMWICK_FC_PANEL_SETTER(BorderShadow, TColor, FBorderShadow, false)
-LOOMWICK_FC_PANEL_SETTER(FlatColor, TColor, FFlatColor, false)
-LOOMWICK_FC_PANEL_SETTER(FlatColorAdjustment, int32_t, FFlatColorAdjustment, false)
-LOOMWICK_FC_PANEL_SETTER(GridColor, TColor, FGridColor, false)
-LOOMWICK_FC_PANEL_SETTER(GridStyle, TFcGridStyle, FGridStyle, false)
-LOOMWICK_FC_PANEL_SETTER(GridXSize, uint16_t, FGridXSize, false)
-LOOMWICK_FC_PANEL_SETTER(GridYSize, uint16_t, FGridYSize, false)
-LOOMWICK_FC_PANEL_SETTER(ShowGrid, bool, FShowGrid, false)
-LOOMWICK_FC_PANEL_SETTER(ThemeAware, bool, FThemeAware, false)
-#undef LOOMWICK_FC_PANEL_SETTER
+void TFcCustomPanel::SetAlignmentVertical(TAlignmentVertical value) {
+    if (vcl::SetIfChanged(FAlignmentVertical, value))
+        Invalidate();
+}
+
+void TFcCustomPanel::SetBorderInner(TFrameStyleEx value) {
+    if (!vcl::SetIfChanged(FBorderInner, value))
+        return;
+    Realign();
+    Invalidate();
+}
+
+void TFcCustomPanel::SetBorderOuter(TFrameStyleEx value) {
+    if (!vcl::SetIfChanged(FBorderOuter, value))
+        return;
+    Realign();
+    Invalidate();
+}
+
+void TFcCustomPanel::SetBorderSides(TSides value) {
+    if (!vcl::SetIfChanged(FBorderSides, value))
+        return;
+    Realign();
+    Invalidate();
+}
+
+void TFcCustomPanel::SetBorderColor(TColor value) {
+    if (vcl::SetIfChanged(FBorderColor, value))
+        Invalidate();
+}
+
+void TFcCustomPanel::SetBorderHighlight(TColor value) {
+    if (vcl::SetIfChanged(FBorderHighlight, value))
+        Invalidate();
+}
+
+void TFcCustomPanel::SetBorderShadow(TColor value) {
+    if (vcl::SetIfChanged(FBorderShadow, value))
+        Invalidate();
+}
+
+void TFcCustomPanel::SetFlatColor(TColor value) {
+    if (vcl::SetIfChanged(FFlatColor, value))
+        Invalidate();
+}
+
+void TFcCustomPanel::SetFlatColorAdjustment(int32_t value) {
+    if (vcl::SetIfChanged(FFlatColorAdjustment, value))
+        Invalidate();
+}
+
+void TFcCustomPanel::SetGridColor(TColor value) {
+    if (vcl::SetIfChanged(FGridColor, value))
+        Invalidate();
+}
+
+void TFcCustomPanel::SetGridStyle(TFcGridStyle value) {
+    if (vcl::SetIfChanged(FGridStyle, value))
+        Invalidate();
+}
+
+void TFcCustomPanel::SetGridXSize(uint16_t value) {
+    if (vcl::SetIfChanged(FGridXSize, value))
+        Invalidate();
+}
+
+void TFcCustomPanel::SetGridYSize(uint16_t value) {
+    if (vcl::SetIfChanged(FGridYSize, value))
+        Invalidate();
+}
+
+void TFcCustomPanel::SetShowGrid(bool value) {
+    if (vcl::SetIfChanged(FShowGrid, value))
+        Invalidate();
+}
+
+void TFcCustomPanel::SetThemeAware(bool value) {
+    if (vcl::SetIfChanged(FThemeAware, value))
+        Invalidate();
+}
 
 void TFcCustomPanel::SetTransparent(bool value) {
     if (!vcl::SetIfChanged(FTransparent, value))
