@@ -48,12 +48,8 @@ win::LRESULT CALLBACK_UtilityWndProc(win::HWND hwnd, win::UINT msg, win::WPARAM 
     TMessage m{msg, wParam, lParam, 0};
     try {
         (*handler)(m);
-    } catch (const win::StallError&) {
-        throw;
-    } catch (const std::exception& e) {
-        if (!Application)
-            throw;
-        Application->HandleException(Application, e);
+    } catch (...) {
+        TApplication::HandleCurrentException(Application);
     }
     return m.Result;
 }
