@@ -1,6 +1,7 @@
 #include "gif/GifColorMap.h"
 
 #include "gif/GifDocument.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/Streams.h"
 #include "platform/win/gdi/Gdi.h"
 
@@ -53,9 +54,8 @@ void TGifColorMap::Reserve(int32_t count) {
     if (count < FCapacity)
         return;
     int32_t capacity = count <= 16 ? 16 : std::min(MaxEntries, (count + 31) / 32 * 32);
-    if (capacity == FCapacity)
+    if (!vcl::SetIfChanged(FCapacity, capacity))
         return;
-    FCapacity = capacity;
     FEntries.resize(static_cast<size_t>(capacity));
 }
 
