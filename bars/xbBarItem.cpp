@@ -293,6 +293,9 @@ bool TxbBarItem::HasItemControls() const {
 
 std::string TxbBarItem::PlainCaption(const std::string& caption) {
     std::string result = vcl::RemoveAccelChars(caption, vcl::TAccelMarks::First);
+    // A lone "&" at the end marks nothing, and the caption's drawing does not show it: the hint leaves it out.
+    if (result == caption && !result.empty() && result.back() == '&')
+        result.pop_back();
     const size_t dots = result.find("...");
     if (dots != std::string::npos)
         result.erase(dots, 3);

@@ -119,6 +119,7 @@ TEST_F(ItemTest, TheHintFollowsTheCaptionWhileItsShortPartDid) {
     }
     EXPECT_EQ(TxbBarItem::PlainCaption("&Save As..."), "Save As");
     EXPECT_EQ(TxbBarItem::PlainCaption("Fish && Chips"), "Fish & Chips");
+    EXPECT_EQ(TxbBarItem::PlainCaption("Fish&"), "Fish");
 }
 
 TEST_F(ItemTest, CategorizedItemsReadEnabledWhileCustomizingAtRunTime) {
