@@ -74,9 +74,9 @@ n = body[0] >> 3
 pos = (5 + 4 * n + 7) // 8
 rate, count = struct.unpack("<HH", body[pos:pos + 4])
 # Delays 10, 20, 5 and 15: 1000 div (5 x 10) = 20 frames a second, 50 ms a frame; an image of d ms takes
-# d div 50 frames and one more.
+# the d div 50 frames its delay covers.
 check("header rate 20", rate == 20 * 256, rate / 256)
-check("header frame count 3 + 5 + 2 + 4", count == 14, count)
+check("header frame count 2 + 4 + 1 + 3", count == 10, count)
 
 probe = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-show_streams", "anim_fws.swf"],
                        capture_output=True, text=True, check=True).stdout
