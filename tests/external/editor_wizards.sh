@@ -97,7 +97,10 @@ done
 source "$here/lib/xvfb.sh"
 source "$here/lib/editor_check.sh"
 editor_setup 1024x768x24
+# The work folder goes too; the server's stop stays first in the trap (setting the trap alone dropped it and
+# left the X server running after the check).
 trap 'editor_stop; rm -rf "$EDITOR_WORK" "$work"' EXIT
+xvfb_chain_exit_trap
 W=$EDITOR_WORK
 TITLE="Quorvane Loomwick Version 7.5"
 
