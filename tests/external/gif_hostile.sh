@@ -15,6 +15,7 @@
 #            checked with giflib and gifsicle only;
 #   writing: gifdump frames and composed and picdump refuse a FIFO as output and follow a link (they
 #            write through the safe save), and gifopt names its output file when writing it fails.
+# Serial
 set -u
 BUILD=$(cd "${1:?build folder}" && pwd) || exit 1
 DATA=$(cd "$(dirname "$0")/../data/gif" && pwd) || exit 1

@@ -8,6 +8,7 @@
 # ImageMagick and, for the TIFF without alpha, libtiff's tiff2rgba.
 # Usage: hostile_images.sh BUILD_DIR. Exits 77 when a tool is missing.
 # Budget: 60 s
+# Serial
 set -u
 
 build=$(cd "${1:?usage: hostile_images.sh BUILD_DIR}" && pwd)
