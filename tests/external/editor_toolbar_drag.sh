@@ -27,6 +27,8 @@ origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute
 
 editor_start "$BUILD"
 editor_find_window "$TITLE" || editor_fail "no main window"
+# The window has laid out its bars and painted before the grip is pressed.
+wait_for_still "$EDITOR_WORK/ready.png" 20 || editor_fail "the main window did not settle"
 read -r wx wy < <(origin "$EDITOR_WINDOW")
 # The toolbar's grip: below the menu bar, at the left edge of the client area.
 gx=$((wx + 9)) gy=$((wy + 58))
