@@ -41,8 +41,7 @@ TFcBlinkingControlsList::TFcBlinkingControlsList() {
 }
 
 TFcBlinkingControlsList::~TFcBlinkingControlsList() {
-    if (FTickAlive)
-        *FTickAlive = false;
+    FAlive.Clear();
     FTimer.reset();
 }
 
@@ -65,24 +64,19 @@ void TFcBlinkingControlsList::Tick() {
     const uint8_t state = FBlinkState;
     // The controls' answers may free controls, and with the last one the list: the tick walks a copy,
     // skips whatever left the list meanwhile, and stops when the list itself is gone.
-    bool alive = true;
-    bool* outer = std::exchange(FTickAlive, &alive);
-    vcl::ScopeExit restore([&]() noexcept {
-        if (alive)
-            FTickAlive = outer;
-    });
+    const vcl::TAliveWatch alive = FAlive.Watch();
     const std::vector<vcl::TControl*> snapshot = FControls;
     auto listed = [this](vcl::TControl* c) { return std::find(FControls.begin(), FControls.end(), c) != FControls.end(); };
     for (vcl::TControl* control : snapshot) {
         if (!listed(control))
             continue;
         const win::LRESULT blinking = control->Perform(BlinkQueryMsg, 0, 0);
-        if (!alive)
+        if (!alive.Alive())
             return;
         if (blinking != 1 || !listed(control))
             continue;
         control->Perform(BlinkStateMsg, state, 0);
-        if (!alive)
+        if (!alive.Alive())
             return;
     }
 }

@@ -22,6 +22,7 @@
 #include "controls/FcThemeServices.h"
 #include "controls/FcUxTheme.h"
 #include "platform/vcl/Component.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/kernel/Version.h"
 
 #include <cstdint>
@@ -74,8 +75,8 @@ private:
     uint8_t FBlinkState = 1;
     uint16_t FIntervalOn = 500;
     uint16_t FIntervalOff = 500;
-    // Set while a tick runs: the destructor clears it, so that the tick stops touching a freed list.
-    bool* FTickAlive = nullptr;
+    // Cleared when the list goes, so that a tick running under a control's answer stops touching it.
+    vcl::TAliveToken FAlive;
 };
 
 // The process's list, or null while no label exists.
