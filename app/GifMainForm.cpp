@@ -260,8 +260,7 @@ void TfrmGifMain::FormCreate(vcl::TObject*) {
     imgPreview->SetAlign(vcl::alClient);
     ImageGIF->SetAlign(vcl::alClient);
     ClearFrameRows();
-    const std::string images = ProgramFolder() + "Images";
-    ImageFolder = vcl::DirectoryExists(images) ? WithTrailingBackslash(images) : ProgramFolder();
+    ImageFolder = StartImageFolder();
     pnlProperties->SetBevelOuter(vcl::bvNone);
     pnlProperties->SetBevelInner(vcl::bvNone);
     for (const ShortCutRow& row : ShortCuts)

@@ -26,9 +26,9 @@
 
 namespace app {
 
-std::string StartImageFolder() {
-    const std::string images = ProgramFolder() + "Images";
-    return vcl::DirectoryExists(images) ? WithTrailingBackslash(images) : ProgramFolder();
+std::string StartImageFolder(const std::string& programFolder) {
+    const std::string images = programFolder + "Images";
+    return vcl::DirectoryExists(images) ? WithTrailingBackslash(images) : programFolder;
 }
 
 // ---- The wizard -------------------------------------------------------------------------------------------

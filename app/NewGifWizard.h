@@ -4,6 +4,7 @@
 // it (dimensions and size) are not offered.
 #pragma once
 
+#include "app/ShellUtils.h"
 #include "platform/vcl/Forms.h"
 
 #include <cstdint>
@@ -78,7 +79,7 @@ private:
 
 // The folder the image dialogs first start in: the "Images" folder beside the program when there is one,
 // else the program's folder.
-std::string StartImageFolder();
+std::string StartImageFolder(const std::string& programFolder = ProgramFolder());
 
 // Registers the wizard's class and the list box it uses for layouts.
 void RegisterNewGifWizardClass();

@@ -322,22 +322,25 @@ TEST_F(NewWizard, FilesThatDoNotReadAreSkippedAfterTheirMessage) {
     ExpectOpaqueFrames();
 }
 
-// The images dialog first starts in the "Images" folder beside the program, the folder the main window's
-// dialogs start in, by that name (file names are case-sensitive here).
+// The image dialogs first start in the "Images" folder beside the program when there is one, by that name
+// (file names are case-sensitive here), else in the program's folder. A scratch folder stands for the
+// program's: the test programs run side by side, and an "Images" folder made beside them would change
+// where the others' dialogs start.
 TEST_F(NewWizard, TheImagesDialogStartsInTheProgramsImagesFolder) {
     EXPECT_EQ(StartImageFolder(), Form->ImageFolder);
-    const std::filesystem::path images = std::filesystem::path(ProgramFolder()) / "Images";
-    const bool made = std::filesystem::create_directory(images);
-    EXPECT_EQ(StartImageFolder(), ProgramFolder() + "Images/");
+    const std::string program = WithTrailingBackslash(FDir.string());
+    EXPECT_EQ(StartImageFolder(program), program);
+    std::filesystem::create_directory(FDir / "images");
+    EXPECT_EQ(StartImageFolder(program), program);
+    std::filesystem::create_directory(FDir / "Images");
+    EXPECT_EQ(StartImageFolder(program), program + "Images/");
     RunNew([this](TfrmNewGifWizard* w) {
         w->btnNext->Click();
         FScreen.CancelFileDialog();
         w->btnImageAdd->Click();
-        EXPECT_EQ(w->dlgOpen2->GetInitialDir(), ProgramFolder() + "Images/");
+        EXPECT_EQ(w->dlgOpen2->GetInitialDir(), StartImageFolder());
         w->btnCancel->Click();
     });
-    if (made)
-        std::filesystem::remove(images);
 }
 
 } // namespace
