@@ -38,6 +38,7 @@ bool IsCtrlPressed() { return (win::GetAsyncKeyState(win::VK_CONTROL) & 0x8000) 
 void InitControlsModule() { ControlsUser32 = win::LoadLibrary("USER32"); }
 
 void DoneControlsModule() {
+    FreeLookAndFeelTimerWindow();
     if (ControlsUser32)
         win::FreeLibrary(ControlsUser32);
     ControlsUser32 = nullptr;
