@@ -12,4 +12,5 @@
 #include "imaging/core/IKMemoryMapped.h"
 #include "imaging/core/IKMetadata.h"
 #include "imaging/core/IKPixelUtils.h"
+#include "imaging/core/IKVirtualDibList.h"
 #include "imaging/core/IKWorkBitmaps.h"
