@@ -466,7 +466,6 @@ bool TfrmGifMain::ConfirmSaveChanges() {
 bool TfrmGifMain::NewDocument() {
     if (!ConfirmSaveChanges())
         return false;
-    ClearDocument();
     RunNewWizard();
     return true;
 }

@@ -169,8 +169,8 @@ public:
     // Offers to save unsaved changes; false means stop (Cancel, or Yes and nothing was saved).
     bool ConfirmSaveChanges();
     bool NewDocument();
-    // The new-animation wizard (NewGifWizard.cpp): on Finish its images become the document's frames with
-    // its loop count and delay; after Finish or Cancel HasDocument says whether there are frames.
+    // The new-animation wizard (NewGifWizard.cpp): on Finish the document is emptied and the images become
+    // its frames with the wizard's loop count and delay; Cancel leaves the open animation as it was.
     void RunNewWizard();
     // Empties the document, the pictures and the rows; the title becomes untitled.
     void ClearDocument();

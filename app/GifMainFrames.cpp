@@ -213,10 +213,10 @@ void TfrmGifMain::InsertFrames() {
                 const int32_t d = AddCheckedFrame(bitmap.get(), InsertPosition());
                 if (d == -1)
                     continue;
-                // A new first frame takes over the transparent colour of the frame it pushed down, when that
-                // frame has one (a frame without a control extension has none).
-                // A full table without that colour leaves the new frame opaque.
-                if (d == 0 && Document->FrameCount() > 1) {
+                // A new first frame without transparency of its own takes over the transparent colour of the
+                // frame it pushed down, when that frame has one (a frame without a control extension has
+                // none). A full table without that colour leaves the new frame opaque.
+                if (d == 0 && Document->FrameCount() > 1 && Document->Frame(0)->TransparentIndex() < 0) {
                     gif::TGifGraphicControlExtension* next = Document->Frame(1)->GetControlExtension();
                     if (next && next->GetTransparentFlag()) {
                         try {

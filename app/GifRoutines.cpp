@@ -2,6 +2,7 @@
 #include "app/GifRoutines.h"
 
 #include "gif/GifColorReduction.h"
+#include "imaging/core/IKBitmap.h"
 #include "imaging/core/ImageKit.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace app {
 
@@ -737,6 +739,110 @@ void CropBitmap(vcl::TBitmap* bitmap, int32_t height, int32_t width) {
 
 // ---- Other image files --------------------------------------------------------------------------------
 
+namespace {
+
+// Paints the pixels that transparent(x, y) names in a colour no other pixel of the bitmap has and makes it
+// the bitmap's fixed transparent colour, so that a frame made from the bitmap turns exactly those pixels into
+// its transparent colour (the mask is taken from that colour). The bitmap becomes 24-bit; without such a
+// pixel it is left opaque.
+template <typename F> void KeyOutTransparentPixels(vcl::TBitmap* bitmap, F&& transparent) {
+    const int32_t width = bitmap->GetWidth(), height = bitmap->GetHeight();
+    bitmap->SetPixelFormat(vcl::pf24bit);
+    std::vector<bool> keyed(size_t(width) * size_t(height));
+    std::vector<uint32_t> kept;
+    bool any = false;
+    for (int32_t y = 0; y < height; ++y) {
+        const auto* row = static_cast<const uint8_t*>(bitmap->ScanLine(y));
+        for (int32_t x = 0; x < width; ++x) {
+            if (transparent(x, y)) {
+                keyed[size_t(y) * size_t(width) + size_t(x)] = true;
+                any = true;
+            } else {
+                kept.push_back(uint32_t(row[3 * x + 2]) | uint32_t(row[3 * x + 1]) << 8 |
+                               uint32_t(row[3 * x]) << 16);
+            }
+        }
+    }
+    if (!any)
+        return;
+    // The darkest colour the other pixels leave free.
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    uint32_t key = 0;
+    for (uint32_t colour : kept) {
+        if (colour != key)
+            break;
+        ++key;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        auto* row = static_cast<uint8_t*>(bitmap->ScanLine(y));
+        for (int32_t x = 0; x < width; ++x)
+            if (keyed[size_t(y) * size_t(width) + size_t(x)]) {
+                row[3 * x] = uint8_t(key >> 16);
+                row[3 * x + 1] = uint8_t(key >> 8);
+                row[3 * x + 2] = uint8_t(key);
+            }
+    }
+    bitmap->SetTransparentColor(vcl::TColor(key));
+    bitmap->SetTransparent(true);
+}
+
+// The screen of a GIF of one frame, with the pixels that frame leaves transparent (those of its transparent
+// colour and the screen around it) keyed out when it has a transparent colour.
+void AssignGifScreen(TGifDocument* document, vcl::TBitmap* bitmap) {
+    bitmap->Assign(document->ScreenBitmap());
+    TGifFrame* frame = nullptr;
+    for (int32_t i = 0; i < document->FrameCount() && !frame; ++i)
+        if (!document->Frame(i)->IsEmpty())
+            frame = document->Frame(i);
+    if (!frame || frame->TransparentIndex() < 0)
+        return;
+    const int32_t transparent = frame->TransparentIndex();
+    const gif::TGifImageDescriptor& d = frame->Descriptor();
+    KeyOutTransparentPixels(bitmap, [&](int32_t x, int32_t y) {
+        if (x < d.Left || y < d.Top || x >= d.Left + d.Width || y >= d.Top + d.Height)
+            return true;
+        return frame->PixelAt(x - d.Left, y - d.Top) == transparent;
+    });
+}
+
+// The image component's picture: its colours reduced as the editor keeps them (256, one fewer when the
+// picture has fully transparent pixels, whose place the frame's transparent colour takes), those pixels keyed
+// out.
+void AssignImageKitPicture(imaging::TImageKit* kit, vcl::TBitmap* bitmap) {
+    imaging::TIKBitmap* image = kit->GetIKBitmap();
+    std::vector<bool> clear;
+    if (image && image->HasAlphaChannel() && !image->GetAlphaChannel()->GetFull()) {
+        imaging::TIKBitmap* alpha = image->GetAlphaChannel();
+        if (alpha->Width() == image->Width() && alpha->Height() == image->Height()) {
+            clear.resize(size_t(alpha->Width()) * size_t(alpha->Height()));
+            bool any = false;
+            for (int32_t y = 0; y < alpha->Height(); ++y) {
+                const uint8_t* row = alpha->ScanLine(y);
+                for (int32_t x = 0; x < alpha->Width(); ++x)
+                    if (row[x] == 0) {
+                        clear[size_t(y) * size_t(alpha->Width()) + size_t(x)] = true;
+                        any = true;
+                    }
+            }
+            if (!any)
+                clear.clear();
+        }
+    }
+    kit->ConvertTo(clear.empty() ? 256 : 255, false);
+    vcl::TBitmap* picture = kit->GetBitmap();
+    if (!picture || picture->GetEmpty())
+        throw vcl::EInvalidGraphic("The image could not be read");
+    bitmap->Assign(picture);
+    if (clear.empty() || bitmap->GetWidth() != image->Width() || bitmap->GetHeight() != image->Height())
+        return;
+    const int32_t width = bitmap->GetWidth();
+    KeyOutTransparentPixels(bitmap,
+                            [&](int32_t x, int32_t y) { return clear[size_t(y) * size_t(width) + size_t(x)]; });
+}
+
+} // namespace
+
 int32_t LoadImageFileToBitmap(const std::string& fileName, vcl::TBitmap* bitmap, int32_t type) {
     if (!vcl::FileExists(fileName)) {
         ShowLoadError(fileName);
@@ -756,7 +862,7 @@ int32_t LoadImageFileToBitmap(const std::string& fileName, vcl::TBitmap* bitmap,
             return -1;
         }
         if (!IsAnimatedGif(&document))
-            bitmap->Assign(document.ScreenBitmap());
+            AssignGifScreen(&document, bitmap);
         return 0;
     }
     if (type == 2) {
@@ -780,11 +886,7 @@ int32_t LoadImageFileToBitmap(const std::string& fileName, vcl::TBitmap* bitmap,
         kit->LoadFromFileByExtension(fileName);
         if (kit->GetIO()->GetAborting() || kit->IsEmpty())
             throw vcl::EInvalidGraphic("The image could not be read");
-        kit->ConvertTo(256, false);
-        vcl::TBitmap* image = kit->GetBitmap();
-        if (!image || image->GetEmpty())
-            throw vcl::EInvalidGraphic("The image could not be read");
-        bitmap->Assign(image);
+        AssignImageKitPicture(kit, bitmap);
         return 0;
     } catch (const std::exception&) {
         ShowLoadError(fileName);

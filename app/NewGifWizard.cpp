@@ -172,10 +172,14 @@ void TfrmGifMain::RunNewWizard() {
     auto* wizard = new TfrmNewGifWizard(vcl::Application);
     vcl::TListItems* rows = lvFiles->GetItems();
     std::unique_ptr<THourglass> hourglass;
+    bool finished = false;
     vcl::TryFinally(
         [&] {
+            // Cancel leaves the open animation as it was; only a new one empties the document.
             if (wizard->ShowModal() != vcl::mrOk)
                 return;
+            finished = true;
+            ClearDocument();
             hourglass = std::make_unique<THourglass>();
             StopPreview(true);
             vcl::TStrings* paths = wizard->lbImages->GetItems();
@@ -226,7 +230,11 @@ void TfrmGifMain::RunNewWizard() {
         },
         [&] {
             hourglass.reset();
-            // Finished or cancelled, there is a document exactly when there are frames to show.
+            if (!finished) {
+                wizard->Free();
+                return;
+            }
+            // Built whole or not, there is a document exactly when there are frames to show.
             HasDocument = rows->Count() > 0;
             // The box shows whether the pictures brought transparency of their own (a GIF's transparent
             // colour, an icon's mask); a picture without any gets none, so no colour of it turns see-through.

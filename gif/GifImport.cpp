@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace gif {
 
@@ -244,27 +245,49 @@ void TGifFrame::ImportRows24(vcl::TBitmap* bitmap) {
 void TGifFrame::ApplyMaskBitmap(vcl::TBitmap* mask) {
     FLocalColorMap->SortAndPrune();
     const int32_t count = FLocalColorMap->GetEntryCount();
-    if (count < 1 || count >= 256)
+    if (count < 1)
         return;
-    const int32_t index = FLocalColorMap->AppendColor(0);
     // Read as 24 bits: any pixel that is not black is transparent (a set mask bit, or a colour where two
-    // renderings differ).
+    // renderings differ). The colours the other pixels use are noted.
     TDIBReader reader(mask, vcl::pf24bit);
-    const int32_t width = std::min<int32_t>(FDescriptor.Width, mask->GetWidth());
-    const int32_t height = std::min<int32_t>(FDescriptor.Height, mask->GetHeight());
+    const int32_t width = FDescriptor.Width, height = FDescriptor.Height;
+    const int32_t maskWidth = std::min<int32_t>(width, mask->GetWidth());
+    const int32_t maskHeight = std::min<int32_t>(height, mask->GetHeight());
+    std::vector<bool> covered(size_t(width) * size_t(height));
+    std::array<bool, 256> used{};
     bool any = false;
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* src = reader.RowPointer(y);
+        const uint8_t* src = y < maskHeight ? reader.RowPointer(y) : nullptr;
+        const uint8_t* dst = RowAddress(y);
+        for (int32_t x = 0; x < width; ++x) {
+            if (src && x < maskWidth && (src[3 * x] | src[3 * x + 1] | src[3 * x + 2])) {
+                covered[size_t(y) * size_t(width) + size_t(x)] = true;
+                any = true;
+            } else {
+                used[dst[x]] = true;
+            }
+        }
+    }
+    if (!any)
+        return;
+    // The transparent colour is a black entry added at the end; a full table has room only in an entry that
+    // no pixel left opaque uses (the colour the picture's transparent pixels had), which turns black.
+    int32_t index = -1;
+    if (count < 256) {
+        index = FLocalColorMap->AppendColor(0);
+    } else {
+        for (int32_t i = 0; i < count && index < 0; ++i)
+            if (!used[size_t(i)])
+                index = i;
+        if (index < 0)
+            return;
+        FLocalColorMap->SetEntryColor(index, 0);
+    }
+    for (int32_t y = 0; y < height; ++y) {
         uint8_t* dst = RowAddress(y);
         for (int32_t x = 0; x < width; ++x)
-            if (src[3 * x] | src[3 * x + 1] | src[3 * x + 2]) {
+            if (covered[size_t(y) * size_t(width) + size_t(x)])
                 dst[x] = uint8_t(index);
-                any = true;
-            }
-    }
-    if (!any) {
-        FLocalColorMap->RemoveEntry(index);
-        return;
     }
     auto* gce = new TGifGraphicControlExtension(this);
     FExtensionList->AppendItem(gce);

@@ -286,10 +286,9 @@ TEST_F(NewWizard, NextBackUpDownAndRemoveFollowThePageAndTheList) {
     EXPECT_EQ(Rows(), 0);
 }
 
-// Cancel leaves an empty untitled document that is no document: nothing to save, export or tag.
-TEST_F(NewWizard, CancelOnTheFirstPageLeavesNoDocument) {
-    ASSERT_TRUE(Form->OpenGifFile(WriteGif("three.gif", apptest::ThreeFrames())));
-    ASSERT_TRUE(Form->HasDocument);
+// Cancel changes nothing: without an animation there is still no document (nothing to save, export or
+// tag); an open one keeps its frames, name, loop count and unsaved changes, also after "No" to saving them.
+TEST_F(NewWizard, CancelKeepsWhatWasOpen) {
     RunNew([](TfrmNewGifWizard* w) { w->btnCancel->Click(); });
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(Form->Document->FrameCount(), 0);
@@ -298,6 +297,50 @@ TEST_F(NewWizard, CancelOnTheFirstPageLeavesNoDocument) {
     EXPECT_EQ(Form->FileName, "");
     for (bars::TxbBarButton* item : {Form->miSave, Form->miSaveAs, Form->miSaveAsFlash, Form->miHTMLCode})
         EXPECT_FALSE(item->GetEnabled()) << item->GetName();
+
+    const std::string three = WriteGif("three.gif", apptest::ThreeFrames(10, 3));
+    ASSERT_TRUE(Form->OpenGifFile(three));
+    RunNew([](TfrmNewGifWizard* w) { w->btnCancel->Click(); });
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(Form->Document->FrameCount(), 3);
+    EXPECT_TRUE(Form->HasDocument);
+    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(Form->FileName, three);
+    EXPECT_EQ(Form->spinPlayTimes->GetValue(), 3);
+    EXPECT_TRUE(Form->miSave->GetEnabled());
+
+    Form->Modified = true;
+    AnswerWith("No");
+    RunNew([](TfrmNewGifWizard* w) { w->btnCancel->Click(); });
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(GetLoopCount(Form->Document), 3);
+}
+
+// A GIF of one frame keeps what it leaves see-through (its transparent colour and the screen around the
+// frame) as the new frame's transparent colour; the frame's own pixels stay opaque.
+TEST_F(NewWizard, AOneFrameGifKeepsItsTransparency) {
+    apptest::GifSpec spec;
+    apptest::FrameSpec f;
+    f.Left = 2;
+    f.Top = 3;
+    f.Color = 2;
+    f.Transparent = 1;
+    spec.Frames.push_back(f);
+    Build({WriteGif("one.gif", spec)}, 0, 1);
+    ASSERT_EQ(Form->Document->FrameCount(), 1);
+    gif::TGifFrame* frame = Form->Document->Frame(0);
+    const int32_t t = frame->TransparentIndex();
+    ASSERT_GE(t, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= 2 && x < 6 && y >= 3 && y < 7;
+            EXPECT_EQ(frame->PixelAt(x, y) == t, !inside) << x << "," << y;
+            if (inside)
+                EXPECT_EQ(frame->EffectiveColorMap()->EntryColor(frame->PixelAt(x, y)), 0x00FF00u);
+        }
+    EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
 }
 
 // A picture that does not read is skipped after its message; the others make the animation.

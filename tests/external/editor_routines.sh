@@ -5,7 +5,8 @@
 # giftext exactly one loop block, on frame 0; a gifsicle -O3 file read and saved again keeps its disposals
 # and its composed frames (convert -coalesce, compare -metric AE 0); Python's configparser reads the
 # placement file; PNG, JPEG, TIFF, TGA, PCX, ICO and PNM files made by ImageMagick become frames of their
-# size, a 16-colour one with its own pixels.
+# size, a 16-colour one with its own pixels, and a PNG's, an icon's and a one-frame GIF's see-through parts
+# the frame's transparent colour.
 # Usage: editor_routines.sh BUILD_DIR. Exits 77 when a tool is missing.
 # Budget: 120 s
 set -u
@@ -52,7 +53,14 @@ convert src.ppm -resize 33x21! plain.tga
 convert src.ppm -resize 35x15! plain.pcx
 convert src.ppm -resize 32x32! plain.ico
 convert src.ppm -resize 25x27! -colorspace Gray plain.pgm
-printf '%s\n' sixteen.png photo.jpg plain.tif plain.tga plain.pcx plain.ico src.ppm plain.pgm > images.txt
+# Pictures with see-through parts: an RGBA PNG (a red disc, a half-transparent blue square, the rest alpha 0),
+# the same as a 32-bit icon, and a GIF of one 20x10 frame at 5,5 on a 40x30 screen with a transparent colour.
+convert -size 40x30 xc:none +antialias -fill red -draw 'circle 20,15 20,27' -fill 'rgba(0,0,255,0.5)' \
+    -draw 'rectangle 0,0 9,9' PNG32:alpha.png
+convert alpha.png alpha.ico
+convert -size 20x10 xc:none +antialias -fill lime -draw 'rectangle 2,2 17,7' -repage 40x30+5+5 alpha.gif
+printf '%s\n' sixteen.png photo.jpg plain.tif plain.tga plain.pcx plain.ico src.ppm plain.pgm alpha.png alpha.ico \
+    alpha.gif > images.txt
 
 if ! LOOMWICK_APP_EXTERNAL_DIR=$work "$program" --gtest_filter='External.*' >app.log 2>&1; then
     echo "FAIL: test_app's External tests failed"
@@ -110,7 +118,7 @@ done
 
 # 4. Other formats become frames of their size; the 16-colour picture keeps its pixels.
 while read -r name size; do
-    want=$(identify -format '%wx%h' "$name[0]")
+    want=$(identify -format '%Wx%H' "$name[0]") # the GIF's screen, the others' own size
     [[ $size == "$want" ]]; check "$name: read as $size" $? "ImageMagick says $want"
     got=$(gifsicle --info "$name.gif" | sed -n 's/^  + image #0 \([0-9x]*\).*/\1/p')
     [[ $got == "$want" ]]; check "$name: a frame of $want" $? "the saved frame is $got"
@@ -119,7 +127,22 @@ done < images.out
 ae=$(compare -metric AE sixteen.png sixteen.png.gif null: 2>&1)
 [[ $ae == 0 ]]; check "sixteen.png: the frame has its own pixels" $? "$ae pixels differ"
 
-# 5. The placement file, read by Python's configparser.
+# 5. What a picture leaves see-through (alpha 0; the GIF as ImageMagick composes it, the screen around its
+# frame included) is the frame's transparent colour, and every other pixel shows its own colour opaque (a
+# GIF has no partial transparency: the half-transparent square becomes opaque blue).
+seen() { # seen FILE OUT: alpha above 0 made whole, the rest magenta
+    convert "$1" -coalesce -alpha on -channel A -threshold 0 +channel -background magenta -flatten PNG24:"$2"
+}
+for name in alpha.png alpha.ico alpha.gif; do
+    seen "$name" "$name-want.png" && seen "$name.gif" "$name-got.png" ||
+        { check "$name: read by ImageMagick" 1 "convert failed"; continue; }
+    ae=$(compare -metric AE "$name-want.png" "$name-got.png" null: 2>&1)
+    [[ $ae == 0 ]]; check "$name: the frame is see-through where the picture is" $? "$ae pixels differ"
+    grep -q "transparent" <<<"$(gifsicle --info "$name.gif")"; check "$name: the frame has a transparent colour" $? \
+        "$(gifsicle --info "$name.gif")"
+done
+
+# 6. The placement file, read by Python's configparser.
 python3 - forminfo.ini <<'PY'
 import configparser, sys
 c = configparser.ConfigParser()

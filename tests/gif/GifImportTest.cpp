@@ -154,6 +154,32 @@ TEST(GifImport, TransparentBitmapAndIconMaskBecomeATransparentBlackEntry) {
     EXPECT_EQ(iconFrame->PixelAt(0, 1), it);
 }
 
+TEST(GifImport, AFullTableTurnsTheColourOnlyTransparentPixelsHadIntoTheTransparentEntry) {
+    // 255 colours shown and a 256th (the transparent colour) under 17 pixels: no room for one more entry.
+    const vcl::TColor key = 0x123456;
+    auto colour = [&](int x, int y) { return y * 16 + x < 255 ? vcl::TColor((y * 16 + x) * 0x010101 / 2 + 0x80) : key; };
+    auto bitmap = Picture(vcl::pf24bit, 16, 17, colour);
+    bitmap->SetTransparentColor(key);
+    bitmap->SetTransparent(true);
+    TGifDocument doc;
+    doc.SetReductionMethod(rdNone);
+    doc.AppendFrame(bitmap.get());
+    TGifFrame* frame = doc.Frame(0);
+    const int t = frame->TransparentIndex();
+    ASSERT_GE(t, 0) << "a full table lost the picture's transparency";
+    EXPECT_EQ(frame->GetLocalColorMap()->GetEntryCount(), 256);
+    EXPECT_EQ(frame->GetLocalColorMap()->EntryColor(t), 0);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 16; ++x) {
+            if (colour(x, y) == key) {
+                EXPECT_EQ(frame->PixelAt(x, y), t) << x << "," << y;
+            } else {
+                EXPECT_NE(frame->PixelAt(x, y), t) << x << "," << y;
+                EXPECT_EQ(EntryOf(frame, x, y), colour(x, y)) << x << "," << y;
+            }
+        }
+}
+
 TEST(GifImport, MetafilesAndPicturesAndUnsupportedSources) {
     vcl::TMetafile empty;
     TGifDocument doc;
