@@ -167,10 +167,10 @@ TEST_F(EditorTest, NewOnAModifiedUntitledDocumentAsksAndACancelledSaveAsCancelsI
     EXPECT_EQ(Rows(), 3);
     ExpectRowsAreFrames();
 
-    // A titled document is named without its folder; No drops the changes and clears everything.
+    // A titled document is named without its folder. After No the new-animation wizard follows; cancelled,
+    // it leaves the animation as it was, changes and all.
     Form->FileName = file;
     AnswerWith("No");
-    // The new-animation wizard that follows is cancelled.
     FScreen.Script([] {
         if (auto* wizard = exporttest::FindForm<app::TfrmNewGifWizard>())
             wizard->btnCancel->Click();
@@ -178,11 +178,10 @@ TEST_F(EditorTest, NewOnAModifiedUntitledDocumentAsksAndACancelledSaveAsCancelsI
     Form->DispatchCommand(ecNew);
     ASSERT_EQ(FBoxes.size(), 2u);
     EXPECT_EQ(FBoxes[1].Text, "Would you like to save the changes to three.gif ?");
-    EXPECT_FALSE(Form->Modified);
-    EXPECT_EQ(Form->FileName, "");
-    EXPECT_EQ(Form->GetCaption(), "Quorvane Loomwick Version 7.5 - [UNTITLED]");
-    EXPECT_EQ(Form->Document->FrameCount(), 0);
-    EXPECT_FALSE(Form->HasDocument);
+    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(Form->FileName, file);
+    EXPECT_EQ(Form->Document->FrameCount(), 3);
+    EXPECT_TRUE(Form->HasDocument);
     ExpectRowsAreFrames();
 }
 
