@@ -1,5 +1,5 @@
 // The command bars: the chief header of the bar library. It gathers the bar manager, its bars, dock sites,
-// categories and groups, the items (buttons and sub items) and their links, the painter families, the
+// categories and groups, the items (buttons, sub items, edits) and their links, the painter families, the
 // library's registries and start-up, and the shared utilities.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include "bars/xbBarCategories.h"
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarControl.h"
+#include "bars/xbBarEdit.h"
 #include "bars/xbBarItem.h"
 #include "bars/xbBarItemControl.h"
 #include "bars/xbBarItemLinks.h"

@@ -202,7 +202,11 @@ bool HandleKey(uint16_t key, win::LPARAM lParam) {
     }
     TCustomxbBarControl* active = GetActiveBarControl();
     if (active && !(active->GetBarManager() && active->GetBarManager()->IsDetaching())) {
-        if (!active->IsCustomizing()) {
+        // A window item being edited keeps its keys: they reach its edit window, not the bar window.
+        TxbBarItemControl* selected = active->GetSelectedControl();
+        const bool editHasFocus = selected && selected->GetHasWindow() && selected->GetChildWindow() &&
+                                  win::GetFocus() == selected->GetChildWindow();
+        if (!active->IsCustomizing() && !editHasFocus) {
             if (active->HandleAllocated()) {
                 if (!released) {
                     GPendingKeyUp = true;
@@ -220,7 +224,8 @@ bool HandleKey(uint16_t key, win::LPARAM lParam) {
             }
             return true;
         }
-        if (key == win::VK_ESCAPE && active->HandleAllocated() && win::GetCapture() == active->GetHandle()) {
+        if (active->IsCustomizing() && key == win::VK_ESCAPE && active->HandleAllocated() &&
+            win::GetCapture() == active->GetHandle()) {
             win::ReleaseCapture();
             return true;
         }
@@ -478,5 +483,6 @@ bool IsAnyKeyDown() {
 
 void SetInCaptionButtonLoop(bool value) { GInCaptionButtonLoop = value; }
 void SetInEditKeyForward(bool value) { GInEditKeyForward = value; }
+void SetAltPressedAlone(bool value) { GAltPressedAlone = value; }
 
 } // namespace bars

@@ -32,5 +32,7 @@ bool IsAnyKeyDown();
 void SetInCaptionButtonLoop(bool value);
 // An edit item passes its system keys through the keyboard hook procedure.
 void SetInEditKeyForward(bool value);
+// An edit item that hands a lone Alt on marks it as pressed alone, so that its release opens the main menu.
+void SetAltPressedAlone(bool value);
 
 } // namespace bars

@@ -1,4 +1,5 @@
 #include "bars/xbBarItemLinks.h"
+#include "bars/xbBarEdit.h"
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBarControl.h"
@@ -142,8 +143,11 @@ TxbBarPaintStyle TxbBarItemLink::GetPaintStyle() const {
 }
 
 int32_t TxbBarItemLink::GetWidth() const {
-    // Edit items, which carry a width of their own, answer it here once they exist.
-    return FUserDefine.Contains(udWidth) ? FUserWidth : 0;
+    if (FUserDefine.Contains(udWidth))
+        return FUserWidth;
+    // Edit items carry a width of their own.
+    auto* edit = dynamic_cast<TxbBarEdit*>(FItem);
+    return edit ? edit->GetWidth() : 0;
 }
 
 bool TxbBarItemLink::IsAvailableAndVisible() const { return FItem && FItem->IsAvailable() && FVisible; }

@@ -315,6 +315,8 @@ public:
     bool GetAlwaysMerge() const { return FAlwaysMerge; }
     void SetAlwaysMerge(bool value) { FAlwaysMerge = value; }
     bool GetAlwaysSaveText() const { return FAlwaysSaveText; }
+    // The manager is inside its handling of its form's activation.
+    bool GetInActivation() const { return FInActivation; }
     void SetAlwaysSaveText(bool value) { FAlwaysSaveText = value; }
     bool GetAutoDockColor() const { return FAutoDockColor; }
     void SetAutoDockColor(bool value);

@@ -268,6 +268,13 @@ public:
     // The button at the right of a combo item; buttonRect receives its rect.
     virtual void DrawComboButton(TxbBarItemControl* control, win::HDC dc, TxbItemDrawStates states,
                                  const win::TRect& rect, win::TRect& buttonRect) const;
+    // Edit controls: the caption part (rect becomes the edit part after it), the frame (rect shrinks by it)
+    // and the value while the edit window is hidden (the item's DrawValue writes it).
+    virtual void DrawEdit(TxbBarItemControl* control, win::HDC dc, win::TRect& rect, bool highlighted,
+                          TxbPaintType paintType) const;
+    virtual void DrawEditFrame(TxbBarItemControl* control, win::HDC dc, win::TRect& rect, bool highlighted,
+                               TxbPaintType paintType) const;
+    virtual void DrawEditText(TxbBarItemControl* control, win::HDC dc, const win::TRect& rect) const;
     virtual void GetComboColors(TxbBarItemControl* control, TxbItemDrawStates states, int32_t& textColor,
                                 win::HBRUSH& brush) const {
         GetItemColors(control, states, textColor, brush);

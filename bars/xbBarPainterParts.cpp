@@ -2,6 +2,7 @@
 // and ellipsis buttons, caption items, the floating caption, the status bar's size grip and border, and the
 // menu window's content around its rows and its border.
 #include "bars/xbBarDraw.h"
+#include "bars/xbBarEdit.h"
 #include "bars/xbBarItemControl.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
@@ -13,6 +14,7 @@
 #include "bars/xbBars.h"
 #include "lookandfeel/xbCommon.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
 #include "platform/win/gdi/DrawText.h"
 #include "platform/win/gdi/Edges.h"
 #include "platform/win/gdi/Gdi.h"
@@ -175,6 +177,63 @@ void TxbBarItemControlPainter::PaintEdit(const TxbPaintWindow& w, win::HDC dc, c
     PaintItemCaption(w, dc, caption2, false, 2, true, part, caption);
     const win::TRect gap{part.Right, rect.Top, std::min(rect.Right, part.Right + 4), rect.Bottom};
     DrawItemBackground(w, dc, w.IsMenu && s.RarelyUsed, w.Brush, gap);
+}
+
+namespace {
+
+TxbItemPaintState EditPaintState(TxbBarItemControl* control) {
+    TxbItemPaintState s;
+    s.Enabled = control->GetEnabled();
+    s.RarelyUsed = control->GetRarelyUsed();
+    return s;
+}
+
+} // namespace
+
+void TxbBarItemControlPainter::DrawEdit(TxbBarItemControl* control, win::HDC dc, win::TRect& rect, bool highlighted,
+                                        TxbPaintType paintType) const {
+    if (!control || !control->GetWindow())
+        return;
+    TxbPaintWindow w = MakePaintWindow(control->GetWindow());
+    w.IsMenu = paintType == ptMenu;
+    const std::string caption = control->GetCaption();
+    PaintEdit(w, dc, EditPaintState(control), highlighted, rect, caption);
+    // The caption part, then a gap of 4 pixels; the edit part is what remains.
+    const int32_t captionWidth = CalcEditCaptionWidth(TextExtent(w.Font, RemoveAccelChars(caption)).cx);
+    rect.Left = std::min(rect.Right, rect.Left + captionWidth + 2 + 4);
+}
+
+void TxbBarItemControlPainter::DrawEditFrame(TxbBarItemControl* control, win::HDC dc, win::TRect& rect,
+                                             bool highlighted, TxbPaintType paintType) const {
+    if (!control || !control->GetWindow())
+        return;
+    TxbPaintWindow w = MakePaintWindow(control->GetWindow());
+    w.IsMenu = paintType == ptMenu;
+    PaintEditFrame(w, dc, EditPaintState(control), highlighted, rect);
+}
+
+void TxbBarItemControlPainter::DrawEditText(TxbBarItemControl* control, win::HDC dc, const win::TRect& rect) const {
+    TCustomxbBarControl* window = control ? control->GetWindow() : nullptr;
+    auto* edit = control ? dynamic_cast<TxbBarEdit*>(control->GetItem()) : nullptr;
+    if (!window || !edit)
+        return;
+    const TxbPaintWindow w = MakePaintWindow(window);
+    win::COLORREF textColour, background;
+    GetEditColors(w, control->GetEnabled(), textColour, background);
+    vcl::TCanvas* canvas = window->GetCanvas();
+    win::HRGN saved;
+    bool had;
+    SaveDCClipRegion(dc, saved, had);
+    win::IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
+    canvas->GetBrush()->SetColor(vcl::TColor(background));
+    canvas->GetFont()->SetColor(vcl::TColor(textColour));
+    win::HGDIOBJ oldFont = w.Font ? win::SelectObject(dc, w.Font) : nullptr;
+    const win::COLORREF oldText = win::SetTextColor(dc, textColour);
+    edit->DrawValue(control, canvas, control->GetLink(), rect);
+    win::SetTextColor(dc, oldText);
+    if (oldFont)
+        win::SelectObject(dc, oldFont);
+    RestoreDCClipRegion(dc, saved, had);
 }
 
 void TxbBarItemControlPainter::GetEditColors(const TxbPaintWindow& w, bool enabled, win::COLORREF& text,

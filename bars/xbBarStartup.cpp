@@ -4,6 +4,7 @@
 #include "bars/xbBarButton.h"
 #include "bars/xbBarCategories.h"
 #include "bars/xbBarCommon.h"
+#include "bars/xbBarEdit.h"
 #include "bars/xbBarItem.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
@@ -37,6 +38,7 @@ void RegisterBarTables() {
     RegisterBarGroupTables();
     RegisterDockControlTables();
     RegisterBarButtonTables();
+    RegisterBarEditTables();
     RegisterBarSubItemTables();
     RegisterBarPopupMenuTables();
 }
