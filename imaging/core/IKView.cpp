@@ -7,9 +7,11 @@
 #include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Metrics.h"
+#include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/User.h"
 #include "platform/win/user/WindowStyles.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace imaging {
@@ -22,6 +24,61 @@ TIKDisplayMetrics& ViewDisplayMetrics() {
 }
 
 } // namespace
+
+bool IKSetViewScrollBar(win::HWND window, int bar, int32_t maxOrigin, int32_t clientSize, int32_t origin,
+                        double factor, bool keepDisabled) {
+    if (maxOrigin < 1 || factor <= 0) {
+        if (keepDisabled) {
+            win::ShowScrollBar(window, bar, win::TRUE);
+            win::EnableScrollBar(window, win::UINT(bar), win::ESB_DISABLE_BOTH);
+        } else {
+            win::ShowScrollBar(window, bar, win::FALSE);
+        }
+        return false;
+    }
+    win::SetScrollRange(window, bar, 0, 65535, win::FALSE);
+    win::SCROLLINFO info;
+    info.fMask = win::SIF_PAGE;
+    info.nPage = win::UINT(std::max<int64_t>(int64_t(clientSize / factor), 0));
+    win::SetScrollInfo(window, bar, &info, win::TRUE);
+    win::SetScrollPos(window, bar, int(origin / factor), win::FALSE);
+    win::EnableScrollBar(window, win::UINT(bar), win::ESB_ENABLE_BOTH);
+    win::ShowScrollBar(window, bar, win::TRUE);
+    return true;
+}
+
+bool IKScrollBarTarget(int code, int32_t thumb, const TIKScrollBarParams& params, int64_t origin, int64_t line,
+                       int64_t page, double factor, int32_t maxOrigin, int64_t& next) {
+    switch (code) {
+    case win::SB_LINEUP:
+        next = origin - line;
+        return true;
+    case win::SB_LINEDOWN:
+        next = origin + line;
+        return true;
+    case win::SB_PAGEUP:
+        next = origin - page;
+        return true;
+    case win::SB_PAGEDOWN:
+        next = origin + page;
+        return true;
+    case win::SB_THUMBTRACK:
+        if (!params.Tracking)
+            return false;
+        [[fallthrough]];
+    case win::SB_THUMBPOSITION:
+        next = IKTruncToInt32(thumb * factor);
+        return true;
+    case win::SB_TOP:
+        next = 0;
+        return true;
+    case win::SB_BOTTOM:
+        next = maxOrigin;
+        return true;
+    default:
+        return false;
+    }
+}
 
 void IKViewModuleStart() {
     static std::once_flag once;

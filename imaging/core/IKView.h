@@ -71,6 +71,17 @@ public:
     bool Tracking = true;
 };
 
+// One scroll bar of a view over origins 0..maxOrigin, its thumb at 0..65535 scaled by factor: hidden (shown
+// disabled with keepDisabled) when maxOrigin is below 1, else its page and position set, enabled and shown.
+// True when the bar is shown enabled.
+bool IKSetViewScrollBar(win::HWND window, int bar, int32_t maxOrigin, int32_t clientSize, int32_t origin,
+                        double factor, bool keepDisabled);
+// The origin a scroll-bar message (code and 16-bit thumb position) asks for: line and page are the steps of
+// the line and page codes, the thumb codes scale the position by factor (a thumb drag only with Tracking),
+// the bottom is maxOrigin. False for codes that leave the origin as it is.
+bool IKScrollBarTarget(int code, int32_t thumb, const TIKScrollBarParams& params, int64_t origin, int64_t line,
+                       int64_t page, double factor, int32_t maxOrigin, int64_t& next);
+
 // What the mouse wheel does over a view.
 enum : uint8_t { ikmwaNone = 0, ikmwaScroll = 1, ikmwaZoom = 2 };
 enum : uint8_t { ikmwvAbsolute = 0, ikmwvPercentage = 1 };

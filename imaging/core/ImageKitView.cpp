@@ -536,26 +536,9 @@ void TImageKitView::UpdateScrollBars() {
 
 void TImageKitView::UpdateScrollBar(int bar, int32_t maxOrigin, int32_t clientSize, int32_t origin,
                                     double& factor, bool& shown) {
-    if (maxOrigin < 1) {
-        if (FKeepDisabledBars) {
-            win::ShowScrollBar(FHandle, bar, win::TRUE);
-            win::EnableScrollBar(FHandle, win::UINT(bar), win::ESB_DISABLE_BOTH);
-        } else {
-            win::ShowScrollBar(FHandle, bar, win::FALSE);
-        }
-        shown = false;
-        return;
-    }
-    shown = true;
-    factor = (double(clientSize) + maxOrigin) / 65536.0;
-    win::SetScrollRange(FHandle, bar, 0, 65535, win::FALSE);
-    win::SCROLLINFO info;
-    info.fMask = win::SIF_PAGE;
-    info.nPage = win::UINT(std::max<int64_t>(int64_t(clientSize / factor), 0));
-    win::SetScrollInfo(FHandle, bar, &info, win::TRUE);
-    win::SetScrollPos(FHandle, bar, int(origin / factor), win::FALSE);
-    win::EnableScrollBar(FHandle, win::UINT(bar), win::ESB_ENABLE_BOTH);
-    win::ShowScrollBar(FHandle, bar, win::TRUE);
+    if (maxOrigin >= 1)
+        factor = (double(clientSize) + maxOrigin) / 65536.0;
+    shown = IKSetViewScrollBar(FHandle, bar, maxOrigin, clientSize, origin, factor, FKeepDisabledBars);
 }
 
 void TImageKitView::SetThumb(int bar, int32_t origin, double factor) {

@@ -1,6 +1,7 @@
 // The imaging library's classes for layouts: the single-image view's published properties and events, and
 // the names of the enumerations they use.
 #include "imaging/core/ImageKit.h"
+#include "imaging/core/ImageKitMView.h"
 #include "imaging/core/ImageKitView.h"
 
 #include "platform/vcl/ClassTables.h"
@@ -118,6 +119,7 @@ void RegisterImagingClasses() {
         TablesRegisterEnums();
         TablesRegisterViews();
         TablesRegisterImageKit();
+        RegisterMultiViewClasses();
     });
 }
 

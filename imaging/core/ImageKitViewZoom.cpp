@@ -209,44 +209,17 @@ int32_t TImageKitView::YBmp2Scr(int32_t y) {
 
 void TImageKitView::ScrollMessage(vcl::TMessage& m, bool horizontal) {
     const TIKScrollBarParams& params = horizontal ? *FHScrollParams : *FVScrollParams;
-    const int32_t origin = horizontal ? FViewX : FViewY;
     const int32_t client = horizontal ? GetClientWidth() : GetClientHeight();
-    const double factor = horizontal ? FHThumbFactor : FVThumbFactor;
-    const int32_t unit = std::max(IKTruncToInt32(FScale), 1);
-    const int code = win::LOWORD(m.WParam);
-    const int32_t thumb = int32_t(uint16_t(win::HIWORD(m.WParam)));
+    const int64_t unit = std::max(IKTruncToInt32(FScale), 1);
+    const int64_t line = unit * (params.LineStep == -1 ? 1 : params.LineStep);
+    const int64_t page = params.PageStep == -1 ? int64_t(client) : unit * params.PageStep;
     int32_t maxX = 0, maxY = 0;
-    int64_t next = origin;
-    switch (code) {
-    case win::SB_LINEUP:
-        next = origin - int64_t(unit) * (params.LineStep == -1 ? 1 : params.LineStep);
-        break;
-    case win::SB_LINEDOWN:
-        next = origin + int64_t(unit) * (params.LineStep == -1 ? 1 : params.LineStep);
-        break;
-    case win::SB_PAGEUP:
-        next = origin - (params.PageStep == -1 ? int64_t(client) : int64_t(unit) * params.PageStep);
-        break;
-    case win::SB_PAGEDOWN:
-        next = origin + (params.PageStep == -1 ? int64_t(client) : int64_t(unit) * params.PageStep);
-        break;
-    case win::SB_THUMBTRACK:
-        if (!params.Tracking)
-            return;
-        [[fallthrough]];
-    case win::SB_THUMBPOSITION:
-        next = IKTruncToInt32(thumb * factor);
-        break;
-    case win::SB_TOP:
-        next = 0;
-        break;
-    case win::SB_BOTTOM:
-        GetMaxViewXY(maxX, maxY);
-        next = horizontal ? maxX : maxY;
-        break;
-    default:
+    GetMaxViewXY(maxX, maxY);
+    int64_t next = 0;
+    if (!IKScrollBarTarget(win::LOWORD(m.WParam), int32_t(uint16_t(win::HIWORD(m.WParam))), params,
+                           horizontal ? FViewX : FViewY, line, page, horizontal ? FHThumbFactor : FVThumbFactor,
+                           horizontal ? maxX : maxY, next))
         return;
-    }
     const auto value = int32_t(std::clamp<int64_t>(next, INT32_MIN, INT32_MAX));
     if (horizontal)
         SetViewX(value);

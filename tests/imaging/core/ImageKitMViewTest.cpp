@@ -1,0 +1,482 @@
+// The multi-image view on the headless screen: layouts, selection by mouse and keys, deleting, the wheel,
+// playing on the manual clock, the pixels PaintTo draws, the multi-image I/O component's records, degenerate
+// settings, the cache file under repeated layouts, and storing and loading images.
+#include "imaging/core/ImageKitMView.h"
+
+#include "imaging/core/IKBitmap.h"
+#include "imaging/core/IKVirtualDibList.h"
+#include "imaging/io/IOComponent.h"
+#include "platform/backend/headless/HeadlessScreen.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/GraphicsObjects.h"
+#include "platform/win/kernel/Kernel.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Keys.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/User.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+using namespace imaging;
+using win::MouseAction;
+
+namespace {
+
+// A solid 24-bit image; colour has red in the low byte.
+std::unique_ptr<TIKBitmap> MViewSolid(int32_t w, int32_t h, int32_t color) {
+    auto b = std::make_unique<TIKBitmap>();
+    b->Allocate(w, h, ikbf24Bit);
+    b->Fill(color);
+    return b;
+}
+
+// A pixel of a 24-bit bitmap as a colour with red in the low byte.
+int32_t MViewPixel(vcl::TBitmap& b, int32_t x, int32_t y) {
+    const uint8_t* p = static_cast<const uint8_t*>(b.ScanLine(y)) + 3 * x;
+    return p[2] | p[1] << 8 | p[0] << 16;
+}
+
+class ImageKitMViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FClock.SetAutoAdvance(true);
+        vcl::Application->ResetForTesting();
+        Form = new vcl::TForm(nullptr);
+        Form->SetBounds(10, 10, 400, 300);
+        View = new TImageKitMView(Form);
+        View->SetParent(Form);
+        View->SetBorderStyle(vcl::bsNone);
+        View->SetScrollBars(vcl::ssNone);
+        View->SetBounds(0, 0, 250, 200);
+        Form->Show();
+        Pump();
+    }
+    void TearDown() override {
+        while (vcl::Screen->GetFormCount() > 0)
+            vcl::Screen->GetForm(0)->Free();
+        Pump();
+        vcl::Application->ResetForTesting();
+        win::ResetInputState();
+    }
+    void Pump() { vcl::Application->ProcessMessages(); }
+    void AddImages(int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            View->InsertImage(View->ImageCount());
+            View->SetImageBitmap(View->ImageCount() - 1, MViewSolid(8, 8, 0x10 * i).get());
+        }
+    }
+    void Mouse(MouseAction action, int32_t x, int32_t y, int wheel = 0) {
+        FScreen.InjectMouse(action, View->ClientToScreen({x, y}), wheel);
+        Pump();
+    }
+    void Click(int32_t x, int32_t y) {
+        Mouse(MouseAction::LeftDown, x, y);
+        Mouse(MouseAction::LeftUp, x, y);
+    }
+    void Key(int vk, bool down) {
+        FScreen.InjectKey(vk, down);
+        Pump();
+    }
+    void Press(int vk) {
+        Key(vk, true);
+        Key(vk, false);
+    }
+    // The client point in the middle of an entry's cell.
+    win::TPoint CellMiddle(int32_t index) {
+        return {View->ImageX(index) - View->GetViewX() + View->GetThumbWidth() / 2,
+                View->ImageY(index) - View->GetViewY() + View->GetThumbHeight() / 2};
+    }
+    std::vector<int32_t> MultiSelection() {
+        std::vector<int32_t> list;
+        for (int32_t i = 0; i < View->MultiSelectedCount(); ++i)
+            list.push_back(View->MultiSelectedImage(i));
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+    // A scratch folder of the test's own.
+    std::filesystem::path Scratch() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("ikmview-" + std::to_string(::getpid()) + "-" + info->name());
+        std::filesystem::create_directories(dir);
+        FScratch = dir;
+        return dir;
+    }
+
+    win::ManualClock FClock{100000};
+    win::ScopedClock FClockScope{FClock};
+    headless::HeadlessScreen FScreen;
+    vcl::TForm* Form = nullptr;
+    TImageKitMView* View = nullptr;
+    std::filesystem::path FScratch;
+
+public:
+    ~ImageKitMViewTest() override {
+        if (!FScratch.empty())
+            std::filesystem::remove_all(FScratch);
+    }
+};
+
+TEST_F(ImageKitMViewTest, LayoutsForEachGridWidth) {
+    AddImages(7);
+    struct Case {
+        int32_t gridWidth;
+        int32_t col5, row5;
+        int32_t virtualWidth, virtualHeight;
+    };
+    // Cells of 100 x 100 with 4-pixel gaps; the client is 250 wide, so -1 gives (250 - 4) div 104 = 2 columns.
+    for (const Case& c : {Case{0, 5, 0, 7 * 104 + 4, 108}, Case{-1, 1, 2, 2 * 104 + 4, 4 * 104 + 4},
+                          Case{3, 2, 1, 3 * 104 + 4, 3 * 104 + 4}}) {
+        View->SetGridWidth(c.gridWidth);
+        EXPECT_EQ(View->ImageCol(5), c.col5) << c.gridWidth;
+        EXPECT_EQ(View->ImageRow(5), c.row5) << c.gridWidth;
+        EXPECT_EQ(View->ImageX(5), 4 + 104 * c.col5) << c.gridWidth;
+        EXPECT_EQ(View->ImageY(5), 4 + 104 * c.row5) << c.gridWidth;
+        EXPECT_EQ(View->GetVirtualWidth(), c.virtualWidth) << c.gridWidth;
+        EXPECT_EQ(View->GetVirtualHeight(), c.virtualHeight) << c.gridWidth;
+    }
+    // The cell spans X .. X + 99 across and Y .. Y + 100 down; the gaps hold no entry.
+    View->SetGridWidth(3);
+    EXPECT_EQ(View->ImageAtPos(4, 4), 0);
+    EXPECT_EQ(View->ImageAtPos(103, 50), 0);
+    EXPECT_EQ(View->ImageAtPos(105, 50), -1);
+    EXPECT_EQ(View->ImageAtPos(110, 108 + 99), 4);
+    EXPECT_EQ(View->ImageAtPos(2, 2), -1);
+    // Single mode: every entry at the origin.
+    View->SetDisplayMode(mdSingle);
+    EXPECT_EQ(View->ImageX(5), 0);
+    EXPECT_EQ(View->ImageY(5), 0);
+}
+
+TEST_F(ImageKitMViewTest, ClicksAndShiftClicks) {
+    AddImages(9);
+    View->SetGridWidth(3);
+    View->SetThumbWidth(60);
+    View->SetThumbHeight(40);
+    std::vector<int32_t> selects;
+    View->OnImageSelect = [&](vcl::TObject*, int32_t idx) { selects.push_back(idx); };
+    Click(CellMiddle(1).X, CellMiddle(1).Y);
+    EXPECT_EQ(View->GetSelectedImage(), 1);
+    EXPECT_EQ(selects, std::vector<int32_t>{1});
+    EXPECT_NE(View->GetBitmap(), nullptr);
+    // The gap between two cells: nothing changes.
+    Click(View->ImageX(1) + 60 + 2, CellMiddle(1).Y);
+    EXPECT_EQ(View->GetSelectedImage(), 1);
+    EXPECT_EQ(selects.size(), 1u);
+
+    View->SetEnableMultiSelect(true);
+    Click(CellMiddle(1).X, CellMiddle(1).Y);
+    // Shift + click on entry 7 with ikmoRegion: the block of rows 0..2 in column 1.
+    View->SetMultiSelectionOptions({ikmoRegion});
+    Key(win::VK_SHIFT, true);
+    Click(CellMiddle(7).X, CellMiddle(7).Y);
+    Key(win::VK_SHIFT, false);
+    EXPECT_EQ(View->GetSelectedImage(), 7);
+    EXPECT_EQ(MultiSelection(), (std::vector<int32_t>{1, 4, 7}));
+    // Without it: the run of indexes between the two.
+    View->SetMultiSelectionOptions({});
+    Click(CellMiddle(1).X, CellMiddle(1).Y);
+    EXPECT_EQ(MultiSelection(), std::vector<int32_t>{1});
+    Key(win::VK_SHIFT, true);
+    Click(CellMiddle(7).X, CellMiddle(7).Y);
+    Key(win::VK_SHIFT, false);
+    EXPECT_EQ(MultiSelection(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(ImageKitMViewTest, DeletingKeepsTheSelectedImage) {
+    AddImages(4);
+    View->SetSelectedImage(3);
+    EXPECT_TRUE(View->DeleteImage(3));
+    EXPECT_EQ(View->GetSelectedImage(), 2);
+    // Entry 2's own pixels are lent (colour 0x20).
+    ASSERT_NE(View->GetBitmap(), nullptr);
+    EXPECT_EQ(static_cast<uint8_t*>(View->GetBitmap()->ScanLine(0))[2], 0x20);
+    EXPECT_TRUE(View->DeleteImage(0));
+    EXPECT_EQ(View->GetSelectedImage(), 1);
+    EXPECT_EQ(static_cast<uint8_t*>(View->GetBitmap()->ScanLine(0))[2], 0x20);
+    EXPECT_FALSE(View->DeleteImage(5));
+    EXPECT_EQ(View->TakeLastChange(), TIKMultiViewLink::lcDelete);
+    EXPECT_EQ(View->GetLastChangeIndex(), 0);
+    EXPECT_EQ(View->TakeLastChange(), TIKMultiViewLink::lcNone);
+}
+
+TEST_F(ImageKitMViewTest, TheMultiImageComponentsRecordsFollowTheList) {
+    AddImages(3);
+    TImageKitMIO* mio = View->GetMIO();
+    ASSERT_EQ(mio->ParamsCount(), 3);
+    mio->ParamsOfImage(2)->FileName = "two";
+    View->InsertImage(0);
+    EXPECT_EQ(mio->ParamsCount(), 4);
+    EXPECT_EQ(mio->ParamsOfImage(3)->FileName, "two");
+    View->DeleteImage(1);
+    View->DeleteImage(0);
+    EXPECT_EQ(mio->ParamsCount(), 2);
+    EXPECT_EQ(mio->ParamsOfImage(1)->FileName, "two");
+}
+
+TEST_F(ImageKitMViewTest, KeysMoveTheSelectionAndScroll) {
+    AddImages(12);
+    View->SetGridWidth(2);
+    std::vector<int32_t> selects;
+    View->OnImageSelect = [&](vcl::TObject*, int32_t idx) { selects.push_back(idx); };
+    View->SetFocus();
+    View->SetSelectedImage(0);
+    Press(win::VK_RIGHT);
+    EXPECT_EQ(View->GetSelectedImage(), 1);
+    Press(win::VK_DOWN);
+    EXPECT_EQ(View->GetSelectedImage(), 3);
+    // Entry 5 lies below the client area (rows of 104 in 200 pixels): Down scrolls it fully into view.
+    Press(win::VK_DOWN);
+    EXPECT_EQ(View->GetSelectedImage(), 5);
+    EXPECT_EQ(View->GetViewY(), View->ImageY(5) + 100 + 4 - 200);
+    Press(win::VK_END);
+    EXPECT_EQ(View->GetSelectedImage(), 11);
+    // Page Down at the end: the selection stays, OnImageSelect still fires.
+    selects.clear();
+    Press(win::VK_NEXT);
+    EXPECT_EQ(View->GetSelectedImage(), 11);
+    EXPECT_EQ(selects, std::vector<int32_t>{11});
+    Press(win::VK_HOME);
+    EXPECT_EQ(View->GetSelectedImage(), 0);
+    EXPECT_EQ(View->GetViewY(), 0);
+}
+
+TEST_F(ImageKitMViewTest, OneWheelMessageScrollsOneCell) {
+    AddImages(12);
+    View->SetGridWidth(2);
+    View->SetFocus();
+    for (int delta : {-1, -3}) {
+        const int32_t before = View->GetViewY();
+        Mouse(MouseAction::Wheel, 20, 20, delta);
+        EXPECT_EQ(View->GetViewY(), before + 104) << delta;
+    }
+    Mouse(MouseAction::Wheel, 20, 20, 2);
+    EXPECT_EQ(View->GetViewY(), 104);
+}
+
+TEST_F(ImageKitMViewTest, PlayingShowsEachEntryForItsDelay) {
+    AddImages(3);
+    View->SetImageDelay(0, 0);
+    View->SetImageDelay(1, 30);
+    View->SetImageDelay(2, 5);
+    View->SetSelectedImage(1);
+    FClock.SetAutoAdvance(false);
+    // When each entry came on screen, as the paints show it.
+    std::vector<std::pair<int32_t, uint64_t>> shown;
+    View->OnBeforeImageDraw = [&](vcl::TObject*, int32_t idx, int32_t, int32_t, vcl::TCanvas*) {
+        if (View->GetPlaying() && (shown.empty() || shown.back().first != idx))
+            shown.emplace_back(idx, FClock.Now());
+    };
+    View->SetPlaying(true);
+    EXPECT_EQ(View->GetDisplayMode(), mdSingle);
+    EXPECT_EQ(View->GetSelectedImage(), -1);
+    for (int ms = 0; ms < 120; ++ms) {
+        FClock.Advance(1);
+        Pump();
+    }
+    ASSERT_GE(shown.size(), 5u);
+    const int32_t minimum[3] = {10, 30, 10};
+    for (size_t i = 0; i + 1 < shown.size(); ++i) {
+        EXPECT_EQ(shown[i + 1].first, (shown[i].first + 1) % 3);
+        EXPECT_GE(shown[i + 1].second - shown[i].second, uint64_t(minimum[shown[i].first])) << i;
+    }
+    View->SetPlaying(false);
+    EXPECT_EQ(View->GetDisplayMode(), mdGrid);
+    EXPECT_EQ(View->GetSelectedImage(), 1);
+
+    // Without PlayLoop, playing stops on the last entry and the mode and selection come back.
+    View->SetPlayLoop(false);
+    View->SetPlayFrame(0);
+    shown.clear();
+    View->SetPlaying(true);
+    for (int ms = 0; ms < 120 && View->GetPlaying(); ++ms) {
+        FClock.Advance(1);
+        Pump();
+    }
+    EXPECT_FALSE(View->GetPlaying());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().first, 2);
+    EXPECT_EQ(View->GetDisplayMode(), mdGrid);
+    EXPECT_EQ(View->GetSelectedImage(), 1);
+}
+
+TEST_F(ImageKitMViewTest, PaintToDrawsCellsFramesBevelsAndCaptions) {
+    const int32_t background = 0x404040, cellBackground = 0x804020, image = 0x0A0AC8, info = 0x00C000;
+    View->SetBackground(background);
+    View->SetThumbnailsBackground(cellBackground);
+    View->SetThumbWidth(40);
+    View->SetThumbHeight(30);
+    View->InsertImage(0);
+    View->SetImageBitmap(0, MViewSolid(20, 10, image).get());
+    View->InsertImage(1);
+    View->GetImageInfoText(1)->Caption = "Ab";
+    View->GetImageInfoText(1)->Background = info;
+    View->SetSelectedImage(0);
+    Form->SetFocus(); // the view has no focus: the frame is one pixel wide
+    Pump();
+
+    vcl::TBitmap out;
+    out.SetPixelFormat(vcl::pf24bit);
+    out.SetSize(250, 200);
+    View->PaintTo(out.GetCanvas());
+    // Entry 0: cell (4..43, 4..33); the 20 x 10 image enlarged to 40 x 20 at (4, 9).
+    EXPECT_EQ(MViewPixel(out, 20, 15), image);
+    EXPECT_EQ(MViewPixel(out, 20, 5), cellBackground);
+    EXPECT_EQ(MViewPixel(out, 20, 32), cellBackground);
+    // The raised bevel around the image: white above, gray below.
+    EXPECT_EQ(MViewPixel(out, 20, 8), 0xFFFFFF);
+    EXPECT_EQ(MViewPixel(out, 20, 29), 8421504);
+    // The red selection frame one pixel outside the cell, the background beyond it.
+    for (auto [x, y] : {std::pair{3, 20}, {44, 20}, {20, 3}, {20, 34}})
+        EXPECT_EQ(MViewPixel(out, x, y), 255) << x << "," << y;
+    EXPECT_EQ(MViewPixel(out, 2, 20), background);
+    EXPECT_EQ(MViewPixel(out, 45, 20), background);
+
+    // Entry 1: no image, the cell background; the info strip at its bottom in the caption's background with
+    // its raised bevel, and text in it.
+    vcl::TBitmap probe;
+    probe.GetCanvas()->GetFont()->Assign(View->GetFont());
+    const int32_t ih = probe.GetCanvas()->TextHeight("Ab");
+    const int32_t cx = 48, cy = 4, stripTop = cy + 30 - ih - 1;
+    EXPECT_EQ(MViewPixel(out, cx + 20, cy + 2), cellBackground);
+    EXPECT_EQ(MViewPixel(out, cx + 1, stripTop + 1), info);
+    EXPECT_EQ(MViewPixel(out, cx, stripTop + 2), 0xFFFFFF);
+    EXPECT_EQ(MViewPixel(out, cx + 2, cy + 29), 8421504);
+    int32_t ink = 0;
+    for (int32_t y = stripTop + 1; y < cy + 29; ++y)
+        for (int32_t x = cx + 1; x < cx + 39; ++x)
+            ink += MViewPixel(out, x, y) != info;
+    EXPECT_GT(ink, 5);
+    // Without focus... and with it: the frame is SelectionWidth (3) pixels wide.
+    View->SetFocus();
+    Pump();
+    EXPECT_TRUE(View->Focused());
+    View->PaintTo(out.GetCanvas());
+    EXPECT_EQ(MViewPixel(out, 1, 20), 255);
+    EXPECT_EQ(MViewPixel(out, 2, 20), 255);
+    EXPECT_EQ(MViewPixel(out, 0, 20), background);
+}
+
+TEST_F(ImageKitMViewTest, DegenerateSettingsNeitherHangNorCrash) {
+    AddImages(5);
+    View->SetImageCacheSize(0);
+    EXPECT_EQ(View->GetImageCache()->GetMaxMapped(), 1);
+    View->SetThumbWidth(-4); // with the 4-pixel gap: a pitch of 0
+    View->SetThumbHeight(-4);
+    for (int32_t gridWidth : {-1, 0, 3}) {
+        View->SetGridWidth(gridWidth);
+        EXPECT_GE(View->ImageAtPos(10, 10), -1);
+        View->SetSelectedImage(0);
+        for (int vk : {win::VK_DOWN, win::VK_NEXT, win::VK_UP, win::VK_PRIOR, win::VK_END})
+            Press(vk);
+        Mouse(MouseAction::Wheel, 5, 5, -1);
+        vcl::TBitmap out;
+        out.SetPixelFormat(vcl::pf24bit);
+        out.SetSize(250, 200);
+        View->PaintTo(out.GetCanvas());
+    }
+}
+
+TEST_F(ImageKitMViewTest, RepeatedLayoutsKeepTheCacheFileSmall) {
+    for (int32_t i = 0; i < 50; ++i) {
+        View->InsertImage(i);
+        View->SetImageBitmap(i, MViewSolid(20, 20, i).get());
+    }
+    // One cell shows at a time.
+    View->SetBounds(0, 0, 60, 60);
+    View->SetThumbWidth(50);
+    View->SetThumbHeight(50);
+    View->SetGridWidth(-1);
+    vcl::TBitmap out;
+    out.SetPixelFormat(vcl::pf24bit);
+    out.SetSize(60, 60);
+    uint64_t largest = 0;
+    for (int i = 0; i < 1000; ++i) {
+        View->Update();
+        View->PaintTo(out.GetCanvas());
+        largest = std::max(largest, std::filesystem::file_size(View->GetDisplayCache()->GetFileName()));
+    }
+    // The copy of the one cell shown takes one block.
+    EXPECT_LE(largest, 2u * 65536);
+}
+
+TEST_F(ImageKitMViewTest, ThumbnailsFitTheCell) {
+    View->SetStoreType(iktThumb);
+    View->InsertImage(0);
+    View->InsertImage(1);
+    View->SetImageBitmap(0, MViewSolid(1000, 500, 0x123456).get());
+    View->SetImageBitmap(1, MViewSolid(40, 20, 0x123456).get());
+    EXPECT_EQ(View->GetStoredWidth(0), 100);
+    EXPECT_EQ(View->GetStoredHeight(0), 50);
+    EXPECT_EQ(View->GetImageOriginalWidth(0), 1000);
+    EXPECT_EQ(View->GetStoredWidth(1), 100);
+    EXPECT_EQ(View->GetStoredHeight(1), 50);
+    View->SetEnlargeThumbnails(false);
+    View->SetImageBitmap(1, MViewSolid(40, 20, 0x123456).get());
+    EXPECT_EQ(View->GetStoredWidth(1), 40);
+}
+
+TEST_F(ImageKitMViewTest, EntriesLoadFromTheirFilesWhenDrawn) {
+    const auto dir = Scratch();
+    TImageKitIO writer;
+    writer.GetIKBitmap()->Allocate(30, 20, ikbf24Bit);
+    writer.GetIKBitmap()->Fill(0x3080C0);
+    writer.SaveToBmpFile((dir / "a.bmp").string());
+    std::filesystem::path bad = dir / "bad.bmp";
+    { std::ofstream(bad) << "not an image"; }
+
+    View->SetThreadPoolSize(0);
+    View->SetGridWidth(2);
+    for (int32_t i = 0; i < 8; ++i) {
+        View->InsertImage(i);
+        View->SetImageFileName(i, (dir / (i == 1 ? "bad.bmp" : "a.bmp")).string());
+    }
+    vcl::TBitmap out;
+    out.SetPixelFormat(vcl::pf24bit);
+    out.SetSize(250, 200);
+    View->PaintTo(out.GetCanvas());
+    // Rows 0 and 1 show (two columns of 104 in 200 pixels), rows 2 and 3 do not.
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(View->HasImage(i), i < 4) << i;
+    EXPECT_EQ(View->GetStoredWidth(0), 30);
+    // The failing file got the placeholder: white with a blue question mark.
+    ASSERT_EQ(View->GetStoredWidth(1), 100);
+    std::map<int32_t, int> colours;
+    vcl::TBitmap* placeholder = View->GetImageBitmap(1);
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 100; ++x)
+            ++colours[MViewPixel(*placeholder, x, y)];
+    EXPECT_GT(colours[0xFFFFFF], 5000);
+    EXPECT_GT(colours[0xFF0000], 100);
+    EXPECT_GT(colours[8421504], 10);
+    // The selected entry loads at once.
+    View->SetSelectedImage(7);
+    EXPECT_TRUE(View->HasImage(7));
+
+    // A handler of OnWrongImage draws the placeholder instead.
+    View->OnWrongImage = [](vcl::TObject*, TIKBitmap* outBitmap, int32_t, bool& handled) {
+        outBitmap->Fill(0x00FF00);
+        handled = true;
+    };
+    View->SetRemoveCorrupted(false);
+    EXPECT_FALSE(View->LoadImageNow(1));
+    EXPECT_EQ(MViewPixel(*View->GetImageBitmap(1), 50, 50), 0x00FF00);
+    // With RemoveCorrupted the painting deletes an entry that cannot be read.
+    View->SetRemoveCorrupted(true);
+    View->InsertImage(0);
+    View->SetImageFileName(0, bad.string());
+    View->PaintTo(out.GetCanvas());
+    EXPECT_EQ(View->ImageCount(), 8);
+    EXPECT_EQ(View->GetImageFileName(1), bad.string());
+}
+
+} // namespace
