@@ -1,0 +1,152 @@
+#!/bin/bash
+# The multi-image view against ImageMagick and an X server. First, headless: JPEG and PNG files made by
+# ImageMagick go through ikmview --thumbs into 100 x 80 cells; each stored thumbnail has the size the fit
+# keeping the aspect ratio gives (trunc(w f) x trunc(h f), f = min(80 / h, 100 / w), at least 1) and reaches
+# 30 dB PSNR against "convert -resize WxH!" of the same file. Then on a virtual X display through the Qt
+# screen, with 24 pictures of one colour each in a grid of 3 columns of 80 x 60 cells (4-pixel gaps): each
+# cell shows its picture's colour at its place (4 + 84 c, 4 + 64 r), the red selection frame lies around the
+# first cell and moves to the second with the Right key, one wheel notch towards the user (xdotool click 5)
+# scrolls one row (64 pixels) so that the first row of cells shows the second row's pictures, and with --play
+# the cell at the origin shows the pictures one after another.
+# $1 is the build folder. With IKMVIEW_SCREENSHOTS=DIR the screen grabs are kept in DIR.
+# Budget: 150 s
+set -u
+BUILD=${1:?build folder}
+TOOL=$BUILD/tools/ikmview
+LIB=$(cd "$(dirname "$0")/lib" && pwd)
+source "$LIB/xvfb.sh"
+for tool in convert compare import xdotool timeout; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[ -x "$TOOL" ] || { echo "missing $TOOL: build the target tool_ikmview"; exit 1; }
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-ikmview.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+export XDG_RUNTIME_DIR=$WORK/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fail() {
+    echo "FAIL: $*"
+    for f in "$WORK"/*.out "$WORK"/*.err; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done
+    exit 1
+}
+
+# The thumbnail corpus, with the commands that made it.
+mkdir -p "$WORK/files" "$WORK/thumbs"
+convert -size 300x200 -seed 7 plasma:fractal "$WORK/files/plasma.jpg" || fail "convert plasma:fractal plasma.jpg"
+convert rose: -resize 210x140! "$WORK/files/rose.png" || fail "convert rose: -resize 210x140! rose.png"
+convert -size 40x20 gradient:red-blue "$WORK/files/small.png" || fail "convert gradient:red-blue small.png"
+convert -size 120x300 -seed 3 plasma:fractal -quality 90 "$WORK/files/tall.jpg" || fail "convert plasma tall.jpg"
+"$TOOL" "$WORK/files" --thumb 100 80 --thumbs "$WORK/thumbs" >"$WORK/thumbs.out" 2>"$WORK/thumbs.err" ||
+    fail "ikmview --thumbs"
+for file in plasma.jpg rose.png small.png tall.jpg; do
+    name=${file%.*}
+    read -r w h < <(identify -format '%w %h' "$WORK/files/$file")
+    want=$(awk -v w="$w" -v h="$h" 'BEGIN { f = 80 / h; if (100 / w < f) f = 100 / w;
+        a = int(w * f); b = int(h * f); if (a < 1) a = 1; if (b < 1) b = 1; printf "%dx%d", a, b }')
+    got=$(sed -n "s/^thumb $name \([0-9]*x[0-9]*\)$/\1/p" "$WORK/thumbs.out")
+    [ "$got" = "$want" ] || fail "$file (${w}x$h): thumbnail $got, the fit gives $want"
+    convert "$WORK/files/$file" -resize "$want!" "$WORK/ref-$name.ppm"
+    psnr=$(compare -metric PSNR "$WORK/thumbs/$name.ppm" "$WORK/ref-$name.ppm" null: 2>&1)
+    echo "$file ${w}x$h: thumbnail $got, PSNR against convert -resize $want! $psnr dB"
+    awk -v p="$psnr" 'BEGIN { exit !(p == "inf" || p >= 30) }' || fail "$file: PSNR $psnr dB is below 30"
+done
+
+# The grid corpus: 24 pictures of one colour each, 64 x 64.
+mkdir -p "$WORK/grid" "$WORK/play"
+for i in $(seq 0 23); do
+    colour="rgb($(((i * 53 + 40) % 256)),$(((i * 97 + 10) % 256)),$(((i * 31 + 200) % 256)))"
+    convert -size 64x64 "xc:$colour" "$WORK/grid/p$(printf %02d "$i").png" || fail "convert xc:$colour"
+    echo "$colour" >>"$WORK/colours"
+done
+cp "$WORK/grid/p00.png" "$WORK/grid/p01.png" "$WORK/grid/p02.png" "$WORK/play/"
+
+xvfb_need
+cat >"$WORK/inside.sh" <<'INSIDE'
+set -u
+TOOL=$1 WORK=$2
+source "$3"
+source "$4/wait.sh"
+wait_line() { # name, pattern: up to 4 s
+    wait_until 4 grep -q "$2" "$WORK/$1.out"
+}
+client() { sed -n 's/^client \([0-9]*\),\([0-9]*\) .*/\1 \2/p' "$WORK/$1.out"; }
+colour() { # file x y: "rgb(r,g,b)"
+    convert "$1" -format "rgb(%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)])" info:
+}
+# The grab once the middle of cell 0 (at client offset X, Y) shows picture N's colour.
+cell_shows() { # name file x y n
+    local cx cy
+    read -r cx cy < <(client "$1")
+    [ -n "${cx:-}" ] && wait_pixels_there "$2" "$(sed -n "$(($5 + 1))p" "$WORK/colours")" 1 "1x1+$((cx + $3))+$((cy + $4))"
+}
+
+ikview_start grid "$WORK/grid" --thumb 80 60 --grid 3
+wait_for_grab "$WORK/grid.png" 20 cell_shows grid "$WORK/grid.png" 44 34 0
+# Right: the frame moves to the second cell.
+xdotool key Right
+wait_line grid '^selected 1'
+read -r gx gy < <(client grid)
+wait_for_pixels "$WORK/right.png" 20 "rgb(255,0,0)" 1 "1x1+$((gx + 88 - 1))+$((gy + 34))"
+# The wheel over the view, one notch towards the user.
+xdotool mousemove $((gx + 150)) $((gy + 150))
+wait_for_grab "$WORK/before-wheel.png" 5 true
+xdotool click 5
+wait_line grid '^view 0,64'
+wait_for_grab "$WORK/wheel.png" 20 cell_shows grid "$WORK/wheel.png" 44 34 3
+ikview_stop grid
+
+# Playing: the cell at the origin shows the three pictures in turn.
+ikview_start play "$WORK/play" --thumb 80 60 --play --delay 700
+seen=""
+played() {
+    local px py c
+    read -r px py < <(client play)
+    [ -n "${px:-}" ] || return 1
+    c=$(colour "$WORK/play.png" $((px + 40)) $((py + 30)))
+    for n in 0 1 2; do
+        [ "$c" = "$(sed -n "$((n + 1))p" "$WORK/colours")" ] && [ "${seen: -1}" != "$n" ] && seen="$seen$n"
+    done
+    echo "$seen" >"$WORK/played"
+    [[ "$seen" == *012* || "$seen" == *120* || "$seen" == *201* ]]
+}
+wait_for_grab "$WORK/play.png" 20 played
+ikview_stop play
+true
+INSIDE
+xvfb_start 800x600x24 || exit 1
+timeout 120 bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh" "$LIB"
+if [ -n "${IKMVIEW_SCREENSHOTS:-}" ]; then
+    mkdir -p "$IKMVIEW_SCREENSHOTS"
+    cp "$WORK"/*.png "$IKMVIEW_SCREENSHOTS/" 2>/dev/null
+fi
+
+pixel() { # file x y: "rgb(r,g,b)"
+    convert "$1" -format "rgb(%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)])" info:
+}
+grep -q '^ready' "$WORK/grid.out" || fail "ikmview did not show the grid"
+read -r cx cy cw ch < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/grid.out")
+# The cells of the first four rows (the fourth partly shown): the 64 x 64 picture fitted to 60 x 60 in the
+# middle of its 80 x 60 cell.
+for i in $(seq 0 11); do
+    c=$((i % 3)) r=$((i / 3))
+    x=$((cx + 4 + 84 * c + 40)) y=$((cy + 4 + 64 * r + 30))
+    [ $((4 + 64 * r + 30)) -lt "$ch" ] || continue
+    want=$(sed -n "$((i + 1))p" "$WORK/colours")
+    got=$(pixel "$WORK/grid.png" "$x" "$y")
+    [ "$got" = "$want" ] || fail "cell $i (column $c, row $r) shows $got at $x,$y, its picture is $want"
+done
+echo "grid: ${cw}x$ch client at $cx,$cy, the cells of 12 pictures at their places"
+# The frame: red one pixel left of the selected cell, first the first, then (after Right) the second.
+red="rgb(255,0,0)"
+[ "$(pixel "$WORK/grid.png" $((cx + 3)) $((cy + 34)))" = "$red" ] || fail "no red frame left of the first cell"
+[ "$(pixel "$WORK/right.png" $((cx + 87)) $((cy + 34)))" = "$red" ] || fail "no red frame left of the second cell after Right"
+[ "$(pixel "$WORK/right.png" $((cx + 3)) $((cy + 34)))" != "$red" ] || fail "the first cell keeps its frame after Right"
+echo "selection frame: around cell 0, after Right around cell 1"
+grep -q '^view 0,64$' "$WORK/grid.out" || fail "one wheel notch did not scroll one row (64 pixels)"
+[ "$(pixel "$WORK/wheel.png" $((cx + 44)) $((cy + 34)))" = "$(sed -n 4p "$WORK/colours")" ] ||
+    fail "after the wheel the first row does not show the second row's pictures"
+echo "wheel: scrolled to 0,64, the first row shows pictures 3 to 5"
+grep -q '^ready' "$WORK/play.out" || fail "ikmview did not show the played pictures"
+played=$(cat "$WORK/played" 2>/dev/null)
+[[ "$played" == *012* || "$played" == *120* || "$played" == *201* ]] || fail "playing showed the pictures as '$played'"
+echo "playing: the origin's cell showed the pictures in the order $played"
