@@ -48,6 +48,7 @@ void TfrmGifMain::PlayPreview() {
     }
     ImageGIF->Invalidate();
     UpdateCommandStates();
+    RefreshPreviewWindow();
 }
 
 void TfrmGifMain::StopPreview(bool stopPainter) {
@@ -65,6 +66,7 @@ void TfrmGifMain::StopPreview(bool stopPainter) {
     if (vcl::TListItem* first = lvFiles->GetSelected())
         tsPreview->SetCaption("Preview - Frame " + std::to_string(first->GetIndex() + 1));
     UpdateCommandStates();
+    RefreshPreviewWindow();
 }
 
 void TfrmGifMain::GotoFirstFrame() {
@@ -96,21 +98,16 @@ void TfrmGifMain::DocumentPlayEnd(vcl::TObject* sender) {
 }
 
 void TfrmGifMain::TogglePreviewWindow() {
-    if (FPreviewWindow) {
-        const bool show = !FPreviewWindow->GetVisible();
-        if (show) {
-            FPreviewWindow->Show();
-        } else {
-            FPreviewWindow->Hide();
-            // A hidden window holds no copy: nothing plays where nobody sees it.
-            FPreviewWindow->ClearPicture();
-            return;
-        }
-    } else {
-        FPreviewWindow = new TfrmGifPreview(vcl::Application);
-        FPreviewWindow->Show();
+    if (FPreviewWindow && FPreviewWindow->GetVisible()) {
+        FPreviewWindow->Hide();
+        // A hidden window holds no copy: nothing plays where nobody sees it.
+        FPreviewWindow->ClearPicture();
+        return;
     }
-    FPreviewWindow->imgPreview->GetPicture()->Assign(Document);
+    if (!FPreviewWindow)
+        FPreviewWindow = new TfrmGifPreview(vcl::Application);
+    FPreviewWindow->Show();
+    RefreshPreviewWindow();
 }
 
 void TfrmGifMain::RefreshPreviewWindow() {
@@ -121,6 +118,17 @@ void TfrmGifMain::RefreshPreviewWindow() {
         FPreviewWindow->imgPreview->SetTop(0);
         FPreviewWindow->imgPreview->SetLeft(0);
         FPreviewWindow->imgPreview->GetPicture()->Assign(Document);
+        // The window's copy is shown as the page's: played through its own screen bitmap while the main
+        // window plays, else its first frame still. It plays on its own: its painter neither names the
+        // page's frames nor ends the page's playback.
+        if (gif::TGifDocument* copy = PictureDocument(FPreviewWindow->imgPreview)) {
+            NormalizeGifForSave(copy, true, 0);
+            copy->StopPlayback();
+            copy->SetPaintOptions(Playing ? PlayingOptions() : gif::TGifPaintOptions{gif::gpoUseTransparency});
+            copy->OnBeforeFrame = nullptr;
+            copy->OnPlayEnd = nullptr;
+        }
+        FPreviewWindow->imgPreview->Invalidate();
     } catch (const std::exception&) {
         // The preview window only shows; a document it cannot show leaves it empty.
     }

@@ -172,4 +172,57 @@ TEST_F(PreviewTest, ThePreviewWindowToggles) {
     ExpectRowsAreFrames();
 }
 
+// A frame larger than the page is shown whole, shrunk to the page's width with its aspect kept (600 x 100
+// on a page under 300 pixels wide: under 50 rows high), still and while playing.
+TEST_F(PreviewTest, AFrameLargerThanThePageIsFittedKeepingItsAspect) {
+    apptest::GifSpec spec;
+    spec.Width = 600;
+    spec.Height = 100;
+    apptest::FrameSpec f;
+    f.Width = 600;
+    f.Height = 100;
+    spec.Frames = {f, f};
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("wide.gif", spec)));
+    for (vcl::TImage* image : {Form->imgPreview, Form->ImageGIF}) {
+        if (image == Form->ImageGIF)
+            Form->DispatchCommand(ecPlay);
+        Pump();
+        const int32_t w = image->GetWidth(), h = image->GetHeight();
+        ASSERT_LT(w, 600);
+        const int32_t shown = w * 100 / 600;
+        const auto pixel = [&](int32_t x, int32_t y) {
+            const win::TPoint at = image->ClientToScreen({x, y});
+            return FScreen.ScreenPixel(at.X, at.Y);
+        };
+        // Red from edge to edge across the middle, nothing red above or below the shrunk picture.
+        for (int32_t x : {1, w / 2, w - 2})
+            EXPECT_EQ(pixel(x, h / 2), win::COLORREF(0x0000FF)) << image->GetName() << " x " << x;
+        for (int32_t y : {h / 2 - shown / 2 - 3, h / 2 + shown / 2 + 3})
+            EXPECT_NE(pixel(w / 2, y), win::COLORREF(0x0000FF)) << image->GetName() << " y " << y;
+    }
+    Form->DispatchCommand(ecPause);
+}
+
+// The window shows frame 1 as soon as it is shown, plays with the main window's Play (frame 2 reaches the
+// screen) and is still on frame 1 again after Pause.
+TEST_F(PreviewTest, ThePreviewWindowPaintsWhenShownAndPlaysWithPlay) {
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("colours.gif", apptest::ThreeFrames(3, 0))));
+    Form->DispatchCommand(ecTogglePreviewWindow);
+    ASSERT_NE(Form->PreviewWindow(), nullptr);
+    vcl::TImage* image = Form->PreviewWindow()->imgPreview;
+    const auto windowCentre = [&] {
+        const win::TPoint at = image->ClientToScreen({image->GetWidth() / 2, image->GetHeight() / 2});
+        return FScreen.ScreenPixel(at.X, at.Y);
+    };
+    Pump();
+    EXPECT_EQ(windowCentre(), win::COLORREF(0x0000FF)) << "frame 1 (red) when shown";
+    Form->DispatchCommand(ecPlay);
+    ServeUntil([&] { return windowCentre() == win::COLORREF(0x00FF00); }); // frame 2: green
+    Form->DispatchCommand(ecPause);
+    Pump();
+    EXPECT_EQ(windowCentre(), win::COLORREF(0x0000FF)) << "frame 1 again after Pause";
+    EXPECT_EQ(win::GetBlockedWaitCount(), 0u) << "no painter waits on the clock";
+    ExpectRowsAreFrames();
+}
+
 } // namespace
