@@ -1,10 +1,11 @@
 // The command bars: the chief header of the bar library. It gathers the bar manager, its bars, dock sites,
-// categories and groups, the items (buttons, sub items, edits) and their links, the painter families, the
+// categories and groups, the items (buttons, sub items, edits, combos) and their links, the painter families, the
 // library's registries and start-up, and the shared utilities.
 #pragma once
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBarCategories.h"
+#include "bars/xbBarCombo.h"
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarControl.h"
 #include "bars/xbBarEdit.h"

@@ -109,7 +109,7 @@ public:
     void Enter(bool byMouse) override;
     bool ClosesMenusOnClick() override { return false; }
     win::HWND GetChildWindow() override { return FChildWindow; }
-    win::TRect GetEditRect() override { return FEditRect; }
+    win::TRect GetEditRect() override { return GetChildWindowRect(); }
     bool IsEditing() override { return FFocused; }
     // A combo control's drop-down window is open.
     virtual bool IsDropDownOpen() const { return false; }

@@ -1,5 +1,6 @@
 #include "bars/xbBarHooks.h"
 
+#include "bars/xbBarCombo.h"
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarControl.h"
 #include "bars/xbBarToolbar.h"
@@ -271,6 +272,12 @@ bool HandleKey(uint16_t key, win::LPARAM lParam) {
     return false;
 }
 
+// The open drop-down window of the window's selected combo control, null when none.
+win::HWND OpenDropDownOf(TCustomxbBarControl* window) {
+    auto* combo = window ? dynamic_cast<TCustomxbBarComboControl*>(window->GetSelectedControl()) : nullptr;
+    return combo && combo->IsDropDownOpen() ? combo->GetDropDownWindow() : nullptr;
+}
+
 // The item control the mouse is over: the selection of the bar window under the mouse, or of the active
 // window while it holds the mouse.
 TxbBarItemControl* ItemControlUnderMouse(win::HWND mouseWindow, const win::TPoint& point) {
@@ -279,8 +286,9 @@ TxbBarItemControl* ItemControlUnderMouse(win::HWND mouseWindow, const win::TPoin
         if (window->AliveWatch().Alive())
             return window->GetSelectedControl();
     TCustomxbBarControl* active = GetActiveBarControl();
-    if (win::GetCapture() && active && active->HandleAllocated() &&
-        win::WindowFromPoint(point) == active->GetHandle())
+    if (!win::GetCapture() || !active || !active->HandleAllocated())
+        return nullptr;
+    if (win::WindowFromPoint(point) == active->GetHandle() || OpenDropDownOf(active))
         return active->GetSelectedControl();
     return nullptr;
 }
@@ -293,7 +301,9 @@ bool InsideActiveChain(win::HWND mouseWindow) {
         if (mouseWindow == w->GetHandle() || win::GetParent(mouseWindow) == w->GetHandle())
             return true;
     }
-    return false;
+    // The open list of the active window's combo counts as part of the chain.
+    const win::HWND dropDown = OpenDropDownOf(GetLiveActiveBarControl());
+    return dropDown && (mouseWindow == dropDown || win::IsChild(dropDown, mouseWindow));
 }
 
 bool IsButtonPress(win::WPARAM message) {

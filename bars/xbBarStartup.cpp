@@ -3,6 +3,7 @@
 // by the last shut-down.
 #include "bars/xbBarButton.h"
 #include "bars/xbBarCategories.h"
+#include "bars/xbBarCombo.h"
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarEdit.h"
 #include "bars/xbBarItem.h"
@@ -39,6 +40,7 @@ void RegisterBarTables() {
     RegisterDockControlTables();
     RegisterBarButtonTables();
     RegisterBarEditTables();
+    RegisterBarComboTables();
     RegisterBarSubItemTables();
     RegisterBarPopupMenuTables();
 }

@@ -1,14 +1,6 @@
 // Edit items on real toolbar windows: the item's values, scripted typing through the headless screen's input
 // queue (so the bar hooks see every key), and the frame and value drawn by the Standard painter.
-#include "PaintTestSupport.h"
-#include "ToolbarTestSupport.h"
-
-#include "bars/xbBarDraw.h"
-#include "bars/xbBarEdit.h"
-#include "bars/xbBarHooks.h"
-#include "platform/win/user/Keys.h"
-#include "platform/win/user/Messages.h"
-#include "platform/win/user/controls/CommCtrl.h"
+#include "WindowItemFixture.h"
 
 #include <memory>
 #include <string>
@@ -19,78 +11,11 @@ using namespace barstest;
 
 namespace {
 
-// The queue as a program's message loop runs it: key-downs become characters.
-void Pump() {
-    win::MSG m;
-    while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
-        win::TranslateMessage(&m);
-        win::DispatchMessage(&m);
-    }
-}
-
-class EditItemTest : public ToolbarFixture {
+class EditItemTest : public WindowItemFixture {
 protected:
-    void SetUp() override {
-        ToolbarFixture::SetUp();
-        vcl::Application->OnException = [this](vcl::TObject*, const std::exception& e) { Errors.push_back(e.what()); };
-        Form->SetBounds(50, 50, 640, 480);
-    }
-    void TearDown() override {
-        while (GetActiveBarControl())
-            GetActiveBarControl()->DeactivateAll();
-        ToolbarFixture::TearDown();
-    }
-    // A shown, active form with a docked toolbar holding a button and an edit item.
     TxbBarEdit* MakeEditBar(const std::string& text = "old") {
-        Bar = Manager->GetBars()->Add();
-        Bar->SetDockingStyle(dsTop);
-        auto* button = new TxbBarButton(Form);
-        button->SetCaption("&Go");
-        Bar->GetItemLinks()->Add()->SetItem(button);
-        Edit = new TxbBarEdit(Form);
-        Edit->SetCaption("&Name");
-        Edit->SetText(text);
-        Edit->OnChange = [this](vcl::TObject*) { Changes.push_back(Edit->GetText()); };
-        Edit->OnCurChange = [this](vcl::TObject*) { ++CurChanges; };
-        Bar->GetItemLinks()->Add()->SetItem(Edit);
-        auto* after = new TxbBarButton(Form);
-        after->SetCaption("&After");
-        Bar->GetItemLinks()->Add()->SetItem(after);
-        Bar->SetVisible(true);
-        Form->Show();
-        win::SetForegroundWindow(Form->GetHandle());
-        win::SetActiveWindow(Form->GetHandle());
-        win::SetFocus(Form->GetHandle());
-        Pump();
-        Bar->GetControl()->HandleNeeded();
-        Pump();
+        ShowBarWith(new TxbBarEdit(Form), text);
         return Edit;
-    }
-    TxbBarEditControl* EditControl() {
-        return dynamic_cast<TxbBarEditControl*>(Bar->GetItemLinks()->GetItem(1)->GetControl());
-    }
-    win::TRect EditScreenRect() { return Bar->GetControl()->GetItemScreenRect(EditControl()); }
-    void ClickAt(win::TPoint p) {
-        FScreen.InjectMouse(win::MouseAction::Move, p);
-        FScreen.InjectMouse(win::MouseAction::LeftDown, p);
-        FScreen.InjectMouse(win::MouseAction::LeftUp, p);
-        Pump();
-    }
-    void ClickIntoEdit() {
-        const win::TRect r = EditScreenRect();
-        ClickAt({r.Left + 10, (r.Top + r.Bottom) / 2});
-    }
-    void Key(int vk, bool down) {
-        FScreen.InjectKey(vk, down);
-        Pump();
-    }
-    void Press(int vk) {
-        Key(vk, true);
-        Key(vk, false);
-    }
-    void Type(const std::string& text) {
-        FScreen.InjectText(text);
-        Pump();
     }
     std::pair<int, int> Selection() {
         win::DWORD start = 0, end = 0;
@@ -98,13 +23,6 @@ protected:
                          reinterpret_cast<win::LPARAM>(&end));
         return {int(start), int(end)};
     }
-    std::string WindowText() { return EditControl()->GetText(); }
-
-    TxbBar* Bar = nullptr;
-    TxbBarEdit* Edit = nullptr;
-    std::vector<std::string> Changes;
-    int CurChanges = 0;
-    std::vector<std::string> Errors;
 };
 
 TEST_F(EditItemTest, ValuesAndRegistration) {
@@ -274,9 +192,7 @@ TEST_F(EditItemTest, FocusEditorOnAToolbarEditsAndInAMenuDoesNothing) {
 
 TEST_F(EditItemTest, TheStandardPainterDrawsTheFrameAndTheValue) {
     MakeEditBar("");
-    Pump();
-    win::UpdateWindow(Bar->GetControl()->GetHandle());
-    Pump();
+    Repaint();
     // The control draws over the whole thickness of its row, centred on its own rectangle.
     win::TRect r = EditScreenRect();
     const int32_t thickness = Bar->GetItemLinks()->GetItem(1)->RowThickness;
@@ -301,9 +217,7 @@ TEST_F(EditItemTest, TheStandardPainterDrawsTheFrameAndTheValue) {
     // Highlighted: a sunken outer edge (shadow top and left, highlight bottom and right), the inner ring in
     // the bar's brush.
     FScreen.InjectMouse(win::MouseAction::Move, {r.Left + 10, midY});
-    Pump();
-    win::UpdateWindow(Bar->GetControl()->GetHandle());
-    Pump();
+    Repaint();
     ASSERT_EQ(Bar->GetControl()->GetSelectedControl(), EditControl());
     for (const Probe& p : {Probe{"top", (r.Left + r.Right) / 2, r.Top, Sys(win::COLOR_BTNSHADOW)},
                            Probe{"left", r.Left, midY, Sys(win::COLOR_BTNSHADOW)},
@@ -316,9 +230,7 @@ TEST_F(EditItemTest, TheStandardPainterDrawsTheFrameAndTheValue) {
     }
     // Disabled: the inner ring in the highlight colour, the value area in the bar's colour.
     Edit->SetEnabled(false);
-    Pump();
-    win::UpdateWindow(Bar->GetControl()->GetHandle());
-    Pump();
+    Repaint();
     EXPECT_EQ(FScreen.ScreenPixel(r.Left + 1, midY), Sys(win::COLOR_BTNHIGHLIGHT));
     EXPECT_EQ(FScreen.ScreenPixel(r.Left + 2, midY), face);
 }
