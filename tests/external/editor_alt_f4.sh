@@ -6,24 +6,14 @@
 # $1 is the build folder.
 # Budget: 45 s
 set -u
-BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
 DATA=$(cd "$HERE/../data/editor" && pwd)
-source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/editor_check.sh"
-editor_need
-[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
-
-editor_setup 1024x768x24
-W=$EDITOR_WORK
-TITLE="Quorvane Loomwick Version 7.5"
+editor_begin "${1:-}"
 cp "$DATA/disposal.gif" "$W/disposal.gif"
 
-editor_start "$BUILD"
-editor_find_window "$TITLE - [UNTITLED]"
-editor_key ctrl+o
-editor_file_dialog "$W/disposal.gif"
-editor_wait_title "$TITLE - $W/disposal.gif"
+editor_untitled
+editor_open "$W/disposal.gif"
 editor_key alt
 editor_key Escape Escape
 kill -0 "$EDITOR_PID" 2>/dev/null || editor_fail "Alt alone ended the program"

@@ -6,29 +6,18 @@
 # name in Qt's save dialog; the saved file passes gifsicle --info with 12 images of 320 x 240, each of
 # delay 0.07s, looping forever.
 # $1 is the build folder.
-# Budget: 120 s
+# Budget: 60 s
 set -u
-BUILD=${1:?build folder}
-BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "skipped: no build folder $1"; exit 77; }
 HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/editor_check.sh"
-editor_need ffmpeg gifsicle
 ffmpeg -hide_banner -encoders 2>/dev/null | grep -qE '^ V[^ ]* +mjpeg ' || { echo "skipped: ffmpeg has no MJPEG encoder"; exit 77; }
-[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
-
-editor_setup 1024x768x24
-W=$EDITOR_WORK
-TITLE="Quorvane Loomwick Version 7.5"
+editor_begin "${1:-}" ffmpeg gifsicle
 convert -delay 50 -size 60x40 xc:red xc:lime -loop 0 "$W/anim.gif" || editor_fail "ImageMagick made no animation"
 ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=15 -frames:v 12 -c:v mjpeg -q:v 3 "$W/clip.avi" ||
     editor_fail "ffmpeg made no AVI"
 
-editor_start "$BUILD"
-editor_find_window "$TITLE - [UNTITLED]"
-editor_key ctrl+o
-editor_file_dialog "$W/anim.gif"
-editor_wait_title "$TITLE - $W/anim.gif"
+editor_untitled
+editor_open "$W/anim.gif"
 
 # The progress window is looked for (shown on the X display) from before the path is typed until it has
 # been seen; the screen is grabbed then.

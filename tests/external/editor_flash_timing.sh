@@ -8,25 +8,14 @@
 # $1 is the build folder.
 # Budget: 60 s
 set -u
-BUILD=${1:?build folder}
-BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "skipped: no build folder $1"; exit 77; }
 HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/editor_check.sh"
-editor_need python3
-[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
-
-editor_setup 1024x768x24
-W=$EDITOR_WORK
-TITLE="Quorvane Loomwick Version 7.5"
+editor_begin "${1:-}" python3
 convert -size 60x40 -delay 10 xc:red -delay 20 xc:lime -delay 5 xc:blue -loop 0 "$W/anim.gif" ||
     editor_fail "ImageMagick made no animation"
 
-editor_start "$BUILD"
-editor_find_window "$TITLE - [UNTITLED]"
-editor_key ctrl+o
-editor_file_dialog "$W/anim.gif"
-editor_wait_title "$TITLE - $W/anim.gif"
+editor_untitled
+editor_open "$W/anim.gif"
 
 # File: New, Open, Save, Save As, then the Flash movie.
 editor_key alt+f

@@ -8,19 +8,11 @@
 # pixels equal ImageMagick's crop of the PNG to 60 x 40 from its top-left corner (compare -metric AE 0); the
 # other frames keep their colours.
 # $1 is the build folder.
-# Budget: 120 s
+# Budget: 60 s
 set -u
-BUILD=${1:?build folder}
-BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "skipped: no build folder $1"; exit 77; }
 HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/editor_check.sh"
-editor_need gifsicle identify compare
-[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
-
-editor_setup 1024x768x24
-W=$EDITOR_WORK
-TITLE="Quorvane Loomwick Version 7.5"
+editor_begin "${1:-}" gifsicle identify compare
 
 convert -delay 50 -size 60x40 xc:red xc:lime xc:blue -loop 0 "$W/anim.gif" || editor_fail "ImageMagick made no animation"
 # 70 x 40, 16 colours in two rows of eight bands: the trimmed frame shows which columns and rows it kept.
@@ -32,11 +24,8 @@ convert -size 1x1 \( xc:'#000000' xc:'#800000' xc:'#008000' xc:'#808000' xc:'#00
     editor_fail "the PNG is $(identify -format '%w x %h with %k colours' "$W/wide.png")"
 convert "$W/wide.png" -crop 60x40+0+0 +repage "$W/expected.png"
 
-editor_start "$BUILD"
-editor_find_window "$TITLE - [UNTITLED]"
-editor_key ctrl+o
-editor_file_dialog "$W/anim.gif"
-editor_wait_title "$TITLE - $W/anim.gif"
+editor_untitled
+editor_open "$W/anim.gif"
 
 editor_key ctrl+i
 editor_file_dialog "$W/wide.png"
@@ -56,13 +45,9 @@ editor_row_has_text -1 || editor_fail "no first row above the selected one"
 editor_row_has_text 2 || editor_fail "no fourth row"
 editor_row_empty 3 || editor_fail "a fifth row"
 
-before=$(stat -c %Y.%s "$W/anim.gif")
+before=$(stat -c %.9Y.%s "$W/anim.gif")
 editor_key ctrl+s
-for i in $(seq 50); do
-    [ "$(stat -c %Y.%s "$W/anim.gif")" != "$before" ] && break
-    sleep 0.2
-done
-[ "$(stat -c %Y.%s "$W/anim.gif")" != "$before" ] || editor_fail "Ctrl+S wrote nothing"
+wait_until 10 eval '[ "$(stat -c %.9Y.%s "$W/anim.gif")" != "$before" ]' || editor_fail "Ctrl+S wrote nothing"
 editor_quit
 
 # The file: four frames of the screen's size, the new one second and trimmed from the PNG's top-left corner.

@@ -10,17 +10,9 @@
 # $1 is the build folder.
 # Budget: 60 s
 set -u
-BUILD=${1:?build folder}
-BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "skipped: no build folder $1"; exit 77; }
 HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/editor_check.sh"
-editor_need gifsicle compare
-[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
-
-editor_setup 1024x768x24
-W=$EDITOR_WORK
-TITLE="Quorvane Loomwick Version 7.5"
+editor_begin "${1:-}" gifsicle compare
 
 convert -size 200x150 gradient:skyblue-white "$W/bg.gif" &&
     convert -size 40x40 xc:none -fill red -draw "circle 20,20 20,38" "$W/red.gif" &&
@@ -43,11 +35,8 @@ info_frames() {
 info_frames "$W/localpal.gif" >"$W/expected.txt"
 [ "$(wc -l <"$W/expected.txt")" = 4 ] || editor_fail "localpal.gif has not 4 frames"
 
-editor_start "$BUILD"
-editor_find_window "$TITLE - [UNTITLED]"
-editor_key ctrl+o
-editor_file_dialog "$W/disposal.gif"
-editor_wait_title "$TITLE - $W/disposal.gif"
+editor_untitled
+editor_open "$W/disposal.gif"
 
 editor_key ctrl+i
 editor_file_dialog "$W/localpal.gif"

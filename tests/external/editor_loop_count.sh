@@ -9,26 +9,16 @@
 # $1 is the build folder.
 # Budget: 60 s
 set -u
-BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
 DATA=$(cd "$HERE/../data/editor" && pwd)
-source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/editor_check.sh"
-editor_need gifsicle compare tesseract
-[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
-
-editor_setup 1024x768x24
-W=$EDITOR_WORK
-TITLE="Quorvane Loomwick Version 7.5"
+editor_begin "${1:-}" gifsicle compare tesseract
 GIF=$W/disposal.gif
 cp "$DATA/disposal.gif" "$GIF"
 gifsicle --info "$GIF" | grep -q "loop forever" || editor_fail "the fixture does not loop forever"
 
-editor_start "$BUILD"
-editor_find_window "$TITLE - [UNTITLED]"
-editor_key ctrl+o
-editor_file_dialog "$GIF"
-editor_wait_title "$TITLE - $GIF"
+editor_untitled
+editor_open "$GIF"
 editor_click_text Play lowest
 editor_key Tab Home shift+End
 editor_type "5"

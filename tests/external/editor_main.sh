@@ -3,7 +3,7 @@
 # ImageMagick (a white 120 x 100 screen, frame 1 a red square, frame 2 a green one, frame 3 a blue one, 0.40 s
 # each, looping) and optimised by gifsicle -O2 (sub-rectangles with transparency) is opened with Ctrl+O, its
 # path typed into Qt's file dialog: the title shows the path and the screen frame 1's red and no green or
-# blue. Ctrl+P plays it: grabs over 2 s show green and blue. Ctrl+X stops; Alt+D, Home, Shift+End, "1.25"
+# blue. Ctrl+P plays it: grabs of the window show green and blue. Ctrl+X stops; Alt+D, Home, Shift+End, "1.25"
 # and Tab give frame 1 a delay of 1.25 s; Ctrl+S saves; the window is moved; Alt+F, X ends the program
 # without a question. Then gifsicle --info shows frame 1 with delay 1.25s and every other delay, disposal,
 # sub-rectangle, transparency and the loop as in the original, ImageMagick reads the delays "125 40 40", the
@@ -13,19 +13,9 @@
 # $1 is the build folder.
 # Budget: 180 s
 set -u
-BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/editor_check.sh"
-editor_need
-for tool in gifsicle identify compare; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
-[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
-
-editor_setup 1024x768x24
-W=$EDITOR_WORK
-TITLE="Quorvane Loomwick Version 7.5"
+editor_begin "${1:-}" gifsicle identify compare
 RED="rgb(255,0,0)" GREEN="rgb(0,255,0)" BLUE="rgb(0,0,255)"
 
 # The animation.
@@ -40,11 +30,8 @@ GIF=$W/anims/edited.gif
 gifsicle --info "$W/original.gif" | grep -q "transparent" || editor_fail "the optimised animation has no transparency"
 
 # Open.
-editor_start "$BUILD"
-editor_find_window "$TITLE - [UNTITLED]"
-editor_key ctrl+o
-editor_file_dialog "$GIF"
-editor_wait_title "$TITLE - $GIF"
+editor_untitled
+editor_open "$GIF"
 wait_for_pixels "$W/opened.png" 20 "$RED" 1600
 red=$(editor_count_colour "$W/opened.png" "$RED")
 green=$(editor_count_colour "$W/opened.png" "$GREEN")
@@ -52,30 +39,31 @@ blue=$(editor_count_colour "$W/opened.png" "$BLUE")
 echo "opened: red $red, green $green, blue $blue pixels"
 [ "$red" -ge 1600 ] && [ "$green" -eq 0 ] && [ "$blue" -eq 0 ] || editor_fail "frame 1 is not shown after opening"
 
-# Play for 2 s.
+# Play: frames 2 and 3 show. Each grab is of the main window alone, and the grabs come at uneven times: on a
+# busy machine a grab of the whole screen and its counts took about as long as the animation's round of
+# 1.2 s, and grabs at that steady pace saw the same frame every time.
 editor_key ctrl+p
 seen_green=0 seen_blue=0
 played() {
+    import -window "$EDITOR_WINDOW" "$W/play.png" 2>/dev/null || return 1
     [ "$(editor_count_colour "$W/play.png" "$GREEN")" -ge 1600 ] && seen_green=1
     [ "$(editor_count_colour "$W/play.png" "$BLUE")" -ge 1600 ] && seen_blue=1
-    [ "$seen_green" = 1 ] && [ "$seen_blue" = 1 ]
+    [ "$seen_green" = 1 ] && [ "$seen_blue" = 1 ] && return 0
+    sleep "0.$((RANDOM % 6))"
+    return 1
 }
-wait_for_grab "$W/play.png" 20 played
+wait_until 30 played
 echo "playing: green seen $seen_green, blue seen $seen_blue"
 [ "$seen_green" = 1 ] && [ "$seen_blue" = 1 ] || editor_fail "playing did not show frames 2 and 3"
 editor_key ctrl+x
 
 # Frame 1's delay, typed; save.
-before=$(stat -c %Y.%s "$GIF")
+before=$(stat -c %.9Y.%s "$GIF")
 editor_key alt+d Home shift+End
 editor_type "1.25"
 editor_key Tab
 editor_key ctrl+s
-for i in $(seq 50); do
-    [ "$(stat -c %Y.%s "$GIF")" != "$before" ] && break
-    sleep 0.2
-done
-[ "$(stat -c %Y.%s "$GIF")" != "$before" ] || editor_fail "Ctrl+S wrote nothing"
+wait_until 10 eval '[ "$(stat -c %.9Y.%s "$GIF")" != "$before" ]' || editor_fail "Ctrl+S wrote nothing"
 
 # Move the window, then Alt+F, X: the program ends without asking.
 xdotool windowmove --sync "$EDITOR_WINDOW" 40 30 2>/dev/null || xdotool windowmove "$EDITOR_WINDOW" 40 30

@@ -10,17 +10,10 @@
 # $1 is the build folder.
 # Budget: 60 s
 set -u
-BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
 DATA=$(cd "$HERE/../data/editor" && pwd)
-source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/editor_check.sh"
-editor_need tesseract
-[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
-
-editor_setup 1024x768x24
-W=$EDITOR_WORK
-TITLE="Quorvane Loomwick Version 7.5"
+editor_begin "${1:-}" tesseract
 cp "$DATA/disposal.gif" "$W/disposal.gif"
 printf 'no picture at all, only these words\n' >"$W/damaged-animation-file.gif"
 
@@ -50,11 +43,8 @@ box_reads() {
     done
 }
 
-editor_start "$BUILD"
-editor_find_window "$TITLE - [UNTITLED]"
-editor_key ctrl+o
-editor_file_dialog "$W/disposal.gif"
-editor_wait_title "$TITLE - $W/disposal.gif"
+editor_untitled
+editor_open "$W/disposal.gif"
 editor_key alt+d Home shift+End
 editor_type "0.75"
 editor_key Tab

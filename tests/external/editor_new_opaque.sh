@@ -10,24 +10,16 @@
 # $1 is the build folder.
 # Budget: 60 s
 set -u
-BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
 DATA=$(cd "$HERE/../data/editor" && pwd)
-source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/editor_check.sh"
-editor_need gifsicle compare
-[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
-
-editor_setup 1024x768x24
-W=$EDITOR_WORK
-TITLE="Quorvane Loomwick Version 7.5"
+editor_begin "${1:-}" gifsicle compare
 mkdir -p "$W/pictures"
 cp "$DATA/ins.jpg" "$W/pictures/ins.jpg"
 convert -size 160x120 xc:white -fill black -draw "rectangle 40,30 119,89" "$W/pictures/logo.gif" ||
     editor_fail "ImageMagick made no GIF"
 
-editor_start "$BUILD"
-editor_find_window "$TITLE - [UNTITLED]"
+editor_untitled
 editor_key ctrl+n
 editor_wait_window "Animation Wizard"
 wizard=$EDITOR_DIALOG

@@ -6,15 +6,10 @@
 # $1 is the build folder.
 # Budget: 60 s
 set -u
-BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/bar_drag.sh"
 source "$HERE/lib/editor_check.sh"
-editor_need xwininfo
-[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
-editor_setup 1024x768x24
-TITLE="Quorvane Loomwick Version 7.5 - [UNTITLED]"
+editor_begin "${1:-}" xwininfo
 
 # The top-level windows other than the main window that hold a point.
 window_at_point() {
@@ -25,8 +20,7 @@ window_at_point() {
 }
 origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }'; }
 
-editor_start "$BUILD"
-editor_find_window "$TITLE" || editor_fail "no main window"
+editor_untitled
 # The window has laid out its bars and painted before the grip is pressed.
 wait_for_still "$EDITOR_WORK/ready.png" 20 || editor_fail "the main window did not settle"
 read -r wx wy < <(origin "$EDITOR_WINDOW")
@@ -49,7 +43,7 @@ bar_wait_window_at_point 0 $((wx + 200)) $((wy + 60)) || editor_fail "the toolba
 echo "dragged back: docked again"
 editor_stop
 editor_start "$BUILD"
-editor_find_window "$TITLE" || editor_fail "no main window after the restart"
+editor_untitled
 sleep 0.5
 [ -z "$(window_at_point $((wx + 200)) $((wy + 60)))" ] || editor_fail "the toolbar floats after a restart"
 [ -z "$(window_at_point "$tx" "$ty")" ] || editor_fail "a window floats where the toolbar was dragged to, after a restart"

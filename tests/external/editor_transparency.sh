@@ -17,17 +17,10 @@
 # $1 is the build folder.
 # Budget: 60 s
 set -u
-BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
 DATA=$(cd "$HERE/../data/editor" && pwd)
-source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/editor_check.sh"
-editor_need gifsicle compare tesseract
-[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
-
-editor_setup 1024x768x24
-W=$EDITOR_WORK
-TITLE="Quorvane Loomwick Version 7.5"
+editor_begin "${1:-}" gifsicle compare tesseract
 ORIGINAL=$DATA/localpal.gif
 cp "$ORIGINAL" "$W/a.gif"
 cp "$ORIGINAL" "$W/b.gif"
@@ -59,13 +52,10 @@ same_frames() {
     echo "($name) the saved frames are the expected ones"
 }
 
-editor_start "$BUILD"
-editor_find_window "$TITLE - [UNTITLED]"
+editor_untitled
 
 # (a) Unticking the box.
-editor_key ctrl+o
-editor_file_dialog "$W/a.gif"
-editor_wait_title "$TITLE - $W/a.gif"
+editor_open "$W/a.gif"
 before=$(stat -c %Y.%s "$W/a.gif")
 editor_click_text Transparency
 editor_key ctrl+s
@@ -75,9 +65,7 @@ gifsicle --no-transparent "$ORIGINAL" -o "$W/a-expected.gif" &&
 same_frames a "$W/a.gif" "$W/a-expected"
 
 # (b) Frame 2's own colour.
-editor_key ctrl+o
-editor_file_dialog "$W/b.gif"
-editor_wait_title "$TITLE - $W/b.gif"
+editor_open "$W/b.gif"
 # Row 2: the second "b.gif" from the top.
 editor_click_text b.gif 2
 editor_key alt+c

@@ -1,35 +1,45 @@
 #!/usr/bin/env bash
-# The editor's image-tag dialog checked with a parser nobody here wrote: test_app's HtmlTagExternal test
-# (run with LOOMWICK_APP_EXTERNAL_DIR) types attributes into the dialog, quotes, markup, an entity and text
-# outside ASCII among them, and writes the tags it makes to tags.txt; Python's html.parser must read every
-# tag back as one img element (inside one a element when a link was typed) whose attributes are src,
-# height, width, alt and border in that order, each with the value typed (an entity typed is read as the
-# entity it is), and no attribute more.
+# The editor's image-tag dialog checked with a parser nobody here wrote (part "tag"): test_app's
+# HtmlTagExternal test (run with LOOMWICK_APP_EXTERNAL_DIR) types attributes into the dialog, quotes, markup,
+# an entity and text outside ASCII among them, and writes the tags it makes to tags.txt; Python's html.parser
+# must read every tag back as one img element (inside one a element when a link was typed) whose attributes
+# are src, height, width, alt and border in that order, each with the value typed (an entity typed is read as
+# the entity it is), and no attribute more.
 #
-# Then the new-animation wizard on a virtual X display, driven with xdotool as a user would, with a fresh
-# configuration: Ctrl+N, a click on Next (its place from the wizard's layout), Alt+A and in Qt's file dialog
-# the folder of three PNG files of 80 x 60 made by ImageMagick (gradients, so more than 16 colours each), then
-# their names as one quoted list and Return, Next and Finish by clicks; the first image's palette question is
-# answered with "Make this the Default" ticked (Alt+D, Return), so the others are not asked. The list shows
-# three rows (screenshot kept), Ctrl+S and a path save it: gifsicle --info shows 3 frames of delay 1.00s and
-# "loop forever". Then the optimisation wizard (Alt+T, Up, Return: the Tools menu's last item; Next, Next and
-# Finish by clicks) and Ctrl+S: the new file's coalesced frames equal those of the file saved before
-# (compare -metric AE 0). Last the image-tag dialog (Alt+T, Up, Up, Return) is walked with the keyboard:
-# Shift+Tab, then the arrows between its buttons, and Return copies the tag (xclip reads it back).
-# Usage: editor_wizards.sh BUILD_DIR. Exits 77 when a tool is missing (the desktop part alone is skipped
-# without Xvfb, xdotool, xclip, ImageMagick or gifsicle).
-# Budget: 120 s
+# Then the wizards on a virtual X display, driven with xdotool as a user would, with a fresh configuration.
+# Part "new": the new-animation wizard: Ctrl+N, a click on Next (its place from the wizard's layout), Alt+A
+# and in Qt's file dialog the folder of three PNG files of 80 x 60 made by ImageMagick (gradients, so more
+# than 16 colours each), then their names as one quoted list and Return, Next and Finish by clicks; the first
+# image's palette question is answered with "Make this the Default" ticked (Alt+D, Return), so the others are
+# not asked. The list shows three rows (screenshot kept), Ctrl+S and a path save it: gifsicle --info shows 3
+# frames of delay 1.00s and "loop forever". Then the optimisation wizard (Alt+T, Up, Return: the Tools menu's
+# last item; Next, Next and Finish by clicks) and Ctrl+S: the new file's coalesced frames equal those of the
+# file saved before (compare -metric AE 0).
+# Part "copy": with a GIF made by ImageMagick opened, the image-tag dialog (Alt+T, Up, Up, Return) is walked
+# with the keyboard: Shift+Tab, then the arrows between its buttons, and Return copies the tag (xclip reads
+# it back).
+# Usage: editor_wizards.sh BUILD_DIR [PART] (CTest runs each part as an entry of its own; without a part the
+# script runs them all). Exits 77 when a tool is missing.
+# Budget: 60 s
+# Parts: tag new copy
 set -u
 
-build=${1:?usage: editor_wizards.sh BUILD_DIR}
-build=$(cd "$build" 2>/dev/null && pwd) || { echo "skip: no build folder $1"; exit 77; }
+build=${1:?usage: editor_wizards.sh BUILD_DIR [PART]}
+part=${2:-}
+if [[ -z $part ]]; then
+    status=0
+    for part in tag new copy; do
+        bash "$0" "$build" "$part" || status=1
+    done
+    exit $status
+fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-program=$build/tests/test_app
-for tool in python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
-done
-[[ -x $program ]] || { echo "skip: $program is not built"; exit 77; }
 
+if [[ $part == tag ]]; then
+build=$(cd "$build" 2>/dev/null && pwd) || { echo "skip: no build folder $1"; exit 77; }
+program=$build/tests/test_app
+command -v python3 >/dev/null 2>&1 || { echo "skip: python3 is missing"; exit 77; }
+[[ -x $program ]] || { echo "skip: $program is not built"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-wizards-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -89,29 +99,21 @@ for case in cases:
 raise SystemExit(1 if bad else 0)
 PY
 
-# ---- The new-animation wizard and the optimisation wizard on the desktop ----------------------------------
-for tool in Xvfb xdotool xclip import convert compare identify gifsicle timeout; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped the desktop part: $tool is not installed"; exit $fail; }
-done
-[[ -x $build/loomwick ]] || { echo "FAIL: missing $build/loomwick"; exit 1; }
-source "$here/lib/xvfb.sh"
-source "$here/lib/editor_check.sh"
-editor_setup 1024x768x24
-# The work folder goes too; the server's stop stays first in the trap (setting the trap alone dropped it and
-# left the X server running after the check).
-trap 'editor_stop; rm -rf "$EDITOR_WORK" "$work"' EXIT
-xvfb_chain_exit_trap
-W=$EDITOR_WORK
-TITLE="Quorvane Loomwick Version 7.5"
+    exit $fail
+fi
 
+# ---- The wizards on the desktop ----------------------------------------------------------------------------
+source "$here/lib/editor_check.sh"
+editor_begin "$build" xclip compare identify gifsicle
+
+if [[ $part == new ]]; then
 # Three pictures of one size, more than 16 colours each.
 mkdir -p "$W/pictures"
 convert -size 80x60 gradient:red-blue "$W/pictures/a.png" &&
     convert -size 80x60 gradient:lime-yellow "$W/pictures/b.png" &&
     convert -size 80x60 gradient:navy-white "$W/pictures/c.png" || editor_fail "ImageMagick made no pictures"
 
-editor_start "$build"
-editor_find_window "$TITLE - [UNTITLED]"
+editor_untitled
 editor_key ctrl+n
 editor_wait_window "Animation Wizard"
 wizard=$EDITOR_DIALOG
@@ -134,14 +136,12 @@ editor_row_has_text 1 || editor_fail "no second row"
 editor_row_has_text 2 || editor_fail "no third row"
 editor_row_empty 3 || editor_fail "a fourth row"
 
-# wait_saved FILE OLD: waits until the file's time and size differ from OLD ("" before it exists).
+# wait_saved FILE OLD: waits until the file's time (to the nanosecond) and size differ from OLD ("" before it
+# exists).
 wait_saved() {
-    for i in $(seq 75); do
-        [ -s "$1" ] && [ "$(stat -c %Y.%s "$1")" != "$2" ] && return 0
-        sleep 0.2
-    done
-    editor_fail "$1 was not written"
+    wait_until 15 file_changed "$@" || editor_fail "$1 was not written"
 }
+file_changed() { [ -s "$1" ] && [ "$(stat -c %.9Y.%s "$1")" != "$2" ]; }
 editor_key ctrl+s
 editor_file_dialog "$W/new.gif"
 editor_wait_title "$TITLE - $W/new.gif"
@@ -154,8 +154,7 @@ grep -q " 3 images" "$W/info.txt" || editor_fail "the saved file has not 3 frame
 grep -q "loop forever" "$W/info.txt" || editor_fail "the saved file does not loop forever"
 
 # The optimisation wizard, then the file saved again.
-stamp=$(stat -c %Y.%s "$W/new.gif")
-sleep 1 # a new time stamp for the next save
+stamp=$(stat -c %.9Y.%s "$W/new.gif")
 editor_key alt+t
 editor_key Up Return
 editor_wait_window "GIF Optimization Wizard"
@@ -167,6 +166,30 @@ editor_wait_gone "$optimize"
 editor_key ctrl+s
 wait_saved "$W/new.gif" "$stamp"
 
+editor_quit
+
+# The coalesced frames, each file's stacked into one picture: the pictures of the wizard, and the optimised
+# file showing what the file before it showed.
+convert "$W/before.gif" -coalesce -append "$W/before.png" &&
+    convert "$W/new.gif" -coalesce -append "$W/after.png" &&
+    convert "$W/pictures/a.png" "$W/pictures/b.png" "$W/pictures/c.png" -append "$W/pictures.png" ||
+    editor_fail "ImageMagick cannot read the saved files"
+[ "$(identify -format '%n ' "$W/new.gif" | awk '{print $1}')" = 3 ] || editor_fail "the optimised file has not 3 frames"
+differ=$(compare -metric AE "$W/before.png" "$W/after.png" null: 2>&1)
+echo "optimised: $(stat -c %s "$W/before.gif") bytes before, $(stat -c %s "$W/new.gif") after;" \
+    "pixels that differ: $differ"
+[ "$differ" = 0 ] || editor_fail "the optimised animation shows other pictures ($differ pixels differ)"
+identify -format '%wx%h ' "$W/before.png" "$W/pictures.png" | grep -qx "80x180 80x180 " ||
+    editor_fail "the saved frames are not three of 80 x 60"
+echo "editor wizards: a new animation of three pictures built, saved, optimised and saved again"
+exit 0
+fi
+
+# ---- Part copy: the image-tag dialog's buttons --------------------------------------------------------------
+[[ $part == copy ]] || { echo "no part $part"; exit 1; }
+convert -size 80x60 gradient:red-blue "$W/new.gif" || editor_fail "ImageMagick made no picture"
+editor_untitled
+editor_open "$W/new.gif"
 # The arrows on the image-tag dialog's buttons: Shift+Tab from the first edit reaches Close, Up moves to
 # "Copy To Clipboard", Down back and Up again, and Return clicks the button the arrows reached: the code is
 # on the desktop's clipboard and the dialog is still open. Esc closes it.
@@ -186,19 +209,4 @@ EDITOR_DIALOG=$tag
 editor_dialog_key Escape
 editor_wait_gone "$tag"
 editor_quit
-
-# The coalesced frames, each file's stacked into one picture: the pictures of the wizard, and the optimised
-# file showing what the file before it showed.
-convert "$W/before.gif" -coalesce -append "$W/before.png" &&
-    convert "$W/new.gif" -coalesce -append "$W/after.png" &&
-    convert "$W/pictures/a.png" "$W/pictures/b.png" "$W/pictures/c.png" -append "$W/pictures.png" ||
-    editor_fail "ImageMagick cannot read the saved files"
-[ "$(identify -format '%n ' "$W/new.gif" | awk '{print $1}')" = 3 ] || editor_fail "the optimised file has not 3 frames"
-differ=$(compare -metric AE "$W/before.png" "$W/after.png" null: 2>&1)
-echo "optimised: $(stat -c %s "$W/before.gif") bytes before, $(stat -c %s "$W/new.gif") after;" \
-    "pixels that differ: $differ"
-[ "$differ" = 0 ] || editor_fail "the optimised animation shows other pictures ($differ pixels differ)"
-identify -format '%wx%h ' "$W/before.png" "$W/pictures.png" | grep -qx "80x180 80x180 " ||
-    editor_fail "the saved frames are not three of 80 x 60"
-echo "editor wizards: a new animation of three pictures built, saved, optimised and saved again"
-exit $fail
+echo "editor wizards: the image-tag dialog's arrows reach its Copy button, which copies the tag"

@@ -1,7 +1,12 @@
-# What the checks that drive the editor itself share (sourced by them, after lib/xvfb.sh):
+# What the checks that drive the editor itself share (sourced by them; it sources lib/xvfb.sh and lib/wait.sh):
 #
-#     source "$(dirname "$0")/lib/xvfb.sh"
 #     source "$(dirname "$0")/lib/editor_check.sh"
+#     editor_begin "$1" [TOOL...]         # all of the first four lines below, and the program started:
+#                                         # $BUILD, the work folder $W, the main window's $TITLE
+#     ... the check's files, made while the program starts ...
+#     editor_untitled                     # its empty main window: $EDITOR_WINDOW
+#     editor_open "$W/file.gif"           # Ctrl+O, the path typed into Qt's dialog, the title shows it
+#
 #     editor_need [TOOL...]               # skips (77) without Xvfb, xdotool, ImageMagick or a TOOL
 #     editor_setup                        # work folder $EDITOR_WORK, fresh $XDG_CONFIG_HOME, an X server
 #     editor_start "$BUILD"               # starts build/loomwick, $EDITOR_PID
@@ -17,12 +22,12 @@
 #     editor_layout_click "$EDITOR_DIALOG" TfrmNewGifWizard btnNext     # a dialog's control, placed by its layout
 #     editor_quit                         # File, Exit: the program ends by itself with status 0
 #
-# Every wait is bounded; a failure says what it waited for and shows the program's output. A grab that
-# checks the result of a key or a click waits for it through lib/wait.sh (sourced here), never after a fixed
-# sleep. The program runs
+# Every wait is bounded (lib/wait.sh); a failure says what it waited for and shows the program's output. A
+# grab that checks the result of a key or a click waits for it, never after a fixed sleep. The program runs
 # with a configuration folder of its own ($XDG_CONFIG_HOME under the work folder), so "forminfo.ini" and the
 # settings start empty and can be read afterwards.
 
+[ "$(type -t xvfb_start)" = function ] || source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 editor_need() {
@@ -42,6 +47,34 @@ editor_setup() {
     export XDG_RUNTIME_DIR=$EDITOR_WORK/runtime
     mkdir -p "$XDG_CONFIG_HOME" && mkdir -p -m 700 "$XDG_RUNTIME_DIR"
     xvfb_start "${1:-1024x768x24}" || exit 1
+}
+
+# editor_begin BUILD [TOOL...]: what starts every check of the editor: skips (77) without the build folder or a
+# tool, fails without the program, then the work folder and X server of editor_setup and the program started
+# (it takes seconds to show its window: the check makes its files meanwhile). Sets $BUILD (the build folder
+# as a full path), $W (the work folder) and $TITLE (the main window's title before " - " and the document).
+editor_begin() {
+    BUILD=$(cd "${1:?build folder}" 2>/dev/null && pwd) || { echo "skipped: no build folder $1"; exit 77; }
+    shift
+    editor_need "$@"
+    [ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
+    editor_setup 1024x768x24
+    W=$EDITOR_WORK
+    TITLE="Quorvane Loomwick Version 7.5"
+    editor_start "$BUILD"
+}
+
+# editor_untitled: waits for the main window of a program just started, with no document ($EDITOR_WINDOW).
+editor_untitled() {
+    editor_find_window "$TITLE - [UNTITLED]"
+}
+
+# editor_open FILE: opens the file as a user does (Ctrl+O, its path typed into Qt's dialog) and waits until the
+# title names it.
+editor_open() {
+    editor_key ctrl+o
+    editor_file_dialog "$1"
+    editor_wait_title "$TITLE - $1"
 }
 
 # editor_fail MESSAGE: reports, keeps a grab of the screen, shows the program's output and ends the check.
@@ -76,76 +109,59 @@ editor_stop() {
 
 # editor_wait_exit SECONDS: waits for the program to end by itself; its exit status in $EDITOR_STATUS.
 editor_wait_exit() {
-    local i
-    for i in $(seq $(($1 * 5))); do
-        if ! kill -0 "$EDITOR_PID" 2>/dev/null; then
-            wait "$EDITOR_PID"
-            EDITOR_STATUS=$?
-            EDITOR_PID=""
-            return 0
-        fi
-        sleep 0.2
-    done
+    wait_until "$1" editor_ended || return 1
+    wait "$EDITOR_PID"
+    EDITOR_STATUS=$?
+    EDITOR_PID=""
+}
+editor_ended() {
+    ! kill -0 "$EDITOR_PID" 2>/dev/null
+}
+
+# editor_window_named NAME: whether a visible window of exactly that name exists (kept in $WAIT_WINDOW);
+# fails the check when the program has ended.
+editor_window_named() {
+    wait_window_named "$1" && return 0
+    editor_ended && editor_fail "the editor ended while waiting for \"$1\""
     return 1
 }
 
-# editor_quit: ends the program as a user does, with File, Exit (Alt+F, X; nothing may be left unsaved), and
-# fails unless it ends within 30 s with status 0: a sanitizer's report at exit (a leak, a race) is a failure.
-editor_quit() {
-    editor_key alt+f
-    editor_key x
-    editor_wait_exit 30 || editor_fail "File, Exit did not end the program (a question left open?)"
-    [ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS, not 0"
-}
-
-# editor_find_window NAME [SECONDS]: waits (default 30 s) until a window of exactly that name exists, and
+# editor_find_window NAME [SECONDS]: waits (default 30 s) until a visible window of exactly that name exists, and
 # keeps it in $EDITOR_WINDOW.
 editor_find_window() {
-    local name=$1 limit=${2:-30} i id pattern
-    # xdotool takes a regular expression: the title's own brackets and dots stand for themselves.
-    pattern=$(printf '%s' "$name" | sed 's/[][\.*^$()+?{}|]/\\&/g')
-    for i in $(seq $((limit * 5))); do
-        for id in $(xdotool search --name "$pattern" 2>/dev/null); do
-            if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$name" ]; then
-                EDITOR_WINDOW=$id
-                return 0
-            fi
-        done
-        kill -0 "$EDITOR_PID" 2>/dev/null || editor_fail "the editor ended while waiting for \"$name\""
-        sleep 0.2
-    done
+    local name=$1 limit=${2:-30}
+    if wait_until "$limit" editor_window_named "$name"; then
+        EDITOR_WINDOW=$WAIT_WINDOW
+        return 0
+    fi
     editor_fail "no window \"$name\" within $limit s (windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
 }
 
 # editor_wait_window NAME [SECONDS]: waits (default 20 s) until a visible window of exactly that name exists
 # (a dialog of the program), keeps it in $EDITOR_DIALOG and gives it the focus.
 editor_wait_window() {
-    local name=$1 limit=${2:-20} i id pattern
-    pattern=$(printf '%s' "$name" | sed 's/[][\.*^$()+?{}|]/\\&/g')
+    local name=$1 limit=${2:-20}
     EDITOR_DIALOG=""
-    for i in $(seq $((limit * 5))); do
-        for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
-            if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$name" ]; then
-                EDITOR_DIALOG=$id
-                sleep 0.3
-                xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" 2>/dev/null
-                return 0
-            fi
-        done
-        kill -0 "$EDITOR_PID" 2>/dev/null || editor_fail "the editor ended while waiting for \"$name\""
-        sleep 0.2
-    done
+    if wait_until "$limit" editor_window_named "$name"; then
+        EDITOR_DIALOG=$WAIT_WINDOW
+        sleep 0.3
+        xdotool windowactivate --sync "$EDITOR_DIALOG" >/dev/null 2>&1 ||
+            xdotool windowfocus --sync "$EDITOR_DIALOG" 2>/dev/null
+        return 0
+    fi
     editor_fail "no window \"$name\" within $limit s (windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
 }
 
 # editor_wait_gone ID [SECONDS]: waits until the window is closed or hidden.
 editor_wait_gone() {
-    local id=$1 limit=${2:-20} i
-    for i in $(seq $((limit * 5))); do
-        xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$id" || return 0
-        sleep 0.2
-    done
+    local id=$1 limit=${2:-20}
+    wait_until "$limit" editor_window_hidden "$id" && return 0
     editor_fail "the window \"$(xdotool getwindowname "$id" 2>/dev/null)\" stayed open for $limit s"
+}
+
+# editor_window_hidden ID: whether the window is closed or hidden.
+editor_window_hidden() {
+    ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"
 }
 
 # editor_dialog_key KEY...: sends the keys to the dialog found last ($EDITOR_DIALOG).
@@ -157,12 +173,13 @@ editor_dialog_key() {
 
 # editor_wait_title NAME [SECONDS]: waits until the main window's title is NAME.
 editor_wait_title() {
-    local name=$1 limit=${2:-20} i
-    for i in $(seq $((limit * 5))); do
-        [ "$(xdotool getwindowname "$EDITOR_WINDOW" 2>/dev/null)" = "$name" ] && return 0
-        sleep 0.2
-    done
+    local name=$1 limit=${2:-20}
+    wait_until "$limit" editor_title_is "$name" && return 0
     editor_fail "the title is \"$(xdotool getwindowname "$EDITOR_WINDOW" 2>/dev/null)\", not \"$name\", after $limit s"
+}
+
+editor_title_is() {
+    [ "$(xdotool getwindowname "$EDITOR_WINDOW" 2>/dev/null)" = "$1" ]
 }
 
 # editor_key KEY...: focuses the main window and sends the keys (xdotool names: ctrl+o, alt+d, Home ...).
@@ -188,18 +205,9 @@ editor_file_dialog() {
 # editor_file_dialog_entries TEXT...: the same with each text typed in turn, each followed by Return (a
 # folder opens it; several names, each in double quotes, choose them all); the dialog closes after the last.
 editor_file_dialog_entries() {
-    local limit=${EDITOR_DIALOG_LIMIT:-20} i id dialog="" text
-    for i in $(seq $((limit * 5))); do
-        for id in $(xdotool search --onlyvisible --pid "$EDITOR_PID" . 2>/dev/null) \
-                  $(xdotool search --onlyvisible --name '^(Open|Save As|Save)' 2>/dev/null); do
-            [ "$id" = "$EDITOR_WINDOW" ] && continue
-            case "$(xdotool getwindowname "$id" 2>/dev/null)" in
-            Open* | Save*) dialog=$id; break 2 ;;
-            esac
-        done
-        sleep 0.2
-    done
-    [ -n "$dialog" ] || editor_fail "no file dialog within $limit s"
+    local limit=${EDITOR_DIALOG_LIMIT:-20} dialog text
+    wait_until "$limit" editor_file_dialog_shown || editor_fail "no file dialog within $limit s"
+    dialog=$WAIT_WINDOW
     sleep 0.5
     xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || xdotool windowfocus --sync "$dialog" 2>/dev/null
     for text in "$@"; do
@@ -209,12 +217,20 @@ editor_file_dialog_entries() {
         xdotool key Return
         [ "$text" = "${!#}" ] || sleep 0.8
     done
-    for i in $(seq $((limit * 5))); do
-        xdotool getwindowname "$dialog" >/dev/null 2>&1 || return 0
-        xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$dialog" || return 0
-        sleep 0.2
+    wait_until "$limit" editor_window_hidden "$dialog" || editor_fail "the file dialog stayed open after \"$*\""
+}
+
+# editor_file_dialog_shown: whether a file dialog of the program shows (kept in $WAIT_WINDOW).
+editor_file_dialog_shown() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$EDITOR_PID" . 2>/dev/null) \
+              $(xdotool search --onlyvisible --name '^(Open|Save As|Save)' 2>/dev/null); do
+        [ "$id" = "$EDITOR_WINDOW" ] && continue
+        case "$(xdotool getwindowname "$id" 2>/dev/null)" in
+        Open* | Save*) WAIT_WINDOW=$id; return 0 ;;
+        esac
     done
-    editor_fail "the file dialog stayed open after \"$*\""
+    return 1
 }
 
 # editor_grab FILE: the whole screen as a PNG.
@@ -316,18 +332,17 @@ editor_text_place() {
 # editor_click_text WORD [WHICH]: clicks the middle of WORD in the main window (a control's caption; WHICH as
 # for editor_text_place), grabbing until the OCR program reads it or 30 s are out.
 editor_click_text() {
-    local word=$1 deadline=$((SECONDS + 30)) place
-    while :; do
-        place=$(editor_text_place "$word" "${2:-highest}")
-        if [ -n "$place" ]; then
-            # shellcheck disable=SC2086 # "x y"
-            xdotool mousemove $place click 1
-            sleep 0.3
-            return 0
-        fi
-        [ "$SECONDS" -lt "$deadline" ] || editor_fail "no \"$word\" read in the main window"
-        sleep 0.3
-    done
+    wait_until 30 editor_text_read "$1" "${2:-highest}" || editor_fail "no \"$1\" read in the main window"
+    # shellcheck disable=SC2086 # "x y"
+    xdotool mousemove $EDITOR_TEXT_PLACE click 1
+    sleep 0.3
+}
+
+# editor_text_read WORD [WHICH]: whether the OCR program reads WORD in a fresh grab; its place in
+# $EDITOR_TEXT_PLACE.
+editor_text_read() {
+    EDITOR_TEXT_PLACE=$(editor_text_place "$@")
+    [ -n "$EDITOR_TEXT_PLACE" ]
 }
 
 # editor_layout_click WINDOW FORM OBJECT: a click in the middle of a control of one of the program's dialogs, at

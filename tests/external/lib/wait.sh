@@ -96,14 +96,15 @@ wait_still_then() {
 # wait_for_window NAME [SECONDS]: waits (default 20 s) until a visible window of exactly that name exists and
 # keeps it in $WAIT_WINDOW.
 wait_for_window() {
-    local name=$1 pattern
-    pattern=$(printf '%s' "$name" | sed 's/[][\.*^$()+?{}|]/\\&/g')
     WAIT_WINDOW=""
-    wait_until "${2:-20}" wait_window_named "$name" "$pattern"
+    wait_until "${2:-20}" wait_window_named "$1"
 }
+# wait_window_named NAME: whether a visible window of exactly that name exists now ($WAIT_WINDOW).
 wait_window_named() {
-    local id
-    for id in $(xdotool search --onlyvisible --name "$2" 2>/dev/null); do
+    local id pattern
+    # xdotool takes a regular expression: the name's own brackets and dots stand for themselves.
+    pattern=$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')
+    for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
         if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
             WAIT_WINDOW=$id
             return 0

@@ -11,7 +11,7 @@
 # create, which is atomic, and writes the number once it accepts connections), so there is no fixed number
 # and no guessing from lock files, as "xvfb-run -a" does, where two callers at the same moment can pick the
 # same number. The server ends when the check's shell exits; an EXIT trap the check set before keeps running
-# after it. Never start Xvfb or xvfb-run any other way in a check.
+# after it. It also ends when the shell is killed outright (see xvfb_start). Never start Xvfb or xvfb-run any other way in a check.
 
 XVFB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -27,7 +27,12 @@ xvfb_start() {
     local geometry=${1:-1024x768x24}
     XVFB_DIR=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-xvfb.XXXXXX") || return 1
     : >"$XVFB_DIR/display"
-    Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset \
+    # A check ended by a signal that no trap sees (CTest kills a check past its budget with SIGKILL) takes
+    # its server with it: the kernel sends the server SIGTERM when the shell that started it ends (setpriv
+    # --pdeathsig), and the programs shown on it end with their display.
+    local orphan_guard=()
+    command -v setpriv >/dev/null 2>&1 && orphan_guard=(setpriv --pdeathsig TERM)
+    "${orphan_guard[@]}" Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset \
         3>"$XVFB_DIR/display" >"$XVFB_DIR/server.log" 2>&1 &
     XVFB_PID=$!
     xvfb_chain_exit_trap
