@@ -120,6 +120,18 @@ ikview_stop keys
 # A selection turned gray.
 ikview_start select "$WORK/rose.ppm" --zoom 200 --select 5,5,30,20 --gray
 grab_shown select "$WORK/select.png" 70 50 35 25
+# ... and again once the selection's edge is drawn over the picture: at client offset (17, 10) and (17, 41),
+# on its top and bottom edge, black or white.
+edge_drawn() {
+    local ex ey ox oy c
+    read -r ex ey < <(client select)
+    read -r ox oy < <(sed -n 's/^offset \([0-9]*\),\([0-9]*\)$/\1 \2/p' "$WORK/select.out")
+    for c in "$(colour "$WORK/select.png" $((ex + ox + 17)) $((ey + oy + 10)))" \
+        "$(colour "$WORK/select.png" $((ex + ox + 17)) $((ey + oy + 41)))"; do
+        [ "$c" = "rgb(0,0,0)" ] || [ "$c" = "rgb(255,255,255)" ] || return 1
+    done
+}
+wait_for_grab "$WORK/select.png" 20 edge_drawn
 ikview_stop select
 
 # The chessboard around a small image.

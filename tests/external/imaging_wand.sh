@@ -10,8 +10,8 @@
 # through the Qt screen: --tool select --filled and a drag with xdotool show the file's pixels inverted inside
 # the dragged rectangle and as they are two pixels off each edge; --tool wand --filled --wand-mode 1 and a
 # click invert exactly ImageMagick's flood-fill region (pixels on its border, corners included, may show the
-# outline's black and white dashes instead); --transition 1 --to FILE2 --duration 4000 shows, half-way, a colour strictly between
-# the two pictures' and, after the duration, the second picture.
+# outline's black and white dashes instead); --transition 1 --to FILE2 --duration 4000 shows, on its way, a
+# colour strictly between the two pictures' and, at its end, the second picture.
 # $1 is the build folder. The screen grabs are kept in $1/imaging_wand-screens.
 # Budget: 150 s
 set -u
@@ -116,7 +116,11 @@ origin() { # name: the image's top-left corner on the screen
     [ -n "${cx:-}" ] && [ -n "${ox:-}" ] && echo $((cx + ox)) $((cy + oy))
 }
 
-# A rectangle dragged from bitmap pixel (5, 5) to (45, 35).
+# inverted_at FILE X Y: the inverse of the file's colour at bitmap pixel (X, Y), as ImageMagick names it.
+inverted_at() {
+    convert "$1" -negate -format "%[pixel:p{$2,$3}]" info:
+}
+# A rectangle dragged from bitmap pixel (5, 5) to (45, 35); the grab once two pixels inside show inverted.
 ikview_start select "$WORK/flat.bmp" --tool select --filled
 if read -r ix iy < <(origin select); then
     xdotool mousemove $((ix + 5)) $((iy + 5)) mousedown 1
@@ -126,26 +130,35 @@ if read -r ix iy < <(origin select); then
     xdotool mousemove $((ix + 45)) $((iy + 35))
     sleep 0.2
     xdotool mouseup 1
-    sleep 0.8
-    import -window root "$WORK/select.png" 2>/dev/null
+    selected() {
+        wait_pixels_there "$WORK/select.png" "$(inverted_at "$WORK/flat.bmp" 15 12)" 1 "1x1+$((ix + 15))+$((iy + 12))" &&
+            wait_pixels_there "$WORK/select.png" "$(inverted_at "$WORK/flat.bmp" 35 28)" 1 "1x1+$((ix + 35))+$((iy + 28))"
+    }
+    wait_for_grab "$WORK/select.png" 20 selected
 fi
 ikview_stop select
 
-# A wand click on the green frame.
+# A wand click on the green frame; the grab once the clicked pixel shows inverted.
 ikview_start wand "$WORK/flat.bmp" --tool wand --filled --wand-mode 1
 if read -r ix iy < <(origin wand); then
     xdotool mousemove $((ix + 12)) $((iy + 6)) click 1
-    sleep 1
-    import -window root "$WORK/wand.png" 2>/dev/null
+    wait_for_pixels "$WORK/wand.png" 20 "$(inverted_at "$WORK/flat.bmp" 12 6)" 1 "1x1+$((ix + 12))+$((iy + 6))"
 fi
 ikview_stop wand
 
-# The dissolve: a grab at about 2 s, another after the 4 s.
+# The dissolve of 4 s: a grab once the middle shows a colour strictly between the two pictures' (their red
+# and blue channels are 200 and 40 and the other way round), another once it shows the second picture.
 ikview_start dissolve "$WORK/from.bmp" --transition 1 --to "$WORK/to.bmp" --duration 4000
-sleep 1.5
-import -window root "$WORK/half.png" 2>/dev/null
-sleep 3.5
-import -window root "$WORK/done.png" 2>/dev/null
+if read -r ix iy < <(origin dissolve); then
+    between() {
+        local r g b
+        IFS=, read -r r g b < <(convert "$WORK/half.png" -format \
+            "%[fx:int(255*p{$((ix + 30)),$((iy + 20))}.r+0.5)],%[fx:int(255*p{$((ix + 30)),$((iy + 20))}.g+0.5)],%[fx:int(255*p{$((ix + 30)),$((iy + 20))}.b+0.5)]" info:)
+        [ "${r:-0}" -gt 40 ] && [ "$r" -lt 200 ] && [ "${b:-0}" -gt 40 ] && [ "$b" -lt 200 ]
+    }
+    wait_for_grab "$WORK/half.png" 10 between
+    wait_for_pixels "$WORK/done.png" 20 "rgb(40,40,200)" 1 "1x1+$((ix + 30))+$((iy + 20))"
+fi
 ikview_stop dissolve
 true
 INSIDE
@@ -229,7 +242,7 @@ grep -q '^transition 1 4000 ms' "$WORK/dissolve.out" || fail "ikview did not sta
 read -r ix iy < <(image_at dissolve)
 half=$(pixel "$WORK/half.png" $((ix + 30)) $((iy + 20)))
 done=$(pixel "$WORK/done.png" $((ix + 30)) $((iy + 20)))
-echo "dissolve from 200,40,40 to 40,40,200: $half after 1.5 s, $done after 5 s"
+echo "dissolve from 200,40,40 to 40,40,200: $half half-way, $done at the end"
 IFS=, read -r r g b <<<"$half"
 [ "$r" -gt 40 ] && [ "$r" -lt 200 ] && [ "$b" -gt 40 ] && [ "$b" -lt 200 ] && [ "$g" = 40 ] ||
     fail "half-way the dissolve shows $half, not strictly between the two colours"
