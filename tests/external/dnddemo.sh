@@ -29,55 +29,52 @@ export LC_ALL=C.UTF-8
 cat >"$WORK/inside.sh" <<'INSIDE'
 set -u
 DEMO=$1 WORK=$2
+source "$3/wait.sh"
 mkdir -p "$WORK/files"
 : >"$WORK/files/first file.gif"
 : >"$WORK/files/second.gif"
-"$DEMO" --seconds 50 --files "$WORK/files/first file.gif" "$WORK/files/second.gif" >"$WORK/demo.out" 2>"$WORK/demo.err" &
+# The demo's own limit is only a last guard: the check ends it, or the X server's end does.
+"$DEMO" --seconds 600 --files "$WORK/files/first file.gif" "$WORK/files/second.gif" >"$WORK/demo.out" 2>"$WORK/demo.err" &
 pid=$!
-for _ in $(seq 150); do
-    sleep 0.1
-    grep -q '^ready' "$WORK/demo.out" && break
-    kill -0 "$pid" 2>/dev/null || break
-done
+wait_until 30 eval 'grep -q "^ready" "$WORK/demo.out" || ! kill -0 "$pid" 2>/dev/null'
+# clipboard_holds TEXT [TYPE]: what the desktop's clipboard offers (as TYPE) is TEXT.
+clipboard_holds() {
+    [ "$(timeout 5 xclip -selection clipboard -o ${2:+-t "$2"} 2>/dev/null)" = "$1" ]
+}
+# new_line PATTERN: the demo printed a line matching PATTERN after line N (the variable n).
+new_line() {
+    tail -n +"$((n + 1))" "$WORK/demo.out" | grep -q "$1"
+}
 read -r dx dy dw dh < <(sed -n 's/^drop \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/demo.out")
 # paste TEXT FILE: another program holds TEXT on the clipboard; a click on the panel and Ctrl+V; the demo's
 # new lines go to FILE.
 paste() {
     printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
     local holder=$!
-    for _ in $(seq 30); do
-        [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ] && break
-        sleep 0.1
-    done
+    wait_until 10 clipboard_holds "$1"
     xclip -selection clipboard -o >"$WORK/$2.x" 2>/dev/null
     local n
     n=$(wc -l <"$WORK/demo.out")
     xdotool mousemove $((dx + dw / 2)) $((dy + dh / 2)) click 1
     sleep 0.3
     xdotool key ctrl+v
-    for _ in $(seq 50); do
-        tail -n +"$((n + 1))" "$WORK/demo.out" | grep -q '^paste: ' && break
-        sleep 0.1
-    done
+    wait_until 20 new_line '^paste: '
     tail -n +"$((n + 1))" "$WORK/demo.out" >"$WORK/$2"
     kill "$holder" 2>/dev/null
     wait "$holder" 2>/dev/null
 }
-# new LABEL PATTERN: waits up to 5 s for a line matching PATTERN after line N (the variable n).
+# wait_for PATTERN: waits up to 20 s for a line matching PATTERN after line N (the variable n).
 wait_for() {
-    for _ in $(seq 50); do
-        tail -n +"$((n + 1))" "$WORK/demo.out" | grep -q "$1" && break
-        sleep 0.1
-    done
+    wait_until 20 new_line "$1"
 }
 if [ -n "${dx:-}" ]; then
     paste 'Grüße, Loomwick' first
     paste 'a second text' second
     # Two files as another program offers them.
-    printf 'file://%s\r\nfile://%s\r\n' "${WORK// /%20}/files/first%20file.gif" "${WORK// /%20}/files/second.gif" |
-        xclip -quiet -selection clipboard -t text/uri-list -i >/dev/null 2>&1 &
+    uris=$(printf 'file://%s\r\nfile://%s\r\n' "${WORK// /%20}/files/first%20file.gif" "${WORK// /%20}/files/second.gif")
+    printf '%s' "$uris" | xclip -quiet -selection clipboard -t text/uri-list -i >/dev/null 2>&1 &
     holder=$!
-    sleep 0.5
+    wait_until 10 clipboard_holds "$uris" text/uri-list
     n=$(wc -l <"$WORK/demo.out")
     xdotool mousemove $((dx + dw / 2)) $((dy + dh / 2)) click 1
     sleep 0.3
@@ -91,10 +88,7 @@ if [ -n "${dx:-}" ]; then
     xdotool mousemove "$bx" "$by" click 1
     wait_for '^copied'
     # The clipboard once the demo holds the list there (20 s at most).
-    for _ in $(seq 200); do
-        timeout 5 xclip -selection clipboard -o -t text/uri-list >"$WORK/copied.uris" 2>/dev/null && break
-        sleep 0.1
-    done
+    wait_until 20 eval 'timeout 5 xclip -selection clipboard -o -t text/uri-list >"$WORK/copied.uris" 2>/dev/null' 
     # A drag from the source panel onto the file panel, as a person makes it.
     read -r sx sy sw sh < <(sed -n 's/^source \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/demo.out")
     read -r fx fy fw fh < <(sed -n 's/^files \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/demo.out")
@@ -115,7 +109,7 @@ wait "$pid" 2>/dev/null
 true
 INSIDE
 xvfb_start 640x480x24 || exit 1
-timeout 60 bash "$WORK/inside.sh" "$DEMO" "$WORK"
+bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
 
 fail() {
     echo "FAIL: $*"

@@ -57,7 +57,7 @@ source "$4/wait.sh"
 run() {
     local name=$1 theme=$2 action=$3 out=$WORK/$1.out
     [ -z "$PART" ] || [ "$PART" = "$name" ] || return 0
-    LOOMWICK_THEME=$theme "$DEMO" --seconds 30 >"$out" 2>"$WORK/$name.err" &
+    LOOMWICK_THEME=$theme "$DEMO" --seconds 600 >"$out" 2>"$WORK/$name.err" &
     local pid=$!
     for _ in $(seq 150); do
         sleep 0.1

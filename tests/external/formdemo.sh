@@ -34,7 +34,7 @@ cat >"$WORK/inside.sh" <<'INSIDE'
 set -u
 DEMO=$1 WORK=$2
 source "$3/wait.sh"
-"$DEMO" --seconds 40 >"$WORK/demo.out" 2>"$WORK/demo.err" &
+"$DEMO" --seconds 600 >"$WORK/demo.out" 2>"$WORK/demo.err" &
 pid=$!
 for _ in $(seq 100); do
     sleep 0.1

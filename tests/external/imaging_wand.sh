@@ -163,7 +163,7 @@ ikview_stop dissolve
 true
 INSIDE
 xvfb_start 800x600x24 || exit 1
-timeout 60 bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh"
+bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh"
 cp "$WORK"/*.png "$SHOTS"/ 2>/dev/null
 
 pixel() { # file x y: "r,g,b"

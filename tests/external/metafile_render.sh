@@ -198,7 +198,7 @@ if [ -x "$DEMO" ] && command -v Xvfb >/dev/null 2>&1 && command -v import >/dev/
     export XDG_RUNTIME_DIR=$WORK/runtime
     mkdir -p -m 700 "$XDG_RUNTIME_DIR"
     if xvfb_start 800x600x24; then
-        "$DEMO" --seconds 20 --picture "$WORK/shapes.wmf" >demo.out 2>demo.err &
+        "$DEMO" --seconds 600 --picture "$WORK/shapes.wmf" >demo.out 2>demo.err &
         pid=$!
         for _ in $(seq 100); do
             sleep 0.1

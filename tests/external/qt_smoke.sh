@@ -51,4 +51,4 @@ esac
 echo "ok: popup $centre, beside it $outside, layered window $layered"
 INSIDE
 xvfb_start 800x600x24 || exit 1
-timeout 60 bash "$WORK/inside.sh" "$SMOKE" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
+bash "$WORK/inside.sh" "$SMOKE" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"

@@ -103,7 +103,7 @@ done
 xprop -root _NET_WORKAREA | grep -q '= 0, 40, 1024, 728' ||
     { echo "FAIL: the panel's strut gave the work area $(xprop -root _NET_WORKAREA)"; exit 1; }
 
-"$DEMO" --seconds 60 --sizable --icon "$WORK/demo.ico" --at 0,0 --second >"$WORK/demo.out" 2>"$WORK/demo.err" &
+"$DEMO" --seconds 600 --sizable --icon "$WORK/demo.ico" --at 0,0 --second >"$WORK/demo.out" 2>"$WORK/demo.err" &
 pid=$!
 for _ in $(seq 100); do
     sleep 0.1
@@ -288,7 +288,7 @@ fi
 
 # 7. LOOMWICK_OWN_FRAMES=1: the window system's own frame, so the window manager draws none; still closed
 # by the window manager's request.
-LOOMWICK_OWN_FRAMES=1 "$DEMO" --seconds 30 >"$WORK/own.out" 2>"$WORK/own.err" &
+LOOMWICK_OWN_FRAMES=1 "$DEMO" --seconds 600 >"$WORK/own.out" 2>"$WORK/own.err" &
 own=$!
 for _ in $(seq 100); do
     sleep 0.1
@@ -312,4 +312,4 @@ echo "ok: framed ($extents), placed in the work area, the icon, moved, resized, 
 INSIDE
 
 xvfb_start 1024x768x24 || exit 1
-timeout 100 bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
+bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"

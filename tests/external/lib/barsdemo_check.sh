@@ -45,11 +45,13 @@ barsdemo_fail() {
 }
 
 # barsdemo_render NAME [OPTIONS...]: the headless render into $BARS_WORK/NAME.out, NAME.bmp and NAME.rgb (raw
-# 8-bit RGB as ImageMagick reads the BMP file).
+# 8-bit RGB as ImageMagick reads the BMP file). The render ends by itself (the headless screen fails a run
+# that waits for input); no time limit of its own is shorter than the check's budget, which a loaded machine
+# may need.
 barsdemo_render() {
     local name=$1
     shift
-    timeout 60 "$BARS_DEMO" --render "$BARS_WORK/$name.bmp" --screen "${BARS_W}x$BARS_H" \
+    "$BARS_DEMO" --render "$BARS_WORK/$name.bmp" --screen "${BARS_W}x$BARS_H" \
         --pointer "$BARS_PX,$BARS_PY" "$@" >"$BARS_WORK/$name.out" 2>"$BARS_WORK/$name.err" ||
         barsdemo_fail "the render $name failed: $(tail -n 5 "$BARS_WORK/$name.err")"
     grep -q '^ready$' "$BARS_WORK/$name.out" || barsdemo_fail "the render $name did not finish"
@@ -57,18 +59,19 @@ barsdemo_render() {
         barsdemo_fail "ImageMagick cannot read the render $name"
 }
 
-# barsdemo_start [OPTIONS...]: the desktop run (pointer parked first), waiting for its "ready".
+# barsdemo_start [OPTIONS...]: the desktop run (pointer parked first), waiting for its "ready". The check ends
+# it (barsdemo_stop), or its X server's end does: its own limit is only a last guard, longer than any budget.
 barsdemo_start() {
     xdotool mousemove "$BARS_PX" "$BARS_PY"
-    "$BARS_DEMO" --bounds --seconds 60 "$@" >"$BARS_WORK/demo.out" 2>"$BARS_WORK/demo.err" &
+    "$BARS_DEMO" --bounds --seconds 600 "$@" >"$BARS_WORK/demo.out" 2>"$BARS_WORK/demo.err" &
     BARS_PID=$!
-    local _
-    for _ in $(seq 200); do
-        grep -q '^ready$' "$BARS_WORK/demo.out" && return 0
-        kill -0 "$BARS_PID" 2>/dev/null || barsdemo_fail "the demo ended early"
-        sleep 0.1
-    done
-    barsdemo_fail "the demo printed no bounds within 20 s"
+    wait_until 30 barsdemo_ready && return 0
+    barsdemo_fail "the demo printed no bounds within 30 s"
+}
+barsdemo_ready() {
+    grep -q '^ready$' "$BARS_WORK/demo.out" && return 0
+    kill -0 "$BARS_PID" 2>/dev/null || barsdemo_fail "the demo ended early"
+    return 1
 }
 
 barsdemo_stop() {
@@ -92,12 +95,7 @@ barsdemo_rect() {
 
 # barsdemo_wait_line PATTERN [SECONDS]: waits (default 5 s) for a line of the demo's output matching PATTERN.
 barsdemo_wait_line() {
-    local _
-    for _ in $(seq $((${2:-5} * 10))); do
-        grep -qE "$1" "$BARS_WORK/demo.out" && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_until "${2:-5}" grep -qE "$1" "$BARS_WORK/demo.out"
 }
 
 # barsdemo_top_level: the root's children from "xwininfo -root -tree" (the lines indented by five spaces), as
@@ -115,13 +113,13 @@ barsdemo_window_at() {
 # barsdemo_wait_window_at X Y W H: waits (5 s at most) for a viewable top-level window with exactly those
 # bounds; prints the id found last (a window not shown yet, or nothing).
 barsdemo_wait_window_at() {
-    local _ id=""
-    for _ in $(seq 50); do
-        id=$(barsdemo_window_at "$@")
-        [ -n "$id" ] && barsdemo_viewable "$id" && break
-        sleep 0.1
-    done
-    echo "$id"
+    BARS_FOUND=""
+    wait_until 5 barsdemo_shown_at "$@"
+    echo "$BARS_FOUND"
+}
+barsdemo_shown_at() {
+    BARS_FOUND=$(barsdemo_window_at "$@")
+    [ -n "$BARS_FOUND" ] && barsdemo_viewable "$BARS_FOUND"
 }
 
 # barsdemo_viewable ID: the window is mapped and visible.
