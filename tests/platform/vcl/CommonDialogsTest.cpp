@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace vcl;
 
@@ -109,7 +110,7 @@ TEST_F(CommonDialogsFixture, DefaultExtensionGoesOnTypedNamesWithoutOne) {
     // Opening keeps the name of an existing file that has no extension.
     auto path =
         std::filesystem::temp_directory_path() /
-        ("loomwick-dialogs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-noext");
+        ("loomwick-dialogs-" + std::to_string(::getpid()) + "-noext");
     std::ofstream(path) << "x";
     TOpenDialog open(nullptr);
     open.SetDefaultExt("gif");

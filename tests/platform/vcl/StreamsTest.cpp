@@ -26,8 +26,10 @@ std::string ReadAll(const fs::path& p) {
 class TempDir : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps the folder apart from the same test run by another program at the same time
+        // (GoogleTest's random seed is 0 unless the tests are shuffled).
         FDir = fs::temp_directory_path() /
-               ("loomwick-streams-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ("loomwick-streams-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(FDir);
         fs::create_directories(FDir);
