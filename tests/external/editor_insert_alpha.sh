@@ -10,17 +10,8 @@
 # $1 is the build folder.
 # Budget: 60 s
 set -u
-BUILD=${1:?build folder}
-BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "skipped: no build folder $1"; exit 77; }
-HERE=$(cd "$(dirname "$0")" && pwd)
-source "$HERE/lib/xvfb.sh"
-source "$HERE/lib/editor_check.sh"
-editor_need gifsicle compare
-[ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
-
-editor_setup 1024x768x24
-W=$EDITOR_WORK
-TITLE="Quorvane Loomwick Version 7.5"
+source "$(dirname "$0")/lib/editor_check.sh"
+editor_begin "${1:-}" gifsicle compare
 
 convert -size 160x120 gradient:skyblue-white "$W/bg.gif" &&
     convert -size 160x120 xc:none +antialias -fill red -draw 'circle 80,60 80,110' -fill 'rgba(0,0,255,0.5)' \
@@ -28,11 +19,8 @@ convert -size 160x120 gradient:skyblue-white "$W/bg.gif" &&
     convert -size 60x40 xc:none +antialias -fill lime -draw 'rectangle 5,5 54,34' -repage 160x120+30+20 \
         "$W/one.gif" || editor_fail "the fixtures were not made"
 
-editor_start "$BUILD"
-editor_find_window "$TITLE - [UNTITLED]"
-editor_key ctrl+o
-editor_file_dialog "$W/bg.gif"
-editor_wait_title "$TITLE - $W/bg.gif"
+editor_untitled
+editor_open "$W/bg.gif"
 for picture in alpha.png one.gif; do
     editor_key ctrl+i
     editor_file_dialog "$W/$picture"
@@ -40,11 +28,8 @@ for picture in alpha.png one.gif; do
     [ "$picture" = alpha.png ] && { editor_wait_window "Palettes"; editor_dialog_key alt+d Return; editor_wait_gone "$EDITOR_DIALOG"; }
 done
 editor_key ctrl+s
-deadline=$((SECONDS + 15))
-until [ "$(gifsicle --info "$W/bg.gif" 2>/dev/null | grep -c '^  + image')" = 3 ]; do
-    [ "$SECONDS" -lt "$deadline" ] || editor_fail "Ctrl+S did not save three frames"
-    sleep 0.2
-done
+three_saved() { [ "$(gifsicle --info "$W/bg.gif" 2>/dev/null | grep -c '^  + image')" = 3 ]; }
+wait_until 15 three_saved || editor_fail "Ctrl+S did not save three frames"
 editor_quit
 
 info=$(gifsicle --info "$W/bg.gif")
