@@ -54,10 +54,8 @@ for f in rose.png crop.png rose.jpg rose.tif roselzw.tif rose.tga rose.pcx rose.
     *.tga) tgatoppm "$f" >"$f.ref.ppm" 2>/dev/null ;;
     *) convert "$f" -alpha off "$f.ref.ppm" ;;
     esac
-    size=$(identify -format '%wx%h' "$f.out.ppm")
-    want=$(identify -format '%wx%h' "$f.ref.ppm")
-    colours=$(identify -format '%k' "$f.out.ppm")
-    source_colours=$(identify -format '%k' "$f.ref.ppm")
+    # Size and colour count of both in one call: "WxH K" a line, the result first.
+    { read -r size colours && read -r want source_colours; } < <(identify -format '%wx%h %k\n' "$f.out.ppm" "$f.ref.ppm")
     [ "$size" = "$want" ] || { fail "$f: ${size} through the image component, ImageMagick reads ${want}"; continue; }
     [ "$colours" -le 256 ] || fail "$f: $colours colours after the reduction to 256"
     if [ "$source_colours" -le 256 ]; then
