@@ -8,6 +8,8 @@
 #include "imaging/core/IKResample.h"
 #include "imaging/core/IKWorkBitmaps.h"
 #include "imaging/io/IOFormatRegistry.h"
+#include "imaging/io/IOPreviewsForm.h"
+#include "imaging/core/ImageKitView.h"
 #include "imaging/io/IOThreads.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
@@ -15,6 +17,7 @@
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/vcl/Picture.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/Thread.h"
 #include "platform/win/user/User.h"
@@ -380,11 +383,44 @@ void TImageKitIO::StoreAcquiredBitmap(TIKBitmap* bitmap, TIOParamsVals& params) 
     RefreshAttached();
 }
 
-bool TImageKitIO::DoPreviews(TPreviewParams) {
+bool TImageKitIO::DoPreviews(TPreviewParams pages) {
     bool handled = false;
     if (OnDoPreviews)
         OnDoPreviews(this, handled);
-    return handled;
+    if (handled)
+        return true;
+    TIKBitmap* working = GetIKBitmap();
+    if (!working || working->PixelFormat() == ikbfNone || working->Width() == 0 || working->Height() == 0)
+        return false;
+    RegisterPreviewsForm();
+    auto* form = new TfIOPreviews(this);
+    bool ok = false;
+    vcl::TryFinally(
+        [&] {
+            form->SetLockPreview(FPreviewsParams.Contains(ioppDefaultLockPreview));
+            form->SetApplyVisible(FPreviewsParams.Contains(ioppApplyButton));
+            form->SetParams(FParams.get());
+            form->SetSimplified(FSimplifiedParamsDialogs);
+            form->SetMonoConversion(FMonoConversion);
+            form->ApplyLanguage(FMsgLanguage);
+            form->ImageKit1->GetIO()->SetPreviewFont(FPreviewFont.get());
+            form->ImageKit2->GetIO()->SetPreviewFont(FPreviewFont.get());
+            // The source view shows a copy in 24 bits (or one bit): the caller's image keeps its format
+            // and palette whatever the dialog ends with.
+            TIKBitmap* shown = form->ImageKit1->GetIKBitmap();
+            shown->Assign(working);
+            if (shown->PixelFormat() != ikbf24Bit && shown->PixelFormat() != ikbf1Bit)
+                shown->SetPixelFormat(ikbf24Bit);
+            form->ImageKit1->Update();
+            if (!form->SetupPages(pages))
+                return;
+            if (OnIOPreview)
+                OnIOPreview(this, form);
+            ok = form->ShowModal() == vcl::mrOk;
+        },
+        [&] { form->Free(); });
+    RefreshAttached();
+    return ok;
 }
 
 namespace {

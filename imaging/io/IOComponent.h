@@ -195,8 +195,9 @@ public:
     // bitmap becomes the working image (AdjustDpi under AutoAdjustDPI) and the attachment is refreshed.
     virtual void StoreAcquiredBitmap(TIKBitmap* bitmap, TIOParamsVals& params);
     virtual void ResetAcquireCount() { FAcquireCount = 0; }
-    // The parameters dialog: true when an OnDoPreviews handler handled it. The dialog itself is not
-    // available here, so without a handler the result is false and nothing is shown.
+    // The parameters dialog ("Parameters preview", IOPreviewsForm.h) on the pages given: true when an
+    // OnDoPreviews handler handled it or the dialog closed with OK. Without a working image nothing is
+    // shown and the result is false; OnIOPreview sees the dialog before it shows.
     virtual bool DoPreviews(TPreviewParams pages);
     bool DoAcquireBitmap(TIKBitmap* bitmap);
 
