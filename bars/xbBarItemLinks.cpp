@@ -337,8 +337,13 @@ void TxbBarItemLink::Assign(vcl::TPersistent* source) {
     FUserWidth = other->FUserWidth;
     TxbBarItem* item = other->FItem;
     TxbBarManager* manager = GetBarManager();
-    if (item && manager && manager->GetComponentState().Contains(vcl::csUpdating))
+    if (item && manager && manager->IsResetting()) {
+        // The design's link names the item of the owner form that the copy's item stands for.
+        vcl::TComponent* form = manager->GetOwnerForm();
+        item = form ? dynamic_cast<TxbBarItem*>(form->FindComponent(item->GetName())) : nullptr;
+    } else if (item && manager && manager->GetComponentState().Contains(vcl::csUpdating)) {
         item = manager->FindItemByName(item->GetName());
+    }
     SetItem(item);
     if (!item)
         return; // the link went with its item

@@ -106,6 +106,7 @@ TxbBarManager::TxbBarManager(vcl::TComponent* owner) : vcl::TComponent(ResolveOw
         throw vcl::Exception(lookandfeel::GetLocalizedString(sxbBarManagerMoreThanOne));
     FConstructionRefused = false;
     FOwnerForm = form;
+    FResetCopy = IsReadingResetForm();
     if (BarManagerList()) {
         RegisterManager(this);
         FRegistered = true;
@@ -222,8 +223,8 @@ void TxbBarManager::Loaded() {
         bar->ApplyPendingVisible();
     }
     FBars->SetLoading(false);
-    // The user's layout replaces the design's at run time.
-    if (!FDesigning) {
+    // The user's layout replaces the design's at run time (a copy read for a reset stays as designed).
+    if (!FDesigning && !IsReadingResetForm()) {
         if (FStoreInRegistry)
             LoadFromRegistry(FRegistryPath);
         if (FStoreInIniFile)
@@ -545,6 +546,16 @@ void TxbBarManager::DoBarDockingStyleChange(TxbBar* bar) {
 void TxbBarManager::DoBarClose(TxbBar* bar) {
     if (OnBarClose)
         OnBarClose(this, bar);
+}
+
+void TxbBarManager::DoBarBeforeReset(TxbBar* bar) {
+    if (OnBarBeforeReset)
+        OnBarBeforeReset(this, bar);
+}
+
+void TxbBarManager::DoBarAfterReset(TxbBar* bar) {
+    if (OnBarAfterReset)
+        OnBarAfterReset(this, bar);
 }
 
 void TxbBarManager::DoShowToolbarsPopup(TxbBarItemLinks* links) {

@@ -20,6 +20,7 @@ class TBitmap;
 class TChangeLink;
 class TCustomForm;
 class TCustomImageList;
+class TForm;
 class TStringList;
 class TStrings;
 class TFiler;
@@ -123,6 +124,9 @@ public:
     virtual void DoShowToolbarsPopup(TxbBarItemLinks* links);
     // A bar was closed with its close button (fires OnBarClose).
     virtual void DoBarClose(TxbBar* bar);
+    // A bar is about to be reset to its design, and was (fire OnBarBeforeReset and OnBarAfterReset).
+    virtual void DoBarBeforeReset(TxbBar* bar);
+    virtual void DoBarAfterReset(TxbBar* bar);
     // Bar windows ask for a hint (Show) for the selected control or for text, or withdraw it.
     virtual void UpdateHint(bool show, const std::string& text = std::string());
 
@@ -260,6 +264,20 @@ public:
     bool IsRecentItemsFirst() const { return IsNonStandardStyle() && FMenusShowRecentItemsFirst; }
     bool UsesLargeImages() const { return FUseLargeImagesForLargeIcons && FLargeImages != nullptr; }
     bool CanReset() const { return FAllowReset && FReadStateCount == 1; }
+    // ---- Reset to the design (bars/xbBarReset.cpp)
+    // A new form (the caller frees it) holding a copy of this manager as the owner form's layout designs it,
+    // read without the form's handlers and without the components outside the manager; null when the owner
+    // form's class has no layout. The copy saves no layout store when it goes.
+    vcl::TForm* BuildResetForm();
+    // Every sub item and bar takes the usage its design gives (the record of used commands is forgotten).
+    void ResetUsageData();
+    // Asks the user first (Yes/No, No the default).
+    void ConfirmResetUsageData();
+    // While a bar is reset, links assigned from the design take the owner form's items of their names.
+    bool IsResetting() const { return FResetting; }
+    void SetResetting(bool value) { FResetting = value; }
+    // A copy read for a reset: a model only, whose bars show no window.
+    bool IsResetCopy() const { return FResetCopy; }
     bool GetChanged() const { return FChanged; }
     void SetChanged(bool value) { FChanged = value; }
     // Marks the form changed: nothing while loading, destroying or before construction is done; at design
@@ -447,6 +465,8 @@ private:
     bool FTakingSystemFont = false;
     bool FLayingOutDocks = false;
     bool FRegistered = false;
+    bool FResetting = false;
+    bool FResetCopy = false;
     int32_t FReadStateCount = 0;
     int32_t FRecentItemMinCount = 0;
     TxbBarItemControlPainterClass FPainterClass = nullptr;
@@ -537,6 +557,16 @@ private:
     TxbBarManager* FManager;
     bool FWas;
 };
+
+// A reset form is being read: the managers read then take no stored layout.
+bool IsReadingResetForm();
+// The questions of the two resets.
+inline constexpr const char* sxbBarResetToolbarQuestion =
+    "Are you sure you want to reset the changes made to the '%s' toolbar?";
+inline constexpr const char* sxbBarResetUsageQuestion =
+    "This will delete the record of the commands you've used in this application and restore the default set "
+    "of visible commands to the menus and toolbars. It will not undo any explicit customizations.   Are you "
+    "sure you want to proceed?";
 
 // The manager registered for a form, or null.
 TxbBarManager* GetBarManagerByForm(const vcl::TCustomForm* form);

@@ -737,6 +737,15 @@ void TxbBarControl::DestroyWnd() {
 }
 
 void TxbBarControl::WMDestroy(vcl::TMessage& message) {
+    // The docks wait while the window goes: nothing is laid out or repainted for a window on its way out.
+    TxbBarManager* lockedManager = GetBarManager();
+    const bool wasLocked = lockedManager && lockedManager->GetDockUpdateLocked();
+    if (lockedManager)
+        lockedManager->SetDockUpdateLocked(true);
+    vcl::ScopeExit unlock([lockedManager, wasLocked]() noexcept {
+        if (lockedManager)
+            lockedManager->SetDockUpdateLocked(wasLocked);
+    });
     StopMarkTimer();
     TCustomxbBarControl::WndProc(message);
     // Only a window the window system destroys (a floating bar whose form's window went) is of interest: the

@@ -539,7 +539,8 @@ void TxbBar::SetVisible(bool value) {
 
 void TxbBar::ShowWindow() {
     TxbBarManager* manager = GetBarManager();
-    if (!manager)
+    // A copy read for a reset is a model: its windows would lay its bars out and change what it designs.
+    if (!manager || manager->IsResetCopy())
         return;
     TxbBarControl* window = FItemLinks->CreateBarControl();
     if (!window)

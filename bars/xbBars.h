@@ -48,6 +48,14 @@ public:
     bool CanClose() const;
     bool CanMove() const;
     bool CanReset() const { return FLoaded && FAllowReset; }
+    // ---- Reset to the design (bars/xbBarReset.cpp)
+    // The bar's links (with UseFullReset the whole bar) return to what the owner form's layout designs,
+    // usage included; nothing for a bar beyond the designed ones.
+    void Reset();
+    // Asks the user first (OK/Cancel), then resets.
+    void ConfirmReset();
+    // The reset command's click handler (the sender does not count).
+    void ResetToolbarClick(vcl::TObject* sender);
     bool IsStatusBar() const;
     bool IsSizeGripVisible() const;
     // Runs the item of the bar (or of a menu below it) with that shortcut; true when one ran.

@@ -184,6 +184,11 @@ public:
     // When set, components read are appended to list instead of getting Loaded; the caller calls Loaded
     // once several resources were read into one root.
     void SetLoadedList(std::vector<TComponent*>* list) { FLoadedList = list; }
+    // A text read on its own, apart from the form it was cut from: a reference to a component the text does
+    // not hold stays unset instead of raising, and no event is bound (the handlers' names are read and
+    // dropped), so that none of the form's handlers can run for the components read.
+    void SetReadAlone(bool value) { FReadAlone = value; }
+    bool GetReadAlone() const { return FReadAlone; }
 
 private:
     struct TFixup {
@@ -208,6 +213,7 @@ private:
     std::vector<TComponent*>* FLoadedList = nullptr;
     std::string FPropName; // the property a DefineProperties call may take
     bool FPropHandled = false;
+    bool FReadAlone = false;
 };
 
 // Converts the 10-byte extended floating-point format to a double (rounding, with infinities for values

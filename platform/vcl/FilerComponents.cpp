@@ -325,6 +325,8 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop) {
         if (v != vaIdent)
             throw EReadError("Invalid property value: a method name was expected");
         const std::string method = ReadIdent();
+        if (FReadAlone)
+            break;
         const TFormClassTable::TMethodEntry* entry = FindMethod(FRoot, method);
         if (!entry)
             throw EReadError("Method " + method + " not found");
@@ -430,6 +432,11 @@ void TReader::FixupReferences() {
     FFixups.clear();
     for (const TFixup& f : fixups) {
         TComponent* target = ResolveReference(f.Name);
+        if (FReadAlone && target && target != FRoot &&
+            std::find(FLoaded.begin(), FLoaded.end(), target) == FLoaded.end())
+            target = nullptr;
+        if (!target && FReadAlone)
+            continue;
         if (!target)
             PropertyError(f.Instance, f.Prop->Name, "Unresolved reference to '" + f.Name + "'");
         try {

@@ -218,4 +218,41 @@ TEST_F(BarDragTest, InADockTheBarLandsInTheRowThePointGives) {
     EXPECT_FALSE(second->GetOneOnRow());
 }
 
+
+// An item whose control notes, when it is refreshed, whether the docks of its manager wait.
+class TRefreshItem : public TSizedItem {
+public:
+    using TSizedItem::TSizedItem;
+};
+class TRefreshControl : public TSizedControl {
+public:
+    using TSizedControl::TSizedControl;
+    void Refresh() override { DocksWaited.push_back(GetWindow()->GetBarManager()->GetDockUpdateLocked()); }
+    static inline std::vector<bool> DocksWaited;
+};
+
+// The window system takes a floating bar's window away (as when its form's window goes): the bar's controls
+// are refreshed while the docks wait, and the docks go on afterwards.
+TEST_F(BarDragTest, TheDocksWaitWhileTheWindowSystemDestroysAToolbarWindow) {
+    RegisterItemClass<TRefreshItem, TRefreshControl>("TRefreshItem", false);
+    TxbBar* bar = Manager->GetBars()->Add();
+    bar->SetDockingStyle(dsNone);
+    bar->SetFloatLeft(200);
+    bar->SetFloatTop(200);
+    for (int i = 0; i < 3; ++i)
+        bar->GetItemLinks()->Add()->SetItem(new TRefreshItem(Form));
+    bar->SetVisible(true);
+    TxbBarControl* window = bar->GetControl();
+    window->HandleNeeded();
+    DrainMessages();
+    TRefreshControl::DocksWaited.clear();
+    win::DestroyWindow(window->GetHandle());
+    EXPECT_EQ(TRefreshControl::DocksWaited, std::vector<bool>(3, true));
+    EXPECT_FALSE(Manager->GetDockUpdateLocked());
+    EXPECT_FALSE(bar->GetVisible());
+    DrainMessages();
+    delete bar;
+    UnregisterItemClass(typeid(TRefreshItem));
+}
+
 } // namespace

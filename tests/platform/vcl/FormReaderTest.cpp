@@ -567,6 +567,42 @@ TEST_F(FormReader, ReferencesIntoAnotherFormAndOldProperties) {
     other->Free();
 }
 
+TEST_F(FormReader, ATextReadAloneLeavesReferencesOutsideItUnsetAndBindsNoEvents) {
+    auto* other = new TFrtBareForm(nullptr);
+    other->SetName("OtherForm");
+    (new TFrtButton(other))->SetName("OkButton");
+    auto* form = new TFrtBareForm(nullptr);
+    const std::string binary = ObjectTextToBinary("object Main: TFrtBareForm\n"
+                                                  "  object P: TFrtProbe\n"
+                                                  "    Peer = Q\n"
+                                                  "    Buddy = OtherForm.OkButton\n"
+                                                  "    OnChange = ProbeChange\n"
+                                                  "  end\n"
+                                                  "  object Q: TFrtProbe\n"
+                                                  "    Buddy = Nobody\n"
+                                                  "    OnChange = NoSuchMethod\n"
+                                                  "    Int = 4\n"
+                                                  "  end\n"
+                                                  "end\n");
+    TReadOnlyMemoryStream stream(binary.data(), static_cast<int64_t>(binary.size()));
+    TReader reader(&stream);
+    reader.SetReadAlone(true);
+    reader.ReadRootComponent(form);
+    auto* p = static_cast<TFrtProbe*>(form->FindComponent("P"));
+    auto* q = static_cast<TFrtProbe*>(form->FindComponent("Q"));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(p->Peer, q);
+    EXPECT_EQ(p->Buddy, nullptr);
+    EXPECT_EQ(q->Buddy, nullptr);
+    EXPECT_EQ(q->Int, 4);
+    EXPECT_FALSE(p->OnChange);
+    EXPECT_FALSE(q->OnChange);
+    EXPECT_EQ(FrtWriteText(form).find("OnChange"), std::string::npos);
+    form->Free();
+    other->Free();
+}
+
 TEST_F(FormReader, ClassLibraryControlsReadThroughTheirTables) {
     const std::string layout = "object Dlg: TForm\n"
                                "  Caption = 'Dialog'\n"
