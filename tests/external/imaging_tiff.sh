@@ -5,9 +5,16 @@
 # and 16 bits, CMYK, CIELab, orientations) is decoded by tools/iktiff and compared with tiff2rgba's pixels
 # (ImageMagick's for alpha and orientation, which tiff2rgba premultiplies or ignores). Files iktiff writes
 # must pass tiffinfo -D, and the lossless ones decode in tiff2rgba equal to their source.
-# Usage: imaging_tiff.sh BUILD_DIR. Exits 77 when a tool is missing.
+# Usage: imaging_tiff.sh BUILD_DIR [PART]: PART is one of the groups of files below, "tiffcp" (colour and gray
+# pages through tiffcp, JPEG, orientations), "forms" (ImageMagick's forms, multi-page files), "bilevel" or
+# "write" (CTest runs each as an entry of its own); without it the script does them all. Exits 77 when a
+# tool is missing.
 # Budget: 300 s
+# Parts: tiffcp forms bilevel write
 set -u
+part=${2:-}
+# want PART: whether the files of that group are checked in this run.
+want() { [[ -z $part || $part == "$1" ]]; }
 
 build=$(cd "${1:?usage: imaging_tiff.sh BUILD_DIR}" && pwd)
 iktiff=$build/tools/iktiff
@@ -100,6 +107,7 @@ convert bw-black.tif -define tiff:photometric=min-is-white -type bilevel -depth 
 tiffcp -c none bw-white-g4.tif bw-white.tif
 
 # ---- Colour and gray pages through tiffcp ------------------------------------------------------------------
+if want tiffcp; then
 for c in none packbits lzw lzw:2 zip zip:2; do
     tiffcp -c $c src.tif "rgb-${c/:/}.tif"
     tiffcp -c $c -B src.tif "rgb-${c/:/}-be.tif"
@@ -126,8 +134,10 @@ tiffcp -c jpeg src.tif jpeg-ycbcr.tif
 tiffcp -c jpeg -r 16 src.tif jpeg-strips.tif
 tiffcp -c jpeg -t -w 16 -l 16 src.tif jpeg-tiled.tif
 for f in jpeg-*.tif; do check "$f" libtiff 3; done
+fi
 
 # ---- ImageMagick's forms -------------------------------------------------------------------------------------
+if want forms; then
 im() { # name, then convert arguments
     local name=$1
     shift
@@ -153,8 +163,10 @@ im rgba8-lzw-tiled.tif alpha.png -compress lzw -define tiff:tile-geometry=16x16
 im rgba16.tif alpha.png -depth 16 -compress none
 im graya.tif alpha.png -colorspace Gray -type GrayscaleAlpha -compress none
 for f in rgba*.tif graya.tif; do [[ -f $f ]] && check "$f" im 1; done
+fi
 
 # ---- Bilevel pages ---------------------------------------------------------------------------------------------
+if want bilevel; then
 for src in bw-black bw-white; do
     for c in none packbits lzw g3 g3:2d g3:2d:fill g4; do
         tiffcp -c $c "$src.tif" "bl-$src-${c//:/-}.tif"
@@ -168,6 +180,7 @@ dd if=g3src.tif of=raw.g3 bs=1 skip=8 count="$(tiffdump g3src.tif | awk '/StripB
 fax2tiff -M -X 61 -o bl-fax2tiff.tif raw.g3 2>/dev/null
 fax2tiff -M -X 61 -p -o bl-fax2tiff-packed.tif raw.g3 2>/dev/null
 for f in bl-*.tif; do [[ -f $f ]] && check "$f"; done
+fi
 
 # ---- Orientations ----------------------------------------------------------------------------------------------
 orient_done() {
@@ -178,7 +191,7 @@ orient_done() {
     convert "$f" -auto-orient -depth 8 RGBA:"${f%.tif}.ref"
     same "$f (turned)" "${f%.tif}.ref" "${f%.tif}.ours" "$w" "$h" 0
 }
-for o in 1 2 3 4 5 6 7 8; do
+want tiffcp && for o in 1 2 3 4 5 6 7 8; do
     cp rgb-none.tif "orient$o.tif"
     tiffset -s 274 $o "orient$o.tif" 2>/dev/null || { echo "note: tiffset is missing"; break; }
     queue "orient$o.tif" "orient$o.tif.pam" --orient
@@ -195,6 +208,8 @@ page_done() {
         fail=1
     fi
 }
+if want forms; then
+[[ -f rgb-none.tif ]] || tiffcp -c none src.tif rgb-none.tif
 tiffcp rgb-none.tif bw-black.tif pal8.tif pages.tif
 for p in 0 1 2; do
     case $p in 0) want=rgb-none.tif ;; 1) want=bw-black.tif ;; 2) want=pal8.tif ;; esac
@@ -202,8 +217,10 @@ for p in 0 1 2; do
     queue pages.tif "pages$p.pam" --page $p
     later page_done "$run" "$p" "$want"
 done
+fi
 
 # ---- Writing ---------------------------------------------------------------------------------------------------
+if want write; then
 convert src.png -depth 8 src.ppm
 convert src.png -colors 12 -depth 8 src12.ppm
 convert bw-black.tif -depth 8 bw.ppm
@@ -253,17 +270,20 @@ for c in 0 1 2 3 4 5 8; do
 done
 # The tags a plain page carries.
 queue --write src.ppm w-tags.tif
+fi
 
 # iktiff's runs in one process, then the second half of every check.
 batch_run "$iktiff" runs.list
 for step in "${deferred[@]}"; do
     $step
 done
+if want write; then
 tags=$(tiffdump w-tags.tif | awk '/^[A-Za-z0-9]+ \([0-9]+\)/ { gsub(/[()]/, "", $2); printf "%s ", $2 }')
 checked=$((checked + 1))
 if [[ $tags == "256 257 258 259 262 273 277 278 279 282 283 286 287 296 " ]]; then echo "ok   w-tags.tif tags"; else
     echo "FAIL w-tags.tif tags: $tags"
     fail=1
+fi
 fi
 
 echo "$checked checks"
