@@ -571,6 +571,8 @@ void TfrmGifMain::ShowSupport() { ShellOpen(SupportAddress, GetHandle()); }
 
 void TfrmGifMain::dftFilesDrop(vcl::TObject*, vcl::TShiftState, vcl::TPoint, int32_t&) {
     vcl::TStrings* names = dftFiles->GetFileNames();
+    DroppedFile.clear();
+    RefusedDrop.clear();
     for (int32_t i = 0; i < names->Count(); ++i) {
         const std::string name = names->Get(i);
         if (vcl::LowerCase(vcl::ExtractFileExt(name)) == ".gif") {
@@ -579,10 +581,25 @@ void TfrmGifMain::dftFilesDrop(vcl::TObject*, vcl::TShiftState, vcl::TPoint, int
             return;
         }
     }
+    // A drop of other files alone is answered too (once the drop is over), never ignored in silence.
+    if (names->Count() > 0) {
+        RefusedDrop = names->Get(0);
+        timerDelayedFileOpen->SetEnabled(true);
+    }
 }
 
 void TfrmGifMain::timerDelayedFileOpenTimer(vcl::TObject*) {
     timerDelayedFileOpen->SetEnabled(false);
+    if (DroppedFile.empty()) {
+        if (!RefusedDrop.empty())
+            vcl::MessageBox(GetHandle(),
+                            vcl::ExtractFileName(RefusedDrop) +
+                                " was not opened: only GIF files open when dropped here. Insert Frame adds "
+                                "pictures of other formats to the animation.",
+                            "Not a GIF File", vcl::MB_OK | vcl::MB_ICONWARNING);
+        RefusedDrop.clear();
+        return;
+    }
     if (!ConfirmSaveChanges())
         return;
     OpenGifFile(DroppedFile);

@@ -152,6 +152,7 @@ public:
     std::string FileName;     // full path; empty: untitled
     std::string ImageFolder;  // where the open and insert dialogs start
     std::string DroppedFile;  // a dropped GIF file waiting for the timer
+    std::string RefusedDrop;  // a dropped file of another type, named to the user when the timer ticks
     // Set while code (not the user) fills the delay box, the disposal box and "Use Image Transparency".
     bool SettingDelay = false, SettingDisposal = false, SettingTransparency = false;
 

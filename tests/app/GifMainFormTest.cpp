@@ -362,17 +362,30 @@ TEST_F(EditorTest, ADroppedGifOpensAfterAQuarterSecond) {
         std::vector<std::string> Files;
         bool Opens;
     };
+    // Files of other types alone are refused with a message that names the first one.
     for (const Case& c : {Case{{bmp}, false}, Case{{Path("c.txt"), bmp}, false}, Case{{bmp, gif}, true}}) {
+        FBoxes.clear();
+        if (!c.Opens)
+            AnswerWith("OK");
         auto data = win::CreateFileDropDataObject(c.Files);
         win::ExternalDrag drag;
         drag.Move(data.Get(), at, win::MK_LBUTTON, win::DROPEFFECT_COPY);
         drag.Drop(data.Get(), at, 0, win::DROPEFFECT_COPY);
-        EXPECT_EQ(Form->timerDelayedFileOpen->GetEnabled(), c.Opens);
+        EXPECT_TRUE(Form->timerDelayedFileOpen->GetEnabled());
         Wait(249);
         EXPECT_FALSE(Form->HasDocument);
+        EXPECT_TRUE(FBoxes.empty()) << "the drop is answered once it is over";
         Wait(1);
         EXPECT_EQ(Form->HasDocument, c.Opens);
         EXPECT_FALSE(Form->timerDelayedFileOpen->GetEnabled());
+        if (!c.Opens) {
+            ASSERT_EQ(FBoxes.size(), 1u);
+            EXPECT_EQ(FBoxes[0].Caption, "Not a GIF File");
+            EXPECT_EQ(FBoxes[0].Text.rfind(vcl::ExtractFileName(c.Files[0]) + " was not opened: only GIF files", 0), 0u)
+                << FBoxes[0].Text;
+        } else {
+            EXPECT_TRUE(FBoxes.empty());
+        }
     }
     EXPECT_EQ(Form->FileName, gif);
     EXPECT_EQ(Form->GetCaption(), "Quorvane Loomwick Version 7.5 - " + gif);
