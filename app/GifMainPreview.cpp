@@ -41,6 +41,7 @@ void TfrmGifMain::PlayPreview() {
     ImageGIF->GetPicture()->Assign(Document);
     if (gif::TGifDocument* copy = PictureDocument(ImageGIF)) {
         NormalizeGifForSave(copy, true, 0);
+        CountFirstPlayForPainter(copy);
         copy->StopPlayback();
         copy->SetPaintOptions(PlayingOptions());
         copy->OnBeforeFrame = [this](vcl::TObject* sender) { DocumentBeforeFrame(sender); };
@@ -123,6 +124,7 @@ void TfrmGifMain::RefreshPreviewWindow() {
         // page's frames nor ends the page's playback.
         if (gif::TGifDocument* copy = PictureDocument(FPreviewWindow->imgPreview)) {
             NormalizeGifForSave(copy, true, 0);
+            CountFirstPlayForPainter(copy);
             copy->StopPlayback();
             copy->SetPaintOptions(Playing ? PlayingOptions() : gif::TGifPaintOptions{gif::gpoUseTransparency});
             copy->OnBeforeFrame = nullptr;

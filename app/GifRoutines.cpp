@@ -610,31 +610,52 @@ bool IsAnimatedGif(TGifDocument* document) {
 
 // ---- Loop count, delays, disposals, comments ---------------------------------------------------------
 
+// A loop extension's count is the number of times the animation repeats after its first play, as browsers
+// play it: the number of plays is one more (0 stays endless).
+
 int32_t GetLoopCount(TGifDocument* document) {
     if (!document || document->FrameCount() == 0)
         return 1;
     TGifLoopExtension* loop = FirstLoopExtension(document->Frame(0));
-    return loop ? loop->GetLoopCount() : 1;
+    if (!loop)
+        return 1;
+    return loop->GetLoopCount() == 0 ? 0 : int32_t(loop->GetLoopCount()) + 1;
 }
 
 void SetLoopCount(TGifDocument* document, int32_t count) {
     if (!document || document->FrameCount() == 0)
         return;
-    const uint16_t value = ClampPlayCount(count);
+    const uint16_t plays = ClampPlayCount(count);
     TGifFrame* frame = document->Frame(0);
-    if (value == 1) {
+    if (plays == 1) {
         TakeLoopBlock(frame);
         return;
     }
+    const uint16_t repeats = plays == 0 ? 0 : uint16_t(plays - 1);
     gif::TGifExtensionList* list = frame->GetExtensionList();
     bool found = false;
     for (int32_t i = 0; i < list->ItemCount(); ++i)
         if (auto* loop = dynamic_cast<TGifLoopExtension*>(list->ExtensionAt(i))) {
-            loop->SetLoopCount(value);
+            loop->SetLoopCount(repeats);
             found = true;
         }
-    if (!found)
-        AddLoopExtension(document, 0, value);
+    if (found)
+        return;
+    TLoopBlock block;
+    block.Count = repeats;
+    block.Identifier = gif::MakeAppIdentifier("NETSCAPE2.0");
+    PutLoopBlock(frame, block);
+}
+
+void CountFirstPlayForPainter(TGifDocument* copy) {
+    if (!copy || copy->FrameCount() == 0)
+        return;
+    // The painter plays a count as that many passes.
+    gif::TGifExtensionList* list = copy->Frame(0)->GetExtensionList();
+    for (int32_t i = 0; i < list->ItemCount(); ++i)
+        if (auto* loop = dynamic_cast<TGifLoopExtension*>(list->ExtensionAt(i)))
+            if (loop->GetLoopCount() != 0 && loop->GetLoopCount() != 65535)
+                loop->SetLoopCount(uint16_t(loop->GetLoopCount() + 1));
 }
 
 void AddLoopExtension(TGifDocument* document, int32_t frameIndex, int32_t count) {

@@ -110,10 +110,15 @@ bool IsAnimatedGif(gif::TGifDocument* document);
 
 // ---- Loop count, delays, disposals, comments ---------------------------------------------------------
 
-// The loop count of frame 0's loop extension (0: endless); 1 without frames or without one.
+// How many times the animation plays (0: endless): one more than the repeats its file's loop extension on
+// frame 0 holds, as browsers play it; 1 without frames or without one.
 int32_t GetLoopCount(gif::TGifDocument* document);
-// Creates, changes or (for 1) removes the loop extension of frame 0.
+// Makes the animation play count times (0: endless): creates or changes the loop extension of frame 0 with
+// count - 1 repeats, or removes it for a single play.
 void SetLoopCount(gif::TGifDocument* document, int32_t count);
+// Readies a copy for the painter, which plays a loop extension's count as that many passes: the count of
+// every finite loop extension of frame 0 becomes one more, so the copy plays as GetLoopCount says.
+void CountFirstPlayForPainter(gif::TGifDocument* copy);
 // Puts a new loop extension at the head of the frame's extension list; nothing for a count of 1 or a
 // frame that does not exist.
 void AddLoopExtension(gif::TGifDocument* document, int32_t frameIndex, int32_t count);

@@ -160,7 +160,7 @@ TEST_F(FrameCommands, TheSelectionGivesThePlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        OpenWidths("five.gif", {2, 3, 4, 5, 6}, 3);
+        OpenWidths("five.gif", {2, 3, 4, 5, 6}, 2); // repeated twice: three plays
         Form->lvFiles->ClearSelection();
         for (int32_t row : c.Selected)
             Row(row)->SetSelected(true);
@@ -211,7 +211,7 @@ TEST_F(FrameCommands, OnlyImagesTwoPixelsLargerAskAndCancelSkipsThatFile) {
 }
 
 TEST_F(FrameCommands, AnAnimatedGifIsAppendedOrBecomesTheDocument) {
-    GifSpec spec = apptest::ThreeFrames(25, 4);
+    GifSpec spec = apptest::ThreeFrames(25, 3); // repeated three times: four plays
     spec.Frames[1].Delay = 7;
     const std::string anim = WriteGif("anim.gif", spec);
 
@@ -303,7 +303,7 @@ TEST_F(FrameCommands, RemovingKeepsTheOthersInOrderAndAtLeastOneFrame) {
 }
 
 TEST_F(FrameCommands, MovingSwapsFramesAndRowsKeepingTheLoopCount) {
-    OpenWidths("m.gif", {2, 3, 4}, 7);
+    OpenWidths("m.gif", {2, 3, 4}, 6); // seven plays
     Row(0)->SetCaption("Frame 1 - first.gif");
     TfrmGifMain::SetRowFlag(Row(0), 1);
     Select({0});

@@ -43,7 +43,7 @@ int32_t Quadrants(int x, int y, int seed) {
 }
 
 // Three frames with delays 0.10, 0.25 and 0.29 s, disposals none, background and previous, frame 1
-// transparent at its colour index of black, loop count 3; frame 2 carries a stray loop block of its own,
+// transparent at its colour index of black, played three times; frame 2 carries a stray loop block of its own,
 // and frame 1 two control extensions (the last one counts).
 TEST_F(External, SavedAnimation) {
     TGifDocument document;

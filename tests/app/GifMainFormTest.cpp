@@ -187,11 +187,11 @@ TEST_F(EditorTest, NewOnAModifiedUntitledDocumentAsksAndACancelledSaveAsCancelsI
 
 TEST_F(EditorTest, OpeningShowsTheTitleLoopCountAndFrameZero) {
     struct Case {
-        int Loop; // -1: no loop block
+        int Loop; // the file's loop block, the repeats after the first play; -1: none
         bool Forever;
         int Times;
     };
-    for (Case c : {Case{0, true, 0}, Case{-1, false, 1}, Case{3, false, 3}, Case{0, true, 0}}) {
+    for (Case c : {Case{0, true, 0}, Case{-1, false, 1}, Case{3, false, 4}, Case{1, false, 2}, Case{0, true, 0}}) {
         SCOPED_TRACE(c.Loop);
         GifSpec spec = apptest::ThreeFrames(10, c.Loop);
         spec.Frames[0].Width = 5;
@@ -206,7 +206,7 @@ TEST_F(EditorTest, OpeningShowsTheTitleLoopCountAndFrameZero) {
         EXPECT_EQ(Form->optLoopSpecified->GetChecked(), !c.Forever);
         if (!c.Forever)
             EXPECT_EQ(Form->spinPlayTimes->GetIntValue(), c.Times);
-        EXPECT_EQ(GetLoopCount(Form->Document), c.Loop < 0 ? 1 : c.Loop);
+        EXPECT_EQ(GetLoopCount(Form->Document), c.Times);
         EXPECT_EQ(HasLoopExtension(Form->Document), c.Loop >= 0);
         EXPECT_EQ(Row(0)->GetCaption(), "Frame 1 - " + vcl::ExtractFileName(file));
         EXPECT_TRUE(Row(0)->GetSelected());
@@ -327,7 +327,7 @@ TEST_F(EditorTest, SaveWritesAndSaveAsAdoptsTheNameOnlyAfterTheWrite) {
     gif::TGifDocument reread;
     reread.LoadFromFile(file);
     EXPECT_EQ(reread.FrameCount(), 3);
-    EXPECT_EQ(GetLoopCount(&reread), 2);
+    EXPECT_EQ(GetLoopCount(&reread), 3) << "the file's block repeats it twice";
 
     // A name in a folder that does not exist: the write fails, the name and the changes stay.
     Form->Modified = true;

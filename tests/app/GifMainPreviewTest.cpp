@@ -59,7 +59,8 @@ protected:
 };
 
 TEST_F(PreviewTest, ThreeFramesPlayedTwiceThenTheStillFrame) {
-    ASSERT_TRUE(Form->OpenGifFile(WriteGif("twice.gif", apptest::ThreeFrames(2, 2))));
+    // The file's loop block repeats it once, as browsers play it: two plays.
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("twice.gif", apptest::ThreeFrames(2, 1))));
     EXPECT_TRUE(Form->miPlay->GetEnabled());
     std::vector<std::string> captions;
     std::vector<win::COLORREF> shown; // before frame k: the page shows frame k - 1

@@ -155,7 +155,7 @@ TEST_F(EditorTest, TheLoopControlsSetTheLoopCount) {
 // opened file shows its own count, not the one of the file shown before.
 TEST_F(EditorTest, ALoopCountEditMarksTheDocumentAndOpeningShowsTheFilesCount) {
     GifSpec three = FiveFrames();
-    three.Loop = 3;
+    three.Loop = 2; // three plays
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("three.gif", three)));
     EXPECT_EQ(Form->spinPlayTimes->GetValue(), 3);
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("forever.gif", FiveFrames())));

@@ -298,7 +298,7 @@ TEST_F(NewWizard, CancelKeepsWhatWasOpen) {
     for (bars::TxbBarButton* item : {Form->miSave, Form->miSaveAs, Form->miSaveAsFlash, Form->miHTMLCode})
         EXPECT_FALSE(item->GetEnabled()) << item->GetName();
 
-    const std::string three = WriteGif("three.gif", apptest::ThreeFrames(10, 3));
+    const std::string three = WriteGif("three.gif", apptest::ThreeFrames(10, 2)); // three plays
     ASSERT_TRUE(Form->OpenGifFile(three));
     RunNew([](TfrmNewGifWizard* w) { w->btnCancel->Click(); });
     EXPECT_EQ(Rows(), 3);

@@ -4,7 +4,7 @@
 # caption found by the OCR program tesseract), 5 typed into the count (Tab, the text replaced, Tab) and Alt+F, X: the "Confirm" box must ask
 # "Would you like to save the changes to disposal.gif ?" (the program once ended without a question and the
 # file still looped forever). Yes saves it and the program ends with status 0: gifsicle --info reads
-# "loop count 5" and every frame's delay, disposal and place as before; ImageMagick's coalesced frames equal
+# "loop count 4" (five plays: the first and four repeats, as browsers read the block) and every frame's delay, disposal and place as before; ImageMagick's coalesced frames equal
 # the original's (compare -metric AE 0).
 # $1 is the build folder.
 # Budget: 60 s
@@ -33,7 +33,7 @@ editor_wait_exit 20 || editor_fail "Yes in the Confirm box did not save and end 
 [ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS"
 [ "$(stat -c %Y.%s "$GIF")" != "$before" ] || editor_fail "Yes wrote nothing"
 
-gifsicle --info "$GIF" | tee "$W/saved.info" | grep -q "loop count 5" || editor_fail "the saved file does not play 5 times"
+gifsicle --info "$GIF" | tee "$W/saved.info" | grep -q "loop count 4" || editor_fail "the saved file does not play 5 times"
 gifsicle --info "$DATA/disposal.gif" | grep -E "^ *[+] image #|^ *disposal |^ *delay " >"$W/original.frames"
 grep -E "^ *[+] image #|^ *disposal |^ *delay " "$W/saved.info" >"$W/saved.frames"
 diff "$W/original.frames" "$W/saved.frames" || editor_fail "the frames' places, delays or disposals changed"

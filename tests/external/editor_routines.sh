@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The editor's document routines and placement store checked with programs nobody here wrote: test_app's
 # External tests (run with LOOMWICK_APP_EXTERNAL_DIR) save animations and a placement file, and read files
-# made here; gifsicle --info must show the loop counts, delays, disposals and transparent indexes expected,
-# giftext exactly one loop block, on frame 0; a gifsicle -O3 file read and saved again keeps its disposals
-# and its composed frames (convert -coalesce, compare -metric AE 0); Python's configparser reads the
-# placement file; PNG, JPEG, TIFF, TGA, PCX, ICO and PNM files made by ImageMagick become frames of their
-# size, a 16-colour one with its own pixels, and a PNG's, an icon's and a one-frame GIF's see-through parts
-# the frame's transparent colour.
+# made here; gifsicle --info must show the loop counts (N plays are written as N - 1 repeats, as browsers
+# read the block), delays, disposals and transparent indexes expected, giftext exactly one loop block, on
+# frame 0; a gifsicle -O3 file read and saved again keeps its disposals and its composed frames (convert
+# -coalesce, compare -metric AE 0); Python's configparser reads the placement file; PNG, JPEG, TIFF, TGA,
+# PCX, ICO and PNM files made by ImageMagick become frames of their size, a 16-colour one with its own
+# pixels, and a PNG's, an icon's and a one-frame GIF's see-through parts the frame's transparent colour.
 # Usage: editor_routines.sh BUILD_DIR. Exits 77 when a tool is missing.
 # Budget: 120 s
 set -u
@@ -76,11 +76,12 @@ loop_blocks() {
     giftext "$1" 2>&1 | awk '/^Image #/ { image++ } /application block/ { print image + 1 }'
 }
 
-# 1. The saved animation: loop count, delays (0.29 s is 29 hundredths), disposals, transparency.
+# 1. The saved animation: loop count (three plays are the first and two repeats: the block says 2, as
+# browsers count), delays (0.29 s is 29 hundredths), disposals, transparency.
 i=$(info saved.gif)
 transparent=$(cat saved.transparent)
 [[ $(grep -c "^  + image" <<<"$i") == 3 ]]; check "saved: three frames" $? "$(grep -c '^  + image' <<<"$i") frames"
-grep -q "loop count 3" <<<"$i"; check "saved: loop count 3" $? "no 'loop count 3' in: $i"
+grep -q "loop count 2" <<<"$i"; check "saved: three plays, loop count 2" $? "no 'loop count 2' in: $i"
 delays=$(grep -o "delay [0-9.]*s" <<<"$i" | tr '\n' ' ')
 [[ $delays == "delay 0.10s delay 0.25s delay 0.29s " ]]; check "saved: delays" $? "$delays"
 disposals=$(grep -o "disposal [a-z]*" <<<"$i" | tr '\n' ' ')
@@ -97,7 +98,7 @@ grep -q "loop forever" <<<"$i"; check "moved: endless" $? "$i"
 [[ $(loop_blocks moved.gif | tr '\n' ' ') == "1 " ]]; check "moved: one loop block, on frame 0" $? \
     "$(loop_blocks moved.gif | tr '\n' ' ')"
 i=$(info inserted.gif)
-grep -q "loop count 5" <<<"$i"; check "inserted: loop count 5" $? "$i"
+grep -q "loop count 4" <<<"$i"; check "inserted: five plays, loop count 4" $? "$i"
 [[ $(loop_blocks inserted.gif | tr '\n' ' ') == "1 " ]]; check "inserted: one loop block, on frame 0" $? \
     "$(loop_blocks inserted.gif | tr '\n' ' ')"
 
