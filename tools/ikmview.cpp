@@ -149,7 +149,6 @@ int IkmviewShow(int argc, char** argv, const TIkmviewOptions& o, const std::vect
     view->SetParent(form);
     view->SetAlign(vcl::alClient);
     view->SetTabStop(true);
-    view->SetThreadPoolSize(0);
     form->Show();
     vcl::Application->ProcessMessages();
     IkmviewFill(view, o, files);

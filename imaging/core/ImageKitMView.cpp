@@ -66,6 +66,16 @@ TImageKitMView::TImageKitMView(vcl::TComponent* owner)
 TImageKitMView::~TImageKitMView() {
     ClearSelection();
     AbortLoads();
+    if (FStarter)
+        FStarter->Stop();
+    std::vector<std::unique_ptr<TLoadJob>> jobs;
+    {
+        std::lock_guard lock(IKLibraryLock());
+        jobs.swap(FRunning);
+    }
+    for (auto& job : jobs)
+        FreeJob(job.get());
+    FStarter.reset();
     if (FMIO) {
         TImageKitMIO* mio = std::exchange(FMIO, nullptr);
         mio->Free();
@@ -141,10 +151,12 @@ void TImageKitMView::InsertImage(int32_t index) {
     entry->InfoText = std::make_unique<TIKMText>(this, 1);
     entry->BottomText = std::make_unique<TIKMText>(this, 2);
     index = std::max(index, 0);
+    std::unique_lock lock(IKLibraryLock());
     if (index >= ImageCount()) {
         FEntries.push_back(std::move(entry));
     } else {
         FEntries.insert(FEntries.begin() + index, std::move(entry));
+        ShiftLoads(index, 1);
         // The entries at and after the index moved one place on.
         if (FSelectedImage >= index)
             ++FSelectedImage;
@@ -152,6 +164,7 @@ void TImageKitMView::InsertImage(int32_t index) {
             if (m >= index)
                 ++m;
     }
+    lock.unlock();
     FLastChange = lcInsert;
     FLastChangeIndex = index;
     NotifyListeners();
@@ -164,10 +177,21 @@ bool TImageKitMView::DeleteImage(int32_t index) {
         return false;
     const int32_t selected = FSelectedImage;
     ClearSelection();
-    TEntry* e = FEntries[size_t(index)].get();
-    FCache->ReleaseEntry(e->Image);
-    FDisplayCache->ReleaseEntry(e->DisplayCopy);
-    FEntries.erase(FEntries.begin() + index);
+    {
+        std::lock_guard lock(IKLibraryLock());
+        TEntry* e = FEntries[size_t(index)].get();
+        FCache->ReleaseEntry(e->Image);
+        FDisplayCache->ReleaseEntry(e->DisplayCopy);
+        FEntries.erase(FEntries.begin() + index);
+        // A load of the deleted entry stores nothing; later entries' loads follow them.
+        FQueue.erase(std::remove(FQueue.begin(), FQueue.end(), index), FQueue.end());
+        for (const auto& job : FRunning)
+            if (job->IO && job->IO->GetTag() == index) {
+                job->IO->SetTag(-2);
+                job->IO->SetAborting(true);
+            }
+        ShiftLoads(index + 1, -1);
+    }
     if (selected >= 0) {
         int32_t again = selected;
         if (selected > index || (selected == index && selected >= ImageCount()))
@@ -215,11 +239,13 @@ int32_t TImageKitMView::GetImageOriginalHeight(int32_t index) const {
 }
 
 void TImageKitMView::SetImageFileName(int32_t index, const std::string& fileName) {
+    std::lock_guard lock(IKLibraryLock());
     if (TEntry* e = EntryAt(index))
         e->FileName = fileName;
 }
 
 std::string TImageKitMView::GetImageFileName(int32_t index) const {
+    std::lock_guard lock(IKLibraryLock());
     const TEntry* e = EntryAt(index);
     return e ? e->FileName : std::string();
 }

@@ -15,7 +15,9 @@
 #include "imaging/core/IKView.h"
 #include "imaging/core/ImageKitView.h"
 #include "imaging/io/MultiIOComponent.h"
+#include "platform/vcl/Thread.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -84,6 +86,22 @@ private:
     std::unique_ptr<vcl::TFont> FFont;
 };
 
+// The thread that starts the background loads of one view: it waits on the library lock's condition until
+// a load is queued and a place in the pool is free (or it is told to end), then starts the queued loads.
+class TIKStarter : public vcl::TThread {
+public:
+    explicit TIKStarter(TImageKitMView* view);
+    ~TIKStarter() override;
+    // Ends the thread and waits for it.
+    void Stop();
+
+protected:
+    void Execute() override;
+
+private:
+    TImageKitMView* FView;
+};
+
 class TImageKitMView : public TIKView, public TIKMultiViewLink {
 public:
     explicit TImageKitMView(vcl::TComponent* owner);
@@ -125,8 +143,14 @@ public:
     bool LoadImageNow(int32_t index);
     // Asks for a background load; false when the caller must load at once instead.
     bool RequestLoad(int32_t index);
-    // Stops all background loading and waits for the running loads to end.
+    // Stops all background loading and waits (serving the loads' calls to this thread) for the running loads
+    // to end.
     virtual void AbortLoads();
+    // A background load's end, on this thread: its image is stored into the entry it was started for.
+    void LoadFinished(vcl::TObject* sender);
+    // Background loads started and not yet reaped, and entries waiting for one.
+    int32_t RunningLoadCount() const;
+    int32_t QueuedLoadCount() const;
     // The placeholder of an image that could not be loaded.
     virtual void DrawWrongImage(TIKBitmap* bitmap, int32_t index);
 
@@ -288,6 +312,7 @@ protected:
 private:
     friend class TIKStarter;
     struct TEntry;
+    struct TLoadJob;
 
     TEntry* EntryAt(int32_t index) const;
     bool HasParentWindow();
@@ -324,6 +349,15 @@ private:
     // The thumbnail stored in place of bitmap; null when bitmap is stored as it is.
     std::unique_ptr<TIKBitmap> MakeThumbnail(TIKBitmap* bitmap) const;
     void PrepareLoad(TImageKitIO* io, TEntry* entry);
+    // Background loads, with the library lock held.
+    bool CanStartLoad() const;
+    void StartLoads();
+    void ReapLoads();
+    void DropInvisibleQueued();
+    void WakeStarter();
+    // Entries at or after index moved by delta: the queue and the running loads follow them.
+    void ShiftLoads(int32_t index, int32_t delta);
+    void FreeJob(TLoadJob* job);
     void ReleaseSelectedBitmap();
     void TakeSelectedBitmap();
 
@@ -406,6 +440,11 @@ private:
     TImageKitMIO* FMIO = nullptr;
     TImageKitProc* FProc = nullptr;
     std::vector<int32_t> FMultiSelected;
+    // Background loading, guarded by the library lock.
+    std::vector<std::unique_ptr<TLoadJob>> FRunning;
+    std::deque<int32_t> FQueue;
+    std::unique_ptr<TIKStarter> FStarter;
+    std::condition_variable_any FStarterWake;
 };
 
 // Registers the multi-image view and its property table (called by RegisterImagingClasses).

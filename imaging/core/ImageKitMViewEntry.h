@@ -1,6 +1,7 @@
 // The multi-image view's entry record, shared by the view's source files.
 #pragma once
 
+#include "imaging/core/IKBitmap.h"
 #include "imaging/core/ImageKitMView.h"
 
 #include <memory>
@@ -20,6 +21,14 @@ struct TImageKitMView::TEntry {
     std::unique_ptr<TIKMText> TopText;
     std::unique_ptr<TIKMText> InfoText;
     std::unique_ptr<TIKMText> BottomText;
+};
+
+// A background load: an I/O component without owner working on its own bitmap. Its Tag is the entry index
+// while it loads, -2 once told to abort, -1 once finished (then it may be freed).
+struct TImageKitMView::TLoadJob {
+    TImageKitIO* IO = nullptr;
+    std::unique_ptr<TIKBitmap> Bitmap;
+    bool Destroying = false;
 };
 
 } // namespace imaging

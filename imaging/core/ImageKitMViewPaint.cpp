@@ -98,6 +98,11 @@ void TImageKitMView::PaintTo(vcl::TCanvas* canvas) {
         return;
     const win::HDC dc = canvas->GetHandle();
     const int32_t cw = GetClientWidth(), ch = GetClientHeight();
+    {
+        // Finished loads go, and loads of cells that left the view stop.
+        std::lock_guard lock(IKLibraryLock());
+        ReapLoads();
+    }
     for (;;) {
         const int32_t count = ImageCount();
         const bool single = FDisplayMode == mdSingle && count >= 1;

@@ -80,8 +80,17 @@ cell_shows() { # name file x y n
     [ -n "${cx:-}" ] && wait_pixels_there "$2" "$(sed -n "$(($5 + 1))p" "$WORK/colours")" 1 "1x1+$((cx + $3))+$((cy + $4))"
 }
 
+# The grab once the cells of the first rows (loaded in the background) show their pictures' colours.
+all_cells() { # file
+    local gx gy i
+    read -r gx gy < <(client grid)
+    [ -n "${gx:-}" ] || return 1
+    for i in $(seq 0 11); do
+        [ "$(colour "$1" $((gx + 4 + 84 * (i % 3) + 40)) $((gy + 4 + 64 * (i / 3) + 30)))" = "$(sed -n "$((i + 1))p" "$WORK/colours")" ] || return 1
+    done
+}
 ikview_start grid "$WORK/grid" --thumb 80 60 --grid 3
-wait_for_grab "$WORK/grid.png" 20 cell_shows grid "$WORK/grid.png" 44 34 0
+wait_for_grab "$WORK/grid.png" 20 all_cells "$WORK/grid.png"
 # Right: the frame moves to the second cell.
 xdotool key Right
 wait_line grid '^selected 1'

@@ -3,128 +3,25 @@
 // settings, the cache file under repeated layouts, and storing and loading images.
 #include "imaging/core/ImageKitMView.h"
 
-#include "imaging/core/IKBitmap.h"
 #include "imaging/core/IKVirtualDibList.h"
 #include "imaging/io/IOComponent.h"
-#include "platform/backend/headless/HeadlessScreen.h"
-#include "platform/vcl/Application.h"
-#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
-#include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsObjects.h"
-#include "platform/win/kernel/Kernel.h"
-#include "platform/win/user/Input.h"
 #include "platform/win/user/Keys.h"
-#include "platform/win/user/Messages.h"
-#include "platform/win/user/User.h"
+#include "tests/imaging/core/IKMViewFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <unistd.h>
 
 using namespace imaging;
 using win::MouseAction;
 
 namespace {
 
-// A solid 24-bit image; colour has red in the low byte.
-std::unique_ptr<TIKBitmap> MViewSolid(int32_t w, int32_t h, int32_t color) {
-    auto b = std::make_unique<TIKBitmap>();
-    b->Allocate(w, h, ikbf24Bit);
-    b->Fill(color);
-    return b;
-}
+using iktest::MViewPixel;
+using iktest::MViewSolid;
 
-// A pixel of a 24-bit bitmap as a colour with red in the low byte.
-int32_t MViewPixel(vcl::TBitmap& b, int32_t x, int32_t y) {
-    const uint8_t* p = static_cast<const uint8_t*>(b.ScanLine(y)) + 3 * x;
-    return p[2] | p[1] << 8 | p[0] << 16;
-}
-
-class ImageKitMViewTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        FClock.SetAutoAdvance(true);
-        vcl::Application->ResetForTesting();
-        Form = new vcl::TForm(nullptr);
-        Form->SetBounds(10, 10, 400, 300);
-        View = new TImageKitMView(Form);
-        View->SetParent(Form);
-        View->SetBorderStyle(vcl::bsNone);
-        View->SetScrollBars(vcl::ssNone);
-        View->SetBounds(0, 0, 250, 200);
-        Form->Show();
-        Pump();
-    }
-    void TearDown() override {
-        while (vcl::Screen->GetFormCount() > 0)
-            vcl::Screen->GetForm(0)->Free();
-        Pump();
-        vcl::Application->ResetForTesting();
-        win::ResetInputState();
-    }
-    void Pump() { vcl::Application->ProcessMessages(); }
-    void AddImages(int32_t count) {
-        for (int32_t i = 0; i < count; ++i) {
-            View->InsertImage(View->ImageCount());
-            View->SetImageBitmap(View->ImageCount() - 1, MViewSolid(8, 8, 0x10 * i).get());
-        }
-    }
-    void Mouse(MouseAction action, int32_t x, int32_t y, int wheel = 0) {
-        FScreen.InjectMouse(action, View->ClientToScreen({x, y}), wheel);
-        Pump();
-    }
-    void Click(int32_t x, int32_t y) {
-        Mouse(MouseAction::LeftDown, x, y);
-        Mouse(MouseAction::LeftUp, x, y);
-    }
-    void Key(int vk, bool down) {
-        FScreen.InjectKey(vk, down);
-        Pump();
-    }
-    void Press(int vk) {
-        Key(vk, true);
-        Key(vk, false);
-    }
-    // The client point in the middle of an entry's cell.
-    win::TPoint CellMiddle(int32_t index) {
-        return {View->ImageX(index) - View->GetViewX() + View->GetThumbWidth() / 2,
-                View->ImageY(index) - View->GetViewY() + View->GetThumbHeight() / 2};
-    }
-    std::vector<int32_t> MultiSelection() {
-        std::vector<int32_t> list;
-        for (int32_t i = 0; i < View->MultiSelectedCount(); ++i)
-            list.push_back(View->MultiSelectedImage(i));
-        std::sort(list.begin(), list.end());
-        return list;
-    }
-    // A scratch folder of the test's own.
-    std::filesystem::path Scratch() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("ikmview-" + std::to_string(::getpid()) + "-" + info->name());
-        std::filesystem::create_directories(dir);
-        FScratch = dir;
-        return dir;
-    }
-
-    win::ManualClock FClock{100000};
-    win::ScopedClock FClockScope{FClock};
-    headless::HeadlessScreen FScreen;
-    vcl::TForm* Form = nullptr;
-    TImageKitMView* View = nullptr;
-    std::filesystem::path FScratch;
-
-public:
-    ~ImageKitMViewTest() override {
-        if (!FScratch.empty())
-            std::filesystem::remove_all(FScratch);
-    }
-};
+class ImageKitMViewTest : public iktest::MViewFixture {};
 
 TEST_F(ImageKitMViewTest, LayoutsForEachGridWidth) {
     AddImages(7);
