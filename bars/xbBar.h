@@ -1,5 +1,5 @@
 // The command bars: the chief header of the bar library. It gathers the bar manager, its bars, dock sites,
-// categories and groups, the items (buttons, sub items, edits, combos) and their links, the painter families, the
+// categories and groups, the items (buttons, sub items, edits, combos, lists and containers) and their links, the painter families, the
 // library's registries and start-up, and the shared utilities.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include "bars/xbBarCategories.h"
 #include "bars/xbBarCombo.h"
 #include "bars/xbBarCommon.h"
+#include "bars/xbBarContainer.h"
 #include "bars/xbBarControl.h"
 #include "bars/xbBarEdit.h"
 #include "bars/xbBarItem.h"

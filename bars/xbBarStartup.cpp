@@ -5,6 +5,7 @@
 #include "bars/xbBarCategories.h"
 #include "bars/xbBarCombo.h"
 #include "bars/xbBarCommon.h"
+#include "bars/xbBarContainer.h"
 #include "bars/xbBarEdit.h"
 #include "bars/xbBarItem.h"
 #include "bars/xbBarItemLinks.h"
@@ -42,6 +43,7 @@ void RegisterBarTables() {
     RegisterBarEditTables();
     RegisterBarComboTables();
     RegisterBarSubItemTables();
+    RegisterBarContainerTables();
     RegisterBarPopupMenuTables();
 }
 

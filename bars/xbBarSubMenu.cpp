@@ -1,4 +1,5 @@
 #include "bars/xbBarSubMenu.h"
+#include "bars/xbBarContainer.h"
 
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarItem.h"
@@ -245,9 +246,67 @@ void TxbBarSubMenuControl::DeactivateAll() {
     TCustomxbBarControl::DeactivateAll();
 }
 
+void TxbBarSubMenuControl::CreateItemControls() {
+    if (!IsCustomizing() && !FRebuildingContainers && FContainerLinks.empty())
+        ExpandContainers();
+    TCustomxbBarControl::CreateItemControls();
+}
+
+void TxbBarSubMenuControl::DestroyItemControls() {
+    TCustomxbBarControl::DestroyItemControls();
+    if (!FRebuildingContainers && !FContainerLinks.empty())
+        CollapseContainers();
+}
+
+void TxbBarSubMenuControl::ExpandContainers() {
+    TxbBarItemLinks* links = GetItemLinks();
+    if (!links)
+        return;
+    vcl::TSetForScope rebuilding(FRebuildingContainers, true);
+    std::vector<TCustomxbBarContainerItem*> expanded;
+    for (int32_t i = 0; i < links->GetCount(); ++i) {
+        TxbBarItemLink* link = links->GetItem(i);
+        auto* item = dynamic_cast<TCustomxbBarContainerItem*>(link->GetItem());
+        if (!item || !link->IsAvailableAndVisible())
+            continue;
+        const bool firstTime = std::find(expanded.begin(), expanded.end(), item) == expanded.end();
+        if (firstTime)
+            expanded.push_back(item);
+        const int32_t before = links->GetCount();
+        const bool hides = item->HidesOwnLink();
+        item->Expand(links, i, link, firstTime);
+        const int32_t added = links->GetCount() - before;
+        if (hides) {
+            // The container's own link leaves the collection (last in the recent-use order) until collapsed.
+            link->SaveRecentIndex();
+            link->SetRecentIndex(links->GetRecentCount() - 1);
+            link->SetCollection(nullptr);
+        }
+        FContainerLinks.push_back({link, item, i, hides});
+        i += added - (hides ? 1 : 0);
+    }
+}
+
+void TxbBarSubMenuControl::CollapseContainers() {
+    TxbBarItemLinks* links = GetItemLinks();
+    vcl::TSetForScope rebuilding(FRebuildingContainers, true);
+    std::vector<TContainerLink> records;
+    records.swap(FContainerLinks);
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        if (links)
+            it->Item->Collapse(links, it->Index);
+        if (it->Hidden && links) {
+            it->Link->SetCollection(links);
+            it->Link->SetIndex(it->Index);
+            it->Link->RestoreRecentIndex();
+        }
+        it->Item->RequestCleanup();
+    }
+}
+
 void TxbBarSubMenuControl::Rebuild() {
     const vcl::TAliveWatch me = AliveWatch();
-    if (!me.Alive() || !HandleAllocated() || IsDestroyingControls())
+    if (!me.Alive() || !HandleAllocated() || IsDestroyingControls() || FRebuildingContainers)
         return;
     const bool visible = win::IsWindowVisible(GetHandle());
     DestroyItemControls();

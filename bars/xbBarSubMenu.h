@@ -12,6 +12,7 @@
 #include "platform/vcl/Types.h"
 
 #include <cstdint>
+#include <vector>
 #include <functional>
 
 namespace bars {
@@ -38,6 +39,9 @@ public:
     void SetSelectedItemControl(TxbBarItemControl* control) override;
     void DeactivateAll() override;
     void Rebuild() override;
+    // Container items give way to the entries they generate while the controls exist (not while customizing).
+    void CreateItemControls() override;
+    void DestroyItemControls() override;
     // The painter's menu brush, or while a row paints the brush of that row (the rarely used one).
     win::HBRUSH GetBackgroundBrush() override;
     // The menu's background: the SubMenu picture tiled, or the brush.
@@ -127,6 +131,18 @@ public:
     bool IsDetachable();
 
 protected:
+    // A container item's link the window expanded: where it stood and whether it was taken out.
+    struct TContainerLink {
+        TxbBarItemLink* Link;
+        class TCustomxbBarContainerItem* Item;
+        int32_t Index;
+        bool Hidden;
+    };
+    void ExpandContainers();
+    void CollapseContainers();
+    std::vector<TContainerLink> FContainerLinks;
+    bool FRebuildingContainers = false;
+
     void CreateParams(vcl::TCreateParams& params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
