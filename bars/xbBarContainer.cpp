@@ -58,7 +58,9 @@ void TCustomxbBarContainerItem::Expand(TxbBarItemLinks*, int32_t, TxbBarItemLink
 }
 
 void TCustomxbBarContainerItem::DataChanged() {
-    if (!FGettingData)
+    // Not while the data is being got, nor while a bar is reset from its design.
+    TxbBarManager* manager = GetBarManager();
+    if (!FGettingData && !(manager && manager->IsResetting()))
         VisibleChanged();
 }
 
