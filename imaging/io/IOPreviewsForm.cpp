@@ -549,6 +549,19 @@ void TfIOPreviews::ValuesChanged(bool changed) {
 
 // ---- Change handlers --------------------------------------------------------------------------------------
 
+bool TfIOPreviews::EditMovesSlider(vcl::TEdit* edit, vcl::TTrackBar* bar, int32_t def) {
+    if (!FReady)
+        return false;
+    // The track bar moves by code without telling: the caller runs its handler.
+    bar->SetPosition(PreviewsNumber(edit, def));
+    return true;
+}
+
+void TfIOPreviews::ShowQuietly(vcl::TEdit* edit, const std::string& text) {
+    vcl::TSetForScope<bool> busy(FReady, false);
+    edit->SetText(text);
+}
+
 void TfIOPreviews::TrackBar13Change(vcl::TObject*) {
     if (!FReady)
         return;
@@ -559,37 +572,26 @@ void TfIOPreviews::TrackBar13Change(vcl::TObject*) {
     changed |= PreviewsStore(v.JpegOptimalHuffman, uint8_t(CheckBox2->GetChecked()));
     changed |= PreviewsStore(v.JpegSmoothing, PreviewsNumber(Edit23, 0));
     changed |= PreviewsStore(v.JpegProgressive, uint8_t(CheckBox3->GetChecked()));
-    {
-        vcl::TSetForScope<bool> busy(FReady, false);
-        Edit22->SetText(std::to_string(v.JpegQuality));
-    }
+    ShowQuietly(Edit22, std::to_string(v.JpegQuality));
     ValuesChanged(changed);
 }
 
 void TfIOPreviews::Edit22Change(vcl::TObject* sender) {
-    if (!FReady)
-        return;
-    // The track bar moves by code without telling: its handler runs here.
-    TrackBar13->SetPosition(PreviewsNumber(Edit22, 50));
-    TrackBar13Change(sender);
+    if (EditMovesSlider(Edit22, TrackBar13, 50))
+        TrackBar13Change(sender);
 }
 
 void TfIOPreviews::TrackBar2Change(vcl::TObject*) {
     if (!FReady)
         return;
     const bool changed = PreviewsStore(FValues.JpegQuality, TrackBar2->GetPosition());
-    {
-        vcl::TSetForScope<bool> busy(FReady, false);
-        Edit16->SetText(std::to_string(FValues.JpegQuality));
-    }
+    ShowQuietly(Edit16, std::to_string(FValues.JpegQuality));
     ValuesChanged(changed);
 }
 
 void TfIOPreviews::Edit16Change(vcl::TObject* sender) {
-    if (!FReady)
-        return;
-    TrackBar2->SetPosition(PreviewsNumber(Edit16, 50));
-    TrackBar2Change(sender);
+    if (EditMovesSlider(Edit16, TrackBar2, 50))
+        TrackBar2Change(sender);
 }
 
 void TfIOPreviews::TrackBar1Change(vcl::TObject*) {
@@ -598,18 +600,13 @@ void TfIOPreviews::TrackBar1Change(vcl::TObject*) {
     TIOPreviewsValues& v = FValues;
     bool changed = PreviewsStore(v.Jpeg2000Rate, TrackBar1->GetPosition() / 1000.0);
     changed |= PreviewsStore(v.Jpeg2000ColorSpace, uint8_t(std::max(0, ComboBox15->GetItemIndex())));
-    {
-        vcl::TSetForScope<bool> busy(FReady, false);
-        Edit15->SetText(std::to_string(vcl::Round(v.Jpeg2000Rate * 1000)));
-    }
+    ShowQuietly(Edit15, std::to_string(vcl::Round(v.Jpeg2000Rate * 1000)));
     ValuesChanged(changed);
 }
 
 void TfIOPreviews::Edit15Change(vcl::TObject* sender) {
-    if (!FReady)
-        return;
-    TrackBar1->SetPosition(PreviewsNumber(Edit15, 1000));
-    TrackBar1Change(sender);
+    if (EditMovesSlider(Edit15, TrackBar1, 1000))
+        TrackBar1Change(sender);
 }
 
 void TfIOPreviews::ComboBox2Click(vcl::TObject* sender) {

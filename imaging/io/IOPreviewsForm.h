@@ -217,6 +217,11 @@ private:
     void ValuesChanged(bool changed);
     void ShowPages();
     void Simplify();
+    // The number in the edit beside a slider (def when it holds none) moves the slider; false while the
+    // window is not ready, when nothing happens.
+    bool EditMovesSlider(vcl::TEdit* edit, vcl::TTrackBar* bar, int32_t def);
+    // Shows text in an edit without its change handler acting on it.
+    void ShowQuietly(vcl::TEdit* edit, const std::string& text);
     // The bits and samples the active page's colour choice gives; false for a page without one.
     bool PageBitsSamples(int32_t& bits, int32_t& samples) const;
     // (2^bits)^samples, or a number above 2^24 when that is larger.
