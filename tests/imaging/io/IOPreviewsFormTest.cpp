@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -495,6 +496,57 @@ TEST_F(PreviewsTest, ThePalettePickerGetsNoMoreEntriesThanThePaletteHolds) {
     f->Panel3Click(f->Panel3);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(f->Button4->GetEnabled());
+}
+
+TEST_F(PreviewsTest, BackgroundPanelsAskTheColourDialogWithoutAPaletteAndThePickerWithOne) {
+    for (const uint16_t page : {imaging::ioppPng, imaging::ioppTga}) {
+        Params.PngBackground = Params.TgaBackground = {10, 20, 30}; // B, G, R
+        Params.BitsPerSample = 8;
+        Params.SamplesPerPixel = 1; // 256 colours
+        TfIOPreviews* f = Open(page);
+        vcl::TPanel* panel = page == imaging::ioppPng ? f->Panel1 : f->Panel5;
+        const auto click = [&] { page == imaging::ioppPng ? f->Panel1Click(panel) : f->Panel5Click(panel); };
+        EXPECT_EQ(panel->GetColor(), 30 | (20 << 8) | (10 << 16));
+        // No preview yet, so no palette: the colour dialog, starting from the panel's colour.
+        const size_t asked = FScreen.ColorDialogRequests().size();
+        FScreen.AnswerColor(0x336699);
+        click();
+        ASSERT_EQ(FScreen.ColorDialogRequests().size(), asked + 1);
+        EXPECT_EQ(FScreen.ColorDialogRequests().back().Color, win::COLORREF(30 | (20 << 8) | (10 << 16)));
+        EXPECT_EQ(panel->GetColor(), 0x336699);
+        f->Button1->Click();
+        const imaging::TIKColorTriple want{0x33, 0x66, 0x99};
+        EXPECT_EQ(page == imaging::ioppPng ? Params.PngBackground : Params.TgaBackground, want);
+        // After a preview of 256 colours the palette picker opens instead (cancelled here).
+        f->Button3->Click();
+        EXPECT_EQ(f->GetPreviewIO()->GetParams().ColorMapCount(), 256);
+        bool picker = false;
+        FScreen.Script([&] {
+            for (int32_t i = 0; i < vcl::Screen->GetFormCount(); ++i)
+                picker |= dynamic_cast<imaging::TImageKitPaletteDialog*>(vcl::Screen->GetForm(i)) != nullptr;
+        });
+        FScreen.ScriptKeyPress(win::VK_ESCAPE);
+        click();
+        EXPECT_TRUE(picker);
+        EXPECT_EQ(FScreen.ColorDialogRequests().size(), asked + 1);
+        f->Free();
+    }
+}
+
+TEST_F(PreviewsTest, JpegProgressFillsTheFirstHalfEncodingAndTheSecondDecoding) {
+    TfIOPreviews* f = Open(imaging::ioppJpeg, false, false, 64, 64);
+    std::vector<int32_t> positions;
+    TImageKitIO* io = f->GetPreviewIO();
+    io->OnProgress = [&](vcl::TObject* sender, int32_t percent) {
+        f->PreviewProgress(sender, percent);
+        positions.push_back(f->ProgressBar1->GetPosition());
+    };
+    f->Button3->Click();
+    ASSERT_FALSE(positions.empty());
+    EXPECT_LE(positions.front(), 50);
+    EXPECT_GE(*std::max_element(positions.begin(), positions.end()), 75);
+    EXPECT_LE(*std::max_element(positions.begin(), positions.end()), 100);
+    EXPECT_EQ(f->ProgressBar1->GetPosition(), 0);
 }
 
 class DoPreviewsTest : public PreviewsTest {};
