@@ -280,9 +280,12 @@ int64_t TfIOPreviews::UncompressedSize() {
     const TIKBitmap* source = ImageKit1->GetIKBitmap();
     if (!source)
         return 0;
-    const int64_t p = source->PixelFormat() == ikbf1Bit ? 1 : 24;
-    // In 64 bits: a large image's height times its row length does not fit 32.
-    return int64_t(source->Height()) * ((p * source->Width() + 31) / 32 * 4);
+    return UncompressedSize(source->Width(), source->Height(), source->PixelFormat() == ikbf1Bit);
+}
+
+int64_t TfIOPreviews::UncompressedSize(int32_t width, int32_t height, bool oneBit) {
+    const int64_t p = oneBit ? 1 : 24;
+    return int64_t(height) * ((p * width + 31) / 32 * 4);
 }
 
 void TfIOPreviews::ShowPageValues() {

@@ -124,6 +124,8 @@ public:
     void WriteParams();
     // height x row length of the source bitmap (rows padded to 32 bits, 1 or 24 bits a pixel).
     int64_t UncompressedSize();
+    // The same for any size, in 64 bits: the product passes 32 bits for large images.
+    static int64_t UncompressedSize(int32_t width, int32_t height, bool oneBit);
 
     vcl::TLabel *Label1 = nullptr, *Label2 = nullptr;
     TImageKitView *ImageKit1 = nullptr, *ImageKit2 = nullptr;

@@ -178,6 +178,10 @@ TEST_F(PreviewsTest, UncompressedSizeCountsPaddedRows) {
     EXPECT_EQ(colour->LabelN(25)->GetCaption(), "---");
     TfIOPreviews* mono = Open(imaging::ioppJpeg, false, true);
     EXPECT_EQ(mono->LabelN(4)->GetCaption(), "800 bytes");
+    // Past 32 bits: 50000 rows of 300000 bytes, and of 12500 bytes.
+    EXPECT_EQ(TfIOPreviews::UncompressedSize(100000, 50000, false), int64_t(15000000000));
+    EXPECT_EQ(TfIOPreviews::UncompressedSize(100000, 50000, true), int64_t(625000000));
+    EXPECT_EQ(TfIOPreviews::UncompressedSize(2000000000, 2, false), int64_t(12000000000));
 }
 
 TEST_F(PreviewsTest, SimplifiedTiffFaxForcesTwoColoursAndMoreColoursUndoTheFax) {
