@@ -14,6 +14,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Scope.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/kernel/Sync.h"
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/Messages.h"
@@ -145,6 +146,44 @@ TxbBarItemLink* FindManagerAccelLink(TxbBarManager* manager, uint16_t key, vcl::
 
 vcl::TWinControl* FocusedControl() { return ControlOfWindow(win::GetFocus()); }
 
+// The keys that edit text: select all, copy, cut, paste, undo and redo, their Insert and Delete forms, and
+// Delete and Backspace alone.
+bool IsTextEditingKey(uint16_t key, vcl::TShiftState shift) {
+    if (shift.Contains(vcl::ssAlt))
+        return false;
+    const bool ctrl = shift.Contains(vcl::ssCtrl), shifted = shift.Contains(vcl::ssShift);
+    switch (key) {
+    case 'A':
+    case 'C':
+    case 'V':
+    case 'X':
+    case 'Y':
+    case 'Z':
+        return ctrl;
+    case win::VK_INSERT:
+        return ctrl != shifted;
+    case win::VK_DELETE:
+        return !ctrl;
+    case win::VK_BACK:
+        return !ctrl && !shifted;
+    default:
+        return false;
+    }
+}
+
+// Whether the focus is in a control that takes typed text (an edit, or a combo box, whose list has the keys
+// when it has no edit): the keys that edit text are its own there, not the shortcuts of bar items (Ctrl+A
+// in a text field selects its text, not whatever a menu's "Select All" selects).
+bool FocusTakesText() {
+    const win::HWND focus = win::GetFocus();
+    if (!focus)
+        return false;
+    if (win::SendMessage(focus, win::WM_GETDLGCODE, 0, 0) & win::DLGC_HASSETSEL)
+        return true;
+    vcl::TWinControl* control = ControlOfWindow(focus);
+    return dynamic_cast<vcl::TCustomEdit*>(control) || dynamic_cast<vcl::TCustomComboBox*>(control);
+}
+
 // A key pressed while nothing holds the mouse: shortcuts first, then Alt-mnemonics of the bars.
 bool HandleMenuKey(uint16_t key, TxbBarManager* own, TxbBarManager* keyManager) {
     const vcl::TShiftState shift = GetKeyShiftState();
@@ -156,6 +195,8 @@ bool HandleMenuKey(uint16_t key, TxbBarManager* own, TxbBarManager* keyManager) 
     if (shift.Contains(vcl::ssAlt))
         shortCut += 0x8000;
 
+    if (IsTextEditingKey(key, shift) && FocusTakesText())
+        return false;
     vcl::TWinControl* focused = FocusedControl();
     if (TxbBarManager* focusedManager = ManagerOfControl(focused))
         if (focusedManager->GetPopupMenuLinks()->ExecuteShortCut(focused, shortCut))

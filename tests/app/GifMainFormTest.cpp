@@ -477,6 +477,42 @@ TEST_F(EditorTest, AltF4ClosesTheWindowThroughItsCloseQuestion) {
     EXPECT_TRUE(vcl::Application->GetTerminated()) << "closing the main window ends the program";
 }
 
+// The mnemonics of the property panel reach their controls: the toolbar's captions carry none of the same
+// letters. Ctrl+A and Del typed in the disposal box stay there and leave the frames as they were.
+TEST_F(EditorTest, PanelMnemonicsWorkAndEditingKeysStayInTheFocusedBox) {
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("keys.gif", apptest::ThreeFrames())));
+    auto alt = [this](int key) {
+        FScreen.InjectKey(win::VK_MENU, true);
+        FScreen.InjectKeyPress(key);
+        FScreen.InjectKey(win::VK_MENU, false);
+        Pump();
+    };
+    Form->lvFiles->SetFocus();
+    ASSERT_TRUE(Form->optLoopForever->GetChecked());
+    alt('P');
+    EXPECT_TRUE(Form->optLoopSpecified->GetChecked()) << "Alt+P selects \"&Play\"";
+    EXPECT_FALSE(Form->Playing) << "Alt+P is not the toolbar's Play Animation";
+    alt('S');
+    EXPECT_EQ(bars::GetActiveBarControl(), nullptr) << "Alt+S opens no Save menu";
+    EXPECT_EQ(win::GetFocus(), Form->cboDisposal->GetHandle()) << "Alt+S focuses \"Di&sposal\"";
+    EXPECT_EQ(Form->lvFiles->GetSelCount(), 1);
+    FScreen.InjectKey(win::VK_CONTROL, true);
+    FScreen.InjectKeyPress('A');
+    FScreen.InjectKey(win::VK_CONTROL, false);
+    FScreen.InjectKeyPress(win::VK_DELETE);
+    Pump();
+    EXPECT_EQ(Form->lvFiles->GetSelCount(), 1) << "Ctrl+A in the disposal box selects no frames";
+    EXPECT_EQ(Form->Document->FrameCount(), 3);
+    // In the frame list the same keys are the commands'.
+    Form->lvFiles->SetFocus();
+    FScreen.InjectKey(win::VK_CONTROL, true);
+    FScreen.InjectKeyPress('A');
+    FScreen.InjectKey(win::VK_CONTROL, false);
+    Pump();
+    EXPECT_EQ(Form->lvFiles->GetSelCount(), 3);
+    ExpectRowsAreFrames();
+}
+
 TEST_F(EditorTest, HelpAndSupportGoThroughTheDesktop) {
     std::vector<std::vector<std::string>> launched;
     win::SetShellLaunchSpy([&](const std::vector<std::string>& argv) {
