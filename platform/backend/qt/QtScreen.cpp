@@ -39,6 +39,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -519,7 +520,7 @@ struct QtScreen::Impl {
     QMargins FrameOf(QtTopWindow& w);
     QRect Fit(QtTopWindow& w, const QRect& geometry);
     void Refit(QtTopWindow& w);
-    void TellMove(HWND hwnd, QPoint at);
+    void TellMove(HWND hwnd, QPoint at, std::optional<QPoint> from = std::nullopt);
 };
 
 void QtTopWindow::paintEvent(QPaintEvent* event) {
@@ -736,12 +737,18 @@ void QtScreen::Impl::Refit(QtTopWindow& w) {
 }
 
 // The window system hears that the desktop put a window's top-left corner at `at`, once Qt's event handling
-// has returned; nothing when it is there already.
-void QtScreen::Impl::TellMove(HWND hwnd, QPoint at) {
-    Defer([hwnd, at] {
+// has returned; nothing when it is there already. With `from` (the place the program asked for, which the
+// desktop corrects to keep the frame within the work area), only while the window system still has it there:
+// when the program has put the window elsewhere meanwhile (a window centred as it became active, right after
+// it was shown), the correction of the older place must not undo that.
+void QtScreen::Impl::TellMove(HWND hwnd, QPoint at, std::optional<QPoint> from) {
+    Defer([hwnd, at, from] {
         TRect r;
-        if (IsWindow(hwnd) && GetWindowRect(hwnd, &r) && (r.Left != at.x() || r.Top != at.y()))
-            SetWindowPos(hwnd, nullptr, at.x(), at.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!IsWindow(hwnd) || !GetWindowRect(hwnd, &r) || (r.Left == at.x() && r.Top == at.y()))
+            return;
+        if (from && (r.Left != from->x() || r.Top != from->y()))
+            return;
+        SetWindowPos(hwnd, nullptr, at.x(), at.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     });
 }
 
@@ -953,7 +960,7 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         w->FPlacedByProgram = true;
         w->FPlacedAt = fitted.topLeft();
         if (fitted != geometry) {
-            d.TellMove(hwnd, fitted.topLeft());
+            d.TellMove(hwnd, fitted.topLeft(), geometry.topLeft());
             geometry = fitted;
         }
     }
