@@ -410,6 +410,9 @@ public:
     virtual void PaintMenuButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                 const win::TRect& rect, const std::string& caption,
                                 const TxbGlyphSource& glyph) const {}
+    // Whether a selected item's caption and arrow stand on the selection colour, and so take the selection's
+    // text colour.
+    virtual bool DrawsOnSelection(const TxbPaintWindow& w, const TxbItemPaintState& s) const { return s.Selected; }
     // One line of caption; alignment 0 left, 1 centre, 2 right.
     void PaintItemCaption(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool keepColor,
                          int32_t alignment, bool clip, const win::TRect& rect, const std::string& text,
@@ -582,6 +585,11 @@ public:
     bool SeparatorsTakeSpace() const override { return true; }
     int32_t GetMenuScrollArrowHeight() const override { return 2; }
     bool IsSmallButton(const win::TRect& rect) const override { return false; }
+    // Only a menu row is filled with the selection brush: a hot or open button of a toolbar or the menu bar keeps
+    // the button face under its raised or sunken edge, and its caption the button-text colour.
+    bool DrawsOnSelection(const TxbPaintWindow& w, const TxbItemPaintState& s) const override {
+        return s.Selected && w.IsMenu;
+    }
 
     void DrawButtonFace(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, win::TRect rect,
                         win::HBRUSH brush) const override;

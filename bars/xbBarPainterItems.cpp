@@ -140,7 +140,9 @@ void TxbBarItemControlPainter::PaintItemCaption(const TxbPaintWindow& w, win::HD
     FontScope font(dc, w.Font);
     int oldMode = win::SetBkMode(dc, win::TRANSPARENT);
     win::COLORREF top, under;
-    GetCaptionTextColors(s.Enabled, s.Selected, keepColor && HasSplitDropDownHotTrack(), top, under);
+    // Enabled text takes the selection's text colour where it stands on the selection colour.
+    GetCaptionTextColors(s.Enabled, s.Enabled ? DrawsOnSelection(w, s) : s.Selected,
+                         keepColor && HasSplitDropDownHotTrack(), top, under);
     win::COLORREF oldColour = win::GetTextColor(dc);
     win::HRGN saved;
     bool had;

@@ -139,10 +139,10 @@ void TxbBarItemControlPainter::PaintSubItem(const TxbPaintWindow& w, win::HDC dc
     const int32_t size = w.ArrowSize - 1;
     if (w.Vertical) {
         const int32_t top = rect.Bottom - fontHalf - w.TextRowHeight / 2;
-        DrawArrowGlyph(dc, {rect.Left, top, rect.Right, top + 2 * size - 1}, size, false, s.Enabled, s.Selected);
+        DrawArrowGlyph(dc, {rect.Left, top, rect.Right, top + 2 * size - 1}, size, false, s.Enabled, DrawsOnSelection(w, s));
     } else {
         const int32_t left = rect.Right - fontHalf - w.TextRowHeight / 2;
-        DrawArrowGlyph(dc, {left, rect.Top, left + 2 * size - 1, rect.Bottom}, size, true, s.Enabled, s.Selected);
+        DrawArrowGlyph(dc, {left, rect.Top, left + 2 * size - 1, rect.Bottom}, size, true, s.Enabled, DrawsOnSelection(w, s));
     }
 }
 

@@ -136,6 +136,43 @@ TEST_F(PainterDrawTest, DisabledMenuCaptionIsEmbossed) {
     EXPECT_EQ(PixelsOf(grey, Sys(win::COLOR_GRAYTEXT)), text);
 }
 
+// A hot button of a toolbar and an open title of the menu bar keep the button face under their edge, so
+// their captions stay in the button-text colour (black on the classic grey); only a selected menu row, filled
+// with the selection colour, writes in the highlight-text colour (white).
+TEST_F(PainterDrawTest, HotAndOpenCaptionsOnBarsKeepTheButtonTextColour) {
+    const win::TRect rect{2, 2, 80, 20};
+    const auto text = TextPixels(Font, rect, "Save", win::DT_SINGLELINE | win::DT_VCENTER | win::DT_NOCLIP);
+    ASSERT_FALSE(text.empty());
+    ASSERT_EQ(Sys(win::COLOR_BTNTEXT), Rgb(0, 0, 0));
+    ASSERT_EQ(Sys(win::COLOR_HIGHLIGHTTEXT), Rgb(255, 255, 255));
+    TxbItemPaintState hot;
+    hot.Selected = true;
+    for (const TxbBarItemControlPainter* painter : {StandardPainter(), EnhancedPainter()}) {
+        for (bool menu : {false, true}) {
+            SCOPED_TRACE(std::string(painter->ClassName()) + (menu ? " menu" : " bar"));
+            TxbPaintWindow w = Window;
+            w.IsMenu = menu;
+            Surface out(84, 24, Paper);
+            painter->PaintItemCaption(w, out.Dc(), hot, false, 0, false, rect, "Save");
+            EXPECT_EQ(PixelsOf(out, menu ? Rgb(255, 255, 255) : Rgb(0, 0, 0)), text);
+        }
+        // The menu bar's title with its menu open: the sub item, down and selected.
+        TxbItemPaintState open = hot;
+        open.Down = true;
+        open.CaptionOnly = true;
+        Surface bar(100, 24, Paper);
+        painter->PaintSubItem(Window, bar.Dc(), open, {0, 0, 60, 24}, "File", {}, true, true);
+        // Inside its one-pixel edge (the edge itself is button highlight and shadow).
+        int white = 0, black = 0;
+        for (auto [x, y] : PixelsOf(bar, Rgb(255, 255, 255)))
+            white += x >= 2 && x < 58 && y >= 2 && y < 22;
+        for (auto [x, y] : PixelsOf(bar, Rgb(0, 0, 0)))
+            black += x >= 2 && x < 58 && y >= 2 && y < 22;
+        EXPECT_EQ(white, 0) << painter->ClassName();
+        EXPECT_GT(black, 10) << painter->ClassName();
+    }
+}
+
 TEST_F(PainterDrawTest, CheckMarkOfACheckedMenuItemWithoutGlyph) {
     // Thickness 1 in a 9 x 7 box below 16 points, 2 in an 18 x 14 box from 16 points; the box is centred in the
     // glyph column less its 1-pixel frame. Each stroke k runs (x + t, y + 2t + k) -> (x + 3t, y + 4t + k) ->
