@@ -27,6 +27,7 @@ const char* BuiltinClassName(int cls);
 
 enum BuiltinLook {
     blFrame,      // border without its corner pixels, a bar face inside
+    blRound,      // a disc: a round border, a bar face inside (radio buttons)
     blContent,    // the same with a light content face (edits, lists, panes)
     blOutline,    // the border alone
     blFace,       // a face over the whole rect

@@ -2,6 +2,8 @@
 #include "platform/win/theme/BuiltinTheme.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace win {
 
@@ -96,6 +98,84 @@ void BuiltinRing(std::vector<BuiltinPaint>& paint, const TRect& r, COLORREF c) {
     BuiltinAdd(paint, {r.Left, r.Bottom - 1, r.Right, r.Bottom}, c);
     BuiltinAdd(paint, {r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1}, c);
     BuiltinAdd(paint, {r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1}, c);
+}
+
+// The pixels of row y that lie in the disc of the given diameter centred in r (a pixel belongs to it when its
+// centre does): [*left, *right), false when none does. Worked in half pixels, so every test is exact.
+bool BuiltinDiscRow(const TRect& r, int diameter, int y, int* left, int* right) {
+    if (diameter <= 0)
+        return false;
+    const int cx2 = r.Left + r.Right, cy2 = r.Top + r.Bottom; // the centre, doubled
+    const int dy = 2 * y + 1 - cy2;
+    const int64_t room = int64_t(diameter) * diameter - int64_t(dy) * dy;
+    if (room < 0)
+        return false;
+    // The widest odd offset dx = 2x + 1 - cx2 with dx * dx <= room, walked from the centre outwards.
+    int x = (cx2 - 1) / 2;
+    if (int64_t(2 * x + 1 - cx2) * (2 * x + 1 - cx2) > room)
+        return false;
+    int l = x, rr = x;
+    while (l - 1 >= r.Left && int64_t(2 * (l - 1) + 1 - cx2) * (2 * (l - 1) + 1 - cx2) <= room)
+        --l;
+    while (rr + 1 < r.Right && int64_t(2 * (rr + 1) + 1 - cx2) * (2 * (rr + 1) + 1 - cx2) <= room)
+        ++rr;
+    *left = l;
+    *right = rr + 1;
+    return true;
+}
+
+// A disc filling the smaller side of r: its outline (the pixels with a side on the outside) in the border
+// colour, inside it the face from one colour to the other down the rows, and when hot the next ring in the hot
+// colour.
+void BuiltinDisc(BuiltinShape& s, const TRect& r, COLORREF border, COLORREF from, COLORREF to, bool hot,
+                 COLORREF hotColor) {
+    const int d = std::min(r.Width(), r.Height());
+    const int rows = r.Height();
+    // Per row the span of the disc, then of its inside (the pixels whose four sides touch the disc), then of
+    // the inside's inside; empty spans have left >= right.
+    std::vector<int> left[3], right[3];
+    for (auto& v : left)
+        v.assign(rows, 0);
+    for (auto& v : right)
+        v.assign(rows, 0);
+    for (int i = 0; i < rows; ++i)
+        if (!BuiltinDiscRow(r, d, r.Top + i, &left[0][i], &right[0][i]))
+            left[0][i] = right[0][i] = 0;
+    for (int k = 1; k < 3; ++k)
+        for (int i = 0; i < rows; ++i) {
+            if (i == 0 || i == rows - 1 || left[k - 1][i] >= right[k - 1][i])
+                continue;
+            left[k][i] = std::max({left[k - 1][i] + 1, left[k - 1][i - 1], left[k - 1][i + 1]});
+            right[k][i] = std::min({right[k - 1][i] - 1, right[k - 1][i - 1], right[k - 1][i + 1]});
+        }
+    const int n = d - 2;
+    auto channel = [n](int a, int b, int i) { return n <= 1 ? a : a + (b - a) * i / (n - 1); };
+    const int top = (rows - d) / 2;
+    for (int i = 0; i < rows; ++i) {
+        const int y = r.Top + i;
+        if (left[0][i] >= right[0][i])
+            continue;
+        BuiltinAddCover(s.Cover, {left[0][i], y, right[0][i], y + 1});
+        if (left[1][i] >= right[1][i]) {
+            BuiltinAdd(s.Paint, {left[0][i], y, right[0][i], y + 1}, border);
+            continue;
+        }
+        BuiltinAdd(s.Paint, {left[0][i], y, left[1][i], y + 1}, border);
+        BuiltinAdd(s.Paint, {right[1][i], y, right[0][i], y + 1}, border);
+        const int step = std::clamp(i - top - 1, 0, std::max(0, n - 1));
+        const COLORREF face = RGB(uint8_t(channel(GetRValue(from), GetRValue(to), step)),
+                                  uint8_t(channel(GetGValue(from), GetGValue(to), step)),
+                                  uint8_t(channel(GetBValue(from), GetBValue(to), step)));
+        if (!hot) {
+            BuiltinAdd(s.Paint, {left[1][i], y, right[1][i], y + 1}, face);
+        } else if (left[2][i] >= right[2][i]) {
+            BuiltinAdd(s.Paint, {left[1][i], y, right[1][i], y + 1}, hotColor);
+        } else {
+            BuiltinAdd(s.Paint, {left[1][i], y, left[2][i], y + 1}, hotColor);
+            BuiltinAdd(s.Paint, {left[2][i], y, right[2][i], y + 1}, face);
+            BuiltinAdd(s.Paint, {right[2][i], y, right[1][i], y + 1}, hotColor);
+        }
+    }
 }
 
 // A pattern of '#' cells, centred in the box.
@@ -236,7 +316,7 @@ bool BuiltinFindPart(int cls, int part, BuiltinPart* info) {
     case bcButton:
         switch (part) {
         case 1: p = BuiltinStretch(blFrame, 5, 2); break;
-        case 2: p = BuiltinFixed(blFrame, 8, {13, 13}, 2); break;
+        case 2: p = BuiltinFixed(blRound, 8, {13, 13}, 2); break;
         case 3: p = BuiltinFixed(blFrame, 12, {13, 13}, 2); break;
         case 4: p = BuiltinStretch(blOutline, 2, 1); break;
         default: return false;
@@ -510,6 +590,9 @@ BuiltinShape BuiltinBuildShape(const BuiltinColors& colors, const BuiltinPart& p
             BuiltinAddCover(s.Cover, {r.Left + 1, r.Bottom - 1, r.Right - 1, r.Bottom});
         break;
     }
+    case blRound:
+        BuiltinDisc(s, r, border, from, to, state.Visual == bvHot, colors.HotFaceTo);
+        break;
     case blOutline: {
         size_t first = s.Paint.size();
         BuiltinBorder(s, r, border);

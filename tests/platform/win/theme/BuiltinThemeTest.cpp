@@ -18,7 +18,7 @@ struct BuiltinPartCase {
 
 // Every class, part and state the program draws.
 const BuiltinPartCase BuiltinParts[] = {
-    {"Button", 1, 1, 5, true},      {"Button", 2, 1, 8, true},      {"Button", 3, 1, 12, true},
+    {"Button", 1, 1, 5, true},      {"Button", 2, 1, 8, false},      {"Button", 3, 1, 12, true},
     {"Button", 4, 1, 2, true},      {"ComboBox", 1, 1, 4, true},    {"Edit", 1, 1, 6, true},
     {"ExplorerBar", 3, 1, 3, true}, {"ExplorerBar", 6, 1, 3, true}, {"ExplorerBar", 7, 1, 3, true},
     {"Header", 1, 1, 3, true},      {"Header", 2, 1, 3, true},      {"Header", 3, 1, 3, true},
@@ -246,6 +246,44 @@ TEST_F(BuiltinThemeTest, AButtonsBorderAndTextHaveTheColoursItReports) {
         COLORREF c = 0;
         EXPECT_EQ(GetThemeColor(button, 2, 1, TMT_COLOR, &c), E_FAIL);
         EXPECT_EQ(GetThemeColor(button, 1, 1, 9999, &c), E_FAIL);
+        CloseThemeData(button);
+    }
+}
+
+// A radio button is a disc: a pixel whose centre lies within 6.5 pixels of the 13 x 13 glyph's centre is
+// drawn, the outermost pixel of it on each row and column in the scheme's border colour; the checked state's
+// dot is the text colour (black) at the centre; the corners stay the caller's.
+TEST_F(BuiltinThemeTest, ARadioButtonIsRound) {
+    const COLORREF menuBorder[] = {RGB(0, 45, 150), RGB(117, 141, 94), RGB(124, 124, 148)};
+    auto within = [](int x, int y, double radius) {
+        const double dx = x + 0.5 - 6.5, dy = y + 0.5 - 6.5;
+        return dx * dx + dy * dy <= radius * radius;
+    };
+    for (int i = 0; i < 3; ++i) {
+        SetThemeScheme(BuiltinSchemes[i]);
+        HTHEME button = OpenThemeData(nullptr, u"Button");
+        for (int state : {1, 2, 5}) {
+            SCOPED_TRACE("scheme " + std::to_string(i) + " state " + std::to_string(state));
+            Canvas canvas(13, 13);
+            TRect r{0, 0, 13, 13};
+            ASSERT_EQ(DrawThemeBackground(button, canvas.Dc(), 2, state, &r, nullptr), S_OK);
+            for (int y = 0; y < 13; ++y)
+                for (int x = 0; x < 13; ++x) {
+                    const COLORREF pixel = canvas.Pixel(x, y);
+                    if (!within(x, y, 6.5)) {
+                        ASSERT_EQ(pixel, Sentinel) << x << "," << y;
+                        continue;
+                    }
+                    ASSERT_NE(pixel, Sentinel) << x << "," << y;
+                    const bool edge = !within(x - 1, y, 6.5) || !within(x + 1, y, 6.5) || !within(x, y - 1, 6.5) ||
+                                      !within(x, y + 1, 6.5);
+                    if (edge)
+                        ASSERT_EQ(pixel, menuBorder[i]) << x << "," << y;
+                    else
+                        ASSERT_NE(pixel, menuBorder[i]) << x << "," << y;
+                }
+            EXPECT_EQ(canvas.Pixel(6, 6) == RGB(0, 0, 0), state == 5);
+        }
         CloseThemeData(button);
     }
 }
