@@ -118,6 +118,15 @@ editor_ended() {
     ! kill -0 "$EDITOR_PID" 2>/dev/null
 }
 
+# editor_quit: ends the program as a user does, with File, Exit (Alt+F, X; nothing may be left unsaved), and
+# fails unless it ends within 30 s with status 0: a sanitizer's report at exit (a leak, a race) is a failure.
+editor_quit() {
+    editor_key alt+f
+    editor_key x
+    editor_wait_exit 30 || editor_fail "File, Exit did not end the program (a question left open?)"
+    [ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS, not 0"
+}
+
 # editor_window_named NAME: whether a visible window of exactly that name exists (kept in $WAIT_WINDOW);
 # fails the check when the program has ended.
 editor_window_named() {
