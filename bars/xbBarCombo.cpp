@@ -126,6 +126,8 @@ TxbBarCustomCombo::TxbBarCustomCombo(vcl::TComponent* owner)
     FItems->SetOnChange([this](vcl::TObject*) { ItemsChanged(); });
     FListBox = new TxbBarDropDownListBox(this);
     FListBox->SetCombo(this);
+    // While its list is open the owner form is its parent, which frees it when the form goes first.
+    FListBox->FreeNotification(this);
     FListBox->OnDrawEntry = [this](int32_t index, const win::TRect& rect, vcl::TOwnerDrawState state) {
         DrawItem(index, rect, state);
     };
@@ -137,6 +139,12 @@ TxbBarCustomCombo::~TxbBarCustomCombo() {
     FListBox = nullptr;
     FItems->SetOnChange(nullptr);
     FItems.reset();
+}
+
+void TxbBarCustomCombo::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+    TCustomxbBarCombo::Notification(component, operation);
+    if (operation == vcl::opRemove && component == FListBox)
+        FListBox = nullptr;
 }
 
 vcl::TStrings* TxbBarCustomCombo::GetItems() const { return FItems.get(); }
@@ -273,7 +281,8 @@ void TxbBarCustomCombo::SetSorted(bool value) {
 
 void TxbBarCustomCombo::DropDown(int32_t x, int32_t y) {
     vcl::TCustomForm* form = GetBarManager() ? GetBarManager()->GetOwnerForm() : nullptr;
-    FListBox->SetParent(form);
+    if (FListBox)
+        FListBox->SetParent(form);
     lookandfeel::TlkObjectLinkScope self(this);
     TCustomxbBarCombo::DropDown(x, y);
     if (self.Alive())
@@ -283,12 +292,14 @@ void TxbBarCustomCombo::DropDown(int32_t x, int32_t y) {
 void TxbBarCustomCombo::CloseUp() {
     lookandfeel::TlkObjectLinkScope self(this);
     TCustomxbBarCombo::CloseUp();
-    if (self.Alive())
+    if (self.Alive() && FListBox)
         FListBox->SetParent(nullptr);
 }
 
 void TxbBarCustomCombo::AfterDropDown() {
     // A drop-down opened by a mouse press follows the held button into the list.
+    if (!FListBox)
+        return;
     const bool held = IsPrimaryButtonDown();
     if (held && FListBox->HandleAllocated())
         win::SetCapture(FListBox->GetHandle());
@@ -335,7 +346,7 @@ void TxbBarCustomCombo::SyncListBox() {
     if (index < 0 || index >= FItems->GetCount() || FItems->Get(index) != text)
         index = FindItemByPrefix(text);
     control->AssignItemIndex(index);
-    if (!IsDroppedDown() || !FListBox->HandleAllocated())
+    if (!IsDroppedDown() || !FListBox || !FListBox->HandleAllocated())
         return;
     if (index >= 0 && vcl::AnsiCompareText(FItems->Get(index), text) == 0) {
         FListBox->SetItemIndex(index);

@@ -90,6 +90,7 @@ class TxbBarCustomCombo : public TCustomxbBarCombo {
 public:
     explicit TxbBarCustomCombo(vcl::TComponent* owner);
     ~TxbBarCustomCombo() override;
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
     bool CheckKeyForDropDownWindow(uint16_t key, vcl::TShiftState shift) override;
     win::HWND GetDropDownWindow() override;

@@ -53,6 +53,9 @@ void TxbBarDropDownListBox::CreateWnd() {
     }
     // A top-level window of its own, with a focused look without taking the focus.
     win::SetParent(GetHandle(), nullptr);
+    // Owned by the owner form, which hands the list's owner-draw requests back to it.
+    if (vcl::TWinControl* form = GetParent(); form && form->HandleAllocated())
+        win::SetWindowLong(GetHandle(), win::GWL_HWNDPARENT, reinterpret_cast<win::LONG_PTR>(form->GetHandle()));
     win::CallWindowProc(FDefWndProc, GetHandle(), win::WM_SETFOCUS, 0, 0);
 }
 

@@ -29,7 +29,7 @@ expect() { # FILE SECTION KEY VALUE
 INI=$W/layout.ini
 P=BarsDemoForm.xbBarManager1.
 run ini "$INI"
-expect "$INI" "${P}Main" BarCount 3
+expect "$INI" "${P}Main" BarCount 4
 expect "$INI" "${P}Main" ShowHint 1
 expect "$INI" "${P}Bar0" Visible 1
 for key in BeginGroup Visible; do
@@ -39,7 +39,7 @@ done
 caption=$(crudini --get "$INI" "${P}Bar0" Caption) || fail "no caption of the first bar"
 [ -n "$caption" ] || fail "the first bar's caption is empty"
 name=$(crudini --get "$INI" "${P}Bar0.ItemLink3" ItemName) || fail "no ItemName of the fourth link"
-echo "ini: Main BarCount 3, Bar0 \"$caption\", Bar0.ItemLink3 $name"
+echo "ini: Main BarCount 4, Bar0 \"$caption\", Bar0.ItemLink3 $name"
 
 # A stale bar and another program's section: the second run removes only the first.
 if [ "$PART" != registry ]; then
@@ -69,7 +69,7 @@ fi
 REG=$XDG_CONFIG_HOME/loomwick/registry.ini
 K='HKEY_CURRENT_USER\Software\Loomwick\BarsDemo'
 run registry 'Software\Loomwick\BarsDemo\'
-expect "$REG" "$K" BarCount dword:3
+expect "$REG" "$K" BarCount dword:4
 expect "$REG" "$K\\Bar0" Caption "$caption"
 expect "$REG" "$K\\Bar0\\ItemLink3" ItemName "$name"
 crudini --set "$REG" "$K\\Bar9" Caption Gone

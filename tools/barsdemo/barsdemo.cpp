@@ -2,12 +2,16 @@
 // time) with a main menu bar ("&File": New Ctrl+N, Open... Ctrl+O, Save Ctrl+S, Save As...; "&Help": About), a
 // toolbar docked below it (a plain button, a check button that is down, a drop-down button and a button showing
 // its caption), a floating toolbar of two buttons, and a popup menu (Insert Frame, Remove Frame, Select All
-// Ctrl+A) that a right click on the form opens at the pointer. The plain buttons carry 16 x 16 pictures of
+// Ctrl+A) that a right click on the form opens at the pointer; a second docked toolbar holds an edit item
+// (edName) and a combo of one, two and three (cbPick), and the File menu ends with a numbered list of two
+// recent files (liRecent), whose entries are named liRecent.N after their index. The plain buttons carry 16 x 16 pictures of
 // their own: a square of one colour (red, green, blue, orange, magenta) on olive, the colour that stands for
 // transparent.
 //
 // Every command run prints its item's tag:
 //   tag N
+// and the edit, the combo and the list print what changed:
+//   edit TEXT / combo INDEX / list INDEX
 // With --bounds the program prints, once its windows show, where they are on the screen:
 //   window form|menubar|docked|floating X,Y WxH   (the form and its three bars' windows)
 //   button NAME X,Y WxH                            (each shown link of the docked toolbar, the floating one and
@@ -19,7 +23,8 @@
 //   closed NAME
 // With --render FILE.bmp it shows the same form on the headless screen instead (the size of --screen, its
 // work area the whole screen, the colour scheme LOOMWICK_THEME names, as on the desktop; with --menu NAME the
-// menu bar's entry NAME opened by its Alt key, as a user would), prints the same lines, then the centre of each
+// menu bar's entry NAME opened by its Alt key, as a user would; with --drop COMBO that combo's list open below
+// it, printed as "list COMBO X,Y WxH" and its entries as COMBO/N), prints the same lines, then the centre of each
 // button and open menu entry with the colour the render has there:
 //   point NAME X,Y R,G,B                           (NAME as in the button and entry lines)
 // writes the whole screen as a 24-bit BMP file and ends.
@@ -92,6 +97,9 @@ public:
         };
         for (const auto& [item, colour] : pictures)
             SetPicture(item, colour);
+        edName->OnChange = [this](TObject*) { Say("edit " + edName->GetText()); };
+        cbPick->OnChange = [this](TObject*) { Say("combo " + std::to_string(cbPick->GetItemIndex())); };
+        liRecent->OnClick = [this](TObject*) { Say("list " + std::to_string(liRecent->GetItemIndex())); };
     }
 
     bars::TxbBarManager* xbBarManager1 = nullptr;
@@ -102,12 +110,16 @@ public:
     bars::TxbBarButton* miFrameRemove = nullptr;
     bars::TxbBarPopupMenu* pumSave = nullptr;
     bars::TxbBarPopupMenu* pumFrames = nullptr;
+    bars::TxbBarEdit* edName = nullptr;
+    bars::TxbBarCombo* cbPick = nullptr;
+    bars::TxbBarListItem* liRecent = nullptr;
 
     void MenuItemClick(TObject* sender) { Say("tag " + std::to_string(static_cast<TComponent*>(sender)->GetTag())); }
 
     bars::TxbBar* MenuBar() const { return xbBarManager1->FindBarByName("Main"); }
     bars::TxbBar* Docked() const { return xbBarManager1->FindBarByName("Tools"); }
     bars::TxbBar* Floating() const { return xbBarManager1->FindBarByName("Frames"); }
+    bars::TxbBar* Edits() const { return xbBarManager1->FindBarByName("Edits"); }
 
     // The window of a bar on the screen (empty when it has none).
     static TRect BarWindowRect(bars::TxbBar* bar) {
@@ -121,6 +133,13 @@ public:
         std::string Name;
         TRect Screen;
     };
+    // A link's item name; an entry a list item made is named after the list and its entry's index.
+    static std::string ItemName(bars::TxbBarItemLink* link) {
+        bars::TxbBarItem* real = link->GetRealLink()->GetItem();
+        if (link->GetItem()->GetName().empty() && real && real != link->GetItem())
+            return real->GetName() + "." + std::to_string(link->GetItem()->GetTag());
+        return link->GetItem()->GetName();
+    }
     // Each shown link of a bar's window: its item's name and its rectangle on the screen.
     static std::vector<Shown> Links(bars::TCustomxbBarControl* window, const std::string& prefix = "") {
         std::vector<Shown> shown;
@@ -130,14 +149,14 @@ public:
         for (int32_t i = 0; i < links->GetCount(); ++i) {
             bars::TxbBarItemLink* link = links->GetItem(i);
             if (link->GetControl() && link->GetItem())
-                shown.push_back({prefix + link->GetItem()->GetName(), window->GetItemScreenRect(link->GetControl())});
+                shown.push_back({prefix + ItemName(link), window->GetItemScreenRect(link->GetControl())});
         }
         return shown;
     }
 
     std::vector<Shown> Buttons() const {
         std::vector<Shown> all;
-        for (bars::TxbBar* bar : {Docked(), Floating(), MenuBar()})
+        for (bars::TxbBar* bar : {Docked(), Floating(), MenuBar(), Edits()})
             for (Shown& s : Links(bar ? bar->GetControl() : nullptr))
                 all.push_back(std::move(s));
         return all;
@@ -148,6 +167,7 @@ public:
         Say("window menubar " + RectText(BarWindowRect(MenuBar())));
         Say("window docked " + RectText(BarWindowRect(Docked())));
         Say("window floating " + RectText(BarWindowRect(Floating())));
+        Say("window edits " + RectText(BarWindowRect(Edits())));
         for (const Shown& s : Buttons())
             Say("button " + s.Name + " " + RectText(s.Screen));
     }
@@ -217,6 +237,9 @@ void RegisterDemoClasses() {
         .Field("miFrameRemove", &TBarsDemoForm::miFrameRemove)
         .Field("pumSave", &TBarsDemoForm::pumSave)
         .Field("pumFrames", &TBarsDemoForm::pumFrames)
+        .Field("edName", &TBarsDemoForm::edName)
+        .Field("cbPick", &TBarsDemoForm::cbPick)
+        .Field("liRecent", &TBarsDemoForm::liRecent)
         .Method("MenuItemClick", &TBarsDemoForm::MenuItemClick);
     RegisterClass<TBarsDemoForm>("TBarsDemoForm");
     RegisterDemoForms();
@@ -230,6 +253,8 @@ struct Options {
     int PointerX = -1, PointerY = -1;
     const char* Style = nullptr;
     const char* Menu = nullptr;
+    // The combo whose list the render shows open.
+    const char* Drop = nullptr;
     // The layout store: "ini" with a file name or "registry" with a path below the current user's root.
     const char* Store = nullptr;
     const char* StoreWhere = nullptr;
@@ -364,6 +389,28 @@ int Render(const Options& options) {
                 points.push_back(std::move(s));
         }
     }
+    if (options.Drop) {
+        auto* combo = dynamic_cast<bars::TxbBarCombo*>(form->xbBarManager1->FindItemByName(options.Drop));
+        if (!combo)
+            throw std::runtime_error(std::string("no combo ") + options.Drop);
+        // As a click on its button opens it: the editor open, the list below.
+        combo->FocusEditor(false);
+        settle();
+        if (bars::TxbBarComboControl* control = combo->GetActiveComboControl())
+            control->SetDroppedDown(true);
+        settle();
+        vcl::TCustomListBox* list = combo->GetListBox();
+        if (!list->HandleAllocated() || !win::IsWindowVisible(list->GetHandle()))
+            throw std::runtime_error(std::string("the list of ") + options.Drop + " did not open");
+        TRect r{0, 0, 0, 0};
+        win::GetWindowRect(list->GetHandle(), &r);
+        Say("list " + std::string(options.Drop) + " " + RectText(r));
+        for (int32_t i = 0; i < list->GetCount(); ++i) {
+            TRect entry = list->ItemRect(i);
+            win::MapWindowPoints(list->GetHandle(), nullptr, reinterpret_cast<win::TPoint*>(&entry), 2);
+            points.push_back({std::string(options.Drop) + "/" + std::to_string(i), entry});
+        }
+    }
     for (const TBarsDemoForm::Shown& s : points) {
         const int x = (s.Screen.Left + s.Screen.Right) / 2, y = (s.Screen.Top + s.Screen.Bottom) / 2;
         const win::COLORREF c = screen.ScreenPixel(x, y);
@@ -423,6 +470,8 @@ int main(int argc, char** argv) {
             ++i;
         } else if (std::strcmp(argv[i], "--menu") == 0 && more) {
             options.Menu = argv[++i];
+        } else if (std::strcmp(argv[i], "--drop") == 0 && more) {
+            options.Drop = argv[++i];
         } else if (bars::TxbBarManagerStyle s; std::strcmp(argv[i], "--style") == 0 && more &&
                                                 barsdemo::ParseStyle(argv[i + 1], &s)) {
             options.Style = argv[++i];
@@ -432,7 +481,7 @@ int main(int argc, char** argv) {
             options.StoreWhere = argv[++i];
         } else {
             std::fprintf(stderr, "usage: barsdemo [--bounds] [--seconds N] [--render FILE.bmp] [--screen WxH] "
-                                 "[--pointer X,Y] [--menu NAME] [--style standard|enhanced|flat|xp|office11] "
+                                 "[--pointer X,Y] [--menu NAME] [--drop COMBO] [--style standard|enhanced|flat|xp|office11] "
                                  "[--store ini FILE|--store registry PATH]\n");
             return 2;
         }
