@@ -261,15 +261,11 @@ void TxbBarCustomCombo::SetItemIndex(int32_t value) {
         return;
     FItemIndex = value < 0 || value > FItems->GetCount() - 1 ? -1 : value;
     const std::string text = GetEntry(FItemIndex);
-    if (GetText() != text) {
+    // Choosing an entry whose text equals Text still fires OnChange.
+    if (GetText() != text)
         SetText(text);
-        return;
-    }
-    UpdateControls();
-    lookandfeel::TlkObjectLinkScope self(this);
-    DoChange();
-    if (self.Alive())
-        UpdateControls();
+    else
+        ChangeBetweenRepaints();
 }
 
 void TxbBarCustomCombo::SetSorted(bool value) {

@@ -15,21 +15,6 @@
 
 namespace bars {
 
-namespace {
-
-vcl::TShiftState ShiftOfKeyData(win::LPARAM keyData) {
-    vcl::TShiftState shift;
-    if (win::GetKeyState(win::VK_SHIFT) < 0)
-        shift.Include(vcl::ssShift);
-    if (win::GetKeyState(win::VK_CONTROL) < 0)
-        shift.Include(vcl::ssCtrl);
-    if (keyData & 0x20000000)
-        shift.Include(vcl::ssAlt);
-    return shift;
-}
-
-} // namespace
-
 // ---- TCustomxbBarComboControl -------------------------------------------------------------------------------
 
 win::HWND TCustomxbBarComboControl::GetDropDownWindow() const {
@@ -114,7 +99,7 @@ void TCustomxbBarComboControl::WindowProc(vcl::TMessage& message) {
             return;
         }
         const win::HWND dropDown = FDroppedDown ? GetDropDownWindow() : nullptr;
-        if (dropDown && combo && combo->CheckKeyForDropDownWindow(key, ShiftOfKeyData(message.LParam))) {
+        if (dropDown && combo && combo->CheckKeyForDropDownWindow(key, KeyDataShift(message.LParam))) {
             message.Result = win::SendMessage(dropDown, message.Msg, message.WParam, message.LParam);
             return;
         }
@@ -122,7 +107,7 @@ void TCustomxbBarComboControl::WindowProc(vcl::TMessage& message) {
     }
     case win::WM_SYSKEYDOWN:
     case win::WM_SYSKEYUP:
-        if ((key == win::VK_UP || key == win::VK_DOWN) && ShiftOfKeyData(message.LParam).Contains(vcl::ssAlt)) {
+        if ((key == win::VK_UP || key == win::VK_DOWN) && KeyDataShift(message.LParam).Contains(vcl::ssAlt)) {
             if (message.Msg == win::WM_SYSKEYDOWN)
                 SetDroppedDown(!FDroppedDown);
             return;
@@ -197,7 +182,7 @@ void TxbBarComboControl::WindowProc(vcl::TMessage& message) {
         return;
     }
     if (message.Msg == win::WM_KEYDOWN && !IsDropDownOpen() && (key == win::VK_UP || key == win::VK_DOWN) &&
-        ShiftOfKeyData(message.LParam).Empty()) {
+        KeyDataShift(message.LParam).Empty()) {
         // Stepping stops at either end; the key goes no further (the caret stays).
         if (key == win::VK_UP && FItemIndex > 0)
             SetItemIndex(FItemIndex - 1);

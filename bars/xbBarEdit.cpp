@@ -23,8 +23,11 @@ namespace bars {
 TxbBarWindowItem::TxbBarWindowItem(vcl::TComponent* owner) : TxbBarItem(owner) {}
 
 void TxbBarWindowItem::SetText(const std::string& value) {
-    if (!vcl::SetIfChanged(FText, value))
-        return;
+    if (vcl::SetIfChanged(FText, value))
+        ChangeBetweenRepaints();
+}
+
+void TxbBarWindowItem::ChangeBetweenRepaints() {
     UpdateControls();
     lookandfeel::TlkObjectLinkScope self(this);
     DoChange();

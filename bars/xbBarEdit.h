@@ -44,6 +44,8 @@ public:
 
     virtual void DoChange();
     virtual void DoCurChange();
+    // OnChange between two repaints of the links, so that a handler sees the item already showing its value.
+    void ChangeBetweenRepaints();
     virtual void DoEnter();
     virtual void DoExit();
     virtual void DoKeyDown(uint16_t& key, vcl::TShiftState shift);
@@ -191,6 +193,9 @@ protected:
     // Steps 1 to 3 of the drawing: caption, frame, edit rect; rect becomes the edit part.
     void DrawFrameAndCaption(win::TRect& rect, TxbPaintType paintType, bool highlighted);
 };
+
+// The shift state of a key message: Shift and Ctrl from the key state, Alt from the key data (bit 29).
+vcl::TShiftState KeyDataShift(win::LPARAM keyData);
 
 // Registers the edit item's property tables and the kind.
 void RegisterBarEditTables();

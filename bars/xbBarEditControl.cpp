@@ -35,18 +35,6 @@ constexpr const char* WinControlProp = "xbBarWinControl";
 
 bool AsyncKeyDown(int vk) { return win::GetAsyncKeyState(vk) < 0; }
 
-// Shift and Ctrl from the key state, Alt from the key data (bit 29: the context code).
-vcl::TShiftState KeyDataShift(win::LPARAM keyData) {
-    vcl::TShiftState shift;
-    if (win::GetKeyState(win::VK_SHIFT) < 0)
-        shift.Include(vcl::ssShift);
-    if (win::GetKeyState(win::VK_CONTROL) < 0)
-        shift.Include(vcl::ssCtrl);
-    if (keyData & 0x20000000)
-        shift.Include(vcl::ssAlt);
-    return shift;
-}
-
 bool IsMouseMessage(win::UINT msg) { return msg >= win::WM_MOUSEFIRST && msg <= win::WM_MOUSEWHEEL; }
 
 // The client point of a mouse message, mapped from the child window into the bar window.
@@ -61,6 +49,17 @@ win::TPoint MouseClientPoint(const vcl::TMessage& message, win::HWND child, win:
 }
 
 } // namespace
+
+vcl::TShiftState KeyDataShift(win::LPARAM keyData) {
+    vcl::TShiftState shift;
+    if (win::GetKeyState(win::VK_SHIFT) < 0)
+        shift.Include(vcl::ssShift);
+    if (win::GetKeyState(win::VK_CONTROL) < 0)
+        shift.Include(vcl::ssCtrl);
+    if (keyData & 0x20000000)
+        shift.Include(vcl::ssAlt);
+    return shift;
+}
 
 // ---- TxbBarWinControl ---------------------------------------------------------------------------------------
 

@@ -26,40 +26,7 @@ xvfb_start "${BARS_W}x${BARS_H}x24" || exit 1
 barsdemo_start
 barsdemo_same_places drop
 
-form=""
-for _ in $(seq 50); do
-    form=$(xdotool search --name '^Loomwick command bars$' 2>/dev/null | head -n 1)
-    [ -n "$form" ] && barsdemo_viewable "$form" && break
-    sleep 0.1
-done
-[ -n "$form" ] || barsdemo_fail "no window \"Loomwick command bars\""
-focus_form() {
-    xdotool windowfocus --sync "$form" 2>/dev/null || xdotool windowfocus "$form"
-    sleep 0.3
-}
-popups() {
-    local id rest
-    while read -r id rest; do
-        barsdemo_override_redirect "$id" && barsdemo_viewable "$id" && echo "$id $rest"
-    done < <(barsdemo_top_level)
-}
-new_popup() {
-    local _ line
-    for _ in $(seq 50); do
-        line=$(popups | grep -vxF -f <(printf '%s\n' "$1") | head -n 1)
-        [ -n "$line" ] && { echo "$line"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-gone() {
-    local _
-    for _ in $(seq 50); do
-        barsdemo_viewable "$1" || return 0
-        sleep 0.1
-    done
-    return 1
-}
+barsdemo_find_form
 
 # The edit: a click into it, "hello", Return.
 focus_form
