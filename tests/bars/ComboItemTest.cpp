@@ -298,13 +298,8 @@ namespace {
 TEST_F(ComboItemTest, TheStandardPainterDrawsTheButton) {
     MakeComboBar({"one", "two"});
     Repaint();
-    // The control draws over the row's thickness; the frame takes 2 pixels on each side.
-    win::TRect r = EditScreenRect();
-    const int32_t thickness = Bar->GetItemLinks()->GetItem(1)->RowThickness;
-    if (thickness > r.Bottom - r.Top) {
-        r.Top -= (thickness - (r.Bottom - r.Top)) / 2;
-        r.Bottom = r.Top + thickness;
-    }
+    // The frame takes 2 pixels on each side.
+    win::TRect r = EditDrawScreenRect();
     win::InflateRect(&r, -2, -2);
     const int32_t width = Bar->GetControl()->GetComboButtonWidth();
     const win::TRect button{r.Right - width, r.Top, r.Right, r.Bottom};

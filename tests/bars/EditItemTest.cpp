@@ -193,13 +193,7 @@ TEST_F(EditItemTest, FocusEditorOnAToolbarEditsAndInAMenuDoesNothing) {
 TEST_F(EditItemTest, TheStandardPainterDrawsTheFrameAndTheValue) {
     MakeEditBar("");
     Repaint();
-    // The control draws over the whole thickness of its row, centred on its own rectangle.
-    win::TRect r = EditScreenRect();
-    const int32_t thickness = Bar->GetItemLinks()->GetItem(1)->RowThickness;
-    if (thickness > r.Bottom - r.Top) {
-        r.Top -= (thickness - (r.Bottom - r.Top)) / 2;
-        r.Bottom = r.Top + thickness;
-    }
+    win::TRect r = EditDrawScreenRect();
     const int32_t midY = (r.Top + r.Bottom) / 2;
     const win::COLORREF face = FScreen.ScreenPixel(r.Left - 1, midY);
     struct Probe {

@@ -70,6 +70,16 @@ protected:
         return dynamic_cast<bars::TxbBarEditControl*>(Bar->GetItemLinks()->GetItem(1)->GetControl());
     }
     win::TRect EditScreenRect() { return Bar->GetControl()->GetItemScreenRect(EditControl()); }
+    // Where the control draws on the screen: over its row's whole thickness, centred on its own rectangle.
+    win::TRect EditDrawScreenRect() {
+        win::TRect r = EditScreenRect();
+        const int32_t thickness = Bar->GetItemLinks()->GetItem(1)->RowThickness;
+        if (thickness > r.Bottom - r.Top) {
+            r.Top -= (thickness - (r.Bottom - r.Top)) / 2;
+            r.Bottom = r.Top + thickness;
+        }
+        return r;
+    }
     void ClickAt(win::TPoint p) {
         FScreen.InjectMouse(win::MouseAction::Move, p);
         FScreen.InjectMouse(win::MouseAction::LeftDown, p);
