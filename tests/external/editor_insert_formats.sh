@@ -23,18 +23,7 @@ convert -size 80x60 xc:white -fill red -draw 'rectangle 10,10 40,40' "$W/picture
 convert -size 80x60 xc:yellow +antialias -fill blue -draw 'circle 40,30 40,50' "$W/tga.png"
 
 editor_untitled
-editor_key ctrl+n
-editor_wait_window "Animation Wizard"
-wizard=$EDITOR_DIALOG
-editor_layout_click "$wizard" TfrmNewGifWizard btnNext
-editor_dialog_key alt+a
-editor_file_dialog_entries "$W/pictures/" '"pic.png" "pic.tga"'
-editor_layout_click "$wizard" TfrmNewGifWizard btnNext
-editor_layout_click "$wizard" TfrmNewGifWizard btnNext
-editor_wait_window "Palettes"
-editor_dialog_key alt+d Return
-editor_wait_gone "$EDITOR_DIALOG"
-editor_wait_gone "$wizard"
+editor_new_wizard "$W/pictures/" '"pic.png" "pic.tga"'
 
 editor_key ctrl+i
 editor_file_dialog "$W/pictures/pic.tif"

@@ -20,18 +20,7 @@ convert -size 160x120 xc:white -fill black -draw "rectangle 40,30 119,89" "$W/pi
     editor_fail "ImageMagick made no GIF"
 
 editor_untitled
-editor_key ctrl+n
-editor_wait_window "Animation Wizard"
-wizard=$EDITOR_DIALOG
-editor_layout_click "$wizard" TfrmNewGifWizard btnNext
-editor_dialog_key alt+a
-editor_file_dialog_entries "$W/pictures/" '"ins.jpg" "logo.gif"'
-editor_layout_click "$wizard" TfrmNewGifWizard btnNext
-editor_layout_click "$wizard" TfrmNewGifWizard btnNext
-editor_wait_window "Palettes"
-editor_dialog_key alt+d Return
-editor_wait_gone "$EDITOR_DIALOG"
-editor_wait_gone "$wizard"
+editor_new_wizard "$W/pictures/" '"ins.jpg" "logo.gif"'
 
 editor_key ctrl+s
 editor_file_dialog "$W/new.gif"

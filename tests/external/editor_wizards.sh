@@ -114,19 +114,7 @@ convert -size 80x60 gradient:red-blue "$W/pictures/a.png" &&
     convert -size 80x60 gradient:navy-white "$W/pictures/c.png" || editor_fail "ImageMagick made no pictures"
 
 editor_untitled
-editor_key ctrl+n
-editor_wait_window "Animation Wizard"
-wizard=$EDITOR_DIALOG
-editor_layout_click "$wizard" TfrmNewGifWizard btnNext
-editor_dialog_key alt+a
-# Qt's dialog: the folder first, then the three names in one quoted list.
-editor_file_dialog_entries "$W/pictures/" '"a.png" "b.png" "c.png"'
-editor_layout_click "$wizard" TfrmNewGifWizard btnNext
-editor_layout_click "$wizard" TfrmNewGifWizard btnNext
-editor_wait_window "Palettes"
-editor_dialog_key alt+d Return
-editor_wait_gone "$EDITOR_DIALOG"
-editor_wait_gone "$wizard"
+editor_new_wizard "$W/pictures/" '"a.png" "b.png" "c.png"'
 # The list: row 1 is selected; rows 2 and 3 hold text one and two rows below it, nothing three below.
 three_rows() { editor_find_rows "$1" && editor_row_has_text 1 && editor_row_has_text 2 && editor_row_empty 3; }
 wait_for_grab "$W/built.png" 20 three_rows "$W/built.png"

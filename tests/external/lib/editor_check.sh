@@ -6,6 +6,7 @@
 #     ... the check's files, made while the program starts ...
 #     editor_untitled                     # its empty main window: $EDITOR_WINDOW
 #     editor_open "$W/file.gif"           # Ctrl+O, the path typed into Qt's dialog, the title shows it
+#     editor_new_wizard "$W/pictures/" '"a.png" "b.png"'   # New: the wizard with those pictures, Finish
 #
 #     editor_need [TOOL...]               # skips (77) without Xvfb, xdotool, ImageMagick or a TOOL
 #     editor_setup                        # work folder $EDITOR_WORK, fresh $XDG_CONFIG_HOME, an X server
@@ -116,6 +117,25 @@ editor_wait_exit() {
 }
 editor_ended() {
     ! kill -0 "$EDITOR_PID" 2>/dev/null
+}
+
+# editor_new_wizard FOLDER NAMES: builds a new animation as a user does: Ctrl+N, Next, Alt+A and in Qt's
+# dialog the folder, then the names in one quoted list ('"a.png" "b.png"'), Next, Finish; the palette question
+# is answered with "Make this the Default" ticked (Alt+D, Return); waits until the wizard is gone.
+editor_new_wizard() {
+    local wizard
+    editor_key ctrl+n
+    editor_wait_window "Animation Wizard"
+    wizard=$EDITOR_DIALOG
+    editor_layout_click "$wizard" TfrmNewGifWizard btnNext
+    editor_dialog_key alt+a
+    editor_file_dialog_entries "$1" "$2"
+    editor_layout_click "$wizard" TfrmNewGifWizard btnNext
+    editor_layout_click "$wizard" TfrmNewGifWizard btnNext
+    editor_wait_window "Palettes"
+    editor_dialog_key alt+d Return
+    editor_wait_gone "$EDITOR_DIALOG"
+    editor_wait_gone "$wizard"
 }
 
 # editor_quit: ends the program as a user does, with File, Exit (Alt+F, X; nothing may be left unsaved), and
