@@ -2,6 +2,7 @@
 // queue (so the bar hooks see every key), and the frame and value drawn by the Standard painter.
 #include "WindowItemFixture.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +228,41 @@ TEST_F(EditItemTest, TheStandardPainterDrawsTheFrameAndTheValue) {
     Repaint();
     EXPECT_EQ(FScreen.ScreenPixel(r.Left + 1, midY), Sys(win::COLOR_BTNHIGHLIGHT));
     EXPECT_EQ(FScreen.ScreenPixel(r.Left + 2, midY), face);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditItemTest, ALoneAltEndsEditingAndOpensTheMainMenuShiftF10ReachesNeither) {
+    // A main menu bar above the toolbar.
+    TxbBar* main = Manager->GetBars()->Add();
+    main->SetIsMainMenu(true);
+    main->SetDockingStyle(dsTop);
+    auto* file = new TxbBarSubItem(Form);
+    file->SetCaption("&File");
+    main->GetItemLinks()->Add()->SetItem(file);
+    main->SetVisible(true);
+    MakeEditBar("old");
+    main->GetControl()->HandleNeeded();
+    Pump();
+    std::vector<uint16_t> keys;
+    Edit->OnKeyDown = [&](vcl::TObject*, uint16_t& key, vcl::TShiftState) { keys.push_back(key); };
+    ClickIntoEdit();
+    ASSERT_TRUE(EditControl()->IsEditing());
+    Press(win::VK_MENU);
+    EXPECT_FALSE(EditControl()->IsEditing());
+    EXPECT_EQ(Manager->GetKeyboardModeBar(), main->GetControl());
+    main->GetControl()->DeactivateAll();
+
+    ClickIntoEdit();
+    ASSERT_TRUE(EditControl()->IsEditing());
+    keys.clear();
+    Chord(win::VK_SHIFT, win::VK_F10);
+    EXPECT_FALSE(EditControl()->IsEditing());
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), uint16_t(win::VK_F10)), 0);
+    EXPECT_EQ(Manager->GetKeyboardModeBar(), nullptr);
+    EXPECT_TRUE(Errors.empty());
 }
 
 } // namespace
