@@ -2,7 +2,10 @@
 #include "imaging/core/IKView.h"
 
 #include "imaging/core/IKHelpers.h"
+#include "imaging/core/IKWorkBitmaps.h"
 #include "imaging/io/IOParams.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
@@ -12,6 +15,7 @@
 #include "platform/win/user/WindowStyles.h"
 
 #include <algorithm>
+#include <climits>
 #include <mutex>
 
 namespace imaging {
@@ -48,36 +52,54 @@ bool IKSetViewScrollBar(win::HWND window, int bar, int32_t maxOrigin, int32_t cl
 }
 
 bool IKScrollBarTarget(int code, int32_t thumb, const TIKScrollBarParams& params, int64_t origin, int64_t line,
-                       int64_t page, double factor, int32_t maxOrigin, int64_t& next) {
+                       int64_t page, double factor, int32_t maxOrigin, int32_t& next) {
+    int64_t target = origin;
     switch (code) {
     case win::SB_LINEUP:
-        next = origin - line;
-        return true;
+        target = origin - line;
+        break;
     case win::SB_LINEDOWN:
-        next = origin + line;
-        return true;
+        target = origin + line;
+        break;
     case win::SB_PAGEUP:
-        next = origin - page;
-        return true;
+        target = origin - page;
+        break;
     case win::SB_PAGEDOWN:
-        next = origin + page;
-        return true;
+        target = origin + page;
+        break;
     case win::SB_THUMBTRACK:
         if (!params.Tracking)
             return false;
         [[fallthrough]];
     case win::SB_THUMBPOSITION:
-        next = IKTruncToInt32(thumb * factor);
-        return true;
+        target = IKTruncToInt32(thumb * factor);
+        break;
     case win::SB_TOP:
-        next = 0;
-        return true;
+        target = 0;
+        break;
     case win::SB_BOTTOM:
-        next = maxOrigin;
-        return true;
+        target = maxOrigin;
+        break;
     default:
         return false;
     }
+    next = int32_t(std::clamp<int64_t>(target, INT32_MIN, INT32_MAX));
+    return true;
+}
+
+bool IKViewPaletteChanged(vcl::TControl* view, TIKDrawDibContext* drawDib) {
+    vcl::TCustomForm* main = vcl::Application->GetMainForm();
+    if (!main || !main->HandleAllocated()) {
+        view->Invalidate();
+        return true;
+    }
+    const win::HWND window = main->GetHandle();
+    win::HDC dc = win::GetDC(window);
+    const uint32_t changed = IKDrawDibRealize(drawDib, dc, false);
+    win::ReleaseDC(window, dc);
+    if (changed != 0)
+        view->Invalidate();
+    return true;
 }
 
 void IKViewModuleStart() {

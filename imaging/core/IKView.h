@@ -78,9 +78,14 @@ bool IKSetViewScrollBar(win::HWND window, int bar, int32_t maxOrigin, int32_t cl
                         double factor, bool keepDisabled);
 // The origin a scroll-bar message (code and 16-bit thumb position) asks for: line and page are the steps of
 // the line and page codes, the thumb codes scale the position by factor (a thumb drag only with Tracking),
-// the bottom is maxOrigin. False for codes that leave the origin as it is.
+// the bottom is maxOrigin; the result is limited to 32 bits. False for codes that leave the origin as it is.
 bool IKScrollBarTarget(int code, int32_t thumb, const TIKScrollBarParams& params, int64_t origin, int64_t line,
-                       int64_t page, double factor, int32_t maxOrigin, int64_t& next);
+                       int64_t page, double factor, int32_t maxOrigin, int32_t& next);
+
+struct TIKDrawDibContext;
+// A view's answer to a palette change: realises the drawing palette on the main form's window and repaints
+// the view when that changed the palette, or when there is no main form. Answers true.
+bool IKViewPaletteChanged(vcl::TControl* view, TIKDrawDibContext* drawDib);
 
 // What the mouse wheel does over a view.
 enum : uint8_t { ikmwaNone = 0, ikmwaScroll = 1, ikmwaZoom = 2 };

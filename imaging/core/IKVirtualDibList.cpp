@@ -125,7 +125,10 @@ bool TIKVirtualDIBList::PlaceEntry(TIKVirtualDIBEntry* entry, int32_t width, int
             return false;
         const uint64_t end = FNextOffset + uint64_t(blockSize);
         if (end > FFileSize) {
-            FFileSize += uint64_t(FGrowStep);
+            // At least a quarter of the file at a time: a resize reserves the whole file again, and one
+            // resize an image would make filling the list quadratic in its size.
+            const uint64_t quarter = (FFileSize / 4 + BlockUnit - 1) & ~uint64_t(BlockUnit - 1);
+            FFileSize += std::max(uint64_t(FGrowStep), quarter);
             if (end > FFileSize)
                 FFileSize = end;
             // Growing keeps the free blocks: they lie inside the file still.

@@ -29,6 +29,8 @@ namespace {
 
 // The play timer's id.
 constexpr uintptr_t PlayTimerId = 1;
+// Display copies mapped at once (each takes at least 64 KiB of address space).
+constexpr int32_t DisplayCopiesMapped = 1024;
 
 } // namespace
 
@@ -53,6 +55,9 @@ TImageKitMView::TImageKitMView(vcl::TComponent* owner)
       FDisplayCache(std::make_unique<TIKVirtualDIBList>()), FThumbnailsBackground(vcl::clBtnFace),
       FThumbnailsBorderColor(vcl::clBtnFace) {
     FCache->SetMaxMapped(FImageCacheSize);
+    // Display copies are small and every visible cell's is read at every paint: a limit below the cells in
+    // view would map and unmap one per cell and paint.
+    FDisplayCache->SetMaxMapped(DisplayCopiesMapped);
     FIO = new TImageKitIO(this);
     FVScrollParams = std::make_unique<TIKScrollBarParams>();
     FHScrollParams = std::make_unique<TIKScrollBarParams>();
@@ -613,16 +618,12 @@ void TImageKitMView::ScrollMessage(vcl::TMessage& m, bool horizontal) {
     const int64_t page = params.PageStep == -1 ? client : params.PageStep;
     int32_t maxX = 0, maxY = 0;
     GetMaxViewXY(maxX, maxY);
-    int64_t next = 0;
+    int32_t next = 0;
     if (!IKScrollBarTarget(win::LOWORD(m.WParam), int32_t(uint16_t(win::HIWORD(m.WParam))), params,
                            horizontal ? FViewX : FViewY, line, page, horizontal ? FHThumbFactor : FVThumbFactor,
                            horizontal ? maxX : maxY, next))
         return;
-    const auto value = int32_t(std::clamp<int64_t>(next, INT32_MIN, INT32_MAX));
-    if (horizontal)
-        SetViewX(value);
-    else
-        SetViewY(value);
+    horizontal ? SetViewX(next) : SetViewY(next);
 }
 
 // ---- Layout queries ---------------------------------------------------------------------------------------
@@ -1012,18 +1013,7 @@ void TImageKitMView::WndProc(vcl::TMessage& m) {
 }
 
 bool TImageKitMView::PaletteChanged(bool) {
-    vcl::TCustomForm* main = vcl::Application->GetMainForm();
-    if (!main || !main->HandleAllocated()) {
-        Invalidate();
-        return true;
-    }
-    const win::HWND window = main->GetHandle();
-    win::HDC dc = win::GetDC(window);
-    const uint32_t changed = IKDrawDibRealize(FDrawDib, dc, false);
-    win::ReleaseDC(window, dc);
-    if (changed != 0)
-        Invalidate();
-    return true;
+    return IKViewPaletteChanged(this, FDrawDib);
 }
 
 } // namespace imaging

@@ -602,18 +602,7 @@ void TImageKitView::WndProc(vcl::TMessage& m) {
 }
 
 bool TImageKitView::PaletteChanged(bool) {
-    vcl::TCustomForm* main = vcl::Application->GetMainForm();
-    if (!main || !main->HandleAllocated()) {
-        Invalidate();
-        return true;
-    }
-    const win::HWND window = main->GetHandle();
-    win::HDC dc = win::GetDC(window);
-    const uint32_t changed = IKDrawDibRealize(FDrawDib, dc, false);
-    win::ReleaseDC(window, dc);
-    if (changed != 0)
-        Invalidate();
-    return true;
+    return IKViewPaletteChanged(this, FDrawDib);
 }
 
 void TImageKitView::KeyDown(uint16_t& key, vcl::TShiftState shift) {

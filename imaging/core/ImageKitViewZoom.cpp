@@ -215,16 +215,12 @@ void TImageKitView::ScrollMessage(vcl::TMessage& m, bool horizontal) {
     const int64_t page = params.PageStep == -1 ? int64_t(client) : unit * params.PageStep;
     int32_t maxX = 0, maxY = 0;
     GetMaxViewXY(maxX, maxY);
-    int64_t next = 0;
+    int32_t next = 0;
     if (!IKScrollBarTarget(win::LOWORD(m.WParam), int32_t(uint16_t(win::HIWORD(m.WParam))), params,
                            horizontal ? FViewX : FViewY, line, page, horizontal ? FHThumbFactor : FVThumbFactor,
                            horizontal ? maxX : maxY, next))
         return;
-    const auto value = int32_t(std::clamp<int64_t>(next, INT32_MIN, INT32_MAX));
-    if (horizontal)
-        SetViewX(value);
-    else
-        SetViewY(value);
+    horizontal ? SetViewX(next) : SetViewY(next);
 }
 
 void TImageKitView::MouseWheelMessage(vcl::TMessage& m) {

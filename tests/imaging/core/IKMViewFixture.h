@@ -4,6 +4,7 @@
 
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/ImageKitMView.h"
+#include "tests/imaging/core/IKViewFixture.h"
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
@@ -40,13 +41,10 @@ inline int32_t MViewPixel(vcl::TBitmap& b, int32_t x, int32_t y) {
     return p[2] | p[1] << 8 | p[0] << 16;
 }
 
-class MViewFixture : public ::testing::Test {
+class MViewFixture : public FormFixture {
 protected:
     void SetUp() override {
-        FClock.SetAutoAdvance(true);
-        vcl::Application->ResetForTesting();
-        Form = new vcl::TForm(nullptr);
-        Form->SetBounds(10, 10, 400, 300);
+        FormFixture::SetUp();
         View = new TImageKitMView(Form);
         View->SetParent(Form);
         View->SetBorderStyle(vcl::bsNone);
@@ -56,13 +54,9 @@ protected:
         Pump();
     }
     void TearDown() override {
-        while (vcl::Screen->GetFormCount() > 0)
-            vcl::Screen->GetForm(0)->Free();
-        Pump();
-        vcl::Application->ResetForTesting();
+        FormFixture::TearDown();
         win::ResetInputState();
     }
-    void Pump() { vcl::Application->ProcessMessages(); }
     void AddImages(int32_t count) {
         for (int32_t i = 0; i < count; ++i) {
             View->InsertImage(View->ImageCount());
@@ -107,10 +101,6 @@ protected:
         return dir;
     }
 
-    win::ManualClock FClock{100000};
-    win::ScopedClock FClockScope{FClock};
-    headless::HeadlessScreen FScreen;
-    vcl::TForm* Form = nullptr;
     TImageKitMView* View = nullptr;
     std::filesystem::path FScratch;
 

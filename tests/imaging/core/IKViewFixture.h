@@ -13,18 +13,15 @@
 
 namespace iktest {
 
-class ViewFixture : public ::testing::Test {
+// A form of 400 x 300 at (10, 10) on the headless screen, with the manual clock running by itself; the forms
+// a test leaves are freed after it.
+class FormFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         FClock.SetAutoAdvance(true);
         vcl::Application->ResetForTesting();
         Form = new vcl::TForm(nullptr);
         Form->SetBounds(10, 10, 400, 300);
-        View = new imaging::TImageKitView(Form);
-        View->SetParent(Form);
-        View->SetBounds(0, 0, 200, 150);
-        Form->Show();
-        Pump();
     }
     void TearDown() override {
         while (vcl::Screen->GetFormCount() > 0)
@@ -33,6 +30,23 @@ protected:
         vcl::Application->ResetForTesting();
     }
     void Pump() { vcl::Application->ProcessMessages(); }
+
+    win::ManualClock FClock{100000};
+    win::ScopedClock FClockScope{FClock};
+    headless::HeadlessScreen FScreen;
+    vcl::TForm* Form = nullptr;
+};
+
+class ViewFixture : public FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        View = new imaging::TImageKitView(Form);
+        View->SetParent(Form);
+        View->SetBounds(0, 0, 200, 150);
+        Form->Show();
+        Pump();
+    }
 
     // A 24-bit image whose pixel (x, y) is (B, G, R) = (x, y, 100), loaded into the view.
     void LoadGradient(int32_t width, int32_t height) {
@@ -49,10 +63,6 @@ protected:
         View->Update();
     }
 
-    win::ManualClock FClock{100000};
-    win::ScopedClock FClockScope{FClock};
-    headless::HeadlessScreen FScreen;
-    vcl::TForm* Form = nullptr;
     imaging::TImageKitView* View = nullptr;
 };
 
