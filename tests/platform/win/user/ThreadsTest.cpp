@@ -18,17 +18,26 @@ using namespace usertest;
 namespace {
 
 // A hang in the window system ends the test program with a message instead of leaving it waiting forever.
+// A test of many rounds counts them (Step): it hangs when no round ends within the limit, however long all
+// of them take on a busy machine; a test without rounds hangs when it does not finish within the limit.
 class Watchdog {
 public:
     Watchdog(const char* what, std::chrono::seconds limit)
         : FThread([this, what, limit] {
               std::unique_lock<std::mutex> lock(FLock);
-              if (!FCv.wait_for(lock, limit, [this] { return FDone; })) {
-                  std::fprintf(stderr, "%s did not finish within %lld s: the window system hangs\n", what,
-                               static_cast<long long>(limit.count()));
-                  std::abort();
+              long seen = -1;
+              while (!FCv.wait_for(lock, limit, [this] { return FDone; })) {
+                  long now = FSteps.load();
+                  if (now == seen || now == 0) {
+                      std::fprintf(stderr, "%s did not go on within %lld s: the window system hangs\n", what,
+                                   static_cast<long long>(limit.count()));
+                      std::abort();
+                  }
+                  seen = now;
               }
           }) {}
+    // Step: one more round has ended.
+    void Step() { ++FSteps; }
     ~Watchdog() {
         {
             std::lock_guard<std::mutex> guard(FLock);
@@ -42,6 +51,7 @@ private:
     std::mutex FLock;
     std::condition_variable FCv;
     bool FDone = false;
+    std::atomic<long> FSteps{0};
     std::thread FThread; // last: starts once the members it waits on exist
 };
 
@@ -68,6 +78,7 @@ TEST_F(UserTest, WorkerInvalidatingWhileTheWindowsThreadPumpsFinishes) {
                 TRect r{i % 50, i % 50, i % 50 + 8, i % 50 + 8};
                 InvalidateRect(top, &r, TRUE);
                 RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+                watchdog.Step();
             }
             --running;
         });
@@ -306,6 +317,7 @@ TEST_F(UserTest, TopLevelWindowsComeAndGoOnSeveralThreadsWhileAnotherWalksThem) 
                 while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
                     DispatchMessage(&m);
                 DestroyWindow(w);
+                watchdog.Step();
             }
             --running;
         });
@@ -344,6 +356,7 @@ TEST_F(UserTest, WindowsShownAndFreedOnSeveralThreadsKeepEachThreadsActivationIt
                 DestroyWindow(w);
                 if (GetActiveWindow() || GetFocus())
                     ++wrong;
+                watchdog.Step();
             }
             --running;
         });
