@@ -7,6 +7,8 @@
 #include "imaging/core/IKVirtualDibList.h"
 #include "imaging/io/IOComponent.h"
 #include "imaging/io/IOFormatRegistry.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Streams.h"
 #include "tests/imaging/core/IKMViewFixture.h"
 
@@ -142,6 +144,28 @@ TEST_F(ImageKitMViewLoadTest, TheSelectedEntryLoadsAtOnce) {
     EXPECT_TRUE(View->HasImage(0));
     EXPECT_EQ(View->RunningLoadCount(), 0);
     EXPECT_EQ(StoredColour(0), 0x321);
+}
+
+TEST_F(ImageKitMViewLoadTest, AnEntryWithAnIdAsksItsHandlerAtOnce) {
+    vcl::TBitmap given;
+    given.SetPixelFormat(vcl::pf24bit);
+    given.SetSize(6, 3);
+    given.GetCanvas()->GetBrush()->SetColor(0x00AA33);
+    given.GetCanvas()->FillRect(vcl::TRect(0, 0, 6, 3));
+    std::vector<int32_t> asked;
+    View->OnImageIDRequest = [&](vcl::TObject*, int32_t id, vcl::TBitmap*& bitmap) {
+        asked.push_back(id);
+        bitmap = &given;
+    };
+    View->InsertImage(0);
+    View->SetImageID(0, 42);
+    View->SetImageFileName(0, File(7)); // the ID goes first
+    EXPECT_FALSE(View->RequestLoad(0));  // loaded at once, never in the background
+    Paint();
+    EXPECT_EQ(asked, std::vector<int32_t>{42});
+    EXPECT_EQ(View->GetStoredWidth(0), 6);
+    EXPECT_EQ(StoredColour(0), 0x00AA33);
+    EXPECT_EQ(View->RunningLoadCount(), 0);
 }
 
 TEST_F(ImageKitMViewLoadTest, AViewDestroyedWithLoadsRunningWaitsForThem) {
