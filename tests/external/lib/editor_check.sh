@@ -147,19 +147,19 @@ editor_quit() {
     [ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS, not 0"
 }
 
-# editor_window_named NAME: whether a visible window of exactly that name exists (kept in $WAIT_WINDOW);
-# fails the check when the program has ended.
+# editor_window_named NAME [any]: whether a visible window (with "any", any window) of exactly that name exists
+# (kept in $WAIT_WINDOW); fails the check when the program has ended.
 editor_window_named() {
-    wait_window_named "$1" && return 0
+    wait_window_named "$@" && return 0
     editor_ended && editor_fail "the editor ended while waiting for \"$1\""
     return 1
 }
 
-# editor_find_window NAME [SECONDS]: waits (default 30 s) until a visible window of exactly that name exists, and
+# editor_find_window NAME [SECONDS]: waits (default 30 s) until a window of exactly that name exists, and
 # keeps it in $EDITOR_WINDOW.
 editor_find_window() {
     local name=$1 limit=${2:-30}
-    if wait_until "$limit" editor_window_named "$name"; then
+    if wait_until "$limit" editor_window_named "$name" any; then
         EDITOR_WINDOW=$WAIT_WINDOW
         return 0
     fi

@@ -99,12 +99,14 @@ wait_for_window() {
     WAIT_WINDOW=""
     wait_until "${2:-20}" wait_window_named "$1"
 }
-# wait_window_named NAME: whether a visible window of exactly that name exists now ($WAIT_WINDOW).
+# wait_window_named NAME [any]: whether a visible window (with "any", any window, shown or not yet) of exactly
+# that name exists now ($WAIT_WINDOW).
 wait_window_named() {
-    local id pattern
+    local id pattern visible=--onlyvisible
+    [ "${2:-}" = any ] && visible=""
     # xdotool takes a regular expression: the name's own brackets and dots stand for themselves.
     pattern=$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')
-    for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
+    for id in $(xdotool search $visible --name "$pattern" 2>/dev/null); do
         if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
             WAIT_WINDOW=$id
             return 0
