@@ -35,9 +35,13 @@ void GetMonitorWorkArea(const win::TPoint& point, win::TRect& rect) {
 
 bool IsCtrlPressed() { return (win::GetAsyncKeyState(win::VK_CONTROL) & 0x8000) != 0; }
 
-void InitControlsModule() { ControlsUser32 = win::LoadLibrary("USER32"); }
+void InitControlsModule() {
+    RegisterControlsTables();
+    ControlsUser32 = win::LoadLibrary("USER32");
+}
 
 void DoneControlsModule() {
+    FreeSettingsController();
     FreeLookAndFeelTimerWindow();
     if (ControlsUser32)
         win::FreeLibrary(ControlsUser32);

@@ -600,6 +600,8 @@ const TlkCustomLookAndFeelPainter* WinXPLookAndFeelPainter();
 vcl::TCustomImageList* LookAndFeelIndicatorImages();
 // The 8 by 8 checker of scroll-bar tracks, normal or pressed.
 vcl::TBitmap* ScrollBarCheckerBitmap(bool pressed);
+// Paints both checkers again from the system colours of now (making them when missing).
+void RefreshScrollBarCheckers();
 vcl::TBitmap* AutoHideGlyph(bool pinned);
 
 // Theme states of the WinXP painter.

@@ -481,10 +481,14 @@ void CreatePainterResources() {
         image.LoadFromResourceName(name);
         IndicatorImages->AddMasked(&image, vcl::clWhite);
     }
-    CheckerBitmaps[0] = MakeChecker(vcl::clBtnHighlight, vcl::clBtnFace);
-    CheckerBitmaps[1] = MakeChecker(vcl::cl3DDkShadow, vcl::clBlack);
+    RefreshScrollBarCheckers();
     AutoHideGlyphs[0] = LoadGlyph("LK_AUTOHIDEON");
     AutoHideGlyphs[1] = LoadGlyph("LK_AUTOHIDEOFF");
+}
+
+void RefreshScrollBarCheckers() {
+    CheckerBitmaps[0] = MakeChecker(vcl::clBtnHighlight, vcl::clBtnFace);
+    CheckerBitmaps[1] = MakeChecker(vcl::cl3DDkShadow, vcl::clBlack);
 }
 
 void FreeAutoHideGlyphs() {

@@ -232,6 +232,7 @@ public:
     void SetCursorPos(TPoint value);
     int32_t GetDragThreshold() const { return FDragThreshold; }
     void SetDragThreshold(int32_t value) { FDragThreshold = value; }
+    // Lines a wheel notch scrolls; -1 when it scrolls a page (WHEEL_PAGESCROLL).
     int32_t GetWheelScrollLines() const;
     bool GetMousePresent() const { return true; }
 

@@ -4,6 +4,7 @@
 #include "platform/vcl/Component.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <functional>
 #include <memory>
 
 namespace vcl {
@@ -176,6 +177,12 @@ protected:
 // ---- Scroll box ----
 
 enum TScrollBarKind { sbHorizontal, sbVertical };
+// What a scroll bar reports: the platform's scroll-bar notification codes.
+enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
+// The handler may change the position the bar is about to take.
+using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, int32_t& ScrollPos)>;
+// A line or page step, 1 to 32767.
+using TScrollBarInc = int16_t;
 class TScrollBox;
 
 // One of a scroll box's bars: the range it scrolls over and where it is.

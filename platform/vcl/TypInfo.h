@@ -234,6 +234,28 @@ public:
         return *this;
     }
 
+    // An event whose handler is set through a method (the handler is passed on, or starts a timer) rather
+    // than held in a public member.
+    template <class F, class G, class S> TClassProperties& EventAccessor(const char* name, G getter, S setter) {
+        TPropInfo p;
+        p.Name = name;
+        p.Kind = tkMethod;
+        p.ClassType = typeid(std::function<F>);
+        p.SetMethod = [setter](TPersistent* o, const std::any& handler) {
+            if (!handler.has_value()) {
+                std::invoke(setter, Self(o), std::function<F>());
+                return;
+            }
+            const auto* f = std::any_cast<std::function<F>>(&handler);
+            if (!f)
+                ThrowInvalidValue();
+            std::invoke(setter, Self(o), *f);
+        };
+        p.HasMethod = [getter](TPersistent* o) { return static_cast<bool>(std::invoke(getter, Self(o))); };
+        Add(std::move(p));
+        return *this;
+    }
+
 private:
     static T* Self(TPersistent* o) { return static_cast<T*>(o); }
     [[noreturn]] static void ThrowInvalidValue() { ThrowInvalidPropertyValue(); }

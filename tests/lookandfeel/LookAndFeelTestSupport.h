@@ -7,12 +7,15 @@
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Clock.h"
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/kernel/Version.h"
 #include "platform/win/theme/RecordingThemeEngine.h"
 #include "platform/win/theme/ThemeEngine.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Metrics.h"
 #include "platform/win/user/User.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +126,40 @@ protected:
     win::ManualClock FClock{100000};
     win::ScopedClock FClockScope{FClock};
     headless::HeadlessScreen FScreen;
+};
+
+// Controls on a form of the headless screen (400 by 300 at 100, 100; shown by Show), the modules started
+// without visual styles; forms, input state and metric changes go when the test ends.
+class FormFixture : public LookAndFeelFixture {
+protected:
+    void SetUp() override {
+        StartWith(nullptr);
+        FScreen.SetStallGraceMs(0);
+        vcl::Application->ResetForTesting();
+        win::ResetInputState();
+        FForm = new vcl::TForm(nullptr);
+        FForm->SetBounds(100, 100, 400, 300);
+    }
+    void TearDown() override {
+        while (vcl::Screen->GetFormCount() > 0)
+            vcl::Screen->GetForm(0)->Free();
+        vcl::Application->ResetForTesting();
+        win::ResetInputState();
+        win::ResetSystemMetricOverrides();
+        LookAndFeelFixture::TearDown();
+    }
+    void Show() {
+        FForm->Show();
+        Pump();
+    }
+    void Pump() { vcl::Application->ProcessMessages(); }
+    // A pixel of the screen at a control's client point.
+    vcl::TColor ScreenPixel(vcl::TControl* control, int x, int y) {
+        const win::TPoint at = control->ClientToScreen({x, y});
+        return vcl::TColor(FScreen.ScreenPixel(at.X, at.Y));
+    }
+
+    vcl::TForm* FForm = nullptr;
 };
 
 } // namespace lftest

@@ -274,7 +274,8 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni)
         auto it = ParameterOverrides().find(action);
         value = it != ParameterOverrides().end() ? it->second : ClassicParameter(action);
     }
-    if (value == UINT_MAX || !pvParam)
+    // UINT_MAX is "no setting", except for the wheel, where it is the page setting (WHEEL_PAGESCROLL).
+    if ((value == UINT_MAX && action != SPI_GETWHEELSCROLLLINES) || !pvParam)
         return FALSE;
     if (action == SPI_GETWHEELSCROLLLINES || action == SPI_GETMENUSHOWDELAY || action == SPI_GETKEYBOARDSPEED ||
         action == SPI_GETBORDER)

@@ -99,6 +99,8 @@ constexpr UINT SPI_GETCURSORSHADOW = 0x101A;
 constexpr UINT SPI_GETFLATMENU = 0x1022;
 constexpr UINT SPI_GETDROPSHADOW = 0x1024;
 constexpr UINT SPI_GETWHEELSCROLLLINES = 104;
+// The wheel's lines when it scrolls a page per notch.
+constexpr UINT WHEEL_PAGESCROLL = 0xFFFFFFFF;
 constexpr UINT SPI_GETMENUSHOWDELAY = 106;
 
 // The fonts and sizes of window frames, captions, menus, status bars and message boxes.
@@ -133,7 +135,8 @@ constexpr UINT SPIF_SENDWININICHANGE = SPIF_SENDCHANGE;
 // SPI_GETNONCLIENTMETRICS calls return them, and the scroll-bar, caption and menu-button metrics of
 // GetSystemMetrics follow the record; with SPIF_SENDCHANGE the top-level windows are told.
 BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni);
-// Overrides for the flag parameters (menu animation, fade, drop shadow, wheel lines ...).
+// Overrides for the flag parameters (menu animation, fade, drop shadow, wheel lines ...). UINT_MAX stands
+// for "no setting" (the call then fails), except for the wheel's lines, where it is WHEEL_PAGESCROLL.
 void SetSystemParameterOverride(UINT action, UINT value);
 
 // Monitors and work areas. The backend describes them; tests change them.

@@ -1,0 +1,149 @@
+#!/bin/bash
+# Runs the look-and-feel controls' demonstration (owner-drawn scroll bars in the five painters' styles) on a
+# virtual X display through the Qt screen, driven by xdotool, with the built-in visual style in its blue
+# scheme. In an ImageMagick grab the Standard bar's track shows its checker, white (255,255,255) where the
+# column and row counted from the bar's corner differ in parity and the button face (212,208,200) elsewhere,
+# and the WinXP bar's first arrow its blue-scheme border (0,45,150); with the pointer over the UltraFlat bar's
+# first arrow, that arrow is framed in the highlight colour (10,36,106) (colours typed here, not read from the
+# program). Holding the Flat bar's first arrow for a second reports scroll code 0 at least 5 and at most 14
+# times (one at the press, one after 400 ms, then one every 60 ms), then code 8 at the release. The Standard
+# bar's thumb, dragged 60 pixels along, tracks (code 5 with a position above 0); dragged 150 pixels below the
+# bar it returns, and released there the bar ends at 0 (codes 4 and 8 with 0). A turn of the wheel down over
+# the grid of numbered cells scrolls it three lines of 18 pixels, one at a time (rows 1, 2, 3 first), and
+# its vertical bar shows it, its thumb moved down. Escape closes the window and
+# the demo ends by itself with status 0. $1 is the build folder. With LFDEMO_SCREENSHOT=file.png the first
+# grab is kept there.
+# Budget: 60 s
+set -u
+BUILD=${1:?build folder}
+DEMO=$BUILD/tools/lfdemo
+source "$(dirname "$0")/lib/xvfb.sh"
+xvfb_need
+for tool in import convert xdotool timeout; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[ -x "$DEMO" ] || { echo "missing $DEMO: build the target tool_lfdemo"; exit 1; }
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-lfdemo.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+export XDG_RUNTIME_DIR=$WORK/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+cat >"$WORK/inside.sh" <<'INSIDE'
+set -u
+DEMO=$1 WORK=$2
+source "$3/wait.sh"
+out=$WORK/demo.out
+LOOMWICK_THEME=blue "$DEMO" --seconds 45 >"$out" 2>"$WORK/demo.err" &
+pid=$!
+wait_until 30 grep -q '^ready' "$out"
+# rect WHAT NAME: the rectangle the demo printed (x y w h).
+rect() { sed -n "s/^$1 ${2:+$2 }\([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)\$/\1 \2 \3 \4/p" "$out"; }
+if grep -q '^ready' "$out"; then
+    wait_for_still "$WORK/still.png" 20
+    wait_grab "$WORK/first.png"
+    # The UltraFlat bar's first arrow under the pointer.
+    read -r ux uy uw uh < <(rect bar UltraFlatH)
+    xdotool mousemove $((ux + 8)) $((uy + 8))
+    wait_for_pixels "$WORK/hot.png" 20 "rgb(10,36,106)" 16 "1x${uh}+${ux}+${uy}"
+
+    # The Flat bar's first arrow held for a second.
+    read -r fx fy fw fh < <(rect bar FlatH)
+    # One xdotool call presses, holds a second (its own sleep, the hold itself) and releases.
+    xdotool mousemove $((fx + 8)) $((fy + 8)) mousedown 1 sleep 1 mouseup 1
+    wait_until 10 grep -q '^scroll FlatH 8 ' "$out"
+
+    # The Standard bar's thumb: 60 pixels along, then 150 below the bar, released there.
+    read -r tx ty tw th < <(rect thumb StandardH)
+    cx=$((tx + tw / 2)) cy=$((ty + th / 2))
+    xdotool mousemove $cx $cy mousedown 1
+    wait_until 10 grep -q '^scroll StandardH 5 0$' "$out"
+    xdotool mousemove $((cx + 30)) $cy
+    xdotool mousemove $((cx + 60)) $cy
+    wait_until 10 grep -q '^scroll StandardH 5 [1-9]' "$out"
+    xdotool mousemove $((cx + 60)) $((cy + 75))
+    xdotool mousemove $((cx + 60)) $((cy + 150))
+    wait_until 10 grep -q '^change StandardH 0$' "$out"
+    xdotool mouseup 1
+    wait_until 10 grep -q '^scroll StandardH 8 ' "$out"
+
+    # The wheel over the grid.
+    read -r gx gy gw gh < <(rect grid)
+    wait_grab "$WORK/grid-before.png"
+    # A click gives it the focus first, then the wheel turns one notch down.
+    xdotool mousemove $((gx + 100)) $((gy + 60)) click 1 click 5
+    wait_until 10 grep -q '^cell ' "$out"
+    wait_for_change "$WORK/grid-after.png" "$WORK/grid-before.png" 20 "16x$((gh - 20))+$((gx + gw - 17))+$((gy + 20))" &&
+        touch "$WORK/grid-changed"
+    xdotool mousemove 5 5 key Escape
+fi
+# The demo ends by itself; it is stopped only when it does not.
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    echo killed >"$WORK/demo.status"
+else
+    wait "$pid"
+    echo $? >"$WORK/demo.status"
+fi
+INSIDE
+xvfb_start 1280x520x24 || exit 1
+timeout 55 bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
+
+fail=0
+out=$WORK/demo.out
+fails() {
+    echo "FAIL: $*"
+    fail=1
+}
+[ -n "${LFDEMO_SCREENSHOT:-}" ] && [ -f "$WORK/first.png" ] && cp "$WORK/first.png" "$LFDEMO_SCREENSHOT"
+if ! grep -q '^ready' "$out" 2>/dev/null; then
+    echo "FAIL: the demo did not report ready"
+    cat "$WORK/demo.err" 2>/dev/null
+    exit 1
+fi
+rect() { sed -n "s/^$1 $2 \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)\$/\1 \2 \3 \4/p" "$out"; }
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null; }
+
+# The Standard track after the thumb, counted from the bar's corner.
+read -r bx by bw bh < <(rect bar StandardH)
+read -r tx ty tw th < <(rect thumb StandardH)
+checked=0
+for lx in $((tx - bx + tw + 3)) $((tx - bx + tw + 4)) $((bw - 30)) $((bw - 29)); do
+    for ly in 3 4 9; do
+        if [ $(((lx + ly) % 2)) -eq 1 ]; then want="srgb(255,255,255)"; else want="srgb(212,208,200)"; fi
+        got=$(pixel "$WORK/first.png" $((bx + lx)) $((by + ly)))
+        [ "$got" = "$want" ] || fails "Standard track at $lx,$ly: $got, expected $want"
+        checked=$((checked + 1))
+    done
+done
+read -r wx wy ww wh < <(rect bar WinXPH)
+for p in "$wx $((wy + 8))" "$((wx + 8)) $wy"; do
+    got=$(pixel "$WORK/first.png" $p)
+    [ "$got" = "srgb(0,45,150)" ] || fails "WinXP arrow border at $p: $got, expected srgb(0,45,150)"
+done
+read -r ux uy uw uh < <(rect bar UltraFlatH)
+got=$(pixel "$WORK/hot.png" "$ux" $((uy + 5)))
+[ "$got" = "srgb(10,36,106)" ] || fails "hovered UltraFlat arrow's frame: $got, expected srgb(10,36,106)"
+got=$(pixel "$WORK/first.png" "$ux" $((uy + 5)))
+[ "$got" != "srgb(10,36,106)" ] || fails "the UltraFlat arrow is framed as hot before the pointer came"
+
+# The held arrow: code 0 at the press and repeated, then 8.
+held=$(sed -n '/^scroll FlatH /{s/^scroll FlatH \([0-9]*\) .*/\1/p}' "$out" | tr '\n' ' ')
+zeros=$(grep -c '^scroll FlatH 0 ' "$out")
+if [ "$zeros" -lt 5 ] || [ "$zeros" -gt 14 ]; then
+    fails "holding the arrow a second gave code 0 $zeros times: $held"
+fi
+[ "$(grep '^scroll FlatH ' "$out" | tail -n 1 | cut -d' ' -f3)" = 8 ] || fails "the held arrow did not end with code 8: $held"
+
+# The dragged thumb: tracking, the return, and the end at 0.
+grep -q '^scroll StandardH 5 [1-9]' "$out" || fails "the dragged thumb did not track"
+ends=$(grep -E '^scroll StandardH (4|8) ' "$out" | tr '\n' ' ')
+[ "$ends" = "scroll StandardH 4 0 scroll StandardH 8 0 " ] || fails "the thumb released below the bar: $ends"
+cells=$(grep '^cell ' "$out" | tr '\n' ' ')
+[ "$cells" = "cell 1 0 cell 2 0 cell 3 0 " ] || fails "a wheel turn over the grid: $cells, expected three lines down"
+[ -f "$WORK/grid-changed" ] || fails "the grid's vertical bar did not change"
+[ "$(cat "$WORK/demo.status" 2>/dev/null)" = 0 ] || fails "the demo ended with $(cat "$WORK/demo.status" 2>/dev/null)"
+grep -q '^closed' "$out" || fails "Escape did not close the window"
+[ $fail -eq 0 ] && echo "ok: $checked track pixels, the WinXP and hot UltraFlat arrows, $zeros repeats of a held arrow, a thumb drag that returned, a wheel turn over the grid"
+exit $fail
