@@ -20,9 +20,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace imaging;
@@ -225,9 +227,8 @@ bool OursReadPage(const std::vector<uint8_t>& file, TIKBitmap& bitmap) {
     return !aborting;
 }
 
-void BM_TiffLzwVsLibtiff(benchmark::State& state) {
-    const bool photo = state.range(0) != 0;
-    const std::vector<uint8_t> file = LibtiffLzwFile(LzwPicture(photo));
+// Reads file with ours for the timed loop, then sets "vs_libtiff" from interleaved runs of both readers.
+void ReadLzwBeside(benchmark::State& state, const std::vector<uint8_t>& file, const std::string& label) {
     TIKBitmap bitmap;
     bitmap.SetStorageKind(ikbsMemory);
     for (auto _ : state)
@@ -246,10 +247,40 @@ void BM_TiffLzwVsLibtiff(benchmark::State& state) {
     }
     std::sort(ratios.begin(), ratios.end());
     state.counters["vs_libtiff"] = ratios[ratios.size() / 2];
-    state.counters["MPix/s"] = benchmark::Counter(double(LzwWidth) * LzwHeight / 1e6 * double(state.iterations()),
+    state.counters["MPix/s"] = benchmark::Counter(double(bitmap.Width()) * bitmap.Height() / 1e6 *
+                                                      double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
-    state.SetLabel(std::string(photo ? "photo, " : "gradients, ") + std::to_string(file.size()) + " bytes");
+    state.SetLabel(label + ", " + std::to_string(file.size()) + " bytes");
+}
+
+void BM_TiffLzwVsLibtiff(benchmark::State& state) {
+    const bool photo = state.range(0) != 0;
+    ReadLzwBeside(state, LibtiffLzwFile(LzwPicture(photo)), photo ? "photo" : "gradients");
 }
 BENCHMARK(BM_TiffLzwVsLibtiff)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The same reading on pages ImageMagick wrote (LZW, the predictor, its own strip size), made by the build
+// into the benchmark's folder: a plasma "photo" and a test pattern of gradients under a checkerboard.
+std::vector<uint8_t> MagickFile(const char* name) {
+    std::vector<uint8_t> data;
+    if (FILE* f = std::fopen((std::string(LOOMWICK_BENCH_MAGICK_DIR "/") + name).c_str(), "rb")) {
+        uint8_t buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            data.insert(data.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return data;
+}
+
+void BM_TiffLzwMagickVsLibtiff(benchmark::State& state) {
+    const bool photo = state.range(0) != 0;
+    const std::vector<uint8_t> file = MagickFile(photo ? "magick_photo.tif" : "magick_pattern.tif");
+    if (file.empty()) {
+        state.SkipWithError("ImageMagick's file was not made (convert missing at build time)");
+        return;
+    }
+    ReadLzwBeside(state, file, photo ? "ImageMagick photo" : "ImageMagick test pattern");
+}
+BENCHMARK(BM_TiffLzwMagickVsLibtiff)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
