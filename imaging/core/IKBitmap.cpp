@@ -166,6 +166,14 @@ void TIKBitmap::ClearRows(int32_t from, int32_t to) noexcept {
                 size_t(to - from) * size_t(FRowLength));
 }
 
+void TIKBitmap::ClearRowFrom(int32_t y, int64_t from) noexcept {
+    from = std::max<int64_t>(from, 0);
+    if (FStorage != ikbsMemory || !FMemory || y < 0 || y >= FHeight || from >= FRowLength)
+        return;
+    std::memset(FMemory.get() + size_t(FHeight - 1 - y) * size_t(FRowLength) + size_t(from), 0,
+                size_t(FRowLength - from));
+}
+
 void TIKBitmap::SetupStorage(bool clear) {
     if (FWidth <= 0 || FHeight <= 0 || FPixelFormat == ikbfNone)
         return;

@@ -92,6 +92,9 @@ public:
     // Zeroes rows from..to-1 (clipped to the image) of an image in process memory; other storage is left
     // alone (it starts zeroed).
     void ClearRows(int32_t from, int32_t to) noexcept;
+    // Zeroes row y's bytes from byte `from` to the row's end (its padding, when the pixels before it are
+    // written), in process memory only as ClearRows.
+    void ClearRowFrom(int32_t y, int64_t from) noexcept;
     // Copies a TIKBitmap (pixels, palette, alpha channel, Full, bilevel method) or takes the pixels of a
     // class-library TBitmap; other sources are ignored.
     void Assign(vcl::TObject* source) override;
@@ -239,6 +242,14 @@ public:
     void Reach(int32_t y) noexcept {
         if (FBitmap && y >= FNext) {
             FBitmap->ClearRows(FNext, y + 1);
+            FNext = y + 1;
+        }
+    }
+    // The same when the decoder writes the first `written` bytes of row y itself: only the rest is cleared.
+    void ReachWritten(int32_t y, int64_t written) noexcept {
+        if (FBitmap && y >= FNext) {
+            FBitmap->ClearRows(FNext, y);
+            FBitmap->ClearRowFrom(y, written);
             FNext = y + 1;
         }
     }

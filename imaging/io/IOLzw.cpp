@@ -121,11 +121,15 @@ struct TTiffLzwDecodeState {
     int64_t PreviousStart = 0; // where the previous code's string was written
     // The table: entries from LzwFirstFree on are written before any code can name them, so only the
     // single bytes are set up (a strip of one row should not pay for clearing the rest).
-    uint16_t Prefix[LzwTableSize];
-    uint16_t Length[LzwTableSize];
-    uint8_t Suffix[LzwTableSize];
-    uint8_t First[LzwTableSize];
-    int64_t Start[LzwTableSize]; // where each entry's string stands whole in the output
+    // One entry in 16 bytes, so that a code reads and a new entry writes a single cache line.
+    struct TEntry {
+        int64_t Start;   // where the string stands whole in the output
+        uint16_t Prefix; // the entry one byte shorter
+        uint16_t Length;
+        uint8_t Suffix; // the last byte
+        uint8_t First;  // the first byte
+    };
+    TEntry Table[LzwTableSize];
     std::vector<uint8_t> Window;
     int64_t WindowBase = 0; // output position of Window[0]
     int64_t Produced = 0;   // output decoded so far
@@ -133,8 +137,10 @@ struct TTiffLzwDecodeState {
 
     TTiffLzwDecodeState() {
         for (int32_t i = 0; i < 256; ++i) {
-            Suffix[i] = First[i] = uint8_t(i);
-            Length[i] = 1;
+            Table[i].Suffix = Table[i].First = uint8_t(i);
+            Table[i].Length = 1;
+            Table[i].Start = 0;
+            Table[i].Prefix = 0;
         }
     }
     void ResetTable() {
@@ -174,11 +180,11 @@ struct TTiffLzwDecodeState {
     // The string of code (in the table) into dst[0..Length[code]).
     void WriteString(int32_t code, uint8_t* dst) const {
         // Length bounds the walk: every entry's prefix is one byte shorter.
-        for (int32_t i = Length[code] - 1; i > 0; --i) {
-            dst[i] = Suffix[code];
-            code = Prefix[code];
+        for (int32_t i = Table[code].Length - 1; i > 0; --i) {
+            dst[i] = Table[code].Suffix;
+            code = Table[code].Prefix;
         }
-        dst[0] = Suffix[code];
+        dst[0] = Table[code].Suffix;
     }
 
     // Decodes until the output reaches target or the data ends.
@@ -197,12 +203,8 @@ struct TTiffLzwDecodeState {
         int64_t produced = Produced;
         const int64_t base = WindowBase;
         uint8_t* const window = Window.data();
-        uint16_t* const prefix = Prefix;
-        uint16_t* const length = Length;
-        uint8_t* const suffix = Suffix;
-        uint8_t* const first = First;
-        int64_t* const start = Start;
-        const bool oldStyle = OldStyle;
+        TEntry* const table = Table;
+        constexpr bool oldStyle = Lsb;
         bool ended = false;
 
         while (produced < target) {
@@ -275,25 +277,28 @@ struct TTiffLzwDecodeState {
             }
             if (nextFree < LzwTableSize) {
                 const int32_t n = nextFree;
-                const uint8_t tail = code < n ? first[code] : first[previous];
-                prefix[n] = uint16_t(previous);
-                suffix[n] = tail;
-                first[n] = first[previous];
-                length[n] = uint16_t(length[previous] + 1);
-                start[n] = previousStart;
+                const TEntry& prev = table[previous];
+                const uint8_t tail = code < n ? table[code].First : prev.First;
+                TEntry& made = table[n];
+                made.Start = previousStart;
+                made.Prefix = uint16_t(previous);
+                made.Length = uint16_t(prev.Length + 1);
+                made.Suffix = tail;
+                made.First = prev.First;
                 ++nextFree;
                 if (nextFree >= limit && width < 12) {
                     ++width;
                     limit = oldStyle ? (1 << width) : (1 << width) - 1;
                 }
             }
-            const int32_t len = length[code];
+            const TEntry& entry = table[code];
+            const int32_t len = entry.Length;
             if (code < 256) {
                 *dst = uint8_t(code);
-            } else if (start[code] >= base) {
+            } else if (entry.Start >= base) {
                 // Copied from where the output holds it; the entry just made overlaps its own copy, which
                 // a forward copy of bytes reproduces.
-                const uint8_t* from = window + (start[code] - base);
+                const uint8_t* from = window + (entry.Start - base);
                 const int64_t distance = dst - from;
                 if (distance >= len) {
                     if (len <= 16) {

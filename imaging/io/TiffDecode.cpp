@@ -279,7 +279,9 @@ public:
         const int32_t count = std::min(width, FVars.ImageWidth - x0);
         if (count <= 0 || y >= FVars.ImageLength)
             return;
-        uint8_t* out = TargetRow(y) + int64_t(x0) * 3;
+        // Every branch below writes count pixels of 3 bytes from x0: a row written from its start is not
+        // cleared first.
+        uint8_t* out = TargetRow(y, x0 == 0 ? int64_t(count) * 3 : 0) + int64_t(x0) * 3;
         if (FVars.Photometric == 2) {
             if (predictor) {
                 uint8_t r = 0, g = 0, b = 0;
@@ -436,10 +438,11 @@ private:
         return uint8_t(std::min<uint32_t>(v, uint32_t(FMax)) * 255 / uint32_t(FMax));
     }
 
-    // The row the converter is about to write, cleared first when the bitmap did not start zeroed.
-    uint8_t* TargetRow(int32_t y) {
+    // The row the converter is about to write, cleared first when the bitmap did not start zeroed, except
+    // its first `written` bytes, which the caller writes itself.
+    uint8_t* TargetRow(int32_t y, int64_t written = 0) {
         if (FClearer)
-            FClearer->Reach(y);
+            FClearer->ReachWritten(y, written);
         return FBitmap->ScanLine(y);
     }
 
