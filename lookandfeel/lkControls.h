@@ -18,6 +18,12 @@ namespace lookandfeel {
 // GetMonitorInfoA; the primary work area (SPI_GETWORKAREA) when either entry point is missing.
 void GetMonitorWorkArea(const win::TPoint& point, win::TRect& rect);
 bool IsCtrlPressed();
+// Whether (x, y) is less than the drag threshold (Mouse->GetDragThreshold()) from the press point on both axes.
+bool IsWithinDragThreshold(const win::TPoint& press, int32_t x, int32_t y);
+// Waits, capturing the mouse for the window, for what a press becomes: 0 a release (a click), 1 a drag (the
+// pointer left the square of twice the drag threshold around where it was), 2 cancelled (Escape, the capture
+// lost, the window gone, or WM_QUIT, which is posted again). Every message taken is dispatched.
+int32_t WaitForDragStart(win::HWND window);
 
 // A timer whose ticks arrive through one hidden window shared by every instance. It runs while it is
 // enabled, has an OnTimer handler and its window timer could be set; each change of those restarts the

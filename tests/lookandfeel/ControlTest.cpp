@@ -262,3 +262,44 @@ TEST_F(ControlTest, TheBorderIsThePaintersAndTheContentStaysInside) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ControlTest, WaitingForADragGivesClickDragOrCancel) {
+    Show();
+    ASSERT_EQ(vcl::Mouse->GetDragThreshold(), 5);
+    const win::TPoint press = C->ClientToScreen({50, 50});
+    struct Case {
+        std::function<void()> Script;
+        int32_t Result;
+    };
+    auto& screen = FScreen;
+    const Case cases[] = {
+        {[&] { screen.ScriptMouse(MouseAction::Move, {press.X + 4, press.Y - 4});
+               screen.ScriptMouse(MouseAction::LeftUp, {press.X + 4, press.Y - 4}); }, 0},
+        {[&] { screen.ScriptMouse(MouseAction::Move, {press.X + 5, press.Y}); }, 1},
+        {[&] { screen.ScriptKeyPress(win::VK_ESCAPE); }, 2},
+    };
+    for (const Case& c : cases) {
+        FScreen.InjectMouse(MouseAction::Move, press);
+        Pump();
+        c.Script();
+        EXPECT_EQ(WaitForDragStart(C->GetHandle()), c.Result);
+        EXPECT_NE(win::GetCapture(), C->GetHandle());
+        win::ReleaseCapture();
+        Pump();
+    }
+    // A quit ends the wait and is posted again for the loop that runs the program.
+    FScreen.InjectMouse(MouseAction::Move, press);
+    Pump();
+    FScreen.Script([] { win::PostQuitMessage(7); });
+    EXPECT_EQ(WaitForDragStart(C->GetHandle()), 2);
+    EXPECT_NE(win::GetCapture(), C->GetHandle());
+    win::MSG m;
+    EXPECT_TRUE(win::PeekMessage(&m, nullptr, win::WM_QUIT, win::WM_QUIT, win::PM_REMOVE));
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_TRUE(IsWithinDragThreshold({10, 10}, 14, 6));
+    EXPECT_FALSE(IsWithinDragThreshold({10, 10}, 15, 10));
+}
+
+} // namespace
