@@ -89,8 +89,11 @@ inline constexpr const char* sxbBarCustomize = "&Customize...";
 // The customizing form belongs to the look-and-feel side: the bars ask it through this seam, which that side
 // fills in. CustomizingFormWindow answers the window of the manager's open customizing form (null when none
 // is open): the modal loops of the bars capture the mouse there while customizing.
+// CustomizingFormExists answers whether a customizing form is open (for any manager): entering customizing
+// mode is refused meanwhile.
 struct TxbCustomizingFormSeam {
     std::function<win::HWND(const TxbBarManager*)> CustomizingFormWindow;
+    std::function<bool()> CustomizingFormExists;
 };
 void SetCustomizingFormSeam(TxbCustomizingFormSeam seam);
 const TxbCustomizingFormSeam& GetCustomizingFormSeam();
@@ -200,8 +203,9 @@ public:
     vcl::TCustomForm* GetOwnerForm() const { return FOwnerForm; }
     bool GetDesigning() const { return FDesigning; }
     bool GetCustomizing() const { return FCustomizing; }
-    // Run-time customizing mode (the customizing form, when it exists, sets it).
-    void SetCustomizing(bool value) { FCustomizing = value; }
+    // Run-time customizing mode (the customizing form, when it exists, sets it): the open bar windows make
+    // their controls again and rebuild for the mode. Entering is refused while a customizing form exists.
+    void SetCustomizing(bool value);
     bool IsCustomizing() const { return FDesigning || FCustomizing; }
     // The window the modal loops of the bars (dragging a bar or a link) capture the mouse on: the customizing
     // form while customizing, else the application's window when it is visible, else the owner form's.
@@ -255,8 +259,15 @@ public:
         FDragItem = item;
         FDragItemLink = link;
     }
-    // The customizing drag of an item and link begins (a press moved out of the drag box).
-    virtual void RunCustomizingDrag(TxbBarItem* item, TxbBarItemLink* link) {}
+    // The customizing drag of an item (a command from the customizing form's list: no link) or of a link,
+    // started when a press moved out of the drag box (bars/xbBarCustomizingDrag.cpp): a modal loop on the
+    // capture window marks where the drop would go; released over a bar it puts a link of the item there
+    // (moving a dragged link, or with Ctrl copying it), released off every bar it deletes a dragged link
+    // (with Ctrl it stays); Escape ends it with nothing changed. A short sideways drag of a link onto itself
+    // sets or clears its group break.
+    virtual void RunCustomizingDrag(TxbBarItem* item, TxbBarItemLink* link);
+    bool IsDraggingInCustomize() const { return FDraggingInCustomize; }
+    void SetDraggingInCustomize(bool value) { FDraggingInCustomize = value; }
     bool IsDestroying() const;
     bool IsLoading() const;
     bool IsFlatStyle() const { return FStyle == bmsFlat; }
@@ -467,6 +478,7 @@ private:
     bool FRegistered = false;
     bool FResetting = false;
     bool FResetCopy = false;
+    bool FDraggingInCustomize = false;
     int32_t FReadStateCount = 0;
     int32_t FRecentItemMinCount = 0;
     TxbBarItemControlPainterClass FPainterClass = nullptr;
@@ -558,6 +570,13 @@ private:
     bool FWas;
 };
 
+// Draws or erases (it inverts) the customizing drag's insertion mark, an I-beam 6 pixels thick at the start
+// (before) or end edge of the control: across a horizontal layout, along a vertical one. A mark after a
+// control whose next shown link starts no group stands at the start of that next control.
+void DrawInsertionMark(TxbBarItemControl* control, bool before, bool vertical);
+// Whether dropping at target (with the side the window reported) would change anything: a command, or any
+// drop with Ctrl, always does; a link dropped on itself or next to itself where it stands does not.
+bool IsUsefulDropPosition(TxbBarItemLink* dragged, TxbBarItemControl* target, bool before, bool ctrl);
 // A reset form is being read: the managers read then take no stored layout.
 bool IsReadingResetForm();
 // The questions of the two resets.

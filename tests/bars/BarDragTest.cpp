@@ -24,9 +24,7 @@ class BarDragTest : public ToolbarFixture {
 protected:
     void SetUp() override {
         ToolbarFixture::SetUp();
-        FScreen.SetMonitors({{{0, 0, 1024, 768}, {0, 0, 1024, 768}, true}});
-        Form->Show();
-        DrainMessages();
+        ShowFormOnOneMonitor();
     }
     TxbBar* ShowBar(TxbBarDockingStyle style, int32_t left = 200, int32_t top = 200) {
         TxbBar* bar = MakeBar(Buttons(3), style);

@@ -69,6 +69,12 @@ protected:
         }
         return bar;
     }
+    // One monitor of 1024 x 768 whose work area is the whole screen, and the form shown on it.
+    void ShowFormOnOneMonitor() {
+        FScreen.SetMonitors({{{0, 0, 1024, 768}, {0, 0, 1024, 768}, true}});
+        Form->Show();
+        DrainMessages();
+    }
     static std::vector<LinkSpec> Buttons(int count, int32_t width = 23) {
         return std::vector<LinkSpec>(size_t(count), LinkSpec{width, 22});
     }
