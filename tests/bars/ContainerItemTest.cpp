@@ -160,8 +160,11 @@ TEST_F(ContainerItemTest, AListOnAToolbarOpensANumberedMenuAndLeavesItsLinksEmpt
     EXPECT_EQ(MenuOf(list), nullptr);
     EXPECT_EQ(list->GetItemLinks()->GetCount(), 0);
     EXPECT_TRUE(list->GetCleanupRequested());
-    // While customizing it opens nothing, and a menu shows it in parentheses.
+    // While customizing it opens nothing, and a menu shows it in parentheses. Entering the mode makes the
+    // bar's controls again.
     Manager->SetCustomizing(true);
+    control = dynamic_cast<TxbBarContainerItemControl*>(MainControl(2));
+    ASSERT_NE(control, nullptr);
     EXPECT_FALSE(control->OpensSubMenu());
     EXPECT_EQ(control->CreateSubMenuWindow(), nullptr);
     EXPECT_EQ(control->GetCaption(), "Recent files");

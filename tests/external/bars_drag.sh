@@ -1,8 +1,9 @@
 #!/bin/bash
 # The user's drag of a toolbar in the command bars' demonstration (tools/barsdemo) on a virtual X display:
 # xdotool presses on the docked toolbar's grip and drags it into the form's middle, where it must become a
-# top-level window under the pointer (xwininfo), viewable; dragged back over the top edge of the form it
-# must dock again (no top-level window under the pointer but the form's).
+# top-level window under the pointer (xwininfo), viewable, its caption in the system's caption colour (an
+# ImageMagick grab); dragged back over the top edge of the form it must dock again (no top-level window under
+# the pointer but the form's).
 # $1 is the build folder.
 # Budget: 60 s
 set -u
@@ -36,6 +37,21 @@ floating=$(bar_wait_window_at_point 1 "$tx" "$ty") ||
     barsdemo_fail "no top-level window under the pointer at $tx,$ty after dragging the grip (top level: $(barsdemo_top_level | tr '\n' '|'))"
 barsdemo_viewable "$floating" || barsdemo_fail "the dragged toolbar's window is not shown"
 echo "dragged off: the toolbar floats as window $floating under the pointer at $tx,$ty"
+
+# Its caption is filled with the system's caption colour, active (10,36,106) or inactive (128,128,128) as its
+# form is: most of a band across the caption's middle, the title's letters aside, has one of them.
+read -r fx fy fw < <(xwininfo -id "$floating" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } END { print x, y, w }')
+band="$((fw - 8))x4+$((fx + 4))+$((fy + 5))"
+caption_coloured() {
+    local c n
+    for c in 'rgb(10,36,106)' 'rgb(128,128,128)'; do
+        n=$(wait_pixel_count "$BARS_WORK/caption.png" "$c" "$band")
+        [ "${n:-0}" -ge $(((fw - 8) * 4 / 2)) ] && { echo "caption: $n of $(((fw - 8) * 4)) pixels $c"; return 0; }
+    done
+    return 1
+}
+wait_for_grab "$BARS_WORK/caption.png" 5 caption_coloured ||
+    barsdemo_fail "the floating toolbar's caption band $band has neither caption colour (most frequent: $(convert "$BARS_WORK/caption.png" -crop "$band" +repage -format %c histogram:info:- | sort -rn | head -n 2 | tr '\n' ' '))"
 
 # Back by its caption over the form's top edge: it docks (the mouse rests there past the docking wait).
 read -r cx cy < <(xwininfo -id "$floating" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x + 12, y + 6 }')
