@@ -680,6 +680,62 @@ public:
     bool IsFlatLike() const override { return true; }
     int32_t GetFlatExtraIndent() const override { return 9; }
 
+    // Colours and brushes: the manager's five flat brushes (the base's when there is no manager).
+    int32_t GetCaptionColor(TCustomxbBarControl* window, bool active) const override;
+    int32_t GetCaptionButtonColor(TCustomxbBarControl* window, int32_t state) const override;
+    win::HBRUSH GetBackgroundBrush(TCustomxbBarControl* window) const override;
+    win::HBRUSH GetBarBackgroundBrush(TxbBarControl* window) const override;
+    win::HBRUSH GetSecondaryBrush(TCustomxbBarControl* window) const override;
+    win::HBRUSH GetFaceBrush(TCustomxbBarControl* window) const override;
+    win::HBRUSH GetSelectionBrush(TCustomxbBarControl* window) const override;
+    win::HBRUSH GetMenuItemBrush() const override { return GetMenuBackgroundBrush(); }
+    win::HBRUSH GetMenuBackgroundBrush() const override { return win::GetSysColorBrush(win::COLOR_WINDOW); }
+    win::HBRUSH GetQuickMenuBrush() const override { return win::GetSysColorBrush(win::COLOR_WINDOW); }
+    // Floating toolbars and menus cast a shadow; docked toolbars do not.
+    bool HasShadow(TCustomxbBarControl* window) const override;
+    void GetItemColors(TxbBarItemControl* control, TxbItemDrawStates states, int32_t& textColor,
+                       win::HBRUSH& brush) const override;
+    int32_t GetMenuCaptionOffset(TxbBarItemControl* control) const override;
+
+    // Items.
+    bool DrawsOnSelection(const TxbPaintWindow& w, const TxbItemPaintState& s) const override;
+    void DrawButtonFace(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, win::TRect rect,
+                        win::HBRUSH brush) const override;
+    void PaintMenuButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, const win::TRect& rect,
+                        const std::string& caption, const TxbGlyphSource& glyph) const override;
+    void PaintLoweredFrame(win::HDC dc, win::TRect& rect) const override;
+    void DrawBorderEdge(win::HDC dc, int32_t style, int32_t width, win::TRect& rect) const override;
+    void DrawGlyphFrame(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool framed,
+                        win::TRect& rect) const override;
+    win::HBRUSH GetItemBackgroundBrush(const TxbPaintWindow& w, const TxbItemPaintState& s) const override;
+    void AdjustMenuCaptionIndent(win::TRect& rect) const override { rect.Top += 2; }
+
+    // Bars and menus.
+    void PaintToolbarSeparator(const TxbPaintWindow& w, win::HDC dc, bool across, win::HBRUSH brush,
+                               const win::TRect& rect) const override;
+    void PaintFloatingFrame(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush, int32_t borderWidth,
+                           win::TRect rect) const override;
+    void PaintDockedFrame(const TxbPaintBar& bar, win::HDC dc, win::TRect rect) const override;
+    TxbMenuMetrics CalcMenuMetrics(int32_t rowHeight, int32_t textHeight) const override;
+    int32_t GetMenuArrowSize(int32_t rowHeight) const override;
+    int32_t GetDetachBarHeight(const TxbPaintMenu& menu) const override;
+    win::TSize CalcMenuSize(const TxbPaintMenu& menu, win::TSize content, int32_t rowHeight) const override;
+
+    // The flat family's own operations, which Office11 inherits.
+    // The 1-pixel selection frame: highlight, or highlight text where the button face is black.
+    virtual void FrameSelection(win::HDC dc, const win::TRect& rect) const;
+    virtual win::HBRUSH GetShadowBrush() const { return win::GetSysColorBrush(win::COLOR_BTNSHADOW); }
+    // The open face of a button, then the rect shrunk by 1 filled with the bar brush.
+    virtual void DrawSelectedFrameFilled(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
+                                         const win::TRect& rect) const;
+    // The face of a button whose menu is open.
+    virtual void DrawFlatButtonFace(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
+                                    const win::TRect& rect) const;
+    // A frame with the manager's flat border brush (menus and floating toolbars).
+    virtual void FrameWithManagerBrush(const TxbBarManager* manager, win::HDC dc, const win::TRect& rect) const;
+    virtual void FillWithBarBrush(const TxbPaintWindow& w, win::HDC dc, const win::TRect& rect) const;
+    virtual win::HBRUSH GetFlatShadowBrush() const { return win::GetSysColorBrush(win::COLOR_BTNSHADOW); }
+
 protected:
     friend const TxbBarItemControlPainter* FlatPainter();
     friend class TxbBarItemControlOffice11Painter;

@@ -7,6 +7,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Modules.h"
 #include "platform/win/kernel/MulDiv.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/User.h"
@@ -188,6 +189,15 @@ TxbBarShadow::~TxbBarShadow() { FreeParts(); }
 
 bool TxbBarShadow::IsLayered() const {
     if (!UpdateLayeredWindowProc)
+        return false;
+    // The entry bound at start-up is offered only while the desktop composites windows: look it up again, so
+    // that a desktop that stops (or starts) compositing gets the right kind of strip the next time.
+    win::HMODULE user32 = win::LoadLibraryA("USER32");
+    if (!user32)
+        return false;
+    const bool served = win::GetProcAddress(user32, "UpdateLayeredWindow") != nullptr;
+    win::FreeLibrary(user32);
+    if (!served)
         return false;
     win::HDC dc = win::GetDC(nullptr);
     const int bits = win::GetDeviceCaps(dc, win::BITSPIXEL);

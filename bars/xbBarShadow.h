@@ -81,7 +81,8 @@ public:
     bool GetHorizontal() const { return FHorizontal; }
     // 4 for layered strips, 2 for opaque ones.
     int32_t GetDepth() const;
-    // Strips are layered windows: UpdateLayeredWindow exists and the screen has more than 8 bits per pixel.
+    // Strips are layered windows: UpdateLayeredWindow is served now (it was at start-up, and the desktop
+    // composites) and the screen has more than 8 bits per pixel.
     bool IsLayered() const;
     int32_t GetPartCount() const { return int32_t(FParts.size()); }
     TxbBarShadowPart* GetPart(int32_t index) const { return FParts[size_t(index)].get(); }

@@ -104,23 +104,10 @@ public:
     TxbBarItemControlPainterClass GetPainterClass() override { return TShadowPainter::Instance(); }
 };
 
-class ToolbarShadowTest : public ToolbarFixture {
-protected:
-    TxbBarControl* ShowFloatingBar() {
-        Form->Show();
-        TxbBar* bar = MakeBar(Buttons(3), dsNone);
-        bar->SetFloatLeft(200);
-        bar->SetFloatTop(200);
-        bar->SetVisible(true);
-        TxbBarControl* window = bar->GetControl();
-        window->HandleNeeded();
-        DrainMessages();
-        return window;
-    }
-};
+using ToolbarShadowTest = ToolbarFixture;
 
 TEST_F(ToolbarShadowTest, StripWindowsSitBehindTheWindowAndLetTheMouseThrough) {
-    TxbBarControl* window = ShowFloatingBar();
+    TxbBarControl* window = ShowBar(dsNone);
     TxbBarShadow shadow(window);
     ASSERT_TRUE(shadow.IsLayered());
     EXPECT_EQ(shadow.GetDepth(), 4);
@@ -148,7 +135,7 @@ TEST_F(ToolbarShadowTest, StripWindowsSitBehindTheWindowAndLetTheMouseThrough) {
 TEST_F(ToolbarShadowTest, AFloatingBarOfAFamilyWithShadowsCastsOneWhereverItGoes) {
     delete Manager;
     Manager = new TShadowManager(Form);
-    TxbBarControl* window = ShowFloatingBar();
+    TxbBarControl* window = ShowBar(dsNone);
     TxbBarShadow* shadow = window->GetShadow();
     ASSERT_NE(shadow, nullptr);
     EXPECT_TRUE(shadow->GetShown());

@@ -85,6 +85,18 @@ protected:
             rects.push_back(bar->GetItemLinks()->GetItem(i)->ItemRect);
         return rects;
     }
+    // Three buttons on a bar shown on the form: floating at (200, 200) with dsNone, else docked.
+    bars::TxbBarControl* ShowBar(bars::TxbBarDockingStyle style) {
+        Form->Show();
+        bars::TxbBar* bar = MakeBar(Buttons(3), style);
+        bar->SetFloatLeft(200);
+        bar->SetFloatTop(200);
+        bar->SetVisible(true);
+        bars::TxbBarControl* window = bar->GetControl();
+        window->HandleNeeded();
+        DrainMessages();
+        return window;
+    }
 
     bars::TxbBarManager* Manager = nullptr;
 };
