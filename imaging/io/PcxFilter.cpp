@@ -54,10 +54,11 @@ TPcxHeader PcxParseHeader(const uint8_t* b) {
     return h;
 }
 
-// The layouts the reader decodes: planes x bits per plane.
+// The layouts the reader decodes: planes x bits per plane. Four planes of 8 bits are red, green, blue and
+// alpha, as image converters write pictures that have an alpha channel; the alpha plane is not kept.
 bool PcxKnownLayout(int32_t planes, int32_t bits) {
     return (planes == 1 && (bits == 1 || bits == 2 || bits == 4 || bits == 8)) ||
-           (planes == 3 && bits == 8) || (planes == 4 && bits == 1);
+           ((planes == 3 || planes == 4) && bits == 8) || (planes == 4 && bits == 1);
 }
 
 // How a two-colour image is stored: as one-bit rows when its colours are black and white (inverted for
@@ -115,7 +116,7 @@ bool PcxDecodeRows(const TPcxHeader& h, const uint8_t* data, int64_t dataSize,
                 const int32_t index = (src[x / perByte] >> shift) & mask;
                 PcxPutPixel(row, x, bits == 8 ? bigPalette[index] : h.Palette[index]);
             }
-        } else if (planes == 3) {
+        } else if (h.Bits == 8) { // red, green and blue planes, and an alpha plane after them or not
             for (int32_t x = 0; x < width; ++x)
                 PcxPutPixel(row, x, IKMakeRGBTriple(src[x], src[bpl + x], src[2 * bpl + x]));
         } else { // four one-bit planes
@@ -299,7 +300,10 @@ void EncodeBitmapToPcx(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     const int32_t height = bitmap->Height();
     if (width <= 0 || height <= 0 || bitmap->PixelFormat() == ikbfNone)
         return;
-    const int32_t depth = params.BitsPerSample == 1 ? 1 : params.BitsPerSample * params.SamplesPerPixel;
+    // Depths the format has no layout for are written at the next one up (true colour above 8 bits, and
+    // for no depth at all), never as a header without an image.
+    const int32_t asked = params.BitsPerSample == 1 ? 1 : params.BitsPerSample * params.SamplesPerPixel;
+    const int32_t depth = asked == 1 ? 1 : asked >= 2 && asked <= 4 ? 4 : asked >= 5 && asked <= 8 ? 8 : 24;
     const bool compress = params.PcxCompression != ikpcNone;
 
     // The source in the form the depth needs.

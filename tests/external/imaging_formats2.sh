@@ -224,6 +224,10 @@ ppmtopcx -packed pal16.ppm > packed4.pcx 2> /dev/null && pcxtoppm packed4.pcx > 
     decode pcx-16-colours-packed packed4.pcx refp.ppm
 ppmtopcx bits.pbm > mono.pcx 2> /dev/null && pcxtoppm mono.pcx > refm.ppm && decode pcx-mono mono.pcx refm.ppm
 convert rgb.ppm im.pcx && pcxtoppm im.pcx > refim.ppm && decode pcx-imagemagick im.pcx refim.ppm
+# A picture with an alpha channel: four planes, the fourth its alpha, in rows of an odd length. The writer's
+# own reading is the reference: pcxtoppm takes the fourth plane for something else and darkens the colours.
+convert rgb.ppm -alpha set im4.pcx && convert im4.pcx -alpha off refim4.ppm &&
+    decode pcx-imagemagick-alpha im4.pcx refim4.ppm
 # What Loomwick writes, read by pcxtoppm (and by ImageMagick where pcxtoppm knows no uncompressed rows).
 written pcx-write-24 rgb.ppm w24.pcx pcxtoppm --bits 8 --samples 3
 written pcx-write-24-raw rgb.ppm w24raw.pcx imcat --bits 8 --samples 3 --raw

@@ -136,6 +136,24 @@ TEST(PcxFilter, FourPlanesOfSixteenColours) {
     EXPECT_EQ(run.Params.DpiY, IKDefaultDpiY);
 }
 
+TEST(PcxFilter, FourPlanesOfEightBitsAreColourAndAlpha) {
+    // Red, green, blue and alpha plane rows; the colour is read, the alpha plane passed over.
+    TPcxSpec spec;
+    spec.encoding = 0;
+    spec.planes = 4;
+    spec.width = 2;
+    spec.bpl = 2;
+    Bytes file = PcxHeader(spec);
+    Append(file, {0x11, 0xAA, 0x22, 0xBB, 0x33, 0xCC, 0xFF, 0x00});
+    TRun run;
+    DecodePcx(run, file);
+    ASSERT_FALSE(run.Failed());
+    EXPECT_EQ(Rgb(run.Bitmap, 0, 0), 0x112233u);
+    EXPECT_EQ(Rgb(run.Bitmap, 1, 0), 0xAABBCCu);
+    EXPECT_EQ(run.Params.BitsPerSample, 8);
+    EXPECT_EQ(run.Params.SamplesPerPixel, 4);
+}
+
 TEST(PcxFilter, TwoColourImagesKeepTheirColours) {
     struct {
         const char* name;
@@ -202,6 +220,8 @@ TEST(PcxFilter, WritesAndReadsBackEachDepth) {
     } cases[] = {
         {8, 3, 1, 8, 3, 4, false}, {8, 1, 1, 8, 1, 4, true}, {4, 1, 1, 4, 1, 2, false},
         {8, 3, 0, 8, 3, 4, false}, {8, 1, 0, 8, 1, 4, true},
+        // Depths without a layout of their own take the next one up instead of a header without rows.
+        {2, 1, 1, 4, 1, 2, false}, {5, 3, 1, 8, 3, 4, false}, {8, 4, 0, 8, 3, 4, false}, {0, 0, 1, 8, 3, 4, false},
     };
     for (const auto& c : cases) {
         TRun run;
