@@ -719,6 +719,8 @@ public:
     TxbMenuMetrics CalcMenuMetrics(int32_t rowHeight, int32_t textHeight) const override;
     int32_t GetMenuArrowSize(int32_t rowHeight) const override;
     int32_t GetDetachBarHeight(const TxbPaintMenu& menu) const override;
+    void DrawMenuSeparator(const TxbPaintMenu& menu, win::HDC dc, bool rarelyUsedRunStart, int32_t indent,
+                           const win::TRect& itemRect, win::TRect& separatorRect) const override;
     win::TSize CalcMenuSize(const TxbPaintMenu& menu, win::TSize content, int32_t rowHeight) const override;
 
     // The flat family's own operations, which Office11 inherits.

@@ -287,6 +287,24 @@ int32_t TxbBarItemControlFlatPainter::GetMenuArrowSize(int32_t rowHeight) const 
     return size >= 5 && size % 2 != 0 ? size - 1 : size;
 }
 
+void TxbBarItemControlFlatPainter::DrawMenuSeparator(const TxbPaintMenu& menu, win::HDC dc, bool rarelyUsedRunStart,
+                                                     int32_t, const win::TRect& itemRect,
+                                                     win::TRect& separatorRect) const {
+    // The glyph column goes on through the area above the link; a thin line runs from the caption on.
+    const TxbPaintWindow& w = menu.Window;
+    const win::TRect area{itemRect.Left, itemRect.Top - GetMenuSeparatorHeight(), itemRect.Right, itemRect.Top};
+    separatorRect = area;
+    const int32_t caption = area.Left + w.MenuRowHeight + 3;
+    const win::HBRUSH rest =
+        rarelyUsedRunStart && !HandlesRarelyUsedBackground() ? GetMenuBackgroundBrush() : w.Brush;
+    DrawItemBackground(w, dc, rarelyUsedRunStart, ManagerBrush(w.Manager, &TxbBarManager::GetFlatFaceBrush, w.Brush),
+                       {area.Left, area.Top, caption, area.Bottom});
+    DrawItemBackground(w, dc, rarelyUsedRunStart, rest, {caption, area.Top, area.Right, area.Bottom});
+    const int32_t middle = area.Top + RectHeight(area) / 2;
+    const win::TRect line{caption + GetMenuSeparatorIndent(), middle, area.Right + 1, middle + 1};
+    win::FillRect(dc, &line, GetFlatShadowBrush());
+}
+
 int32_t TxbBarItemControlFlatPainter::GetDetachBarHeight(const TxbPaintMenu& menu) const {
     return GetMenuHalfTextHeight(menu) + 1;
 }

@@ -153,6 +153,26 @@ TEST_F(FlatPainterTest, ToolbarSeparatorsAreFiveWideWithAOnePixelLine) {
     EXPECT_EQ(out.Pixel(9, 15), Paper);
 }
 
+TEST_F(FlatPainterTest, MenuSeparatorsKeepTheGlyphColumnAndDrawAThinLine) {
+    TxbPaintMenu menu;
+    menu.Window = MenuWindow(); // rows 22 high: the caption starts 25 in
+    Surface out(80, 40, Paper);
+    win::TRect separator;
+    FlatPainter()->DrawMenuSeparator(menu, out.Dc(), false, 0, {1, 20, 70, 42}, separator);
+    EXPECT_EQ(separator, (win::TRect{1, 15, 70, 20}));
+    for (int y = 15; y < 20; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(out.Pixel(1, y), LightFace(Face));
+        EXPECT_EQ(out.Pixel(25, y), LightFace(Face));
+        EXPECT_EQ(out.Pixel(26, y), Window);
+        // The line through the middle, from the caption + 8 to one past the right edge.
+        const win::COLORREF atLine = y == 17 ? Shadow : Window;
+        EXPECT_EQ(out.Pixel(34, y), atLine);
+        EXPECT_EQ(out.Pixel(70, y), y == 17 ? Shadow : Paper);
+    }
+    EXPECT_EQ(out.Pixel(33, 17), Window);
+}
+
 TEST_F(FlatPainterTest, MenusAreContentSideBarAndFourWide) {
     TxbPaintMenu menu;
     menu.SideBarWidth = 20;
