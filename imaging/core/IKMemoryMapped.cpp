@@ -17,23 +17,6 @@ TIKMemoryMapped::~TIKMemoryMapped() {
     Close();
 }
 
-namespace {
-
-// Reserves the file's blocks on disk. A sparse file would turn a full disk into a fault at the first write
-// of a pixel; reserved blocks make it a failure here. File systems that cannot reserve keep a sparse file.
-bool MappedReserve(const std::string& name, uint64_t size) {
-    if (size == 0)
-        return true;
-    int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int rc = ::posix_fallocate(fd, 0, off_t(size));
-    ::close(fd);
-    return rc == 0 || rc == EOPNOTSUPP || rc == EINVAL;
-}
-
-} // namespace
-
 bool TIKMemoryMapped::CreateFile(const std::string& name, uint64_t size) {
     Close();
     if (size > uint64_t(INT64_MAX))
@@ -54,17 +37,22 @@ bool TIKMemoryMapped::CreateFile(const std::string& name, uint64_t size) {
             win::DeleteFile(fileName);
         return false;
     }
-    if (!MappedReserve(fileName, size)) {
+    // A full disk shows here rather than as a fault at the first write of a pixel.
+    if (!FFile.Reserve()) {
         FFile.Close();
         return false;
     }
+    // A scratch file of the library's own has no use for its name: without it, a process that is killed
+    // or crashes leaves no file of many megabytes in the temporary folder.
+    if (name.empty())
+        FFile.RemoveName();
     return true;
 }
 
 bool TIKMemoryMapped::SetSize(uint64_t size) {
     if (!IsOpen() || !FFile.SetLength(size))
         return false;
-    if (!MappedReserve(FFile.GetFileName(), size)) {
+    if (!FFile.Reserve()) {
         FFile.SetLength(0);
         return false;
     }

@@ -17,8 +17,9 @@ public:
     TIKMemoryMapped() = default;
     ~TIKMemoryMapped() override;
 
-    // Creates the file (a unique "imagekit" file in the temporary folder when name is empty) with size bytes
-    // of zeros reserved on disk, so that a full disk shows here and not as a fault while pixels are written.
+    // Creates the file (a unique "imagekit" file in the temporary folder when name is empty, whose name is
+    // removed at once) with size bytes of zeros reserved on disk, so that a full disk shows here and not as
+    // a fault while pixels are written.
     // False on any failure, leaving nothing behind.
     bool CreateFile(const std::string& name, uint64_t size);
     // Changes the file's length; the caller has unmapped its views.

@@ -73,6 +73,34 @@ bool TMappedFile::Create(const std::string& path, uint64_t length) {
     FFile = fd;
     FLength = length;
     FFileName = path;
+    FNamed = true;
+    return true;
+}
+
+bool TMappedFile::Reserve() {
+    if (FFile < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (FLength == 0)
+        return true;
+    const int rc = ::posix_fallocate(FFile, 0, off_t(FLength));
+    if (rc == 0 || rc == EOPNOTSUPP || rc == EINVAL)
+        return true;
+    SetLastErrorFromErrno(rc);
+    return false;
+}
+
+bool TMappedFile::RemoveName() {
+    if (FFile < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (FNamed && ::unlink(FFileName.c_str()) != 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    FNamed = false;
     return true;
 }
 
@@ -146,8 +174,10 @@ void TMappedFile::Close() {
     if (FFile >= 0) {
         ::close(FFile);
         FFile = -1;
-        ::unlink(FFileName.c_str());
+        if (FNamed)
+            ::unlink(FFileName.c_str());
     }
+    FNamed = false;
     FLength = 0;
     FFileName.clear();
 }

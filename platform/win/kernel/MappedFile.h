@@ -38,6 +38,14 @@ public:
     bool UnmapView(void* view);
     size_t GetViewCount() const { return FViews.size(); }
 
+    // Reserves the file's blocks on disk up to its length. False when the disk is full; true also where the
+    // file system cannot reserve (the file then stays sparse).
+    bool Reserve();
+    // Removes the file's name from its folder now: the file lives on while it is open and vanishes with
+    // the process however that ends, and Close deletes nothing (not a later file of the same name).
+    bool RemoveName();
+    bool HasName() const { return FNamed; }
+
     // Unmaps every view (last first), closes the file and deletes it.
     void Close();
     bool IsOpen() const { return FFile >= 0; }
@@ -52,6 +60,7 @@ private:
     int FFile = -1;
     uint64_t FLength = 0;
     std::string FFileName;
+    bool FNamed = false;
     std::vector<View> FViews;
 };
 

@@ -38,8 +38,11 @@ TEST(IKMemoryMapped, FilesViewsAndCopies) {
         EXPECT_EQ(a.ViewCount(), 0);
 
         TIKMemoryMapped b;
+        // A scratch file of the library's own keeps no name in the folder: nothing is left when the
+        // process ends without closing it.
         ASSERT_TRUE(b.CreateFile("", size));
-        EXPECT_TRUE(fs::exists(b.GetFileName()));
+        EXPECT_FALSE(b.GetFileName().empty());
+        EXPECT_FALSE(fs::exists(b.GetFileName()));
         EXPECT_FALSE(a.CopyTo(&b, 1, 10)); // not at a view boundary
         EXPECT_FALSE(a.CopyTo(&b, 0, size + 1));
         ASSERT_TRUE(
@@ -52,11 +55,13 @@ TEST(IKMemoryMapped, FilesViewsAndCopies) {
         b.UnmapView(copy);
         ASSERT_TRUE(b.SetSize(100));
         EXPECT_EQ(b.GetSize(), 100u);
-        EXPECT_EQ(fs::file_size(b.GetFileName()), 100u);
+        // Closing it deletes nothing of the name, not a file someone made there since.
         const std::string bName = b.GetFileName();
+        std::ofstream(bName) << "someone else's";
         b.Close();
         EXPECT_FALSE(b.IsOpen());
-        EXPECT_FALSE(fs::exists(bName));
+        EXPECT_TRUE(fs::exists(bName));
+        fs::remove(bName);
     }
     // Closing, also through the destructor, deletes the file.
     EXPECT_FALSE(fs::exists(name));

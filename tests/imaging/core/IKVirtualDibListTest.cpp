@@ -12,8 +12,18 @@ using namespace imaging;
 
 namespace {
 
+// The cache file's size as the file system has it. Its name is gone from the folder while it is open, so
+// it is found among the process's open files.
 uint64_t FileBytes(const TIKVirtualDIBList& list) {
-    return std::filesystem::file_size(list.GetFileName());
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(fd.path(), ec);
+        if (!ec && target.string() == list.GetFileName() + " (deleted)")
+            return fs::file_size(fd.path());
+    }
+    ADD_FAILURE() << "no open file " << list.GetFileName();
+    return 0;
 }
 
 TIKColorTriple Pattern(int32_t x, int32_t y) {

@@ -300,7 +300,7 @@ TEST_F(ImageKitMViewTest, RepeatedLayoutsKeepTheCacheFileSmall) {
     for (int i = 0; i < 1000; ++i) {
         View->Update();
         View->PaintTo(out.GetCanvas());
-        largest = std::max(largest, std::filesystem::file_size(View->GetDisplayCache()->GetFileName()));
+        largest = std::max(largest, View->GetDisplayCache()->GetFileSize());
     }
     // The copy of the one cell shown takes one block.
     EXPECT_LE(largest, 2u * 65536);

@@ -57,6 +57,37 @@ TEST(MappedFile, WrittenThroughOneViewReadThroughAnother) {
     EXPECT_FALSE(fs::exists(name));
 }
 
+TEST(MappedFile, AFileWithoutItsNameStaysUntilClosed) {
+    TMappedFile file;
+    const std::string name = MappedTempName();
+    ASSERT_TRUE(file.Create(name, 2 * AllocationGranularity));
+    EXPECT_TRUE(file.Reserve());
+    EXPECT_TRUE(file.HasName());
+    ASSERT_TRUE(file.RemoveName());
+    EXPECT_FALSE(file.HasName());
+    EXPECT_FALSE(fs::exists(name));
+    // Views and lengths work as before.
+    auto* view = static_cast<uint8_t*>(file.MapView(AllocationGranularity, AllocationGranularity));
+    ASSERT_NE(view, nullptr);
+    view[5] = 42;
+    EXPECT_TRUE(file.UnmapView(view));
+    ASSERT_TRUE(file.SetLength(3 * AllocationGranularity));
+    EXPECT_TRUE(file.Reserve());
+    view = static_cast<uint8_t*>(file.MapView(AllocationGranularity, 0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view[5], 42);
+    // A file made under the old name meanwhile is someone else's: closing leaves it.
+    {
+        std::FILE* other = std::fopen(name.c_str(), "w");
+        ASSERT_NE(other, nullptr);
+        std::fclose(other);
+    }
+    file.Close();
+    EXPECT_TRUE(fs::exists(name));
+    fs::remove(name);
+    EXPECT_FALSE(file.RemoveName()); // closed
+}
+
 TEST(MappedFile, RefusedViewsAndLengths) {
     TMappedFile file;
     EXPECT_EQ(file.MapView(0, 16), nullptr); // not open
