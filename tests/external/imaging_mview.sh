@@ -104,8 +104,10 @@ wait_line grid '^view 0,64'
 wait_for_grab "$WORK/wheel.png" 20 cell_shows grid "$WORK/wheel.png" 44 34 3
 ikview_stop grid
 
-# Playing: the cell at the origin shows the three pictures in turn.
-ikview_start play "$WORK/play" --thumb 80 60 --play --delay 700
+# Playing: the cell at the origin shows the three pictures in turn. Each stays for 2 s, longer than a grab
+# and its reading take on a loaded machine: a faster play is seen at every other picture, which reads as the
+# reverse order.
+ikview_start play "$WORK/play" --thumb 80 60 --play --delay 2000
 seen=""
 played() {
     local px py c
@@ -118,7 +120,7 @@ played() {
     echo "$seen" >"$WORK/played"
     [[ "$seen" == *012* || "$seen" == *120* || "$seen" == *201* ]]
 }
-wait_for_grab "$WORK/play.png" 20 played
+wait_for_grab "$WORK/play.png" 30 played
 ikview_stop play
 true
 INSIDE
