@@ -207,6 +207,7 @@ public:
     void LockPaint() override;
     void UnlockPaint() override;
     void UnlockPaintNoUpdate() override;
+    int32_t PaintLockCount() const { return FPaintLock; }
     void Assign(vcl::TPersistent*) override {}
     void SetBackground(int32_t value) override;
     // Frees every display copy, lays the cells out, clamps the origin and sets the scroll bars.

@@ -1,4 +1,5 @@
-// The multi-image view's published properties and events for layouts, and the names of its enumerations.
+// The multi-image view's published properties and events for layouts, and the names of its enumerations
+// (the transition types' too: no other published property uses them).
 #include "imaging/core/ImageKitMView.h"
 
 #include "platform/vcl/ClassTables.h"
@@ -16,6 +17,18 @@ void RegisterMultiViewClasses() {
     vcl::RegisterEnumNames<TIKMMouseInteractItem>({"mmiScroll", "mmiSelect"});
     vcl::RegisterEnumNames<TIKMKeyInteractItem>({"mkiMoveSelected"});
     vcl::RegisterEnumNames<TIKMultiSelectionOption>({"ikmoRegion"});
+    vcl::RegisterEnumNames<TIKTransitionType>(
+        {"ikttNone",           "ikttCrossDissolve",   "ikttFadeOut",
+         "ikttFadeIn",         "ikttFadeOutIn",       "ikttLeftRight1",
+         "ikttLeftRight2",     "ikttRightLeft1",      "ikttRightLeft2",
+         "ikttUpDown1",        "ikttUpDown2",         "ikttDownUp1",
+         "ikttDownUp2",        "ikttFromUpLeft",      "ikttFromUpRight",
+         "ikttFromBottomLeft", "ikttFromBottomRight", "ikttMoveLeftRight1",
+         "ikttMoveLeftRight2", "ikttMoveRightLeft1",  "ikttMoveRightLeft2",
+         "ikttMoveUpDown1",    "ikttMoveUpDown2",     "ikttMoveDownUp1",
+         "ikttMoveDownUp2",    "ikttRandomPoints",    "ikttRandomBoxes",
+         "ikttCenter1",        "ikttCenter2",         "ikttCenterZoom1",
+         "ikttCenterZoom2"});
     using V = TImageKitMView;
     vcl::DefineClassProperties<V, TIKView>()
         .Property("ScrollBars", &V::GetScrollBars, &V::SetScrollBars)
@@ -47,6 +60,7 @@ void RegisterMultiViewClasses() {
         .Property("ImageCacheSize", &V::GetImageCacheSize, &V::SetImageCacheSize)
         .Property("EnableMultiSelect", &V::GetEnableMultiSelect, &V::SetEnableMultiSelect)
         .Property("MultiSelectionOptions", &V::GetMultiSelectionOptions, &V::SetMultiSelectionOptions)
+        .Property("TransitionEffect", &V::GetTransitionEffect, &V::SetTransitionEffect)
         .Property("TransitionDuration", &V::GetTransitionDuration, &V::SetTransitionDuration)
         .Event("OnViewChange", &V::OnViewChange)
         .Event("OnImageSelect", &V::OnImageSelect)

@@ -1,12 +1,17 @@
 // The multi-image view on the headless screen: layouts, selection by mouse and keys, deleting, the wheel,
 // playing on the manual clock, the pixels PaintTo draws, the multi-image I/O component's records, degenerate
-// settings, the cache file under repeated layouts, and storing and loading images.
+// settings, the cache file under repeated layouts, storing and loading images, the transition settings in a
+// layout, and a transition between two entries' pictures on the view.
 #include "imaging/core/ImageKitMView.h"
 
 #include "imaging/core/IKVirtualDibList.h"
 #include "imaging/io/IOComponent.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Filer.h"
+#include "platform/vcl/FormText.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/Streams.h"
 #include "platform/win/user/Keys.h"
 #include "tests/imaging/core/IKMViewFixture.h"
 
@@ -374,6 +379,86 @@ TEST_F(ImageKitMViewTest, EntriesLoadFromTheirFilesWhenDrawn) {
     View->PaintTo(out.GetCanvas());
     EXPECT_EQ(View->ImageCount(), 8);
     EXPECT_EQ(View->GetImageFileName(1), bad.string());
+}
+
+TEST_F(ImageKitMViewTest, LayoutsCarryTheTransitionSettings) {
+    RegisterImagingClasses();
+    const std::string text = R"(object MViewForm: TForm
+  Left = 0
+  Top = 0
+  Width = 300
+  Height = 200
+  object MView1: TImageKitMView
+    Left = 0
+    Top = 0
+    Width = 180
+    Height = 90
+    TransitionEffect = ikttMoveDownUp2
+    TransitionDuration = 250
+  end
+end
+)";
+    const std::string binary = vcl::ObjectTextToBinary(text);
+    vcl::TReadOnlyMemoryStream stream(binary.data(), static_cast<int64_t>(binary.size()));
+    auto form = std::make_unique<vcl::TForm>(nullptr);
+    vcl::TReader reader(&stream);
+    reader.ReadRootComponent(form.get());
+    auto* view = dynamic_cast<TImageKitMView*>(form->FindComponent("MView1"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetTransitionEffect(), ikttMoveDownUp2);
+    EXPECT_EQ(view->GetTransitionDuration(), 250);
+
+    // Written back under the same names; a new view's values are left out.
+    const auto written = [&form] {
+        vcl::TMemoryStream binary;
+        vcl::TWriter writer(&binary);
+        writer.WriteRootComponent(form.get());
+        return vcl::ObjectBinaryToText(
+            std::string(static_cast<const char*>(binary.Memory()), size_t(binary.GetSize())));
+    };
+    view->SetTransitionEffect(ikttCenterZoom2);
+    const std::string changed = written();
+    EXPECT_NE(changed.find("TransitionEffect = ikttCenterZoom2"), std::string::npos) << changed;
+    view->SetTransitionEffect(ikttNone);
+    view->SetTransitionDuration(1000);
+    const std::string fresh = written();
+    EXPECT_EQ(fresh.find("Transition"), std::string::npos) << fresh;
+}
+
+TEST_F(ImageKitMViewTest, ACrossFadeBetweenTwoEntriesRunsOnTheView) {
+    FClock.SetAutoAdvance(false);
+    const int32_t from = 0x103070, to = 0xF0A020; // red in the low byte
+    for (int32_t color : {from, to}) {
+        View->InsertImage(View->ImageCount());
+        View->SetImageBitmap(View->ImageCount() - 1, MViewSolid(8, 8, color).get());
+    }
+    View->SetTransitionEffect(ikttCrossDissolve);
+    View->SetTransitionDuration(1024);
+    TIKTransitionEffects* engine = View->GetTransitionEffects();
+    engine->Start(View->GetTransitionEffect(), View->GetTransitionDuration(), View->GetImageBitmap(0),
+                  View->GetImageBitmap(1));
+    ASSERT_TRUE(engine->GetRunning());
+    EXPECT_EQ(View->PaintLockCount(), 1);
+    EXPECT_EQ(engine->GetWidth(), 250);
+    EXPECT_EQ(engine->GetHeight(), 200);
+
+    // Half way every channel is (from x 512 + to x 512) shr 10, over the whole client area.
+    FClock.Advance(512);
+    engine->Step();
+    engine->Step();
+    int32_t half = 0;
+    for (int shift : {0, 8, 16})
+        half |= ((((from >> shift) & 0xFF) * 512 + ((to >> shift) & 0xFF) * 512) >> 10) << shift;
+    for (const win::TPoint p : {win::TPoint{0, 0}, win::TPoint{125, 100}, win::TPoint{249, 199}}) {
+        const win::TPoint s = View->ClientToScreen(p);
+        EXPECT_EQ(FScreen.ScreenPixel(s.X, s.Y), half) << p.X << "," << p.Y;
+    }
+
+    // The tick past the duration ends the transition and releases the view's painting lock.
+    FClock.Advance(600);
+    engine->Step();
+    EXPECT_FALSE(engine->GetRunning());
+    EXPECT_EQ(View->PaintLockCount(), 0);
 }
 
 } // namespace
