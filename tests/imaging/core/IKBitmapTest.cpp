@@ -1,5 +1,7 @@
 #include "imaging/core/ikutils.h"
 
+#include "IKScratchFiles.h"
+
 #include "platform/vcl/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -201,8 +203,10 @@ TEST(IKBitmap, StorageFollowsTheThreshold) {
     }
 }
 
+// The file is open exactly while the image is, and keeps no name in the temporary folder.
 TEST(IKBitmap, MappedFileExistsExactlyWhileTheImageDoes) {
     namespace fs = std::filesystem;
+    using iktest::OpenScratchFileBytes;
     std::string name;
     {
         TIKBitmap b;
@@ -210,22 +214,22 @@ TEST(IKBitmap, MappedFileExistsExactlyWhileTheImageDoes) {
         b.Allocate(100, 100, ikbf24Bit);
         ASSERT_EQ(b.GetStorage(), ikbsMappedFile);
         name = b.GetMapping()->GetFileName();
-        EXPECT_TRUE(fs::exists(name));
-        EXPECT_EQ(fs::path(name).filename().string().rfind("ima", 0), 0u);
-        EXPECT_EQ(fs::file_size(name), 300u * 100u);
-        b.FreeImage();
         EXPECT_FALSE(fs::exists(name));
+        EXPECT_EQ(fs::path(name).filename().string().rfind("ima", 0), 0u);
+        EXPECT_EQ(OpenScratchFileBytes(name), 300u * 100u);
+        b.FreeImage();
+        EXPECT_EQ(OpenScratchFileBytes(name), std::nullopt);
         b.Allocate(100, 100, ikbf24Bit);
         std::string second = b.GetMapping()->GetFileName();
-        EXPECT_TRUE(fs::exists(second));
-        // A smaller image returns to memory and deletes the file.
+        EXPECT_NE(OpenScratchFileBytes(second), std::nullopt);
+        // A smaller image returns to memory and closes the file.
         b.Allocate(10, 10, ikbf24Bit);
         EXPECT_EQ(b.GetStorage(), ikbsMemory);
-        EXPECT_FALSE(fs::exists(second));
+        EXPECT_EQ(OpenScratchFileBytes(second), std::nullopt);
         b.Allocate(100, 100, ikbf24Bit);
         name = b.GetMapping()->GetFileName();
     }
-    EXPECT_FALSE(fs::exists(name));
+    EXPECT_EQ(OpenScratchFileBytes(name), std::nullopt);
 }
 
 TEST(IKBitmap, TemporaryFilesGoToTheConfiguredFolder) {

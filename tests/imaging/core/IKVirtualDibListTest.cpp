@@ -1,5 +1,6 @@
 #include "imaging/core/IKVirtualDibList.h"
 
+#include "IKScratchFiles.h"
 #include "IKTestImages.h"
 #include "platform/vcl/Bitmap.h"
 
@@ -12,18 +13,11 @@ using namespace imaging;
 
 namespace {
 
-// The cache file's size as the file system has it. Its name is gone from the folder while it is open, so
-// it is found among the process's open files.
+// The cache file's size as the file system has it.
 uint64_t FileBytes(const TIKVirtualDIBList& list) {
-    namespace fs = std::filesystem;
-    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        const fs::path target = fs::read_symlink(fd.path(), ec);
-        if (!ec && target.string() == list.GetFileName() + " (deleted)")
-            return fs::file_size(fd.path());
-    }
-    ADD_FAILURE() << "no open file " << list.GetFileName();
-    return 0;
+    const std::optional<uint64_t> bytes = iktest::OpenScratchFileBytes(list.GetFileName());
+    EXPECT_TRUE(bytes) << "no open file " << list.GetFileName();
+    return bytes.value_or(0);
 }
 
 TIKColorTriple Pattern(int32_t x, int32_t y) {
