@@ -418,6 +418,21 @@ TEST_F(EditorTest, AboutShowsItsCaptionAndTitle) {
     ExpectRowsAreFrames();
 }
 
+// Esc closes the About box as its OK button does.
+TEST_F(EditorTest, EscClosesTheAboutBox) {
+    FScreen.ScriptKeyPress(win::VK_ESCAPE);
+    bool stayed = false;
+    FScreen.Script([&stayed] {
+        // Still open after Esc: closed here so that the test ends.
+        if (auto* box = dynamic_cast<TfrmAboutLoomwick*>(vcl::Screen->GetActiveForm())) {
+            stayed = true;
+            box->btnOk->Click();
+        }
+    });
+    Form->DispatchCommand(ecAbout);
+    EXPECT_FALSE(stayed);
+}
+
 } // namespace
 
 namespace {
