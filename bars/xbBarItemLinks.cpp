@@ -236,6 +236,9 @@ void TxbBarItemLink::SetUserWidth(int32_t value) {
         return;
     FUserWidth = value;
     FUserDefine.Include(udWidth);
+    // The bar lays the edit out at its new width.
+    if (auto* control = dynamic_cast<TxbBarEditControl*>(FControl))
+        control->RebuildParentWindow();
     Changed();
 }
 

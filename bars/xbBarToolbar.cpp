@@ -443,7 +443,12 @@ void TxbBarControl::Rebuild() {
     TxbBarManager* manager = GetBarManager();
     if (IsDestroyingControls() || !HandleAllocated() || (manager && manager->GetDockUpdateLocked()))
         return;
+    // While customizing, the item selected in this bar stays selected in its new control.
+    TxbBarItemControl* selected = manager && IsCustomizing() ? manager->GetSelectedItemControl() : nullptr;
+    TxbBarItemLink* selectedLink = OwnsItemControl(selected) ? selected->GetLink() : nullptr;
     DestroyItemControls();
+    if (selectedLink)
+        manager->SetSelectedItemControl(nullptr);
     CreateItemControls();
     if (FDockingStyle != dsNone) {
         if (FDockControl)
@@ -454,6 +459,8 @@ void TxbBarControl::Rebuild() {
                   size.cy + FBar->GetNonClientHeight(dsNone));
     }
     ArrangeItemLinks();
+    if (selectedLink && selectedLink->GetControl() && OwnsItemControl(selectedLink->GetControl()))
+        SelectItemControl(selectedLink->GetControl());
     Invalidate();
 }
 
@@ -593,6 +600,12 @@ void TxbBarControl::WMLButtonDown(vcl::TMessage& message) {
             win::SetActiveWindow(form->GetHandle());
     if (!me.Alive() || !PressItemControl(p))
         return;
+    // A press on an edge of the selected edit item sizes it; nothing else follows.
+    if (FEditSizing) {
+        FEditSizingWidth = -1;
+        win::SetCapture(GetHandle());
+        return;
+    }
     TCustomxbBarControl::WndProc(message);
     if (!me.Alive() || IsCustomizing())
         return;
@@ -633,6 +646,10 @@ void TxbBarControl::WMLButtonDblClk(vcl::TMessage& message) {
 void TxbBarControl::WMMouseMove(vcl::TMessage& message) {
     const vcl::TAliveWatch me = AliveWatch();
     const win::TPoint p{win::GET_X_LPARAM(message.LParam), win::GET_Y_LPARAM(message.LParam)};
+    if (FEditSizing && HandleAllocated() && win::GetCapture() == GetHandle()) {
+        TrackEditSizing(p);
+        return;
+    }
     const TxbBarItemControlPainter* painter = GetPainter();
     bool offMark = false;
     if (!GetActiveBarControl() && painter && painter->SupportsQuickCustomizing() && HasMark() &&
@@ -676,6 +693,17 @@ void TxbBarControl::WndProc(vcl::TMessage& message) {
     case win::WM_LBUTTONDOWN: WMLButtonDown(message); return;
     case win::WM_LBUTTONDBLCLK: WMLButtonDblClk(message); return;
     case win::WM_MOUSEMOVE: WMMouseMove(message); return;
+    case win::WM_LBUTTONUP:
+        EndEditSizing(true);
+        if (me.Alive())
+            TCustomxbBarControl::WndProc(message);
+        return;
+    case win::WM_CAPTURECHANGED:
+        TCustomxbBarControl::WndProc(message);
+        if (me.Alive())
+            EndEditSizing(false);
+        return;
+    case win::WM_SETCURSOR: WMSetCursor(message); return;
     case win::WM_KEYDOWN: WMKeyDown(message); return;
     case win::WM_MOUSEACTIVATE:
         TCustomxbBarControl::WndProc(message);

@@ -13,6 +13,7 @@ namespace bars {
 
 class TxbBar;
 class TxbDockControl;
+class TxbBarEditControl;
 
 // The end mark's room at the end of a docked row.
 inline constexpr int32_t ToolbarMarkSize = 11;
@@ -174,6 +175,19 @@ private:
     void ApplyCanvasFont();
     static void CALLBACK_MarkTimer(win::HWND hwnd, win::UINT msg, uintptr_t id, win::DWORD time);
 
+    // ---- Sizing an edit item while customizing (bars/xbBarToolbarEditSizing.cpp)
+    void WMSetCursor(vcl::TMessage& message);
+    // The selected edit item of a horizontal bar while customizing (the only one that can be sized).
+    TxbBarEditControl* GetEditSizingControl();
+    // The width clientPoint gives the edit part, measured from the edge opposite the one dragged.
+    int32_t EditSizingWidthAt(TxbBarEditControl* control, const win::TPoint& clientPoint);
+    // Inverts the 2-pixel frame around the item's rectangle at FEditSizingWidth on the screen.
+    void InvertEditSizingFrame(TxbBarEditControl* control);
+    void TrackEditSizing(const win::TPoint& clientPoint);
+    // Ends the sizing: the frame goes; with apply a changed width is stored in the link, otherwise (and for an
+    // unchanged width) the item is repainted.
+    void EndEditSizing(bool apply);
+
     TxbBar* FBar;
     bool FDestroying = false;
     // The window's own teardown of its handle runs (not the window system's after its owner went).
@@ -193,6 +207,12 @@ private:
     TxbBarDockingStyle FDragStartStyle = dsNone;
     win::TPoint FDragPressOffset{0, 0};
     win::TSize FDragPressSize{0, 0};
+    // The cursor is on an edge of the selected edit item (customizing); it stays set while the edge is dragged.
+    bool FEditSizing = false;
+    // False: the left edge, True: the right edge.
+    bool FEditSizingSide = false;
+    // The width the frame on the screen shows; below 0 while no frame is drawn.
+    int32_t FEditSizingWidth = -1;
 };
 
 // Makes the window of a bar. With no factory installed a bar gets the toolbar window MakeToolbarWindow makes;
