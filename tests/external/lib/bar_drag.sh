@@ -13,15 +13,15 @@ bar_drag() {
     xdotool mouseup 1
 }
 
-# bar_wait_window_at_point WANT X Y: polls (5 s at most) the caller's window_at_point X Y until it names a
-# window (WANT 1, which it prints) or none (WANT 0); fails when that does not come.
+# bar_wait_window_at_point WANT X Y: waits (20 s at most: a loaded machine can take seconds to move a window
+# the size of a toolbar) until the caller's window_at_point X Y names a window (WANT 1, which it prints) or
+# none (WANT 0); fails when that does not come.
 bar_wait_window_at_point() {
-    local want=$1 _ w
-    for _ in $(seq 50); do
-        w=$(window_at_point "$2" "$3")
-        if [ "$want" = 1 ] && [ -n "$w" ]; then echo "$w"; return 0; fi
-        if [ "$want" = 0 ] && [ -z "$w" ]; then return 0; fi
-        sleep 0.1
-    done
-    return 1
+    BAR_WANT=$1 BAR_X=$2 BAR_Y=$3 BAR_WINDOW=""
+    wait_until 20 bar_window_as_wanted || return 1
+    [ "$BAR_WANT" = 0 ] || echo "$BAR_WINDOW"
+}
+bar_window_as_wanted() {
+    BAR_WINDOW=$(window_at_point "$BAR_X" "$BAR_Y")
+    if [ "$BAR_WANT" = 1 ]; then [ -n "$BAR_WINDOW" ]; else [ -z "$BAR_WINDOW" ]; fi
 }
