@@ -27,6 +27,9 @@ editor_new_wizard "$W/pictures/" '"pic.png" "pic.tga"'
 
 editor_key ctrl+i
 editor_file_dialog "$W/pictures/pic.tif"
+# The insert converts the picture behind a progress window, which takes keys sent meanwhile: the next
+# Ctrl+I waits until the screen has settled.
+wait_for_still "$W/still.png" 20 || editor_fail "the editor did not settle after inserting pic.tif"
 editor_key ctrl+i
 editor_file_dialog "$W/pictures/notes.xyz"
 editor_wait_window "Warning"
