@@ -5,10 +5,7 @@
 #include "platform/win/kernel/Files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace imaging {
