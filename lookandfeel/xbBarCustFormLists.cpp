@@ -156,10 +156,8 @@ TCommandsListBox::TCommandsListBox(vcl::TComponent* owner) : vcl::TListBox(owner
 void TCommandsListBox::SetPainter(TxbBarCustomizingFormPainterClass value) {
     if (!value)
         value = CustomizingFormStandardPainter();
-    if (value == FPainter)
-        return;
-    FPainter = value;
-    Invalidate();
+    if (vcl::SetIfChanged(FPainter, value))
+        Invalidate();
 }
 
 bars::TxbBarItem* TCommandsListBox::GetCommand(int32_t index) const {
@@ -316,9 +314,8 @@ TCheckableButton::TCheckableButton(vcl::TComponent* owner) : vcl::TGraphicContro
 }
 
 void TCheckableButton::SetDown(bool value) {
-    if (FDown == value)
+    if (!vcl::SetIfChanged(FDown, value))
         return;
-    FDown = value;
     Invalidate();
     if (FDown && FDropDownMenu) {
         const win::TPoint at = ClientToScreen({0, GetHeight()});
