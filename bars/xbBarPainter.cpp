@@ -131,6 +131,16 @@ void TxbBarItemControlPainter::DrawFloatingBackground(TxbBarControl*, win::HDC d
     win::FillRect(dc, &rect, brush);
 }
 
+void TxbBarItemControlPainter::FillOwnerJoint(TCustomxbBarControl* window, win::HDC dc) const {
+    if (!window)
+        return;
+    const win::TRect joint = window->GetOwnerJointRect(false);
+    if (joint.IsEmpty())
+        return;
+    win::HBRUSH brush = GetBarBrush(window->GetBarManager());
+    win::FillRect(dc, &joint, brush ? brush : GetBackgroundBrush(window));
+}
+
 win::TRect TxbBarItemControlPainter::GetDockedFrameWidths(TxbBarControl*) const {
     const int32_t w = GetDockedFrameWidth();
     return {w, w, w, w};
@@ -252,6 +262,8 @@ void TxbBarItemControlPainter::DrawItemGlyph(TxbBarItemControl* control, win::HD
     TxbPaintWindow w = MakePaintWindow(control ? control->GetWindow() : nullptr);
     w.IsMenu = paintType == ptMenu;
     TxbItemPaintState s = MakePaintState(states, control && control->GetRarelyUsed());
+    if (control && s.Down && s.OpensMenu)
+        s.OpenMenu = control->GetSubMenuWindow();
     TxbGlyphSource glyph = s.CaptionOnly ? TxbGlyphSource{} : MakeGlyphSource(control, !w.IsMenu && w.LargeIcons);
     PaintItemGlyph(w, dc, rect, s, glyph, glyphRect);
 }
@@ -328,7 +340,7 @@ void TxbBarItemControlPainter::DrawMenuBarCaptionButton(TxbBarControl* window, i
             inactive = state != win::UINT(-1) && (state & (win::MF_GRAYED | win::MF_DISABLED)) != 0;
         }
     }
-    PaintMenuBarCaptionButton(dc, kind, rect, selected, pressed, inactive, flat);
+    PaintMenuBarCaptionButton(MakePaintWindow(window), dc, kind, rect, selected, pressed, inactive, flat);
 }
 
 int32_t TxbBarItemControlFlatPainter::GetButtonArrowWidth(const TxbBarManager* manager) const {

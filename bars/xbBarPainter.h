@@ -27,6 +27,7 @@ class TxbBarItemControl;
 class TxbBarManager;
 class TxbBarSubMenuControl;
 class TxbDockControl;
+struct TxbGlyphDrawParams;
 
 // How an item control is drawn: on a toolbar, in a menu, on a rotated vertical toolbar.
 enum TxbPaintType { ptToolbar = 0, ptMenu = 1, ptVertical = 2 };
@@ -91,6 +92,8 @@ struct TxbItemPaintState {
     bool CaptionOnly = false;
     bool HasGlyph = false;
     bool RarelyUsed = false;
+    // The menu window this item opened while it is open (the flat families leave its joint unframed).
+    TCustomxbBarControl* OpenMenu = nullptr;
 };
 
 // A glyph: an image of a list, or a bitmap.
@@ -307,7 +310,7 @@ public:
                                            win::HBRUSH brush, const win::TRect& rect,
                                            const win::TRect& offsetRect) const;
     // The strip where a window meets the item that opened it.
-    virtual void FillOwnerJoint(TCustomxbBarControl* window, win::HDC dc) const {}
+    virtual void FillOwnerJoint(TCustomxbBarControl* window, win::HDC dc) const;
     virtual int32_t GetComboButtonWidth(TCustomxbBarControl* window, win::HDC dc, int32_t digitWidth) const {
         return 2 * digitWidth - 1;
     }
@@ -379,6 +382,8 @@ public:
     virtual void DrawGlyph(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                            const TxbGlyphSource& glyph, win::TRect area, win::TRect glyphRect,
                            win::HBRUSH brush) const;
+    // The family's effects of the shared glyph routine (a hot shadow, the background always copied).
+    virtual void AdjustGlyphEffects(TxbGlyphDrawParams& params) const {}
     virtual void DrawArrow(win::HDC dc, const win::TRect& rect, bool down, bool enabled, bool selected) const;
     virtual void DrawArrowGlyph(win::HDC dc, const win::TRect& rect, int32_t size, bool down, bool enabled,
                                 bool selected) const;
@@ -451,6 +456,8 @@ public:
                                 win::TRect& rect) const;
     virtual void PaintEdit(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool active,
                            const win::TRect& rect, const std::string& caption) const;
+    // The caption part of an edit item at the left of rect (the edit part follows 4 pixels after it).
+    win::TRect CalcEditCaptionPart(const TxbPaintWindow& w, const win::TRect& rect, const std::string& caption) const;
     // The value of an edit whose window is hidden: text and background from the edit colours.
     virtual void PaintEditText(const TxbPaintWindow& w, win::HDC dc, bool enabled, const win::TRect& rect,
                                const std::string& text) const;
@@ -469,8 +476,15 @@ public:
     // the offset from the part's left.
     virtual void DrawSpinArrow(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool up,
                                const win::TRect& rect, int32_t splitY, int32_t size, int32_t offset) const;
+    // The half's frame and arrow in part; flat: the arrow in button text (button face when hot on a white-face
+    // scheme), disabled in plain button shadow instead of embossed.
+    void PaintSpinHalf(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool up,
+                       const win::TRect& part, int32_t size, int32_t offset, bool flat) const;
     virtual void DrawCaptionItem(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                  const win::TRect& rect, const std::string& caption, bool arrowDown) const;
+    // The caption item's body above its bottom line.
+    virtual void PaintCaptionItemBody(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
+                                      const win::TRect& body) const;
     virtual win::HBRUSH GetStaticBrush() const { return win::GetSysColorBrush(win::COLOR_BTNSHADOW); }
     // A solid triangle pointing down, up or right.
     static void FillTriangle(win::HDC dc, const win::POINT (&points)[3], win::COLORREF colour);
@@ -488,7 +502,11 @@ public:
     virtual void PaintMarkBackground(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
                                     const win::TRect& rect) const {}
     virtual void PaintMarkChevrons(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const;
-    virtual int32_t GetMarkArrowColorIndex() const;
+    // The end mark of the enhanced and flat looks: a two-pixel ">" (or "v") chevron, and the quick-customize
+    // triangle in the mark arrow's colour followed by the chevrons.
+    void PaintTwoPixelChevron(const TxbPaintBar& bar, win::HDC dc, int32_t position, const win::TRect& rect) const;
+    void PaintTriangleMarkChevrons(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const;
+    virtual int32_t GetMarkArrowColorIndex(const TxbPaintBar& bar) const;
     void PaintMark(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush, const win::TRect& rect) const;
     virtual win::TRect CalcBarMarkRect(const TxbPaintBar& bar) const { return {}; }
     virtual void PaintCaptionCloseButton(const TxbPaintBar& bar, win::HDC dc, win::TRect rect, bool pressed) const {}
@@ -497,13 +515,17 @@ public:
                                    win::TRect rect) const {}
     // kind 0 minimize, 1 restore, 2 close; inactive when the system menu's command is disabled; flat for a
     // close button drawn with the manager's FlatCloseButton.
-    virtual void PaintMenuBarCaptionButton(win::HDC dc, int32_t kind, const win::TRect& rect, bool selected,
+    virtual void PaintMenuBarCaptionButton(const TxbPaintWindow& w, win::HDC dc, int32_t kind, const win::TRect& rect, bool selected,
                                           bool pressed, bool inactive, bool flat) const {}
     // The floating caption: the line under it, the close button, the text, the end mark.
     virtual void PaintFloatingCaption(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
                                       const win::TRect& rect) const;
-    // Where the caption's text starts when the mark sits in the caption.
-    virtual int32_t PlaceCaptionText(const TxbPaintBar& bar, const win::TRect& mark) const { return mark.Right + 3; }
+    // Where the caption's text lies when the mark sits in the caption (text comes as the caption's rect).
+    virtual void PlaceCaptionText(const TxbPaintBar& bar, const win::TRect& mark, win::TRect& text) const {
+        text.Left = mark.Right + 3;
+    }
+    // The end mark's button in a floating caption: its face for the mark's state and the arrow.
+    virtual void PaintCaptionMark(const TxbPaintBar& bar, win::HDC dc, const win::TRect& mark) const;
     void PaintSizeGrip(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush, const win::TRect& rect) const;
     virtual void DrawSizeGripGlyph(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush,
                                    const win::TRect& rect) const;
@@ -522,6 +544,8 @@ public:
                                    const win::TRect& itemRect, win::TRect& separatorRect) const;
     virtual void DrawMenuScrollArrow(const TxbPaintMenu& menu, win::HDC dc, bool up, const win::TRect& rect) const;
     virtual void DrawMenuExpandArrow(const TxbPaintMenu& menu, win::HDC dc, bool hot, const win::TRect& rect) const;
+    // The expand row at the bottom of a menu (its arrow follows).
+    virtual void PaintMenuExpandRow(const TxbPaintMenu& menu, win::HDC dc, const win::TRect& row) const;
     virtual void DrawMenuFrame(const TxbPaintMenu& menu, win::HDC dc, win::HBRUSH brush, win::TRect rect) const;
     virtual void DrawDetachBar(const TxbPaintMenu& menu, win::HDC dc, const win::TRect& rect) const;
     // The rect of a menu's links: for layout with the row limit, for painting from the first row unlimited.
@@ -542,7 +566,7 @@ public:
     // The quick customization menu's background brush and the square of an entry's check.
     virtual win::HBRUSH GetQuickMenuBrush() const { return GetBackgroundBrush(nullptr); }
     virtual void CalcQuickItemRect(win::TRect& rect) const { rect.Right = rect.Left + rect.Bottom - rect.Top; }
-    virtual void DrawQuickItemCheck(win::HDC dc, bool checked, const win::TRect& rect) const {}
+    virtual void DrawQuickItemCheck(const TxbPaintWindow& w, win::HDC dc, bool checked, const win::TRect& rect) const {}
     // Drop-down windows: the non-client rect (shrinks; the grip strip taken at the corner's side) and the corner
     // of the size grip (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right), from where the window lies
     // against the item control's rect; and their non-client painting.
@@ -609,8 +633,8 @@ public:
     void PaintDockedFrame(const TxbPaintBar& bar, win::HDC dc, win::TRect rect) const override;
     void PaintFloatingFrame(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush, int32_t borderWidth,
                            win::TRect rect) const override;
-    void PaintMenuBarCaptionButton(win::HDC dc, int32_t kind, const win::TRect& rect, bool selected, bool pressed,
-                                  bool inactive, bool flat) const override;
+    void PaintMenuBarCaptionButton(const TxbPaintWindow& w, win::HDC dc, int32_t kind, const win::TRect& rect,
+                                   bool selected, bool pressed, bool inactive, bool flat) const override;
     void PaintDropDownButtonPart(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                  const win::TRect& rect) const override;
     win::TRect PaintComboButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool droppedDown,
@@ -722,6 +746,54 @@ public:
     void DrawMenuSeparator(const TxbPaintMenu& menu, win::HDC dc, bool rarelyUsedRunStart, int32_t indent,
                            const win::TRect& itemRect, win::TRect& separatorRect) const override;
     win::TSize CalcMenuSize(const TxbPaintMenu& menu, win::TSize content, int32_t rowHeight) const override;
+    TxbMenuClientRect CalcMenuClientRect(const TxbPaintMenu& menu, bool forLayout) const override;
+    void PaintMenuExpandRow(const TxbPaintMenu& menu, win::HDC dc, const win::TRect& row) const override;
+    void DrawMenuBorder(TxbBarSubMenuControl* menu, win::HDC dc, const win::TRect& rect) const override;
+    void PaintMenuBorder(const TxbPaintMenu& menu, win::HDC dc, win::TRect rect,
+                         const win::TRect& detachRect) const override;
+    void DrawMenuFrame(const TxbPaintMenu& menu, win::HDC dc, win::HBRUSH brush, win::TRect rect) const override;
+    void DrawDetachBar(const TxbPaintMenu& menu, win::HDC dc, const win::TRect& rect) const override;
+
+    // Glyphs, marks and captions.
+    void DrawCheckMark(win::HDC dc, bool enabled, int32_t t, int32_t x, int32_t y) const override;
+    void AdjustGlyphEffects(TxbGlyphDrawParams& params) const override;
+    void PaintMarkBackground(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
+                             const win::TRect& rect) const override;
+    void DrawMarkChevron(const TxbPaintBar& bar, win::HDC dc, int32_t position, const win::TRect& rect) const override;
+    void PaintMarkChevrons(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const override;
+    int32_t GetMarkArrowColorIndex(const TxbPaintBar& bar) const override;
+    void PlaceCaptionText(const TxbPaintBar& bar, const win::TRect& mark, win::TRect& text) const override;
+    void PaintCaptionMark(const TxbPaintBar& bar, win::HDC dc, const win::TRect& mark) const override;
+    void DrawMarkArrow(TxbBarControl* window, win::HDC dc, const win::TRect& rect) const override;
+    win::TRect CalcBarMarkRect(const TxbPaintBar& bar) const override;
+    void PaintCaptionCloseButton(const TxbPaintBar& bar, win::HDC dc, win::TRect rect, bool pressed) const override;
+    void PaintMenuBarCaptionButton(const TxbPaintWindow& w, win::HDC dc, int32_t kind, const win::TRect& rect,
+                                   bool selected, bool pressed, bool inactive, bool flat) const override;
+    void DrawQuickItemCheck(const TxbPaintWindow& w, win::HDC dc, bool checked, const win::TRect& rect) const override;
+
+    // Split buttons, combos, sub items, edits and the small parts.
+    void PaintDropDownButtonPart(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
+                                 const win::TRect& rect) const override;
+    void GetComboColors(TxbBarItemControl* control, TxbItemDrawStates states, int32_t& textColor,
+                        win::HBRUSH& brush) const override;
+    win::TRect PaintComboButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool droppedDown,
+                                int32_t comboButtonWidth, vcl::TColor textColor, win::HBRUSH brush,
+                                const win::TRect& rect) const override;
+    void DrawDropDownListBorder(win::HDC dc, const win::TRect& rect) const override;
+    int32_t GetSubItemArrowSize(TxbBarItemControl* control) const override;
+    int32_t CalcSubItemHeight(TxbBarItemControl* control) const override;
+    int32_t CalcSubItemWidth(TxbBarItemControl* control) const override;
+    void PaintEditFrame(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool active,
+                        win::TRect& rect) const override;
+    void PaintEdit(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool active,
+                   const win::TRect& rect, const std::string& caption) const override;
+    void SetEditMargins(win::HWND edit) const override;
+    void SelectEditText(win::HWND edit, bool notify) const override;
+    void DrawTextButton(win::HDC dc, bool pressed, const std::string& text, const win::TRect& rect) const override;
+    void DrawSpinArrow(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool up,
+                       const win::TRect& rect, int32_t splitY, int32_t size, int32_t offset) const override;
+    void PaintCaptionItemBody(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
+                              const win::TRect& body) const override;
 
     // The flat family's own operations, which Office11 inherits.
     // The 1-pixel selection frame: highlight, or highlight text where the button face is black.

@@ -58,7 +58,7 @@ void TxbBarItemControlPainter::DrawDropDownArrow(win::HDC dc, const win::TRect& 
     FillTriangle(dc, pts, color);
 }
 
-int32_t TxbBarItemControlPainter::GetMarkArrowColorIndex() const { return win::COLOR_BTNTEXT; }
+int32_t TxbBarItemControlPainter::GetMarkArrowColorIndex(const TxbPaintBar&) const { return win::COLOR_BTNTEXT; }
 
 void TxbBarItemControlPainter::PaintMarkChevrons(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const {
     if (!bar.Truncated)

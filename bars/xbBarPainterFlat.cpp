@@ -6,9 +6,18 @@
 #include "bars/xbBarItemControl.h"
 #include "bars/xbBarManager.h"
 #include "bars/xbBarPainter.h"
+#include "bars/xbBarSubMenu.h"
 #include "bars/xbBarToolbar.h"
+#include "bars/xbBarUtils.h"
 #include "bars/xbBars.h"
+#include "platform/vcl/Controls.h"
+#include "platform/win/gdi/Edges.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/User.h"
+#include "platform/win/user/controls/CommCtrl.h"
+
+#include <algorithm>
 
 namespace bars {
 
@@ -26,6 +35,64 @@ win::HBRUSH ManagerBrush(const TxbBarManager* manager, win::HBRUSH (TxbBarManage
 }
 
 const TxbBarManager* ManagerOf(TCustomxbBarControl* window) { return window ? window->GetBarManager() : nullptr; }
+
+win::HBRUSH SysBrush(int index) { return win::GetSysColorBrush(index); }
+
+void Fill(win::HDC dc, const win::TRect& rect, win::HBRUSH brush) { win::FillRect(dc, &rect, brush); }
+
+void Shrink(win::TRect& rect) { win::InflateRect(&rect, -1, -1); }
+
+// A 1-pixel line from (x0, y0) up to, not including, (x1, y1).
+void PenLine(win::HDC dc, win::COLORREF colour, int x0, int y0, int x1, int y1) {
+    win::HPEN pen = win::CreatePen(win::PS_SOLID, 1, colour);
+    win::HGDIOBJ old = win::SelectObject(dc, pen);
+    win::MoveToEx(dc, x0, y0, nullptr);
+    win::LineTo(dc, x1, y1);
+    win::SelectObject(dc, old);
+    win::DeleteObject(pen);
+}
+
+// The selection brush of the window, else the manager's, else highlight.
+win::HBRUSH SelectionOf(const TxbPaintWindow& w) {
+    if (w.SelectionBrush)
+        return w.SelectionBrush;
+    return ManagerBrush(w.Manager, &TxbBarManager::GetFlatSelectedBrush, SysBrush(win::COLOR_HIGHLIGHT));
+}
+
+bool IsMainMenuToolbar(TxbBarItemControl* control) {
+    auto* toolbar = control ? dynamic_cast<TxbBarControl*>(control->GetWindow()) : nullptr;
+    return toolbar && toolbar->GetBar() && toolbar->GetBar()->GetIsMainMenu();
+}
+
+bool InMenu(TxbBarItemControl* control) { return control && control->GetWindow() && control->GetWindow()->IsMenu(); }
+
+// The owner joint of an open menu (screen, one pixel into its owner) in the coordinates of dc: the owner
+// control's client area when the joint lies in it, else its window; without an owner control the device
+// context's origin.
+win::TRect JointInDc(TCustomxbBarControl* menu, win::HDC dc) {
+    win::TRect joint = menu->GetOwnerJointRect(true);
+    if (joint.IsEmpty())
+        return {};
+    vcl::TWinControl* owner = menu->GetOwnerControl();
+    if (!owner || !owner->HandleAllocated()) {
+        win::POINT origin{0, 0};
+        win::GetDCOrgEx(dc, &origin);
+        win::OffsetRect(&joint, -origin.X, -origin.Y);
+        return joint;
+    }
+    win::TPoint client{0, 0};
+    win::ClientToScreen(owner->GetHandle(), &client);
+    win::TRect inClient = joint;
+    win::OffsetRect(&inClient, -client.X, -client.Y);
+    win::TRect area{};
+    win::GetClientRect(owner->GetHandle(), &area);
+    if (!win::Intersect(inClient, area).IsEmpty())
+        return inClient;
+    win::TRect bounds{};
+    win::GetWindowRect(owner->GetHandle(), &bounds);
+    win::OffsetRect(&joint, -bounds.Left, -bounds.Top);
+    return joint;
+}
 
 } // namespace
 
@@ -107,9 +174,22 @@ void TxbBarItemControlFlatPainter::DrawSelectedFrameFilled(const TxbPaintWindow&
     FillWithBarBrush(w, dc, inner);
 }
 
-void TxbBarItemControlFlatPainter::DrawFlatButtonFace(const TxbPaintWindow&, win::HDC dc, const TxbItemPaintState&,
+void TxbBarItemControlFlatPainter::DrawFlatButtonFace(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                                       const win::TRect& rect) const {
+    // The joint with the open menu takes the bar brush and stays out of the frame: the frame opens toward
+    // the menu.
+    const win::TRect joint = s.OpenMenu ? JointInDc(s.OpenMenu, dc) : win::TRect{};
+    if (joint.IsEmpty()) {
+        FrameSelection(dc, rect);
+        return;
+    }
+    FillWithBarBrush(w, dc, joint);
+    win::HRGN saved;
+    bool had;
+    SaveDCClipRegion(dc, saved, had);
+    win::ExcludeClipRect(dc, joint.Left, joint.Top, joint.Right, joint.Bottom);
     FrameSelection(dc, rect);
+    RestoreDCClipRegion(dc, saved, had);
 }
 
 void TxbBarItemControlFlatPainter::FrameWithManagerBrush(const TxbBarManager* manager, win::HDC dc,
@@ -317,6 +397,394 @@ win::TSize TxbBarItemControlFlatPainter::CalcMenuSize(const TxbPaintMenu& menu, 
         size.cx -= 2;
     size.cy -= 1;
     return size;
+}
+
+// ---- Menus: client rect, expand row, border, frame and detach bar
+
+TxbBarItemControlPainter::TxbMenuClientRect TxbBarItemControlFlatPainter::CalcMenuClientRect(const TxbPaintMenu& menu,
+                                                                                              bool forLayout) const {
+    TxbMenuClientRect result;
+    const int32_t margin = menu.Detachable ? 0 : 1;
+    result.Rect = {menu.SideBarWidth + 1, margin, menu.ClientWidth - 1, menu.ClientHeight - margin};
+    if (forLayout) {
+        result.Limit = menu.ClientHeight - 1;
+        if (menu.ShowsExpandButton)
+            result.Limit -= menu.Window.MenuRowHeight;
+    }
+    return result;
+}
+
+void TxbBarItemControlFlatPainter::PaintMenuExpandRow(const TxbPaintMenu& menu, win::HDC dc,
+                                                      const win::TRect& row) const {
+    const TxbPaintWindow& w = menu.Window;
+    DrawItemBackground(w, dc, false, nullptr, {row.Left - 1, row.Top, row.Left, row.Bottom});
+    if (!menu.ExpandHot) {
+        DrawItemBackground(w, dc, false, nullptr, row);
+        return;
+    }
+    win::TRect r = row;
+    FrameSelection(dc, r);
+    Shrink(r);
+    Fill(dc, r, SelectionOf(w));
+}
+
+void TxbBarItemControlFlatPainter::DrawMenuBorder(TxbBarSubMenuControl* menu, win::HDC dc,
+                                                  const win::TRect& rect) const {
+    TxbBarItemControlPainter::DrawMenuBorder(menu, dc, rect);
+    FillOwnerJoint(menu, dc);
+}
+
+void TxbBarItemControlFlatPainter::PaintMenuBorder(const TxbPaintMenu& menu, win::HDC dc, win::TRect rect,
+                                                   const win::TRect& detachRect) const {
+    FrameWithManagerBrush(menu.Window.Manager, dc, rect);
+    if (!menu.Detachable)
+        return;
+    // The first inner row and the columns beside the detach bar in the window brush, then the bar.
+    Shrink(rect);
+    const win::HBRUSH brush = menu.Window.Brush ? menu.Window.Brush : GetMenuBackgroundBrush();
+    const win::TRect& d = detachRect;
+    Fill(dc, {rect.Left, rect.Top, rect.Right, rect.Top + 1}, brush);
+    Fill(dc, {rect.Left, d.Top, d.Left, d.Bottom}, brush);
+    Fill(dc, {d.Right, d.Top, rect.Right, d.Bottom}, brush);
+    DrawDetachBar(menu, dc, d);
+}
+
+void TxbBarItemControlFlatPainter::DrawMenuFrame(const TxbPaintMenu& menu, win::HDC dc, win::HBRUSH brush,
+                                                 win::TRect rect) const {
+    win::FrameRect(dc, &rect, GetMenuBackgroundBrush());
+    Fill(dc, {rect.Left, rect.Top + 1, rect.Left + 1, rect.Bottom - 1}, brush ? brush : menu.Window.Brush);
+}
+
+void TxbBarItemControlFlatPainter::DrawDetachBar(const TxbPaintMenu& menu, win::HDC dc, const win::TRect& rect) const {
+    win::TRect r = rect;
+    if (menu.DetachBarHot) {
+        FrameSelection(dc, r);
+        Shrink(r);
+        Fill(dc, r, SelectionOf(menu.Window));
+    } else {
+        Fill(dc, r, ManagerBrush(menu.Window.Manager, &TxbBarManager::GetFlatFaceBrush, menu.Window.Brush));
+    }
+    // The grip: 33 pixels of 1-pixel lines on every second row.
+    const win::HBRUSH ink = SysBrush(menu.DetachBarHot ? win::COLOR_BTNTEXT : win::COLOR_BTNSHADOW);
+    const int32_t left = (rect.Left + rect.Right - 33) / 2;
+    for (int32_t y = r.Top; y < r.Bottom; y += 2)
+        Fill(dc, {left, y, left + 33, y + 1}, ink);
+}
+
+// ---- Glyphs, marks and captions
+
+void TxbBarItemControlFlatPainter::DrawCheckMark(win::HDC dc, bool enabled, int32_t t, int32_t x, int32_t y) const {
+    // The base polyline, 2t strokes thick: black (white where the face is white or black), disabled in
+    // button shadow one row lower.
+    const win::COLORREF colour = !enabled ? win::GetSysColor(win::COLOR_BTNSHADOW)
+                                 : (WhiteFace() || BlackFace()) ? win::COLORREF(0xFFFFFF)
+                                                                : win::COLORREF(0);
+    win::HPEN pen = win::CreatePen(win::PS_SOLID, 1, colour);
+    win::HGDIOBJ old = win::SelectObject(dc, pen);
+    const int32_t first = enabled ? 0 : 1;
+    for (int32_t k = first; k < first + 2 * t; ++k) {
+        const win::POINT pts[3] = {{x + t, y + 2 * t + k}, {x + 3 * t, y + 4 * t + k}, {x + 8 * t, y - t + k}};
+        win::Polyline(dc, pts, 3);
+    }
+    win::SelectObject(dc, old);
+    win::DeleteObject(pen);
+}
+
+void TxbBarItemControlFlatPainter::AdjustGlyphEffects(TxbGlyphDrawParams& params) const { params.Shadow = true; }
+
+void TxbBarItemControlFlatPainter::PaintMarkBackground(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
+                                                       const win::TRect& rect) const {
+    win::TRect r = rect;
+    if (bar.MarkState == 2) {
+        TxbItemPaintState pressed;
+        pressed.Selected = pressed.Pressed = true;
+        DrawSelectedFrameFilled(bar.Window, dc, pressed, r);
+        return;
+    }
+    if (bar.MarkState == 1) {
+        FrameSelection(dc, r);
+        Shrink(r);
+        Fill(dc, r, SelectionOf(bar.Window));
+        return;
+    }
+    win::FrameRect(dc, &r, brush ? brush : bar.Window.Brush);
+    Shrink(r);
+    DrawItemBackground(bar.Window, dc, false, brush, r);
+}
+
+void TxbBarItemControlFlatPainter::DrawMarkChevron(const TxbPaintBar& bar, win::HDC dc, int32_t position,
+                                                   const win::TRect& rect) const {
+    PaintTwoPixelChevron(bar, dc, position, rect);
+}
+
+void TxbBarItemControlFlatPainter::PaintMarkChevrons(const TxbPaintBar& bar, win::HDC dc,
+                                                     const win::TRect& rect) const {
+    PaintTriangleMarkChevrons(bar, dc, rect);
+}
+
+int32_t TxbBarItemControlFlatPainter::GetMarkArrowColorIndex(const TxbPaintBar& bar) const {
+    return bar.MarkState == 1 && WhiteFace() ? win::COLOR_BTNFACE : win::COLOR_BTNTEXT;
+}
+
+void TxbBarItemControlFlatPainter::PlaceCaptionText(const TxbPaintBar&, const win::TRect& mark,
+                                                    win::TRect& text) const {
+    // The mark sits at the caption's right: the text starts 2 pixels further in and ends at the mark.
+    text.Left += 2;
+    text.Right = std::min(text.Right, mark.Left);
+}
+
+void TxbBarItemControlFlatPainter::PaintCaptionMark(const TxbPaintBar& bar, win::HDC dc, const win::TRect& mark) const {
+    const vcl::TColor caption = vcl::TColor(GetCaptionColor(nullptr, bar.Active));
+    if (bar.ShowsCloseButton) {
+        win::HBRUSH column = win::CreateSolidBrush(win::COLORREF(vcl::ColorToRGB(caption)));
+        Fill(dc, {mark.Right, mark.Top, mark.Right + 1, mark.Bottom}, column);
+        win::DeleteObject(column);
+    }
+    if (bar.MarkState == 2) {
+        TxbItemPaintState pressed;
+        pressed.Selected = pressed.Pressed = true;
+        DrawSelectedFrameFilled(bar.Window, dc, pressed, mark);
+    } else {
+        PaintCaptionButton(bar.Window, dc, bar.MarkState, mark, bar.Active);
+    }
+    DrawDropDownArrow(dc, mark, win::COLORREF(vcl::ColorToRGB(GetCaptionButtonColor(nullptr, bar.MarkState))));
+}
+
+void TxbBarItemControlFlatPainter::DrawMarkArrow(TxbBarControl* window, win::HDC dc, const win::TRect& rect) const {
+    PaintCaptionMark(MakePaintBar(window), dc, rect);
+}
+
+win::TRect TxbBarItemControlFlatPainter::CalcBarMarkRect(const TxbPaintBar& bar) const {
+    const int32_t w = bar.ClientWidth, h = bar.ClientHeight;
+    if (bar.DockingStyle != 0)
+        return bar.IsVertical() ? win::TRect{0, h - 11, w, h} : win::TRect{w - 11, 0, w, h};
+    // A square at the caption's right end, left of the close button, never left of the caption.
+    const win::TRect& c = bar.CaptionRect;
+    int32_t right = c.Right;
+    if (bar.ShowsCloseButton)
+        right -= GetCloseButtonSize().cx + 1;
+    return {std::max(c.Left, right - RectHeight(c)), c.Top, std::max(c.Left, right), c.Bottom};
+}
+
+void TxbBarItemControlFlatPainter::PaintCaptionCloseButton(const TxbPaintBar& bar, win::HDC dc, win::TRect rect,
+                                                           bool) const {
+    PaintCaptionButton(bar.Window, dc, bar.CloseButtonState, rect, bar.Active);
+    // An "x" of two 2-pixel diagonals in a square with an even side.
+    rect.Left += 3;
+    rect.Right -= 3;
+    rect.Top += 4;
+    int32_t side = RectWidth(rect);
+    if (side % 2 != 0)
+        --side;
+    const int32_t l = rect.Left, t = rect.Top, r = l + side, b = t + side;
+    const win::COLORREF ink = win::COLORREF(vcl::ColorToRGB(GetCaptionButtonColor(nullptr, bar.CloseButtonState)));
+    PenLine(dc, ink, l, t, r - 1, b);
+    PenLine(dc, ink, l + 1, t, r, b);
+    PenLine(dc, ink, l, b - 1, r - 1, t - 1);
+    PenLine(dc, ink, l + 1, b - 1, r, t - 1);
+}
+
+void TxbBarItemControlFlatPainter::PaintMenuBarCaptionButton(const TxbPaintWindow& w, win::HDC dc, int32_t kind,
+                                                             const win::TRect& rect, bool selected, bool pressed,
+                                                             bool inactive, bool) const {
+    win::TRect inner = rect;
+    Shrink(inner);
+    const int32_t width = RectWidth(inner), height = RectHeight(inner);
+    if (width <= 0 || height <= 0)
+        return;
+    // The system glyph off screen, its border drawn outside the bitmap.
+    win::HDC mem = win::CreateCompatibleDC(dc);
+    win::HBITMAP bitmap = win::CreateCompatibleBitmap(dc, width, height);
+    win::HGDIOBJ oldBitmap = win::SelectObject(mem, bitmap);
+    win::TRect glyph{-1, -1, width + 1, height + 1};
+    win::UINT state = kind == 0 ? win::DFCS_CAPTIONMIN : kind == 1 ? win::DFCS_CAPTIONRESTORE : win::DFCS_CAPTIONCLOSE;
+    state |= win::DFCS_FLAT | (inactive ? win::DFCS_INACTIVE : 0);
+    win::DrawFrameControl(mem, &glyph, win::DFC_CAPTION, state);
+    // The button's face under it.
+    if (selected && pressed)
+        Fill(dc, inner, w.FaceBrush ? w.FaceBrush : SysBrush(win::COLOR_BTNFACE));
+    else if (selected)
+        Fill(dc, inner, w.SecondaryBrush ? w.SecondaryBrush : SysBrush(win::COLOR_BTNHIGHLIGHT));
+    else if (pressed)
+        Fill(dc, inner, SelectionOf(w));
+    else
+        DrawItemBackground(w, dc, false, nullptr, inner);
+    // The glyph copied without its background (the colour of its bottom-left pixel, as glyphs are).
+    const win::COLORREF background = win::GetPixel(mem, 0, height - 1);
+    win::TransparentBlt(dc, inner.Left, inner.Top, width, height, mem, 0, 0, width, height, background);
+    win::SelectObject(mem, oldBitmap);
+    win::DeleteObject(bitmap);
+    win::DeleteDC(mem);
+    if (selected || pressed)
+        FrameSelection(dc, rect);
+}
+
+void TxbBarItemControlFlatPainter::DrawQuickItemCheck(const TxbPaintWindow& w, win::HDC dc, bool checked,
+                                                      const win::TRect& rect) const {
+    if (!checked) {
+        FrameItemBackground(w, dc, false, w.Brush, rect);
+        return;
+    }
+    FrameSelection(dc, rect);
+    Fill(dc, {rect.Right, rect.Top, rect.Right + 2, rect.Bottom}, SelectionOf(w));
+}
+
+// ---- Split buttons, combos, sub items, edits and the small parts
+
+void TxbBarItemControlFlatPainter::PaintDropDownButtonPart(const TxbPaintWindow& w, win::HDC dc,
+                                                           const TxbItemPaintState& s, const win::TRect& rect) const {
+    win::TRect r = rect;
+    // On toolbars the part shares its left pixel with the button.
+    if (!w.IsMenu)
+        r.Left -= 1;
+    const bool hot = s.Selected, pressed = s.Down || s.Pressed, active = s.DropDownSelected;
+    win::TRect inner = r;
+    if (!(pressed && active && !w.IsMenu)) {
+        if (hot)
+            FrameSelection(dc, r);
+        else
+            win::FrameRect(dc, &r, w.IsMenu ? SysBrush(win::COLOR_BTNSHADOW) : w.Brush);
+        Shrink(inner);
+    }
+    DrawItemBackground(w, dc, active || pressed || hot || s.RarelyUsed, GetItemBackgroundBrush(w, s), inner);
+    if (w.IsMenu)
+        DrawArrowGlyph(dc, r, w.ArrowSize, false, s.Enabled, (hot && WhiteFace()) || pressed);
+    else
+        DrawArrow(dc, r, true, s.Enabled, hot && !pressed && WhiteFace());
+}
+
+void TxbBarItemControlFlatPainter::GetComboColors(TxbBarItemControl* control, TxbItemDrawStates states,
+                                                  int32_t& textColor, win::HBRUSH& brush) const {
+    GetItemColors(control, states, textColor, brush);
+    TCustomxbBarControl* window = control ? control->GetWindow() : nullptr;
+    if (window && window->IsMenu() && !states.Contains(idsSelected))
+        brush = window->GetBkBrush() ? window->GetBkBrush() : GetBackgroundBrush(window);
+    if (!states.Contains(idsEnabled))
+        textColor = int32_t(0x80000000u | win::COLOR_BTNSHADOW);
+}
+
+win::TRect TxbBarItemControlFlatPainter::PaintComboButton(const TxbPaintWindow& w, win::HDC dc,
+                                                          const TxbItemPaintState& s, bool droppedDown,
+                                                          int32_t comboButtonWidth, vcl::TColor textColor,
+                                                          win::HBRUSH brush, const win::TRect& rect) const {
+    const win::TRect button{rect.Right - comboButtonWidth, rect.Top, rect.Right, rect.Bottom};
+    win::TRect inner = button;
+    int32_t shift = 0;
+    if (s.Selected && s.Enabled) {
+        win::TRect outer = button;
+        win::InflateRect(&outer, 1, 1);
+        FrameSelection(dc, outer);
+    } else {
+        const win::HBRUSH border = s.Enabled ? SysBrush(win::COLOR_BTNHIGHLIGHT) : w.Brush;
+        win::FrameRect(dc, &inner, border);
+        Fill(dc, {button.Left - 1, button.Top, button.Left, button.Bottom}, border);
+        Shrink(inner);
+        shift = droppedDown ? 1 : 0;
+    }
+    Fill(dc, inner, brush ? brush : w.Brush);
+    int32_t size = comboButtonWidth / 2;
+    if (size % 2 == 0)
+        ++size;
+    const int32_t x = button.Left + (comboButtonWidth - size) / 2 + shift;
+    const int32_t y = button.Top + (RectHeight(button) - (size / 2 + 1)) / 2 + shift;
+    DrawDownTriangle(dc, x, y, size, true, win::COLORREF(vcl::ColorToRGB(textColor)));
+    return button;
+}
+
+void TxbBarItemControlFlatPainter::DrawDropDownListBorder(win::HDC dc, const win::TRect& rect) const {
+    win::TRect r = rect;
+    win::FrameRect(dc, &r, SysBrush(win::COLOR_BTNSHADOW));
+    Shrink(r);
+    win::FrameRect(dc, &r, SysBrush(win::COLOR_WINDOW));
+}
+
+int32_t TxbBarItemControlFlatPainter::GetSubItemArrowSize(TxbBarItemControl* control) const {
+    return IsMainMenuToolbar(control) ? 8 : TxbBarItemControlPainter::GetSubItemArrowSize(control);
+}
+
+int32_t TxbBarItemControlFlatPainter::CalcSubItemHeight(TxbBarItemControl* control) const {
+    return TxbBarItemControlPainter::CalcSubItemHeight(control) + (InMenu(control) ? 2 : 0);
+}
+
+int32_t TxbBarItemControlFlatPainter::CalcSubItemWidth(TxbBarItemControl* control) const {
+    return TxbBarItemControlPainter::CalcSubItemWidth(control) + (InMenu(control) ? 9 : 0);
+}
+
+void TxbBarItemControlFlatPainter::PaintEditFrame(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
+                                                  bool active, win::TRect& rect) const {
+    if (active)
+        FrameSelection(dc, rect);
+    else if (w.IsMenu)
+        win::FrameRect(dc, &rect, w.Brush);
+    else if (s.Enabled)
+        FrameItemBackground(w, dc, s.RarelyUsed, w.Brush, rect);
+    else
+        win::FrameRect(dc, &rect, SysBrush(win::COLOR_BTNSHADOW));
+    Shrink(rect);
+}
+
+void TxbBarItemControlFlatPainter::PaintEdit(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
+                                             bool active, const win::TRect& rect, const std::string& caption) const {
+    const win::TRect part = CalcEditCaptionPart(w, rect, caption);
+    const bool menuActive = w.IsMenu && active;
+    if (menuActive) {
+        win::TRect inner = part;
+        FrameSelection(dc, inner);
+        Shrink(inner);
+        Fill(dc, inner, SelectionOf(w));
+    } else {
+        DrawItemBackground(w, dc, s.RarelyUsed, w.Brush, part);
+    }
+    // Right-aligned, ending 5 pixels before the edit part (which starts 4 pixels after the caption part).
+    TxbItemPaintState captionState = s;
+    captionState.Selected = menuActive;
+    PaintItemCaption(w, dc, captionState, false, 2, true, {part.Left, part.Top, part.Right - 1, part.Bottom}, caption);
+    const win::TRect gap{part.Right, rect.Top, std::min(rect.Right, part.Right + 4), rect.Bottom};
+    DrawItemBackground(w, dc, w.IsMenu && s.RarelyUsed, w.Brush, gap);
+}
+
+void TxbBarItemControlFlatPainter::SetEditMargins(win::HWND edit) const {
+    // The formatting rectangle of the multi-line edit: its client area less 2 on each side.
+    win::TRect r{};
+    win::GetClientRect(edit, &r);
+    win::InflateRect(&r, -2, -2);
+    win::SendMessage(edit, win::EM_SETRECTNP, 0, win::LPARAM(&r));
+}
+
+void TxbBarItemControlFlatPainter::SelectEditText(win::HWND edit, bool notify) const {
+    if (notify)
+        win::SendMessage(edit, win::WM_COMMAND, win::MAKEWPARAM(0, win::EN_CHANGE), win::LPARAM(edit));
+    win::SendMessage(edit, win::EM_SETSEL, 0, -1);
+}
+
+void TxbBarItemControlFlatPainter::DrawTextButton(win::HDC dc, bool, const std::string& text,
+                                                  const win::TRect& rect) const {
+    win::TRect r = rect;
+    win::FrameRect(dc, &r, SysBrush(win::COLOR_BTNSHADOW));
+    Shrink(r);
+    win::FrameRect(dc, &r, SysBrush(win::COLOR_BTNFACE));
+    DrawPlainText(dc, rect, false, text, 0);
+}
+
+void TxbBarItemControlFlatPainter::DrawSpinArrow(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
+                                                 bool up, const win::TRect& rect, int32_t splitY, int32_t size,
+                                                 int32_t offset) const {
+    // The upper half is one pixel taller.
+    const win::TRect part = up ? win::TRect{rect.Left, rect.Top, rect.Right, splitY + 1}
+                               : win::TRect{rect.Left, splitY + 1, rect.Right, rect.Bottom};
+    PaintSpinHalf(w, dc, s, up, part, size, offset, true);
+}
+
+void TxbBarItemControlFlatPainter::PaintCaptionItemBody(const TxbPaintWindow& w, win::HDC dc,
+                                                        const TxbItemPaintState& s, const win::TRect& body) const {
+    if (!s.Selected) {
+        Fill(dc, body, GetStaticBrush());
+        return;
+    }
+    win::TRect inner = body;
+    FrameSelection(dc, inner);
+    Shrink(inner);
+    Fill(dc, inner, SelectionOf(w));
 }
 
 } // namespace bars

@@ -297,6 +297,7 @@ void TxbBarItemControlPainter::DrawGlyph(const TxbPaintWindow& w, win::HDC dc, c
     p.GlyphRect = glyphRect;
     // Image lists are drawn onto a colour no glyph uses, which the copy then leaves out.
     p.ImageListBkColor = 0x00FF00FE;
+    AdjustGlyphEffects(p);
     bars::DrawItemGlyph(dc, p);
 }
 

@@ -166,10 +166,15 @@ void TxbBarItemControlPainter::PaintEditFrame(const TxbPaintWindow& w, win::HDC 
     win::InflateRect(&rect, -1, -1);
 }
 
+win::TRect TxbBarItemControlPainter::CalcEditCaptionPart(const TxbPaintWindow& w, const win::TRect& rect,
+                                                         const std::string& caption) const {
+    const int32_t captionWidth = CalcEditCaptionWidth(TextExtent(w.Font, RemoveAccelChars(caption)).cx);
+    return {rect.Left, rect.Top, std::min(rect.Right, rect.Left + captionWidth + 2), rect.Bottom};
+}
+
 void TxbBarItemControlPainter::PaintEdit(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                          bool active, const win::TRect& rect, const std::string& caption) const {
-    const int32_t captionWidth = CalcEditCaptionWidth(TextExtent(w.Font, RemoveAccelChars(caption)).cx);
-    const win::TRect part{rect.Left, rect.Top, std::min(rect.Right, rect.Left + captionWidth + 2), rect.Bottom};
+    const win::TRect part = CalcEditCaptionPart(w, rect, caption);
     const bool menuActive = w.IsMenu && active;
     DrawItemBackground(w, dc, menuActive || s.RarelyUsed, menuActive ? w.SelectionBrush : w.Brush, part);
     TxbItemPaintState caption2 = s;
@@ -199,8 +204,7 @@ void TxbBarItemControlPainter::DrawEdit(TxbBarItemControl* control, win::HDC dc,
     const std::string caption = control->GetCaption();
     PaintEdit(w, dc, EditPaintState(control), highlighted, rect, caption);
     // The caption part, then a gap of 4 pixels; the edit part is what remains.
-    const int32_t captionWidth = CalcEditCaptionWidth(TextExtent(w.Font, RemoveAccelChars(caption)).cx);
-    rect.Left = std::min(rect.Right, rect.Left + captionWidth + 2 + 4);
+    rect.Left = std::min(rect.Right, CalcEditCaptionPart(w, rect, caption).Right + 4);
 }
 
 void TxbBarItemControlPainter::DrawEditFrame(TxbBarItemControl* control, win::HDC dc, win::TRect& rect,
@@ -342,8 +346,14 @@ void TxbBarItemControlPainter::DrawTextButton(win::HDC dc, bool pressed, const s
 void TxbBarItemControlPainter::DrawSpinArrow(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                              bool up, const win::TRect& rect, int32_t splitY, int32_t size,
                                              int32_t offset) const {
-    win::TRect part = up ? win::TRect{rect.Left, rect.Top, rect.Right, splitY}
-                         : win::TRect{rect.Left, splitY, rect.Right, rect.Bottom};
+    const win::TRect part = up ? win::TRect{rect.Left, rect.Top, rect.Right, splitY}
+                               : win::TRect{rect.Left, splitY, rect.Right, rect.Bottom};
+    PaintSpinHalf(w, dc, s, up, part, size, offset, false);
+}
+
+void TxbBarItemControlPainter::PaintSpinHalf(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
+                                             bool up, const win::TRect& part, int32_t size, int32_t offset,
+                                             bool flat) const {
     win::TRect frame = part;
     DrawGlyphFrame(w, dc, s, s.Pressed || s.Selected, frame);
     const int32_t height = size / 2 + 1;
@@ -360,10 +370,12 @@ void TxbBarItemControlPainter::DrawSpinArrow(const TxbPaintWindow& w, win::HDC d
         FillTriangle(dc, up ? upPts : downPts, colour);
     };
     if (s.Enabled) {
-        draw(0, SysColor(win::COLOR_BTNTEXT));
+        const bool onSelection = flat && s.Selected && IsWhite(SysColor(win::COLOR_BTNFACE));
+        draw(0, SysColor(onSelection ? win::COLOR_BTNFACE : win::COLOR_BTNTEXT));
         return;
     }
-    draw(1, SysColor(win::COLOR_BTNHIGHLIGHT));
+    if (!flat)
+        draw(1, SysColor(win::COLOR_BTNHIGHLIGHT));
     draw(0, SysColor(win::COLOR_BTNSHADOW));
 }
 
@@ -372,7 +384,7 @@ void TxbBarItemControlPainter::DrawCaptionItem(const TxbPaintWindow& w, win::HDC
                                                bool arrowDown) const {
     DrawItemBackground(w, dc, true, w.Brush, {rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom});
     const win::TRect body{rect.Left, rect.Top, rect.Right, rect.Bottom - 1};
-    win::FillRect(dc, &body, s.Selected && w.SelectionBrush ? w.SelectionBrush : GetStaticBrush());
+    PaintCaptionItemBody(w, dc, s, body);
     win::TRect text = body;
     text.Left += 5;
     PaintItemCaption(w, dc, s, false, 0, true, text, caption);
@@ -382,6 +394,11 @@ void TxbBarItemControlPainter::DrawCaptionItem(const TxbPaintWindow& w, win::HDC
     const int32_t across = arrowDown ? 2 * size - 1 : size;
     DrawArrowGlyph(dc, {body.Right - across - 4, body.Top, body.Right - 4, body.Bottom}, size, arrowDown, s.Enabled,
                    s.Selected);
+}
+
+void TxbBarItemControlPainter::PaintCaptionItemBody(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
+                                                    const win::TRect& body) const {
+    win::FillRect(dc, &body, s.Selected && w.SelectionBrush ? w.SelectionBrush : GetStaticBrush());
 }
 
 // ---- The floating caption and the status bar
@@ -402,7 +419,10 @@ void TxbBarItemControlPainter::PaintFloatingCaption(const TxbPaintBar& bar, win:
     floating.DockingStyle = 0;
     floating.CaptionRect = rect;
     const win::TRect mark = bar.ShowsMark ? CalcBarMarkRect(floating) : win::TRect{};
-    const int32_t textLeft = bar.ShowsMark ? PlaceCaptionText(floating, mark) : r.Left + 2;
+    win::TRect text{r.Left + 2, r.Top, r.Right, r.Bottom};
+    if (bar.ShowsMark)
+        PlaceCaptionText(floating, mark, text);
+    r.Right = std::min(r.Right, text.Right);
     win::LOGFONT lf = GetFloatingCaptionFont(bar.UseSystemFont, bar.Window.Font);
     win::HFONT font = win::CreateFontIndirect(&lf);
     win::HGDIOBJ oldFont = win::SelectObject(dc, font);
@@ -413,17 +433,20 @@ void TxbBarItemControlPainter::PaintFloatingCaption(const TxbPaintBar& bar, win:
     win::SIZE extent{0, 0};
     win::GetTextExtentPoint32(dc, bar.Caption.c_str(), int(bar.Caption.size()), &extent);
     const win::UINT options = win::ETO_CLIPPED | (HasThemedCaption() ? 0 : win::ETO_OPAQUE);
-    win::ExtTextOut(dc, textLeft, r.Top + (RectHeight(r) - extent.cy) / 2, options, &r, bar.Caption.c_str(),
+    win::ExtTextOut(dc, text.Left, r.Top + (RectHeight(r) - extent.cy) / 2, options, &r, bar.Caption.c_str(),
                     win::UINT(bar.Caption.size()), nullptr);
     win::SetBkMode(dc, oldMode);
     win::SetBkColor(dc, oldBk);
     win::SetTextColor(dc, oldText);
     win::SelectObject(dc, oldFont);
     win::DeleteObject(font);
-    if (bar.ShowsMark) {
-        PaintCaptionButton(bar.Window, dc, bar.MarkState, mark, bar.Active);
-        DrawDropDownArrow(dc, mark, win::COLORREF(vcl::ColorToRGB(GetCaptionButtonColor(nullptr, bar.MarkState))));
-    }
+    if (bar.ShowsMark)
+        PaintCaptionMark(bar, dc, mark);
+}
+
+void TxbBarItemControlPainter::PaintCaptionMark(const TxbPaintBar& bar, win::HDC dc, const win::TRect& mark) const {
+    PaintCaptionButton(bar.Window, dc, bar.MarkState, mark, bar.Active);
+    DrawDropDownArrow(dc, mark, win::COLORREF(vcl::ColorToRGB(GetCaptionButtonColor(nullptr, bar.MarkState))));
 }
 
 void TxbBarItemControlPainter::DrawSizeGripGlyph(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush,
@@ -484,24 +507,29 @@ void TxbBarItemControlPainter::PaintMenuContent(const TxbPaintMenu& menu, win::H
                                 menu.ClientWidth - m, menu.ClientHeight - m};
         if (bottom < expand.Top)
             DrawItemBackground(w, dc, false, nullptr, {left, bottom, right, expand.Top});
-        win::TRect row = expand;
-        if (menu.ExpandHot) {
-            win::DrawEdge(dc, &row, win::BDR_RAISEDINNER, win::BF_RECT);
-            win::InflateRect(&row, -1, -1);
-            win::HPALETTE oldPalette = nullptr;
-            if (menu.LightPalette) {
-                oldPalette = win::SelectPalette(dc, menu.LightPalette, false);
-                win::RealizePalette(dc);
-            }
-            DrawItemBackground(w, dc, menu.LightBrush != nullptr, menu.LightBrush, row);
-            if (oldPalette)
-                win::SelectPalette(dc, oldPalette, false);
-        } else {
-            DrawItemBackground(w, dc, false, nullptr, row);
-        }
+        PaintMenuExpandRow(menu, dc, expand);
         DrawMenuExpandArrow(menu, dc, menu.ExpandHot, expand);
     }
     RestoreDCClipRegion(dc, saved, had);
+}
+
+void TxbBarItemControlPainter::PaintMenuExpandRow(const TxbPaintMenu& menu, win::HDC dc, const win::TRect& expand) const {
+    const TxbPaintWindow& w = menu.Window;
+    win::TRect row = expand;
+    if (!menu.ExpandHot) {
+        DrawItemBackground(w, dc, false, nullptr, row);
+        return;
+    }
+    win::DrawEdge(dc, &row, win::BDR_RAISEDINNER, win::BF_RECT);
+    win::InflateRect(&row, -1, -1);
+    win::HPALETTE oldPalette = nullptr;
+    if (menu.LightPalette) {
+        oldPalette = win::SelectPalette(dc, menu.LightPalette, false);
+        win::RealizePalette(dc);
+    }
+    DrawItemBackground(w, dc, menu.LightBrush != nullptr, menu.LightBrush, row);
+    if (oldPalette)
+        win::SelectPalette(dc, oldPalette, false);
 }
 
 void TxbBarItemControlPainter::PaintMenuBorder(const TxbPaintMenu& menu, win::HDC dc, win::TRect rect,
@@ -671,6 +699,8 @@ void TxbBarItemControlPainter::DrawSubItem(TxbBarItemControl* control, win::HDC 
     s.HasGlyph = SubItemShowsGlyph(control);
     s.CaptionOnly = !s.HasGlyph;
     s.RarelyUsed = control->GetRarelyUsed();
+    if (open)
+        s.OpenMenu = control->GetSubMenuWindow();
     const std::string caption = SubItemShowsCaption(control) ? control->GetCaption() : std::string();
     PaintSubItem(w, dc, s, rect, caption, MakeGlyphSource(control, !w.IsMenu && w.LargeIcons), IsOnMainMenu(control),
                  IsMainMenuBarItem(control));

@@ -220,7 +220,8 @@ void TxbBarItemControlStandardPainter::PaintFloatingFrame(const TxbPaintBar& bar
     }
 }
 
-void TxbBarItemControlStandardPainter::PaintMenuBarCaptionButton(win::HDC dc, int32_t kind, const win::TRect& rect,
+void TxbBarItemControlStandardPainter::PaintMenuBarCaptionButton(const TxbPaintWindow&, win::HDC dc, int32_t kind,
+                                                                const win::TRect& rect,
                                                                 bool selected, bool pressed, bool inactive,
                                                                 bool flat) const {
     win::UINT state = kind == 0 ? win::DFCS_CAPTIONMIN : kind == 1 ? win::DFCS_CAPTIONRESTORE : win::DFCS_CAPTIONCLOSE;
@@ -347,10 +348,10 @@ void TxbBarItemControlStandardPainter::OffsetPressedCaption(bool pressed, win::T
         win::OffsetRect(&rect, 1, 1);
 }
 
-// ---- Enhanced
+// ---- The enhanced end mark, which the flat families share
 
-void TxbBarItemControlEnhancedPainter::DrawMarkChevron(const TxbPaintBar& bar, win::HDC dc, int32_t position,
-                                                       const win::TRect& rect) const {
+void TxbBarItemControlPainter::PaintTwoPixelChevron(const TxbPaintBar& bar, win::HDC dc, int32_t position,
+                                                    const win::TRect& rect) const {
     win::COLORREF text = win::GetSysColor(win::COLOR_BTNTEXT);
     int small = IsSmallButton(rect) ? 1 : 0;
     // A two-pixel ">" (or "v") six pixels long.
@@ -368,6 +369,29 @@ void TxbBarItemControlEnhancedPainter::DrawMarkChevron(const TxbPaintBar& bar, w
     }
 }
 
+void TxbBarItemControlPainter::PaintTriangleMarkChevrons(const TxbPaintBar& bar, win::HDC dc,
+                                                         const win::TRect& rect) const {
+    int colour = GetMarkArrowColorIndex(bar);
+    if (!bar.IsVertical())
+        DrawTriangle(dc, colour, 5, rect.Left + 3, rect.Bottom - 7 + (IsSmallButton(rect) ? 1 : 0));
+    else {
+        // A right-pointing triangle 3 wide and 5 high.
+        win::COLORREF c = win::GetSysColor(colour);
+        int x = rect.Left + 5, y = rect.Top + 3;
+        for (int i = 0; i < 3; ++i)
+            for (int j = i; j < 5 - i; ++j)
+                win::SetPixel(dc, x + i, y + j, c);
+    }
+    TxbBarItemControlPainter::PaintMarkChevrons(bar, dc, rect);
+}
+
+// ---- Enhanced
+
+void TxbBarItemControlEnhancedPainter::DrawMarkChevron(const TxbPaintBar& bar, win::HDC dc, int32_t position,
+                                                       const win::TRect& rect) const {
+    PaintTwoPixelChevron(bar, dc, position, rect);
+}
+
 void TxbBarItemControlEnhancedPainter::PaintMarkBackground(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
                                                           const win::TRect& rect) const {
     win::TRect r = rect;
@@ -383,18 +407,7 @@ void TxbBarItemControlEnhancedPainter::PaintMarkBackground(const TxbPaintBar& ba
 
 void TxbBarItemControlEnhancedPainter::PaintMarkChevrons(const TxbPaintBar& bar, win::HDC dc,
                                                         const win::TRect& rect) const {
-    int colour = GetMarkArrowColorIndex();
-    if (!bar.IsVertical())
-        DrawTriangle(dc, colour, 5, rect.Left + 3, rect.Bottom - 7 + (IsSmallButton(rect) ? 1 : 0));
-    else {
-        // A right-pointing triangle 3 wide and 5 high.
-        win::COLORREF c = win::GetSysColor(colour);
-        int x = rect.Left + 5, y = rect.Top + 3;
-        for (int i = 0; i < 3; ++i)
-            for (int j = i; j < 5 - i; ++j)
-                win::SetPixel(dc, x + i, y + j, c);
-    }
-    TxbBarItemControlPainter::PaintMarkChevrons(bar, dc, rect);
+    PaintTriangleMarkChevrons(bar, dc, rect);
 }
 
 win::TRect TxbBarItemControlEnhancedPainter::CalcBarMarkRect(const TxbPaintBar& bar) const {

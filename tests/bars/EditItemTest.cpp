@@ -191,6 +191,21 @@ TEST_F(EditItemTest, FocusEditorOnAToolbarEditsAndInAMenuDoesNothing) {
     EXPECT_EQ(win::GetFocus(), focus);
 }
 
+TEST_F(EditItemTest, TheFlatEditIsMultiLineWithItsFormattingRectTheClientLessTwo) {
+    Manager->SetStyle(bmsFlat);
+    MakeEditBar("old");
+    ClickIntoEdit();
+    const win::HWND child = EditControl()->GetChildWindow();
+    ASSERT_NE(child, nullptr);
+    const auto style = win::DWORD(win::GetWindowLong(child, win::GWL_STYLE));
+    EXPECT_EQ(style & (win::ES_MULTILINE | win::ES_AUTOHSCROLL), win::DWORD(win::ES_MULTILINE | win::ES_AUTOHSCROLL));
+    win::TRect client{}, format{};
+    win::GetClientRect(child, &client);
+    win::SendMessage(child, win::EM_GETRECT, 0, reinterpret_cast<win::LPARAM>(&format));
+    EXPECT_EQ(format, (win::TRect{client.Left + 2, client.Top + 2, client.Right - 2, client.Bottom - 2}));
+    EXPECT_EQ(Selection(), (std::pair<int, int>{0, 3}));
+}
+
 TEST_F(EditItemTest, TheStandardPainterDrawsTheFrameAndTheValue) {
     MakeEditBar("");
     Repaint();

@@ -250,4 +250,119 @@ TEST_F(FlatPainterTest, FloatingWindowsCastShadowsOpaqueWhereTheScreenCannotBlen
     }
 }
 
+TEST_F(FlatPainterTest, AFloatingBarsMarkSitsLeftOfTheCloseButton) {
+    // The close button is as wide as the small caption is high; the mark is a square of the caption's height
+    // left of it with a pixel between, or at the caption's right end without it.
+    const int32_t close = FlatPainter()->GetCloseButtonSize().cx;
+    struct Case {
+        const char* Name;
+        win::TRect Caption;
+        bool CloseButton;
+        win::TRect Mark;
+    } cases[] = {{"with close button", {3, 3, 120, 17}, true, {120 - close - 1 - 14, 3, 120 - close - 1, 17}},
+                 {"without", {3, 3, 120, 17}, false, {106, 3, 120, 17}},
+                 {"caption too short", {3, 3, 3 + close + 5, 17}, true, {3, 3, 7, 17}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TxbPaintBar bar;
+        bar.CaptionRect = c.Caption;
+        bar.ShowsCloseButton = c.CloseButton;
+        EXPECT_EQ(FlatPainter()->CalcBarMarkRect(bar), c.Mark);
+    }
+    // Docked: the strip at the bar's end, as Enhanced.
+    TxbPaintBar docked;
+    docked.DockingStyle = 2;
+    docked.ClientWidth = 200;
+    docked.ClientHeight = 26;
+    EXPECT_EQ(FlatPainter()->CalcBarMarkRect(docked), (win::TRect{189, 0, 200, 26}));
+    // Painted: the mark's hot face (selection frame, selection blend) ends one pixel left of the close button,
+    // that pixel in the caption colour; the caption's text stops at the mark.
+    TxbPaintBar bar;
+    bar.Window.Manager = Manager;
+    bar.Window.SelectionBrush = Manager->GetFlatSelectedBrush();
+    bar.ShowsCloseButton = bar.ShowsMark = true;
+    bar.MarkState = 1;
+    bar.Caption = std::string(60, 'W');
+    const win::TRect caption{0, 0, 160, 17};
+    bar.CaptionRect = caption;
+    const win::TRect mark = FlatPainter()->CalcBarMarkRect(bar);
+    Surface out(170, 20, Paper);
+    FlatPainter()->PaintFloatingCaption(bar, out.Dc(), win::GetSysColorBrush(win::COLOR_BTNFACE), caption);
+    EXPECT_EQ(out.Pixel(mark.Left, 8), Highlight);
+    EXPECT_EQ(out.Pixel(mark.Right - 1, 8), Highlight);
+    EXPECT_EQ(out.Pixel(mark.Left + 1, 2), Blend(-2, 30, 72));
+    EXPECT_EQ(out.Pixel(mark.Right, 8), win::GetSysColor(win::COLOR_INACTIVECAPTION));
+    EXPECT_EQ(mark.Right + 1, caption.Right - close);
+    const win::COLORREF text = win::GetSysColor(win::COLOR_CAPTIONTEXT);
+    EXPECT_GT(Count(out, {4, 0, mark.Left, 17}, text), 20);
+    EXPECT_EQ(Count(out, {0, 0, 4, 17}, text), 0);
+}
+
+TEST_F(FlatPainterTest, AButtonWhoseMenuIsOpenIsFramedOpenTowardTheMenu) {
+    ShowFormOnOneMonitor();
+    TxbBarControl* toolbar = ShowBar(dsTop);
+    TxbBarControl* menu = ShowBar(dsNone);
+    // The "menu" touches the first button along the button's bottom edge.
+    win::TPoint origin{0, 0};
+    win::ClientToScreen(toolbar->GetHandle(), &origin);
+    const win::TRect button = Rects(toolbar->GetBar())[0];
+    const int32_t l = button.Left, t = button.Top, r = button.Right - 1, b = button.Bottom - 1;
+    menu->SetOwnerControl(toolbar);
+    menu->SetOwnerRect({origin.X + button.Left, origin.Y + button.Top, origin.X + button.Right, origin.Y + button.Bottom});
+    menu->SetBounds(origin.X + button.Left, origin.Y + button.Bottom, menu->GetWidth(), menu->GetHeight());
+    ASSERT_TRUE(menu->TouchesOwnerRect());
+    const TxbPaintWindow w = FlatPainter()->MakePaintWindow(toolbar);
+    TxbItemPaintState s;
+    s.Down = s.OpensMenu = true;
+    s.OpenMenu = menu;
+    Surface out(40, 40, Paper);
+    FlatPainter()->DrawButtonFace(w, out.Dc(), s, button, w.Brush);
+    // The frame on the three other sides and at the bottom corners; the joint (the bottom row less a pixel at
+    // each end) in the bar brush.
+    for (auto [x, y] : {std::pair{l, t}, std::pair{r, t}, std::pair{l, t + 5}, std::pair{r, t + 5}, std::pair{l, b},
+                        std::pair{r, b}})
+        EXPECT_EQ(out.Pixel(x, y), Highlight) << x << "," << y;
+    for (int x = l + 1; x < r; ++x)
+        EXPECT_EQ(out.Pixel(x, b), LightFace(Face)) << x;
+    EXPECT_EQ(out.Pixel(l + 5, t + 5), Paper);
+    // Without an open menu the frame is closed.
+    s.OpenMenu = nullptr;
+    FlatPainter()->DrawButtonFace(w, out.Dc(), s, button, w.Brush);
+    EXPECT_EQ(out.Pixel(l + 5, b), Highlight);
+}
+
+TEST_F(FlatPainterTest, MdiCaptionButtonsAreCopiedTransparentlyOntoTheirFace) {
+    TxbPaintWindow w = MenuWindow();
+    w.IsMenu = false;
+    const win::COLORREF ground = Rgb(40, 50, 60);
+    w.PaintBackground = [ground](win::HDC dc, const win::TRect& r, win::HBRUSH) {
+        win::HBRUSH b = win::CreateSolidBrush(ground);
+        win::FillRect(dc, &r, b);
+        win::DeleteObject(b);
+    };
+    struct Case {
+        const char* Name;
+        bool Selected, Pressed;
+        win::COLORREF Face;
+        bool Framed;
+    } cases[] = {{"normal", false, false, ground, false},
+                 {"hot", true, false, Blend(11, 9, 73), true},
+                 {"hot and pressed", true, true, Blend(14, 44, 40), true},
+                 {"pressed", false, true, Blend(-2, 30, 72), true}};
+    const win::TRect rect{2, 2, 18, 16};
+    const win::TRect inner{3, 3, 17, 15};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Surface out(20, 18, Paper);
+        FlatPainter()->PaintMenuBarCaptionButton(w, out.Dc(), 2, rect, c.Selected, c.Pressed, false, false);
+        // Only the face and the glyph in button text inside; nothing of the system button's own face or edges.
+        const int face = Count(out, inner, c.Face), glyph = Count(out, inner, Rgb(0, 0, 0));
+        EXPECT_GT(glyph, 8);
+        EXPECT_GT(face, 100);
+        EXPECT_EQ(face + glyph, 14 * 12);
+        EXPECT_EQ(out.Pixel(2, 2), c.Framed ? Highlight : Paper);
+        EXPECT_EQ(out.Pixel(17, 15), c.Framed ? Highlight : Paper);
+    }
+}
+
 } // namespace

@@ -492,8 +492,8 @@ TEST_F(PainterDrawTest, MenuBarCloseButtonFlatKeepsOneRaisedEdge) {
     // The system's close glyph with and without its 3D frame: flat leaves the inner ring to the glyph's
     // flat look and puts a one-pixel raised edge around it.
     Surface flat(16, 14, Paper), framed(16, 14, Paper), reference(16, 14, Paper);
-    StandardPainter()->PaintMenuBarCaptionButton(flat.Dc(), 2, {0, 0, 16, 14}, false, false, false, true);
-    StandardPainter()->PaintMenuBarCaptionButton(framed.Dc(), 2, {0, 0, 16, 14}, false, false, false, false);
+    StandardPainter()->PaintMenuBarCaptionButton({}, flat.Dc(), 2, {0, 0, 16, 14}, false, false, false, true);
+    StandardPainter()->PaintMenuBarCaptionButton({}, framed.Dc(), 2, {0, 0, 16, 14}, false, false, false, false);
     win::TRect r{0, 0, 16, 14};
     win::DrawFrameControl(reference.Dc(), &r, win::DFC_CAPTION, win::DFCS_CAPTIONCLOSE);
     for (int y = 0; y < 14; ++y)
@@ -507,7 +507,7 @@ TEST_F(PainterDrawTest, MenuBarCloseButtonFlatKeepsOneRaisedEdge) {
     EXPECT_NE(framed.Pixel(14, 5), Sys(win::COLOR_BTNFACE));
     // Hot and pressed: sunken.
     Surface pressed(16, 14, Paper);
-    StandardPainter()->PaintMenuBarCaptionButton(pressed.Dc(), 2, {0, 0, 16, 14}, true, true, false, true);
+    StandardPainter()->PaintMenuBarCaptionButton({}, pressed.Dc(), 2, {0, 0, 16, 14}, true, true, false, true);
     EXPECT_EQ(pressed.Pixel(0, 5), Sys(win::COLOR_BTNSHADOW));
 }
 
