@@ -1,20 +1,27 @@
 // TlkControl: the look-and-feel border, the scroll bars and size grip and the rules that show and hide them,
-// clipped content painting, the keys it asks for, the wheel and focus on click.
+// clipped content painting, the keys it asks for, the wheel, focus on click, the popup menu, cursors, font
+// listeners, the mouse capture object, the press that may begin a drag, and middle-button panning.
 #include "lookandfeel/lkControls.h"
 
 #include "lookandfeel/lkClasses.h"
 #include "lookandfeel/lkGraphics.h"
 #include "lookandfeel/lkLookAndFeels.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Scope.h"
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Metrics.h"
 #include "platform/win/user/User.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Cursors.h"
 #include "platform/win/user/WindowStyles.h"
+#include "platform/win/user/controls/CommCtrl.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace lookandfeel {
 
@@ -24,9 +31,18 @@ namespace {
 // calculation settles within this many passes, or the nested update's oscillation rule stops it.
 constexpr int MaxScrollBarPasses = 4;
 
+// Middle-button panning: the timer's identifier on the control's window and its period; the fastest speed.
+constexpr uintptr_t PanTimerId = 0x4C4B;
+constexpr win::UINT PanInterval = 20;
+constexpr int32_t PanMaxSpeed = 12;
+
+// A control wider or higher than this gets its mouse points from the cursor: the message's 16 bits wrap.
+constexpr int32_t MaxMessageCoordinate = 32768;
+
 } // namespace
 
 TlkControl::TlkControl(vcl::TComponent* owner) : vcl::TCustomControl(owner) {
+    FDefaultCursor = vcl::TCustomControl::GetCursor();
     FLkCanvas = std::make_unique<TlkCanvas>(GetCanvas());
     FLookAndFeel = std::make_unique<TlkLookAndFeel>(this);
     FLookAndFeel->OnChanged = [this](TlkLookAndFeel*, TlkLookAndFeelValues) {
@@ -53,6 +69,10 @@ TlkControl::TlkControl(vcl::TComponent* owner) : vcl::TCustomControl(owner) {
 }
 
 TlkControl::~TlkControl() {
+    SetPopupMenu(nullptr);
+    FFontListeners.Clear();
+    FDragAndDropObject.reset();
+    FDragImages.reset();
     UnregisterSettingsControl(this);
     delete FHScrollBar;
     delete FVScrollBar;
@@ -260,6 +280,9 @@ void TlkControl::CreateParams(vcl::TCreateParams& params) {
 
 void TlkControl::CreateWnd() {
     vcl::TCustomControl::CreateWnd();
+    // Known once the descendant is whole.
+    if (HasDragImages())
+        SetControlStyle(GetControlStyle().Include(vcl::csDisplayDragImage));
     InitScrollBars();
 }
 
@@ -277,6 +300,11 @@ void TlkControl::FocusChanged() {
         OnFocusChanged(this);
 }
 
+bool TlkControl::CanFocusEx() {
+    vcl::TCustomForm* form = vcl::GetParentForm(this);
+    return CanFocus() && (!form || (form->CanFocus() && form->GetEnabled() && form->GetVisible()));
+}
+
 void TlkControl::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) {
     FMouseDownPos = {x, y};
     TlkObjectLinkScope link(this);
@@ -292,9 +320,349 @@ void TlkControl::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int
             return;
         }
     }
+    // The control's own drag and drop: a left press where it may begin, else whatever was pending ends.
+    if (button == vcl::mbLeft && !shift.Contains(vcl::ssDouble) && StartDragAndDrop({x, y})) {
+        if (GetDragAndDropObject()->ImmediateStart())
+            BeginDragAndDrop();
+        else
+            SetDragAndDropState(ddsStarting);
+    } else
+        FinishDragAndDrop(false);
+    if (!link.Alive())
+        return;
+    MouseDownHook(button, shift, x, y);
+    if (!link.Alive())
+        return;
     vcl::TCustomControl::MouseDown(button, shift, x, y);
     if (link.Alive() && HandleAllocated() && win::GetCapture() == GetHandle())
         FMouseButtonPressed = true;
+}
+
+void TlkControl::MouseMove(vcl::TShiftState shift, int32_t x, int32_t y) {
+    {
+        vcl::TSetForScope setting(FSettingCursor, true); // the default cursor stays
+        SetCursor(GetCursor(x, y));
+    }
+    TlkObjectLinkScope link(this);
+    vcl::TCustomControl::MouseMove(shift, x, y);
+    if (!link.Alive())
+        return;
+    if (FDragAndDropState == ddsStarting && !IsWithinDragThreshold(FMouseDownPos, x, y))
+        BeginDragAndDrop();
+    if (FDragAndDropState == ddsInProcess) {
+        bool accepted = false;
+        DragAndDrop({x, y}, accepted);
+    }
+}
+
+void TlkControl::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) {
+    FMouseButtonPressed = false;
+    TlkObjectLinkScope link(this);
+    CancelMouseOperations();
+    if (link.Alive())
+        vcl::TCustomControl::MouseUp(button, shift, x, y);
+}
+
+void TlkControl::KeyDown(uint16_t& key, vcl::TShiftState shift) {
+    if (key == win::VK_ESCAPE) {
+        TlkObjectLinkScope link(this);
+        FinishDragAndDrop(false);
+        if (!link.Alive())
+            return;
+    }
+    vcl::TCustomControl::KeyDown(key, shift);
+}
+
+void TlkControl::CancelMouseOperations() {
+    TlkObjectLinkScope link(this);
+    FinishDragAndDrop(true);
+    if (link.Alive())
+        SetMouseCaptureObject(nullptr);
+}
+
+void TlkControl::MouseCaptureReleased() {
+    FMouseButtonPressed = false;
+    SetMouseCaptureObject(nullptr);
+}
+
+bool TlkControl::IsMouseOperationActive(int32_t, int32_t, vcl::TShiftState) {
+    return FDragAndDropState != ddsNone || FMouseButtonPressed;
+}
+
+bool TlkControl::WithinDragArea(int32_t x, int32_t y) {
+    return GetDragMode() == vcl::dmManual || IsWithinDragThreshold(FMouseDownPos, x, y);
+}
+
+void TlkControl::SetMouseCaptureObject(vcl::TObject* value) {
+    if (value == FMouseCaptureObject)
+        return;
+    vcl::TObject* old = FMouseCaptureObject;
+    FMouseCaptureObject = value;
+    TlkObjectLinkScope link(this);
+    if (auto* told = dynamic_cast<IlkMouseCaptureObject*>(old))
+        told->DoCancelMode();
+    if (!link.Alive() || !HandleAllocated())
+        return;
+    if (FMouseCaptureObject) {
+        win::SetCapture(GetHandle());
+    } else if (win::GetCapture() == GetHandle()) {
+        win::ReleaseCapture();
+        if (link.Alive() && FDragAndDropState == ddsStarting)
+            Perform(win::WM_CANCELMODE);
+    }
+}
+
+void TlkControl::CursorChangeHook() {
+    if (!FSettingCursor)
+        FDefaultCursor = vcl::TCustomControl::GetCursor();
+}
+
+void TlkControl::FontChanged() {
+    TlkObjectLinkScope link(this);
+    FFontListeners.ForEach([&](IlkFontListener* listener) {
+        if (link.Alive())
+            listener->FontChanged(this, GetFont());
+    });
+    if (link.Alive())
+        Invalidate();
+}
+
+// ---- Popup menu -----------------------------------------------------------------------------------------
+
+void TlkControl::SetPopupMenu(vcl::TComponent* value) {
+    if (value && !dynamic_cast<vcl::TPopupMenu*>(value) && !dynamic_cast<IlkPopupMenu*>(value))
+        return;
+    if (value == FPopupMenu)
+        return;
+    if (FPopupMenu)
+        FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = value;
+    if (value)
+        value->FreeNotification(this);
+}
+
+vcl::TPopupMenu* TlkControl::GetPopupMenu() const { return dynamic_cast<vcl::TPopupMenu*>(FPopupMenu); }
+
+void TlkControl::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+    vcl::TCustomControl::Notification(component, operation);
+    if (operation == vcl::opRemove && component == FPopupMenu)
+        FPopupMenu = nullptr;
+}
+
+bool TlkControl::ShowPopupMenu(vcl::TComponent* menu, int32_t x, int32_t y) { return PopupMenuAt(this, menu, x, y); }
+
+void TlkControl::DoContextPopup(vcl::TPoint mousePos, bool& handled) {
+    TlkObjectLinkScope link(this);
+    if (OnContextPopup)
+        OnContextPopup(this, mousePos, handled);
+    if (handled || !link.Alive())
+        return;
+    // From the keyboard the menu opens at the control's corner.
+    const bool fromKeys = mousePos.X == -1 && mousePos.Y == -1;
+    const vcl::TPoint at = ClientToScreen(fromKeys ? vcl::TPoint{0, 0} : mousePos);
+    handled = ShowPopupMenu(FPopupMenu, at.X, at.Y);
+}
+
+bool TlkControl::HandleContextMenu(vcl::TMessage& m) {
+    if (m.Result != 0)
+        return true;
+    if (IsDesigning())
+        return false;
+    vcl::TPoint p{win::GET_X_LPARAM(m.LParam), win::GET_Y_LPARAM(m.LParam)};
+    const bool fromKeys = p.X == -1 && p.Y == -1;
+    if (!fromKeys) {
+        p = ScreenToClient(p);
+        if (!win::Contains(GetClientRect(), p))
+            return false;
+    }
+    bool handled = false;
+    DoContextPopup(p, handled);
+    if (handled)
+        m.Result = 1;
+    return handled;
+}
+
+// ---- Middle-button panning ------------------------------------------------------------------------------
+
+void TlkControl::SetPanCursor() {
+    if (vcl::Screen)
+        win::SetCursor(vcl::Screen->GetCursors(FPanCursor));
+}
+
+void TlkControl::Pan() {
+    const bool h = FHScrollBar && FHScrollBar->GetVisible(), v = FVScrollBar && FVScrollBar->GetVisible();
+    if ((!h && !v) || !HandleAllocated())
+        return;
+    // The anchor: the picture of the directions it scrolls in, framed in an ellipse of the window-text
+    // colour, in a round topmost window at the pointer.
+    vcl::TBitmap picture;
+    picture.LoadFromResourceName(h && v ? "LK_FULLSCROLLBITMAP" : v ? "LK_VERSCROLLBITMAP" : "LK_HORSCROLLBITMAP");
+    const int32_t w = picture.GetWidth(), ht = picture.GetHeight();
+    vcl::TBitmap anchorImage;
+    anchorImage.SetPixelFormat(vcl::pf24bit);
+    anchorImage.SetSize(w, ht);
+    vcl::TCanvas* canvas = anchorImage.GetCanvas();
+    canvas->Draw(0, 0, &picture);
+    canvas->GetBrush()->SetStyle(vcl::bsClear);
+    canvas->GetPen()->SetColor(vcl::clWindowText);
+    canvas->Ellipse(0, 0, w, ht);
+    win::TPoint start;
+    win::GetCursorPos(&start);
+    const win::HWND handle = GetHandle();
+    const win::HWND anchor = win::CreateWindowEx(
+        win::WS_EX_TOPMOST | win::WS_EX_TOOLWINDOW, win::WC_STATIC, "", win::WS_POPUP | win::SS_BITMAP,
+        start.X - w / 2, start.Y - ht / 2, w, ht, handle, nullptr, nullptr, nullptr);
+    if (!anchor)
+        return;
+    win::SetWindowRgn(anchor, win::CreateEllipticRgn(0, 0, w + 1, ht + 1), false);
+    win::SendMessage(anchor, win::STM_SETIMAGE, win::IMAGE_BITMAP, win::LPARAM(anchorImage.GetHandle()));
+    win::ShowWindow(anchor, win::SW_SHOWNOACTIVATE);
+    win::UpdateWindow(anchor);
+
+    TlkObjectLinkScope link(this);
+    FPanning = true;
+    win::SetTimer(handle, PanTimerId, PanInterval, nullptr);
+    win::SetCapture(handle);
+    // Timer, capture and window go whatever ends the panning, the control itself included.
+    vcl::ScopeExit cleanUp([&]() noexcept {
+        if (win::IsWindow(handle)) {
+            win::KillTimer(handle, PanTimerId);
+            if (win::GetCapture() == handle)
+                win::ReleaseCapture();
+        }
+        win::DestroyWindow(anchor);
+        if (link.Alive())
+            FPanning = false;
+    });
+
+    // The neutral zone: the anchor's square, across the whole screen on an axis that does not scroll.
+    const win::TRect zone{h ? start.X - w / 2 : INT_MIN / 2, v ? start.Y - ht / 2 : INT_MIN / 2,
+                          h ? start.X - w / 2 + w : INT_MAX / 2, v ? start.Y - ht / 2 + ht : INT_MAX / 2};
+    bool leftZone = false;
+    vcl::TScrollBarKind kind = vcl::sbVertical;
+    vcl::TScrollCode code = vcl::scLineUp;
+    int32_t speed = 0; // 0: inside the zone
+    auto follow = [&] {
+        win::TPoint p;
+        win::GetCursorPos(&p);
+        const int32_t dx = p.X - start.X, dy = p.Y - start.Y;
+        if (win::Contains(zone, p)) {
+            speed = 0;
+            FPanCursor = h && v ? crlkFullScroll : h ? crlkHorScroll : crlkVerScroll;
+        } else {
+            leftZone = true;
+            const bool vertical = v && (std::abs(dy) >= std::abs(dx) || !h);
+            kind = vertical ? vcl::sbVertical : vcl::sbHorizontal;
+            const int32_t distance = vertical ? std::abs(dy) : std::abs(dx);
+            const int32_t half = w / 2;
+            speed = std::min(PanMaxSpeed, (distance - half) / 5 + 1);
+            if (vertical) {
+                code = dy < 0 ? vcl::scLineUp : vcl::scLineDown;
+                FPanCursor = dy < 0 ? crlkUpScroll : crlkDownScroll;
+            } else {
+                code = dx < 0 ? vcl::scLineUp : vcl::scLineDown;
+                FPanCursor = dx < 0 ? crlkLeftScroll : crlkRightScroll;
+            }
+        }
+        SetPanCursor();
+    };
+    follow();
+    int32_t ticks = 0;
+    while (link.Alive() && win::GetCapture() == handle) {
+        win::MSG m;
+        const win::BOOL got = win::GetMessage(&m, nullptr, 0, 0);
+        if (got == 0) {
+            win::PostQuitMessage(int(m.wParam)); // the loop that runs the program ends too
+            break;
+        }
+        if (got < 0)
+            break;
+        if (m.message == win::WM_TIMER && m.hwnd == handle && m.wParam == PanTimerId) {
+            ++ticks;
+            if (speed > 0 && ticks % (PanMaxSpeed + 1 - speed) == 0) {
+                TlkControlScrollBar* bar = Bar(kind);
+                int32_t position = bar->GetPosition();
+                Scroll(kind, code, position);
+            }
+            continue;
+        }
+        if (m.message == win::WM_MOUSEMOVE) {
+            follow();
+            continue;
+        }
+        if (m.message >= win::WM_LBUTTONDOWN && m.message <= win::WM_MBUTTONDBLCLK) {
+            // The release of the middle button that began it ends it only once the pointer left the zone.
+            if (m.message == win::WM_MBUTTONUP && !leftZone)
+                continue;
+            break;
+        }
+        if (m.message == win::WM_PAINT && m.hwnd == anchor) {
+            win::ValidateRect(anchor, nullptr);
+            continue;
+        }
+        win::TranslateMessage(&m);
+        win::DispatchMessage(&m);
+        if ((m.message == win::WM_KEYDOWN || m.message == win::WM_KEYUP) && m.wParam == win::VK_ESCAPE)
+            break;
+    }
+}
+
+void TlkControl::AfterMouseDown(vcl::TMouseButton button, int32_t x, int32_t y) {
+    if (button == vcl::mbMiddle) {
+        Pan();
+        return;
+    }
+    if (button != vcl::mbLeft || GetDragMode() != vcl::dmAutomatic || !HandleAllocated() ||
+        win::GetCapture() != GetHandle())
+        return;
+    if ((IsDesigning() && !IsDragAllowedAt(x, y)) || !CanStartDrag(x, y))
+        return;
+    TlkObjectLinkScope link(this);
+    if (WaitForDragStart(GetHandle()) == 1 && link.Alive())
+        BeginDrag(true);
+}
+
+void TlkControl::WndProc(vcl::TMessage& m) {
+    TlkObjectLinkScope link(this);
+    bool handled = false;
+    if ((m.Msg == win::WM_LBUTTONDOWN || m.Msg == win::WM_LBUTTONDBLCLK) && !vcl::CurrentDragObject() &&
+        GetDragMode() == vcl::dmAutomatic) {
+        const vcl::TPoint p{win::GET_X_LPARAM(m.LParam), win::GET_Y_LPARAM(m.LParam)};
+        vcl::TControl* child = ControlAtPos(p, false, false);
+        const bool forGraphicChild = child && !dynamic_cast<vcl::TWinControl*>(child);
+        if (!forGraphicChild && (!IsDesigning() || IsMouseOperationActive(p.X, p.Y, vcl::MouseShiftState(m.WParam)))) {
+            // The press is the control's own: the class library does not start its automatic drag at once;
+            // AfterMouseDown starts it once the pointer leaves the drag threshold.
+            SetDragMode(vcl::dmManual);
+            vcl::TCustomControl::WndProc(m);
+            if (link.Alive())
+                SetDragMode(vcl::dmAutomatic);
+            handled = true;
+        }
+    }
+    if (!handled)
+        vcl::TCustomControl::WndProc(m);
+    if (!link.Alive())
+        return;
+    switch (m.Msg) {
+    case win::WM_SETFOCUS:
+    case win::WM_KILLFOCUS: FocusChanged(); break;
+    case win::WM_LBUTTONDOWN:
+    case win::WM_RBUTTONDOWN:
+    case win::WM_MBUTTONDOWN: {
+        vcl::TPoint p{win::GET_X_LPARAM(m.LParam), win::GET_Y_LPARAM(m.LParam)};
+        if (GetWidth() > MaxMessageCoordinate || GetHeight() > MaxMessageCoordinate) {
+            win::GetCursorPos(&p);
+            p = ScreenToClient(p);
+        }
+        AfterMouseDown(m.Msg == win::WM_LBUTTONDOWN ? vcl::mbLeft
+                       : m.Msg == win::WM_RBUTTONDOWN ? vcl::mbRight
+                                                      : vcl::mbMiddle,
+                       p.X, p.Y);
+        break;
+    }
+    default: break;
+    }
 }
 
 bool TlkControl::DoMouseWheel(vcl::TShiftState shift, int32_t wheelDelta, vcl::TPoint mousePos) {
@@ -340,26 +708,93 @@ void TlkControl::Dispatch(vcl::TMessage& m) {
             win::PostMessage(GetHandle(), LKM_SCROLLBARMETRICSCHANGED, 0, 0);
         return;
     case LKM_SCROLLBARMETRICSCHANGED: ScrollBarMetricsChanged(); return;
+    case win::WM_PAINT: {
+        // The drag image would be painted over: it hides meanwhile.
+        vcl::TDragObject* drag = vcl::CurrentDragObject();
+        if (drag)
+            drag->HideDragImage();
+        vcl::TCustomControl::Dispatch(m);
+        if (drag && drag == vcl::CurrentDragObject())
+            drag->ShowDragImage();
+        return;
+    }
     case win::WM_ERASEBKGND: m.Result = 1; return;
-    case win::WM_CANCELMODE:
-        vcl::TCustomControl::Dispatch(m);
-        FMouseButtonPressed = false;
-        return;
-    case win::WM_LBUTTONUP:
-    case win::WM_RBUTTONUP:
-    case win::WM_MBUTTONUP:
-        FMouseButtonPressed = false;
-        vcl::TCustomControl::Dispatch(m);
-        return;
-    case win::WM_SETFOCUS:
-    case win::WM_KILLFOCUS: {
+    case win::WM_CANCELMODE: {
         TlkObjectLinkScope link(this);
         vcl::TCustomControl::Dispatch(m);
         if (link.Alive())
-            FocusChanged();
+            FinishDragAndDrop(false);
+        if (link.Alive())
+            MouseCaptureReleased();
         return;
     }
-    default: vcl::TCustomControl::Dispatch(m);
+    case win::WM_CAPTURECHANGED:
+        // The panning loop waits for a message to notice.
+        if (FPanning)
+            win::PostMessage(GetHandle(), win::WM_NULL, 0, 0);
+        vcl::TCustomControl::Dispatch(m);
+        return;
+    case win::WM_CONTEXTMENU:
+        if (!HandleContextMenu(m))
+            vcl::TCustomControl::Dispatch(m);
+        return;
+    case win::WM_SETCURSOR:
+        if (FPanning) {
+            SetPanCursor();
+            m.Result = 1;
+            return;
+        }
+        if (IsDesigning() && FDragAndDropState == ddsNone) {
+            win::TPoint p;
+            win::GetCursorPos(&p);
+            p = ScreenToClient(p);
+            if (IsMouseOperationActive(p.X, p.Y, {})) {
+                win::SetCursor(vcl::Screen->GetCursors(GetCursor(p.X, p.Y)));
+                m.Result = 1;
+                return;
+            }
+        }
+        vcl::TCustomControl::Dispatch(m);
+        return;
+    case vcl::CM_DESIGNHITTEST:
+        vcl::TCustomControl::Dispatch(m);
+        if (m.Result == 0) {
+            const vcl::TPoint p{win::GET_X_LPARAM(m.LParam), win::GET_Y_LPARAM(m.LParam)};
+            m.Result = IsMouseOperationActive(p.X, p.Y, vcl::MouseShiftState(m.WParam)) ? 1 : 0;
+        }
+        return;
+    case vcl::CN_KEYDOWN:
+    case vcl::CN_SYSKEYDOWN: {
+        // The popup menu's shortcuts first, this control's and then each TlkControl parent's.
+        for (vcl::TWinControl* c = this; c; c = c->GetParent())
+            if (auto* control = dynamic_cast<TlkControl*>(c); control && IsPopupMenuShortCut(control->FPopupMenu, m)) {
+                m.Result = 1;
+                return;
+            }
+        if (FDragAndDropState != ddsNone && m.WParam == win::VK_ESCAPE) {
+            Perform(win::WM_KEYDOWN, m.WParam, m.LParam);
+            m.Result = 1;
+            return;
+        }
+        vcl::TCustomControl::Dispatch(m);
+        return;
+    }
+    default: break;
+    }
+    // The class library's change notifications, then the hook.
+    TlkObjectLinkScope link(this);
+    vcl::TCustomControl::Dispatch(m);
+    if (!link.Alive())
+        return;
+    switch (m.Msg) {
+    case vcl::CM_COLORCHANGED: ColorChangeHook(); break;
+    case vcl::CM_CURSORCHANGED: CursorChangeHook(); break;
+    case vcl::CM_FONTCHANGED: FontChanged(); break;
+    case vcl::CM_MOUSEENTER: MouseEnterHook(m.LParam ? reinterpret_cast<vcl::TControl*>(m.LParam) : this); break;
+    case vcl::CM_MOUSELEAVE: MouseLeaveHook(m.LParam ? reinterpret_cast<vcl::TControl*>(m.LParam) : this); break;
+    case vcl::CM_VISIBLECHANGED: VisibleChangeHook(); break;
+    case vcl::CM_TEXTCHANGED: TextChangeHook(); break;
+    default: break;
     }
 }
 

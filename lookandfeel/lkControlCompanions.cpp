@@ -1,5 +1,6 @@
-// What accompanies the custom control base: its scroll bars and size grip, and the settings controller whose
-// hidden window hears the system's non-client metrics change and tells the registered controls.
+// What accompanies the custom control base: its scroll bars and size grip, the components that belong to a
+// control, and the settings controller whose hidden window hears the system's non-client metrics change and
+// tells the registered controls.
 #include "lookandfeel/lkControls.h"
 #include "lookandfeel/lkLookAndFeels.h"
 
@@ -74,6 +75,22 @@ TlkSizeGrip::TlkSizeGrip(vcl::TComponent* owner) : vcl::TCustomControl(owner) {
 void TlkSizeGrip::Paint() {
     GetCanvas()->GetBrush()->SetColor(GetColor());
     GetCanvas()->FillRect(GetClientRect());
+}
+
+// ---- TlkControlChildComponent --------------------------------------------------------------------------
+
+TlkControlChildComponent::~TlkControlChildComponent() {
+    if (FControl)
+        FControl->RemoveChildComponent(this);
+}
+
+void TlkControlChildComponent::SetControl(TlkControl* value) { FControl = value; }
+
+vcl::TComponent* TlkControlChildComponent::GetParentComponent() const { return FControl; }
+
+void TlkControlChildComponent::SetParentComponent(vcl::TComponent* value) {
+    if (auto* control = dynamic_cast<TlkControl*>(value))
+        control->AddChildComponent(this);
 }
 
 // ---- The settings controller ----------------------------------------------------------------------------

@@ -1,3 +1,5 @@
+// The control module's routines (the monitor work area, the Ctrl key, the drag threshold, waiting for a drag
+// to begin, popup menus) and its start-up, which registers the module's cursors.
 #include "lookandfeel/lkControls.h"
 
 #include "platform/win/kernel/Modules.h"
@@ -6,14 +8,49 @@
 #include "platform/win/user/Metrics.h"
 #include "platform/win/user/Messages.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Icon.h"
+#include "platform/vcl/Resources.h"
+#include "platform/win/user/Cursors.h"
 
 #include <cstdlib>
+#include <iterator>
 
 namespace lookandfeel {
 
 namespace {
 
 win::HMODULE ControlsUser32 = nullptr;
+
+// The cursors in id order from crlkDragCopy, by resource name.
+constexpr const char* CursorNames[] = {"LK_DRAGCOPYCURSOR",  "LK_FULLSCROLLCURSOR", "LK_HORSCROLLCURSOR",
+                                       "LK_VERSCROLLCURSOR", "LK_UPSCROLLCURSOR",   "LK_RIGHTSCROLLCURSOR",
+                                       "LK_DOWNSCROLLCURSOR", "LK_LEFTSCROLLCURSOR", "LK_REMOVECURSOR",
+                                       "LK_VERTSIZECURSOR",  "LK_HORZSIZECURSOR",   "LK_MULTIDRAGCURSOR",
+                                       "LK_NODROPCURSOR",    "LK_DRAGCURSOR"};
+static_assert(std::size(CursorNames) == crlkDrag - crlkDragCopy + 1);
+win::HCURSOR Cursors[std::size(CursorNames)] = {};
+
+void LoadCursors() {
+    for (size_t i = 0; i < std::size(CursorNames); ++i) {
+        if (Cursors[i] || !vcl::ResourceExists(vcl::rtCursorResource, CursorNames[i]))
+            continue;
+        Cursors[i] = vcl::LoadCursorResource(CursorNames[i]);
+        if (vcl::Screen)
+            vcl::Screen->SetCursors(crlkDragCopy + vcl::TCursor(i), Cursors[i]);
+    }
+}
+
+void FreeCursors() {
+    for (size_t i = 0; i < std::size(CursorNames); ++i) {
+        if (!Cursors[i])
+            continue;
+        const vcl::TCursor id = crlkDragCopy + vcl::TCursor(i);
+        if (vcl::Screen && vcl::Screen->GetCursors(id) == Cursors[i])
+            vcl::Screen->SetCursors(id, nullptr);
+        win::DestroyCursor(Cursors[i]);
+        Cursors[i] = nullptr;
+    }
+}
 
 } // namespace
 
@@ -83,12 +120,36 @@ int32_t WaitForDragStart(win::HWND window) {
     return result;
 }
 
+bool IsPopupMenuShortCut(vcl::TComponent* menu, vcl::TMessage& message) {
+    if (auto* own = dynamic_cast<IlkPopupMenu*>(menu))
+        return own->IsShortCut(message);
+    // A TPopupMenu answers while a window receives its messages.
+    if (auto* popup = dynamic_cast<vcl::TPopupMenu*>(menu); popup && popup->GetWindowHandle())
+        return popup->IsShortCut(win::UINT(message.WParam), message.LParam);
+    return false;
+}
+
+bool PopupMenuAt(vcl::TControl* control, vcl::TComponent* menu, int32_t x, int32_t y) {
+    if (auto* own = dynamic_cast<IlkPopupMenu*>(menu)) {
+        own->Popup(x, y);
+        return true;
+    }
+    if (auto* popup = dynamic_cast<vcl::TPopupMenu*>(menu); popup && popup->GetAutoPopup()) {
+        popup->SetPopupComponent(control);
+        popup->Popup(x, y);
+        return true;
+    }
+    return false;
+}
+
 void InitControlsModule() {
     RegisterControlsTables();
+    LoadCursors();
     ControlsUser32 = win::LoadLibrary("USER32");
 }
 
 void DoneControlsModule() {
+    FreeCursors();
     FreeSettingsController();
     FreeLookAndFeelTimerWindow();
     if (ControlsUser32)

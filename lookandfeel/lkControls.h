@@ -2,17 +2,53 @@
 // Ctrl key, which menus and floating bars need too) and the light timer its controls repeat with.
 #pragma once
 
+#include "lookandfeel/lkClasses.h"
+#include "lookandfeel/lkListeners.h"
 #include "lookandfeel/lkScrollBar.h"
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Types.h"
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace lookandfeel {
+
+class TlkControl;
+
+// The cursors the module registers in the screen's table at start-up (resources/cursors/lk_*.cur).
+constexpr vcl::TCursor crlkDragCopy = 2100, crlkFullScroll = 2101, crlkHorScroll = 2102, crlkVerScroll = 2103,
+                       crlkUpScroll = 2104, crlkRightScroll = 2105, crlkDownScroll = 2106, crlkLeftScroll = 2107,
+                       crlkRemove = 2108, crlkVertSize = 2109, crlkHorzSize = 2110, crlkMultiDrag = 2111,
+                       crlkNoDrop = 2112, crlkDrag = 2113;
+
+// A component that serves as a control's popup menu without being a TPopupMenu.
+class IlkPopupMenu {
+public:
+    virtual ~IlkPopupMenu() = default;
+    // Whether the key message (CN_KEYDOWN and the like) is one of the menu's shortcuts, run when it is.
+    virtual bool IsShortCut(vcl::TMessage& message) = 0;
+    // Opens the menu at a screen point.
+    virtual void Popup(int32_t x, int32_t y) = 0;
+};
+
+// An object that may own a control's mouse capture (TlkControl::SetMouseCaptureObject); told when it stops.
+class IlkMouseCaptureObject {
+public:
+    virtual ~IlkMouseCaptureObject() = default;
+    virtual void DoCancelMode() = 0;
+};
+
+// An object that follows a control's font.
+class IlkFontListener {
+public:
+    virtual ~IlkFontListener() = default;
+    virtual void FontChanged(vcl::TObject* sender, vcl::TFont* font) = 0;
+};
 
 // The work area of the monitor nearest the screen point, through "USER32"'s MonitorFromPoint and
 // GetMonitorInfoA; the primary work area (SPI_GETWORKAREA) when either entry point is missing.
@@ -24,6 +60,14 @@ bool IsWithinDragThreshold(const win::TPoint& press, int32_t x, int32_t y);
 // pointer left the square of twice the drag threshold around where it was), 2 cancelled (Escape, the capture
 // lost, the window gone, or WM_QUIT, which is posted again). Every message taken is dispatched.
 int32_t WaitForDragStart(win::HWND window);
+// Whether the key message is a shortcut of the menu: a IlkPopupMenu answers itself, a TPopupMenu with a
+// window through IsShortCut; false for anything else and for null.
+bool IsPopupMenuShortCut(vcl::TComponent* menu, vcl::TMessage& message);
+// Opens the menu at the screen point for the control: a IlkPopupMenu always, a TPopupMenu when it pops up
+// automatically (its PopupComponent becomes the control). False when nothing opened.
+bool PopupMenuAt(vcl::TControl* control, vcl::TComponent* menu, int32_t x, int32_t y);
+// The class library's drag object a TlkControl last saw passing over it; null once a drag left it.
+vcl::TDragObject* CurrentDragObject();
 
 // A timer whose ticks arrive through one hidden window shared by every instance. It runs while it is
 // enabled, has an OnTimer handler and its window timer could be set; each change of those restarts the
@@ -92,6 +136,78 @@ protected:
     void Paint() override;
 };
 
+// A component that belongs to a control (not owned by it): its parent component is the control. Make one
+// with CreateChildComponent, which runs Initialize once the object is whole.
+class TlkControlChildComponent : public TlkComponent {
+public:
+    explicit TlkControlChildComponent(vcl::TComponent* owner) : TlkComponent(owner) {}
+    ~TlkControlChildComponent() override;
+    TlkControl* GetControl() const { return FControl; }
+    virtual void SetControl(TlkControl* value);
+    virtual bool IsDestroying() const { return GetComponentState().Contains(vcl::csDestroying); }
+    bool HasParent() const override { return FControl != nullptr; }
+    vcl::TComponent* GetParentComponent() const override;
+    void SetParentComponent(vcl::TComponent* value) override;
+    // The descendant's set-up, once constructed.
+    virtual void Initialize() {}
+
+private:
+    TlkControl* FControl = nullptr;
+};
+
+// A child component of type T for the control, owned by the control's owner when assignOwner.
+template <class T>
+T* CreateChildComponent(TlkControl* control, bool assignOwner);
+
+// What follows the pointer during a control's own drag and drop (a column moved inside a grid): it chooses
+// the cursor and hears where the pointer goes and how the operation ends. The base accepts nothing.
+class TlkDragAndDropObject : public vcl::TObject {
+public:
+    explicit TlkDragAndDropObject(TlkControl* control);
+    TlkControl* GetControl() const { return FControl; }
+    TlkCanvas* GetCanvas() const;
+    // Client points; (-1, -1) until Init.
+    vcl::TPoint CurMousePos{-1, -1}, PrevMousePos{-1, -1};
+    bool GetDirty() const { return FDirty; }
+    void SetDirty(bool value);
+    // Both points become the pointer's; then BeginDragAndDrop.
+    void Init();
+    // The pointer is at point: a descendant sets accepted where a drop would be taken.
+    void DoDragAndDrop(const vcl::TPoint& point, bool& accepted);
+    void DoEndDragAndDrop(bool accepted);
+    // Whether the operation begins at the press (else once the pointer leaves the drag threshold).
+    virtual bool ImmediateStart() { return false; }
+
+protected:
+    virtual void DirtyChanged() {}
+    // crDrag over a target that takes the drop, crNoDrop elsewhere.
+    virtual vcl::TCursor GetDragAndDropCursor(bool accepted);
+    virtual void EndDragAndDrop(bool accepted) {}
+    virtual void BeginDragAndDrop() { DirtyChanged(); }
+    virtual void DragAndDrop(const vcl::TPoint& point, bool& accepted);
+    virtual void BeforeEndDragAndDrop(bool accepted) { SetDirty(true); }
+
+private:
+    TlkControl* FControl;
+    bool FDirty = false;
+};
+
+// The class library's drag between controls as a TlkControl starts it: the copy cursor (crlkDragCopy) over
+// an accepting control while Ctrl is held. It frees itself when the drag ends.
+class TlkDragControlObject : public vcl::TDragControlObject {
+public:
+    using vcl::TDragControlObject::TDragControlObject;
+    void Finished(vcl::TObject* target, int32_t x, int32_t y, bool accepted) override;
+    vcl::TCursor GetDragCursor(bool accepted, int32_t x, int32_t y) override;
+};
+
+class TlkDragImageList : public vcl::TDragImageList {
+public:
+    using vcl::TDragImageList::TDragImageList;
+};
+
+enum TlkDragAndDropState { ddsNone, ddsStarting, ddsInProcess };
+
 // Which scroll bars a control may show.
 enum TlkScrollStyle { lkssNone, lkssHorizontal, lkssVertical, lkssBoth };
 enum TlkControlBorderStyle { lkcbsNone, lkcbsSingle };
@@ -101,7 +217,9 @@ using TlkKeys = vcl::TSet<TlkKey>;
 
 // The base of the library's own controls: a border drawn by its look-and-feel painter, horizontal and vertical
 // scroll bars with a size grip between them whose ranges the descendant gives (InitScrollBarsParameters calls
-// SetScrollBarInfo), content painted clipped to GetClientBounds, the wheel, and focus on click.
+// SetScrollBarInfo), content painted clipped to GetClientBounds, the wheel, focus on click, a popup menu, a
+// cursor per point, listeners of its font, middle-button panning, a drag and drop of its own inside it and
+// the class library's drag between controls with a copy cursor and drag images.
 class TlkControl : public vcl::TCustomControl {
 public:
     explicit TlkControl(vcl::TComponent* owner);
@@ -121,6 +239,34 @@ public:
     TlkControlScrollBar* GetVScrollBar() const { return FVScrollBar; }
     TlkSizeGrip* GetSizeGrip() const { return FSizeGrip; }
     vcl::TPoint GetMouseDownPos() const { return FMouseDownPos; }
+    bool GetMouseButtonPressed() const { return FMouseButtonPressed; }
+    // The cursor the control shows where GetCursor says nothing else; follows SetCursor.
+    vcl::TCursor GetDefaultCursor() const { return FDefaultCursor; }
+
+    // Nil, a TPopupMenu or a component implementing IlkPopupMenu; anything else is refused.
+    void SetPopupMenu(vcl::TComponent* value);
+    // The menu when it is a TPopupMenu.
+    vcl::TPopupMenu* GetPopupMenu() const;
+    vcl::TComponent* GetPopupMenuComponent() const { return FPopupMenu; }
+
+    void AddFontListener(IlkFontListener* listener) { FFontListeners.Add(listener); }
+    void RemoveFontListener(IlkFontListener* listener) { FFontListeners.Remove(listener); }
+
+    // An object that owns the mouse capture: the control holds the capture exactly while one is set; the
+    // object replaced is told (IlkMouseCaptureObject). Ending it while a drag and drop is starting cancels.
+    vcl::TObject* GetMouseCaptureObject() const { return FMouseCaptureObject; }
+    void SetMouseCaptureObject(vcl::TObject* value);
+
+    // The control's own drag and drop.
+    TlkDragAndDropState GetDragAndDropState() const { return FDragAndDropState; }
+    void SetDragAndDropState(TlkDragAndDropState value);
+    TlkDragAndDropObject* GetDragAndDropObject();
+    using TDragAndDropObjectFactory = std::function<std::unique_ptr<TlkDragAndDropObject>(TlkControl*)>;
+    // What makes the drag-and-drop object (null: TlkDragAndDropObject).
+    void SetDragAndDropObjectClass(TDragAndDropObjectFactory value);
+    void FinishDragAndDrop(bool accepted);
+    // Whether middle-button panning runs.
+    bool IsPanning() const { return FPanning; }
 
     // The descendant's range for one bar. With allowShow the bar shows when the range needs it (disabled,
     // or hidden with allowHide, when min..max, the page or the position leave nothing to scroll).
@@ -137,7 +283,64 @@ public:
 
     vcl::TNotifyEvent OnFocusChanged;
 
+    // The cursor the control shows at a client point (the default cursor in the base).
+    virtual vcl::TCursor GetCursor(int32_t x, int32_t y) { return FDefaultCursor; }
+    using vcl::TControl::GetCursor;
+    void WndProc(vcl::TMessage& message) override;
+    vcl::TDragImageList* GetDragImages() override;
+
 protected:
+    // Opens the menu at the screen point (PopupMenuAt).
+    virtual bool ShowPopupMenu(vcl::TComponent* menu, int32_t x, int32_t y);
+    // After the press has been handled: a left press in automatic drag mode waits for the drag to begin, a
+    // middle press starts panning. button: 0 left, 1 right, 2 middle.
+    virtual void AfterMouseDown(vcl::TMouseButton button, int32_t x, int32_t y);
+    virtual bool IsDragAllowedAt(int32_t x, int32_t y) { return true; }
+    virtual void MouseDownHook(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) {}
+    // Drag and drop ends as accepted, the capture object goes.
+    virtual void CancelMouseOperations();
+    virtual bool IsDesigning() { return GetComponentState().Contains(vcl::csDesigning); }
+    virtual bool CanFocusEx();
+    // Whether a point is still close enough to the press for the class library's drag not to start.
+    virtual bool WithinDragArea(int32_t x, int32_t y);
+    virtual void ColorChangeHook() {}
+    virtual void VisibleChangeHook() {}
+    virtual void TextChangeHook() {}
+    virtual void CursorChangeHook();
+    // Each font listener hears of the change, then the control repaints.
+    virtual void FontChanged();
+    virtual void MouseEnterHook(vcl::TControl* control) {}
+    virtual void MouseLeaveHook(vcl::TControl* control) {}
+    virtual void MouseCaptureReleased();
+    virtual bool IsMouseOperationActive(int32_t x, int32_t y, vcl::TShiftState shift);
+    // Whether a press at the point begins the control's own drag and drop (never in the base).
+    virtual bool StartDragAndDrop(const vcl::TPoint& p) { return false; }
+    virtual void BeginDragAndDrop();
+    virtual void DragAndDrop(const vcl::TPoint& p, bool& accepted);
+    virtual void EndDragAndDrop(bool accepted);
+    virtual bool CanStartDrag(int32_t x, int32_t y) { return FDragAndDropState == ddsNone; }
+    // The class library's drag: the object it carries (a TlkDragControlObject; null: none), whether the
+    // control agrees to it, and the drag images.
+    virtual vcl::TDragObject* CreateDragObject() { return new TlkDragControlObject(this); }
+    virtual bool AcceptsDragObject(vcl::TDragObject* object) { return true; }
+    virtual bool HasDragImages() { return false; }
+    virtual vcl::TPoint DragImagesSize() { return {0, 0}; }
+    virtual void DrawDragImage(TlkCanvas* canvas, const win::TRect& r) {}
+    virtual std::unique_ptr<TlkDragImageList> CreateDragImages() { return std::make_unique<TlkDragImageList>(nullptr); }
+    virtual void InitDragImages(TlkDragImageList* list);
+    void DoStartDrag(vcl::TDragObject*& dragObject) override;
+    void DoEndDrag(vcl::TObject* target, int32_t x, int32_t y) override;
+    void DragOver(vcl::TObject* source, int32_t x, int32_t y, vcl::TDragState state, bool& accept) override;
+    // A right click inside the client area or the menu key: OnContextPopup, then the popup menu.
+    virtual void DoContextPopup(vcl::TPoint mousePos, bool& handled);
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+    void MouseMove(vcl::TShiftState shift, int32_t x, int32_t y) override;
+    void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) override;
+    void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
+    friend class TlkControlChildComponent;
+    virtual void AddChildComponent(TlkControlChildComponent* child) { child->SetControl(this); }
+    virtual void RemoveChildComponent(TlkControlChildComponent* child) { child->SetControl(nullptr); }
+
     using vcl::TCustomControl::BoundsChanged;
     // The size changed, or a bar showed or hid: the bars follow.
     virtual void BoundsChanged();
@@ -176,6 +379,9 @@ private:
     TlkControlScrollBar* Bar(vcl::TScrollBarKind kind) { return kind == vcl::sbHorizontal ? FHScrollBar : FVScrollBar; }
     void CalculateScrollBarsParameters();
     void ScrollBarMetricsChanged();
+    void Pan();
+    void SetPanCursor();
+    bool HandleContextMenu(vcl::TMessage& m);
 
     std::unique_ptr<TlkCanvas> FLkCanvas;
     std::unique_ptr<TlkLookAndFeel> FLookAndFeel;
@@ -190,7 +396,28 @@ private:
     bool FMouseButtonPressed = false;
     bool FScrollBarsCalculating = false, FScrollBarsUpdating = false, FInitialParameters = false;
     bool FInitialHVisible = false, FInitialVVisible = false;
+    vcl::TCursor FDefaultCursor = vcl::crDefault;
+    bool FSettingCursor = false;
+    vcl::TComponent* FPopupMenu = nullptr;
+    TlkListenerList<IlkFontListener> FFontListeners;
+    vcl::TObject* FMouseCaptureObject = nullptr;
+    TlkDragAndDropState FDragAndDropState = ddsNone;
+    std::unique_ptr<TlkDragAndDropObject> FDragAndDropObject;
+    TDragAndDropObjectFactory FDragAndDropObjectClass;
+    vcl::TCursor FDragAndDropPrevCursor = vcl::crDefault;
+    bool FFinishingDragAndDrop = false;
+    std::unique_ptr<TlkDragImageList> FDragImages;
+    bool FPanning = false;
+    vcl::TCursor FPanCursor = vcl::crDefault;
 };
+
+template <class T>
+T* CreateChildComponent(TlkControl* control, bool assignOwner) {
+    T* child = new T(assignOwner && control ? control->GetOwner() : nullptr);
+    child->Initialize();
+    child->SetControl(control);
+    return child;
+}
 
 // The message a control gets when the system's scroll-bar sizes may have changed.
 constexpr win::UINT LKM_SCROLLBARMETRICSCHANGED = 0x8131;

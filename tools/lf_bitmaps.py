@@ -2,7 +2,9 @@
 """Draws the look-and-feel painters' bitmaps: the five indicator images (resources/bitmaps/lk_arrowbitmap.bmp,
 lk_editbitmap.bmp, lk_insertbitmap.bmp, lk_multidotbitmap.bmp, lk_multiarrowbitmap.bmp; 16 colours, white
 is transparent) and the two auto-hide glyphs (lk_autohideon.bmp, lk_autohideoff.bmp; 16 by 16, the pixel at
-the bottom-left, white, is transparent). Run it from the repository root after changing a picture here; the
+the bottom-left, white, is transparent), and the three anchors middle-button panning shows where it started
+(lk_verscrollbitmap.bmp, lk_horscrollbitmap.bmp, lk_fullscrollbitmap.bmp; 27 by 27, arrows for the
+directions it scrolls in around a dot). Run it from the repository root after changing a picture here; the
 files it writes are committed."""
 import struct
 
@@ -57,9 +59,30 @@ PIN_OFF = ["................", "................", "................", "........
            "..KKKKKKKK......", ".........K......", ".........K......", "................", "................",
            "................"]
 
+
+def pan_anchor(directions):
+    """27 by 27: a black dot in the middle and a black arrow head 4 pixels out for each direction."""
+    size, centre = 27, 13
+    art = [["."] * size for _ in range(size)]
+    for y in range(size):
+        for x in range(size):
+            if (x - centre) ** 2 + (y - centre) ** 2 <= 5:
+                art[y][x] = "K"
+    for d in directions:
+        for i in range(5):  # i: distance from the tip
+            depth = 4 + 4 - i + 4
+            for j in range(-i, i + 1):
+                dx, dy = {"up": (j, -depth), "down": (j, depth), "left": (-depth, j), "right": (depth, j)}[d]
+                art[centre + dy][centre + dx] = "K"
+    return ["".join(line) for line in art]
+
+
 if __name__ == "__main__":
     for name, art in (("lk_arrowbitmap", ARROW), ("lk_editbitmap", EDIT), ("lk_insertbitmap", INSERT),
                       ("lk_multidotbitmap", MULTIDOT), ("lk_multiarrowbitmap", MULTIARROW),
-                      ("lk_autohideon", PIN_ON), ("lk_autohideoff", PIN_OFF)):
+                      ("lk_autohideon", PIN_ON), ("lk_autohideoff", PIN_OFF),
+                      ("lk_verscrollbitmap", pan_anchor(("up", "down"))),
+                      ("lk_horscrollbitmap", pan_anchor(("left", "right"))),
+                      ("lk_fullscrollbitmap", pan_anchor(("up", "down", "left", "right")))):
         assert all(len(line) == len(art[0]) for line in art), name
         write_bmp4("resources/bitmaps/%s.bmp" % name, art)

@@ -10,7 +10,9 @@
 # bar's thumb, dragged 60 pixels along, tracks (code 5 with a position above 0); dragged 150 pixels below the
 # bar it returns, and released there the bar ends at 0 (codes 4 and 8 with 0). A turn of the wheel down over
 # the grid of numbered cells scrolls it three lines of 18 pixels, one at a time (rows 1, 2, 3 first), and
-# its vertical bar shows it, its thumb moved down. Escape closes the window and
+# its vertical bar shows it, its thumb moved down. A middle click on the grid and a move 80 pixels down pan
+# it: it scrolls down line after line, never sideways, until a left click ends the panning. Escape closes
+# the window and
 # the demo ends by itself with status 0. $1 is the build folder. With LFDEMO_SCREENSHOT=file.png the first
 # grab is kept there.
 # Budget: 60 s
@@ -75,6 +77,15 @@ if grep -q '^ready' "$out"; then
     wait_until 10 grep -q '^cell ' "$out"
     wait_for_change "$WORK/grid-after.png" "$WORK/grid-before.png" 20 "16x$((gh - 20))+$((gx + gw - 17))+$((gy + 20))" &&
         touch "$WORK/grid-changed"
+
+    grep '^cell ' "$out" >"$WORK/wheel"
+    # Middle-button panning: a click, then 80 pixels below it the grid scrolls down by itself.
+    xdotool mousemove $((gx + 200)) $((gy + 50)) click 2
+    xdotool mousemove $((gx + 200)) $((gy + 130))
+    wait_until 10 grep -q '^cell [1-9][0-9]* 0$' "$out"
+    wait_until 10 bash -c "[ \$(grep -c '^cell ' '$out') -ge 8 ]"
+    xdotool click 1
+    grep -c '^cell ' "$out" >"$WORK/panned"
     xdotool mousemove 5 5 key Escape
 fi
 # The demo ends by itself; it is stopped only when it does not.
@@ -140,10 +151,16 @@ fi
 grep -q '^scroll StandardH 5 [1-9]' "$out" || fails "the dragged thumb did not track"
 ends=$(grep -E '^scroll StandardH (4|8) ' "$out" | tr '\n' ' ')
 [ "$ends" = "scroll StandardH 4 0 scroll StandardH 8 0 " ] || fails "the thumb released below the bar: $ends"
-cells=$(grep '^cell ' "$out" | tr '\n' ' ')
+cells=$(tr '\n' ' ' <"$WORK/wheel" 2>/dev/null)
 [ "$cells" = "cell 1 0 cell 2 0 cell 3 0 " ] || fails "a wheel turn over the grid: $cells, expected three lines down"
 [ -f "$WORK/grid-changed" ] || fails "the grid's vertical bar did not change"
+# The panned lines follow the wheel's three: rows 4, 5, 6 ... one a line, column 0.
+panned=$(grep '^cell ' "$out" | sed -n '4,$p' | tr '\n' ' ')
+want=""
+for row in $(seq 4 $((3 + $(echo "$panned" | wc -w) / 3))); do want="${want}cell $row 0 "; done
+[ "$(cat "$WORK/panned" 2>/dev/null || echo 0)" -ge 8 ] || fails "panning the grid down scrolled $panned"
+[ "$panned" = "$want" ] || fails "panning the grid down: $panned, expected $want"
 [ "$(cat "$WORK/demo.status" 2>/dev/null)" = 0 ] || fails "the demo ended with $(cat "$WORK/demo.status" 2>/dev/null)"
 grep -q '^closed' "$out" || fails "Escape did not close the window"
-[ $fail -eq 0 ] && echo "ok: $checked track pixels, the WinXP and hot UltraFlat arrows, $zeros repeats of a held arrow, a thumb drag that returned, a wheel turn over the grid"
+[ $fail -eq 0 ] && echo "ok: $checked track pixels, the WinXP and hot UltraFlat arrows, $zeros repeats of a held arrow, a thumb drag that returned, a wheel turn over the grid, $(echo "$panned" | wc -w | awk '{print $1 / 3}') panned lines"
 exit $fail

@@ -10,7 +10,8 @@
 // and afterwards, as they happen:
 //   scroll NAME CODE POS  (the bar's OnScroll: the scroll code and the position it is about to take)
 //   change NAME POS       (the bar's OnChange)
-//   cell ROW COLUMN       (the grid scrolled: the first cell it shows, counted from 0)
+//   cell ROW COLUMN       (the grid scrolled: the first cell it shows, counted from 0; a middle click on it
+//                         pans it, the pointer's distance from the click setting direction and speed)
 //   closed                (the window was closed, by Escape or the time limit; the program then ends)
 // Options: --seconds N closes the window after N seconds. The colour scheme follows LOOMWICK_THEME as
 // everywhere on the Qt screen. Used by tests/external/lookandfeel_demo.sh.
