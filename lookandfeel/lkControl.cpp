@@ -568,15 +568,8 @@ void TlkControl::Pan() {
     };
     follow();
     int32_t ticks = 0;
-    while (link.Alive() && win::GetCapture() == handle) {
-        win::MSG m;
-        const win::BOOL got = win::GetMessage(&m, nullptr, 0, 0);
-        if (got == 0) {
-            win::PostQuitMessage(int(m.wParam)); // the loop that runs the program ends too
-            break;
-        }
-        if (got < 0)
-            break;
+    win::MSG m;
+    while (link.Alive() && win::GetCapture() == handle && GetModalMessage(m)) {
         if (m.message == win::WM_TIMER && m.hwnd == handle && m.wParam == PanTimerId) {
             ++ticks;
             if (speed > 0 && ticks % (PanMaxSpeed + 1 - speed) == 0) {
@@ -718,7 +711,13 @@ void TlkControl::Dispatch(vcl::TMessage& m) {
             drag->ShowDragImage();
         return;
     }
-    case win::WM_ERASEBKGND: m.Result = 1; return;
+    case win::WM_ERASEBKGND:
+        // The content paints every pixel unless the control says it has a background to erase.
+        if (HasBackground())
+            vcl::TCustomControl::Dispatch(m);
+        else
+            m.Result = 1;
+        return;
     case win::WM_CANCELMODE: {
         TlkObjectLinkScope link(this);
         vcl::TCustomControl::Dispatch(m);

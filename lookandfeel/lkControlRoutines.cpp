@@ -81,6 +81,13 @@ bool IsWithinDragThreshold(const win::TPoint& press, int32_t x, int32_t y) {
     return std::abs(x - press.X) < threshold && std::abs(y - press.Y) < threshold;
 }
 
+bool GetModalMessage(win::MSG& m) {
+    const win::BOOL got = win::GetMessage(&m, nullptr, 0, 0);
+    if (got == 0)
+        win::PostQuitMessage(int(m.wParam)); // the loop that runs the program ends too
+    return got > 0;
+}
+
 int32_t WaitForDragStart(win::HWND window) {
     int32_t result = 2;
     const int32_t threshold = vcl::Mouse->GetDragThreshold();
@@ -89,15 +96,8 @@ int32_t WaitForDragStart(win::HWND window) {
     const win::TRect square{cursor.X - threshold, cursor.Y - threshold, cursor.X + threshold, cursor.Y + threshold};
     win::SetCapture(window);
     // A handler may destroy the window: its capture goes with it, and so does the wait.
-    while (win::GetCapture() == window) {
-        win::MSG m;
-        const win::BOOL got = win::GetMessage(&m, nullptr, 0, 0);
-        if (got == 0) {
-            win::PostQuitMessage(int(m.wParam)); // the loop that runs the program ends too
-            break;
-        }
-        if (got < 0)
-            break;
+    win::MSG m;
+    while (win::GetCapture() == window && GetModalMessage(m)) {
         win::TranslateMessage(&m);
         win::DispatchMessage(&m);
         if ((m.message == win::WM_KEYDOWN || m.message == win::WM_KEYUP) && m.wParam == win::VK_ESCAPE)

@@ -60,6 +60,9 @@ bool IsWithinDragThreshold(const win::TPoint& press, int32_t x, int32_t y);
 // pointer left the square of twice the drag threshold around where it was), 2 cancelled (Escape, the capture
 // lost, the window gone, or WM_QUIT, which is posted again). Every message taken is dispatched.
 int32_t WaitForDragStart(win::HWND window);
+// The next message for one of the module's modal loops; false on WM_QUIT (posted again for the loop that runs
+// the program) or a failure, which end the loop.
+bool GetModalMessage(win::MSG& m);
 // Whether the key message is a shortcut of the menu: a IlkPopupMenu answers itself, a TPopupMenu with a
 // window through IsShortCut; false for anything else and for null.
 bool IsPopupMenuShortCut(vcl::TComponent* menu, vcl::TMessage& message);
@@ -300,6 +303,8 @@ protected:
     // Drag and drop ends as accepted, the capture object goes.
     virtual void CancelMouseOperations();
     virtual bool IsDesigning() { return GetComponentState().Contains(vcl::csDesigning); }
+    // Whether the window's background is erased before painting (never in the base: the content covers it).
+    virtual bool HasBackground() { return false; }
     virtual bool CanFocusEx();
     // Whether a point is still close enough to the press for the class library's drag not to start.
     virtual bool WithinDragArea(int32_t x, int32_t y);

@@ -11,7 +11,7 @@
 # bar it returns, and released there the bar ends at 0 (codes 4 and 8 with 0). A turn of the wheel down over
 # the grid of numbered cells scrolls it three lines of 18 pixels, one at a time (rows 1, 2, 3 first), and
 # its vertical bar shows it, its thumb moved down. A middle click on the grid and a move 80 pixels down pan
-# it: it scrolls down line after line, never sideways, until a left click ends the panning. Escape closes
+# it: it scrolls down a row after another, never sideways, until a left click ends the panning. Escape closes
 # the window and
 # the demo ends by itself with status 0. $1 is the build folder. With LFDEMO_SCREENSHOT=file.png the first
 # grab is kept there.
@@ -154,13 +154,13 @@ ends=$(grep -E '^scroll StandardH (4|8) ' "$out" | tr '\n' ' ')
 cells=$(tr '\n' ' ' <"$WORK/wheel" 2>/dev/null)
 [ "$cells" = "cell 1 0 cell 2 0 cell 3 0 " ] || fails "a wheel turn over the grid: $cells, expected three lines down"
 [ -f "$WORK/grid-changed" ] || fails "the grid's vertical bar did not change"
-# The panned lines follow the wheel's three: rows 4, 5, 6 ... one a line, column 0.
+# The panned lines follow the wheel's three: rows 4, 5, 6 ... a line at a time (at the grid's end the last row
+# may repeat: its last lines are less than a row), always column 0.
 panned=$(grep '^cell ' "$out" | sed -n '4,$p' | tr '\n' ' ')
-want=""
-for row in $(seq 4 $((3 + $(echo "$panned" | wc -w) / 3))); do want="${want}cell $row 0 "; done
 [ "$(cat "$WORK/panned" 2>/dev/null || echo 0)" -ge 8 ] || fails "panning the grid down scrolled $panned"
-[ "$panned" = "$want" ] || fails "panning the grid down: $panned, expected $want"
+grep '^cell ' "$out" | sed -n '4,$p' | awk 'BEGIN { row = 3 } $3 != 0 || ($2 != row + 1 && $2 != row) || (NR == 1 && $2 != 4) { bad = 1 } { row = $2 } END { exit bad }' ||
+    fails "panning the grid down: $panned, expected rows 4, 5, 6 ... in column 0"
 [ "$(cat "$WORK/demo.status" 2>/dev/null)" = 0 ] || fails "the demo ended with $(cat "$WORK/demo.status" 2>/dev/null)"
 grep -q '^closed' "$out" || fails "Escape did not close the window"
-[ $fail -eq 0 ] && echo "ok: $checked track pixels, the WinXP and hot UltraFlat arrows, $zeros repeats of a held arrow, a thumb drag that returned, a wheel turn over the grid, $(echo "$panned" | wc -w | awk '{print $1 / 3}') panned lines"
+[ $fail -eq 0 ] && echo "ok: $checked track pixels, the WinXP and hot UltraFlat arrows, $zeros repeats of a held arrow, a thumb drag that returned, a wheel turn over the grid, $(($(echo "$panned" | wc -w) / 3)) panned lines"
 exit $fail

@@ -51,13 +51,11 @@ private:
 
 // Content of a size in pixels; its own drag and drop may begin in the left half; the cursor over the
 // right half is the hand.
-class TInputControl : public TlkControl {
+class TInputControl : public lftest::TContentControlBase {
 public:
-    using TlkControl::TlkControl;
-    int ContentWidth = 0, ContentHeight = 0;
+    using TContentControlBase::TContentControlBase;
     bool OwnDragAndDrop = false, Immediate = false;
-    std::vector<std::string> Scrolls, Log;
-    std::function<void()> OnScrolled;
+    std::vector<std::string> Log;
 
     void UseRecordingObject() {
         SetDragAndDropObjectClass([this](TlkControl* c) {
@@ -68,17 +66,6 @@ public:
     using TlkControl::GetCursor;
 
 protected:
-    void InitScrollBarsParameters() override {
-        const TRect c = GetClientBounds();
-        SetScrollBarInfo(vcl::sbHorizontal, 0, ContentWidth - 1, 1, c.Width(), 0, true, true);
-        SetScrollBarInfo(vcl::sbVertical, 0, ContentHeight - 1, 1, c.Height(), 0, true, true);
-    }
-    bool CanHideScrollBar(vcl::TScrollBarKind) override { return true; }
-    void Scroll(vcl::TScrollBarKind kind, vcl::TScrollCode code, int32_t& position) override {
-        Scrolls.push_back(std::string(kind == vcl::sbHorizontal ? "H" : "V") + std::to_string(int(code)));
-        if (OnScrolled)
-            OnScrolled();
-    }
     bool StartDragAndDrop(const vcl::TPoint& p) override { return OwnDragAndDrop && p.X < GetWidth() / 2; }
     void AddChildComponent(TlkControlChildComponent* child) override {
         Log.push_back("add");
@@ -98,12 +85,6 @@ protected:
 public:
     vcl::TPoint DragImageSize{0, 0};
     using TlkControl::DoEndDrag;
-
-protected:
-    void DoPaint() override {
-        GetCanvas()->GetBrush()->SetColor(vcl::clRed);
-        GetCanvas()->FillRect({0, 0, GetWidth(), GetHeight()});
-    }
 };
 
 // A popup-menu component of its own, with Ctrl+M as its one shortcut.

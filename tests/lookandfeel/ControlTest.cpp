@@ -19,36 +19,24 @@ using win::TRect;
 namespace {
 
 // Content of a size in pixels, scrolled a pixel a line; or, with Script, the bars' visibility it answers.
-class TContentControl : public TlkControl {
+class TContentControl : public lftest::TContentControlBase {
 public:
     using TlkControl::DoMouseWheel;
-    using TlkControl::TlkControl;
-    int ContentWidth = 0, ContentHeight = 0;
+    using TContentControlBase::TContentControlBase;
     // Each call takes the next answer: whether each bar is needed.
     std::deque<std::pair<bool, bool>> Script;
-    std::vector<std::string> Scrolls;
     int MetricMessages = 0;
 
 protected:
     void InitScrollBarsParameters() override {
-        if (!Script.empty()) {
-            const auto [h, v] = Script.front();
-            Script.pop_front();
-            SetScrollBarInfo(vcl::sbHorizontal, 0, 99, 1, h ? 10 : 100, 0, true, true);
-            SetScrollBarInfo(vcl::sbVertical, 0, 99, 1, v ? 10 : 100, 0, true, true);
+        if (Script.empty()) {
+            TContentControlBase::InitScrollBarsParameters();
             return;
         }
-        const TRect c = GetClientBounds();
-        SetScrollBarInfo(vcl::sbHorizontal, 0, ContentWidth - 1, 1, c.Width(), 0, true, true);
-        SetScrollBarInfo(vcl::sbVertical, 0, ContentHeight - 1, 1, c.Height(), 0, true, true);
-    }
-    bool CanHideScrollBar(vcl::TScrollBarKind) override { return true; }
-    void Scroll(vcl::TScrollBarKind kind, vcl::TScrollCode code, int32_t& position) override {
-        Scrolls.push_back(std::string(kind == vcl::sbHorizontal ? "H" : "V") + std::to_string(int(code)));
-    }
-    void DoPaint() override {
-        GetCanvas()->GetBrush()->SetColor(vcl::clRed);
-        GetCanvas()->FillRect({0, 0, GetWidth(), GetHeight()});
+        const auto [h, v] = Script.front();
+        Script.pop_front();
+        SetScrollBarInfo(vcl::sbHorizontal, 0, 99, 1, h ? 10 : 100, 0, true, true);
+        SetScrollBarInfo(vcl::sbVertical, 0, 99, 1, v ? 10 : 100, 0, true, true);
     }
 
 public:

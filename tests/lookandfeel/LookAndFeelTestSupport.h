@@ -2,6 +2,7 @@
 // the classes a test names, and the modules started and stopped around each test.
 #pragma once
 
+#include "lookandfeel/lkControls.h"
 #include "lookandfeel/lkGraphics.h"
 #include "lookandfeel/lkStartup.h"
 #include "platform/backend/headless/HeadlessScreen.h"
@@ -160,6 +161,34 @@ protected:
     }
 
     vcl::TForm* FForm = nullptr;
+};
+
+// A custom control over content of a size in pixels (scrolled a pixel a line, either bar free to hide), its
+// client area painted red; each scroll is noted as "H" or "V" and the scroll code, then OnScrolled runs (it
+// may free the control).
+class TContentControlBase : public lookandfeel::TlkControl {
+public:
+    using TlkControl::TlkControl;
+    int ContentWidth = 0, ContentHeight = 0;
+    std::vector<std::string> Scrolls;
+    std::function<void()> OnScrolled;
+
+protected:
+    void InitScrollBarsParameters() override {
+        const win::TRect c = GetClientBounds();
+        SetScrollBarInfo(vcl::sbHorizontal, 0, ContentWidth - 1, 1, c.Width(), 0, true, true);
+        SetScrollBarInfo(vcl::sbVertical, 0, ContentHeight - 1, 1, c.Height(), 0, true, true);
+    }
+    bool CanHideScrollBar(vcl::TScrollBarKind) override { return true; }
+    void Scroll(vcl::TScrollBarKind kind, vcl::TScrollCode code, int32_t&) override {
+        Scrolls.push_back(std::string(kind == vcl::sbHorizontal ? "H" : "V") + std::to_string(int(code)));
+        if (OnScrolled)
+            OnScrolled();
+    }
+    void DoPaint() override {
+        GetCanvas()->GetBrush()->SetColor(vcl::clRed);
+        GetCanvas()->FillRect({0, 0, GetWidth(), GetHeight()});
+    }
 };
 
 } // namespace lftest
