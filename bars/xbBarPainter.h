@@ -820,14 +820,88 @@ class TxbBarItemControlOffice11Painter : public TxbBarItemControlFlatPainter {
 public:
     const char* ClassName() const override { return "TxbBarItemControlOffice11Painter"; }
     bool HandlesRarelyUsedBackground() const override { return true; }
-    bool HighlightsDropDownPart() const override { return false; }
+    // The drop-down part keeps its own highlight only with the colours derived from the system colours.
+    bool HighlightsDropDownPart() const override;
     int32_t GetGripIndent() const override { return 1 + GetOffice11GripExtra(); }
     int32_t GetFloatingBorderWidth() const override { return 3; }
     int32_t GetFloatingBorderHeight() const override { return 3; }
     int32_t GetFixedBarGripSize() const override { return 2; }
     bool HasThemedBackground() const override { return true; }
     win::TPoint GetDetachBarShrink() const override { return {2, 4}; }
+    int32_t GetComboButtonWidth(TCustomxbBarControl*, win::HDC, int32_t) const override { return 13; }
+    win::TSize GetSizeGripSize(const TxbBarManager* manager) const override;
+    vcl::TColor GetDropDownColor() const override;
+    win::HBRUSH GetStaticBrush() const override;
+    int32_t GetMenuItemExtra(TxbBarItemControl* control) const override;
+    // The family's own operations: the grip's dotted squares, and the grip's extra indent.
+    void DrawGripDots(win::HDC dc, const win::TRect& rect, bool vertical) const;
     int32_t GetOffice11GripExtra() const { return 2; }
+
+    // Colours and brushes, all from the Office-2003 colour set.
+    int32_t GetCaptionColor(TCustomxbBarControl* window, bool active) const override;
+    int32_t GetCaptionTextColor(TCustomxbBarControl* window) const override;
+    int32_t GetCaptionButtonColor(TCustomxbBarControl* window, int32_t state) const override;
+    win::HBRUSH GetBarBrush(const TxbBarManager* manager) const override;
+    win::HBRUSH GetBackgroundBrush(TCustomxbBarControl* window) const override;
+    win::HBRUSH GetSecondaryBrush(TCustomxbBarControl* window) const override;
+    win::HBRUSH GetFaceBrush(TCustomxbBarControl* window) const override;
+    win::HBRUSH GetSelectionBrush(TCustomxbBarControl* window) const override;
+    win::HBRUSH GetMenuBackgroundBrush() const override;
+    win::HBRUSH GetQuickMenuBrush() const override { return GetMenuBackgroundBrush(); }
+    // Menus cast a shadow; toolbars, docked or floating, do not.
+    bool HasShadow(TCustomxbBarControl* window) const override;
+    void GetItemColors(TxbBarItemControl* control, TxbItemDrawStates states, int32_t& textColor,
+                       win::HBRUSH& brush) const override;
+    vcl::TColor GetDisabledGlyphFadeColor(const TxbPaintWindow& w) const override;
+    void GetCaptionTextColors(bool enabled, bool selected, bool keepColor, win::COLORREF& top,
+                              win::COLORREF& under) const override;
+    void GetEditColors(const TxbPaintWindow& w, bool enabled, win::COLORREF& text,
+                       win::COLORREF& background) const override;
+
+    // Items.
+    bool DrawsOnSelection(const TxbPaintWindow& w, const TxbItemPaintState& s) const override;
+    void DrawButtonFace(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, win::TRect rect,
+                        win::HBRUSH brush) const override;
+    void DrawArrow(win::HDC dc, const win::TRect& rect, bool down, bool enabled, bool selected) const override;
+    void DrawArrowGlyph(win::HDC dc, const win::TRect& rect, int32_t size, bool down, bool enabled,
+                        bool selected) const override;
+    void DrawGlyphFrame(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool framed,
+                        win::TRect& rect) const override;
+    win::HBRUSH GetItemBackgroundBrush(const TxbPaintWindow& w, const TxbItemPaintState& s) const override;
+    void DrawTextButton(win::HDC dc, bool pressed, const std::string& text, const win::TRect& rect) const override;
+
+    // Bars, docks and menus.
+    void DrawDockBackground(TxbDockControl* dock, win::HDC dc, int32_t color, win::HBRUSH brush,
+                            const win::TRect& rect, const win::TRect& offsetRect) const override;
+    void DrawDockedBarBackground(TCustomxbBarControl* window, win::HDC dc, int32_t color, win::HBRUSH brush,
+                                 const win::TRect& rect, const win::TRect& offsetRect) const override;
+    void DrawFloatingBarBackground(TCustomxbBarControl* window, win::HDC dc, int32_t color, win::HBRUSH brush,
+                                   const win::TRect& rect, const win::TRect& offsetRect) const override;
+    void DrawFloatingBackground(TxbBarControl* window, win::HDC dc, int32_t color, win::HBRUSH brush,
+                                const win::TRect& rect) const override;
+    win::TRect GetDockedFrameWidths(TxbBarControl* window) const override;
+    void DrawSizeGrip(TxbBarControl* window, win::HDC dc, win::HBRUSH brush, const win::TRect& rect) const override;
+    void DrawStatusBarBorder(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+                             const win::TRect& rect) const override;
+    void PaintToolbarSeparator(const TxbPaintWindow& w, win::HDC dc, bool across, win::HBRUSH brush,
+                               const win::TRect& rect) const override;
+    void PaintCaptionButton(const TxbPaintWindow& w, win::HDC dc, int32_t state, const win::TRect& rect,
+                            bool active) const override;
+    // The rounded tab on the dock: the dock under its outer ring, the bar's gradient in the inner one.
+    void DrawDockedFrame(TxbBarControl* window, win::HDC dc, const win::TRect& rect) const override;
+    void PaintDockedFrame(const TxbPaintBar& bar, win::HDC dc, win::TRect rect) const override;
+    void PaintFloatingFrame(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush, int32_t borderWidth,
+                           win::TRect rect) const override;
+    void DrawDropDownListBorder(win::HDC dc, const win::TRect& rect) const override;
+    TxbMenuMetrics CalcMenuMetrics(int32_t rowHeight, int32_t textHeight) const override;
+    int32_t GetDetachBarHeight(const TxbPaintMenu& menu) const override;
+    void DrawMenuExpandArrow(const TxbPaintMenu& menu, win::HDC dc, bool hot, const win::TRect& rect) const override;
+
+    // Flat's own operations.
+    void FrameSelection(win::HDC dc, const win::TRect& rect) const override;
+    win::HBRUSH GetShadowBrush() const override;
+    void FrameWithManagerBrush(const TxbBarManager* manager, win::HDC dc, const win::TRect& rect) const override;
+    win::HBRUSH GetFlatShadowBrush() const override;
 
 private:
     friend const TxbBarItemControlPainter* Office11Painter();

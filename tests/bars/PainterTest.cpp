@@ -109,8 +109,9 @@ TEST(PainterFamiliesTest, YesNoAnswersOfEachFamily) {
          {false, false, false, true, false}},
         {"HasSplitDropDownHotTrack", [](auto* p) { return p->HasSplitDropDownHotTrack(); },
          {false, false, true, true, false}},
+        // Office11's answer follows its colour set, which is not themed here (Office11PainterTest has both).
         {"HighlightsDropDownPart", [](auto* p) { return p->HighlightsDropDownPart(); },
-         {true, true, true, false, true}},
+         {true, true, true, true, true}},
         {"HasThemedBackground", [](auto* p) { return p->HasThemedBackground(); }, {false, false, false, true, true}},
         {"UsesFlatSelection", [](auto* p) { return p->UsesFlatSelection(); }, {false, false, true, true, false}},
         {"HotTracksMark", [](auto* p) { return p->HotTracksMark(); }, {false, false, true, true, true}},

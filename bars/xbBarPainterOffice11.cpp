@@ -1,0 +1,578 @@
+// The Office-2003 look: gradient toolbars with rounded ends on a gradient dock, gradient hot and pressed buttons
+// framed by the highlight frame, dotted grips, menus whose brushes come from the shared colour set, and floating
+// toolbars with a coloured frame. Every colour comes from lookandfeel/xbOffice11.h. While the manager's visual
+// styles are on, the size grip, the status bar's border, the floating background and text buttons are the XP
+// family's.
+#include "bars/xbBarControl.h"
+#include "bars/xbBarDraw.h"
+#include "bars/xbBarItemControl.h"
+#include "bars/xbBarManager.h"
+#include "bars/xbBarSubMenu.h"
+#include "bars/xbBarPainter.h"
+#include "bars/xbBarToolbar.h"
+#include "bars/xbBars.h"
+#include "bars/xbDockControl.h"
+#include "lookandfeel/lkLookAndFeels.h"
+#include "lookandfeel/xbOffice11.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/User.h"
+
+namespace bars {
+
+namespace lf = lookandfeel;
+
+namespace {
+
+const TxbBarManager* O11ManagerOf(TCustomxbBarControl* window) { return window ? window->GetBarManager() : nullptr; }
+
+// The manager's visual-styles flag: the XP family draws the parts it is handed.
+bool O11VisualStylesOn(const TxbBarManager* manager) { return manager && manager->GetThemeActive(); }
+
+// One of the colour set's brushes, or a system brush while the set has no users.
+win::HBRUSH O11SetBrush(win::HBRUSH brush, int fallback) { return brush ? brush : win::GetSysColorBrush(fallback); }
+
+win::COLORREF O11Rgb(lf::TColor colour) { return win::COLORREF(vcl::ColorToRGB(colour)); }
+
+// The window rect of a bar window in its own window coordinates.
+win::TRect O11WindowBounds(TCustomxbBarControl* window) {
+    if (window->HandleAllocated()) {
+        win::TRect screen{};
+        win::GetWindowRect(window->GetHandle(), &screen);
+        return {0, 0, screen.Right - screen.Left, screen.Bottom - screen.Top};
+    }
+    const win::TRect client = window->GetClientRect();
+    return {0, 0, client.Right, client.Bottom};
+}
+
+// The client rect in window coordinates.
+win::TRect O11ClientInWindow(TCustomxbBarControl* window) {
+    const win::TPoint origin = window->GetBackgroundOrigin();
+    const win::TRect client = window->GetClientRect();
+    return {origin.X, origin.Y, origin.X + client.Right, origin.Y + client.Bottom};
+}
+
+// Maps a rect given in the background's window coordinates (offsetRect's) into the coordinates of rect.
+win::TRect O11MapFromOffset(const win::TRect& r, const win::TRect& rect, const win::TRect& offsetRect) {
+    const int32_t dx = rect.Left - offsetRect.Left, dy = rect.Top - offsetRect.Top;
+    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+
+// Runs paint with the device context clipped to rect, then restores the clip.
+template <typename Paint> void O11ClippedTo(win::HDC dc, const win::TRect& rect, Paint paint) {
+    const int saved = win::SaveDC(dc);
+    win::IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
+    paint();
+    win::RestoreDC(dc, saved);
+}
+
+bool O11IsVerticalWindow(TCustomxbBarControl* window) {
+    const TxbBarDockingStyle style = window->GetDockingStyle();
+    return style == dsLeft || style == dsRight;
+}
+
+// A toolbar that draws its own gradient when docked: one with a border that is not the main menu.
+bool O11HasBarGradient(TCustomxbBarControl* window) {
+    auto* toolbar = dynamic_cast<TxbBarControl*>(window);
+    const TxbBar* bar = toolbar ? toolbar->GetBar() : nullptr;
+    return bar && bar->GetBorderStyle() == bbsSingle && !bar->GetIsMainMenu();
+}
+
+// The pixel colour the two-stage bar gradient gives coordinate c of a gradient over [start, start + length).
+lf::TColor O11BarGradientAt(int32_t c, int32_t start, int32_t length) {
+    if (length <= 0)
+        return lf::BarLight;
+    const int32_t i = std::clamp(c - start, 0, length - 1);
+    return lf::TwoStageGradientColor(i, length, lf::BarLight, lf::BarDark, lf::Office11GradientPercent);
+}
+
+// The colour of a 50 % blend of two colours.
+lf::TColor O11Half(lf::TColor a, lf::TColor b) { return lf::MixColors(a, b, 50); }
+
+void O11SetPixelColor(win::HDC dc, int32_t x, int32_t y, lf::TColor colour) { win::SetPixel(dc, x, y, O11Rgb(colour)); }
+
+} // namespace
+
+// ---- Answers and metrics
+
+bool TxbBarItemControlOffice11Painter::HighlightsDropDownPart() const { return !lf::IsOffice11ThemedScheme(); }
+
+win::TSize TxbBarItemControlOffice11Painter::GetSizeGripSize(const TxbBarManager* manager) const {
+    if (O11VisualStylesOn(manager))
+        return XPPainter()->GetSizeGripSize(manager);
+    return TxbBarItemControlPainter::GetSizeGripSize(manager);
+}
+
+vcl::TColor TxbBarItemControlOffice11Painter::GetDropDownColor() const { return lf::DropDownColor; }
+
+win::HBRUSH TxbBarItemControlOffice11Painter::GetStaticBrush() const {
+    return O11SetBrush(lf::MarkShadowBrush, win::COLOR_BTNSHADOW);
+}
+
+int32_t TxbBarItemControlOffice11Painter::GetMenuItemExtra(TxbBarItemControl* control) const {
+    if (!control)
+        return 0;
+    vcl::TBitmap* glyph = control->GetGlyph();
+    vcl::TCustomImageList* images = control->GetImages(false);
+    const int32_t index = control->GetImageIndex();
+    if ((glyph && !glyph->GetEmpty()) || (images && index >= 0 && index < images->GetCount()))
+        return 0;
+    auto* menu = dynamic_cast<TxbBarSubMenuControl*>(control->GetWindow());
+    if (!menu)
+        return 0;
+    // The menu's text start: the side strip, the glyph column and its gap.
+    int32_t column = menu->GetMenuRowHeight();
+    AdjustMenuGlyphWidth(column);
+    return menu->GetBarSize() + column + 2;
+}
+
+void TxbBarItemControlOffice11Painter::DrawGripDots(win::HDC dc, const win::TRect& rect, bool vertical) const {
+    lf::DrawOffice11GripDots(dc, rect, vertical);
+}
+
+// ---- Colours and brushes
+
+int32_t TxbBarItemControlOffice11Painter::GetCaptionColor(TCustomxbBarControl*, bool) const {
+    return lf::FloatingCaptionColor;
+}
+
+int32_t TxbBarItemControlOffice11Painter::GetCaptionTextColor(TCustomxbBarControl*) const {
+    return lf::CaptionTextColor;
+}
+
+int32_t TxbBarItemControlOffice11Painter::GetCaptionButtonColor(TCustomxbBarControl*, int32_t state) const {
+    if (state == 1)
+        return lf::CaptionButtonHotColor;
+    if (state == 2)
+        return lf::CaptionButtonPressedColor;
+    return lf::CaptionTextColor;
+}
+
+win::HBRUSH TxbBarItemControlOffice11Painter::GetBarBrush(const TxbBarManager*) const {
+    return O11SetBrush(lf::CheckedFaceBrush, win::COLOR_BTNFACE);
+}
+
+win::HBRUSH TxbBarItemControlOffice11Painter::GetBackgroundBrush(TCustomxbBarControl*) const {
+    return GetMenuBackgroundBrush();
+}
+
+win::HBRUSH TxbBarItemControlOffice11Painter::GetSecondaryBrush(TCustomxbBarControl*) const {
+    return O11SetBrush(lf::PressedFaceBrush, win::COLOR_BTNFACE);
+}
+
+win::HBRUSH TxbBarItemControlOffice11Painter::GetFaceBrush(TCustomxbBarControl*) const {
+    return O11SetBrush(lf::DownFaceBrush, win::COLOR_BTNFACE);
+}
+
+win::HBRUSH TxbBarItemControlOffice11Painter::GetSelectionBrush(TCustomxbBarControl*) const {
+    return O11SetBrush(lf::SelectedFaceBrush, win::COLOR_HIGHLIGHT);
+}
+
+win::HBRUSH TxbBarItemControlOffice11Painter::GetMenuBackgroundBrush() const {
+    return O11SetBrush(lf::MenuBackgroundBrush, win::COLOR_WINDOW);
+}
+
+bool TxbBarItemControlOffice11Painter::HasShadow(TCustomxbBarControl* window) const {
+    if (!window || dynamic_cast<TxbBarControl*>(window))
+        return false;
+    return TxbBarItemControlFlatPainter::HasShadow(window);
+}
+
+void TxbBarItemControlOffice11Painter::GetItemColors(TxbBarItemControl* control, TxbItemDrawStates states,
+                                                     int32_t& textColor, win::HBRUSH& brush) const {
+    TCustomxbBarControl* window = control ? control->GetWindow() : nullptr;
+    if (!states.Contains(idsEnabled)) {
+        textColor = lf::Office11DisabledTextColor;
+        brush = win::GetSysColorBrush(win::COLOR_BTNFACE);
+    } else if (!states.Contains(idsSelected)) {
+        textColor = lf::Office11TextColor;
+        brush = window && window->GetBkBrush() ? window->GetBkBrush() : GetBackgroundBrush(window);
+    } else {
+        const bool pressed = states.Contains(idsPressed);
+        brush = pressed ? GetFaceBrush(window) : GetSelectionBrush(window);
+        if (lf::IsButtonFaceWhite())
+            textColor = int32_t(vcl::clWhite);
+        else if (pressed && !lf::IsOffice11ThemedScheme())
+            textColor = int32_t(0x80000000u | win::COLOR_HIGHLIGHTTEXT);
+        else
+            textColor = lf::Office11TextColor;
+    }
+}
+
+vcl::TColor TxbBarItemControlOffice11Painter::GetDisabledGlyphFadeColor(const TxbPaintWindow&) const {
+    return lf::MarkFrom[lf::omsNormal];
+}
+
+void TxbBarItemControlOffice11Painter::GetCaptionTextColors(bool enabled, bool selected, bool keepColor,
+                                                            win::COLORREF& top, win::COLORREF& under) const {
+    if (!enabled)
+        top = O11Rgb(lf::Office11DisabledTextColor);
+    else if (selected && !keepColor)
+        top = O11Rgb(lf::CaptionTextAltColor);
+    else
+        top = O11Rgb(lf::Office11TextColor);
+    under = top;
+}
+
+void TxbBarItemControlOffice11Painter::GetEditColors(const TxbPaintWindow&, bool enabled, win::COLORREF& text,
+                                                     win::COLORREF& background) const {
+    text = O11Rgb(enabled ? lf::Office11TextColor : lf::Office11DisabledTextColor);
+    background = win::GetSysColor(enabled ? win::COLOR_WINDOW : win::COLOR_BTNFACE);
+}
+
+// ---- Flat's own operations
+
+void TxbBarItemControlOffice11Painter::FrameSelection(win::HDC dc, const win::TRect& rect) const {
+    lf::FrameOffice11Highlight(dc, rect);
+}
+
+win::HBRUSH TxbBarItemControlOffice11Painter::GetShadowBrush() const {
+    return O11SetBrush(lf::MenuBorderBrush, win::COLOR_BTNSHADOW);
+}
+
+void TxbBarItemControlOffice11Painter::FrameWithManagerBrush(const TxbBarManager*, win::HDC dc,
+                                                             const win::TRect& rect) const {
+    win::FrameRect(dc, &rect, GetShadowBrush());
+}
+
+win::HBRUSH TxbBarItemControlOffice11Painter::GetFlatShadowBrush() const {
+    return O11SetBrush(lf::SeparatorDarkBrush, win::COLOR_BTNSHADOW);
+}
+
+// ---- Items
+
+bool TxbBarItemControlOffice11Painter::DrawsOnSelection(const TxbPaintWindow&, const TxbItemPaintState& s) const {
+    return s.Selected && lf::IsButtonFaceWhite();
+}
+
+void TxbBarItemControlOffice11Painter::DrawButtonFace(const TxbPaintWindow& w, win::HDC dc,
+                                                      const TxbItemPaintState& s, win::TRect rect,
+                                                      win::HBRUSH brush) const {
+    // A glyphless hot menu row that is not down: just the brush.
+    if (w.IsMenu && s.Selected && !s.Down && !s.HasGlyph) {
+        win::FillRect(dc, &rect, brush ? brush : w.Brush);
+        return;
+    }
+    const bool horizontal = w.Vertical; // the colours change along X on vertical toolbars
+    const bool quick = w.IsMenu && w.HasOwnBackground;
+    if (s.Down && s.OpensMenu && !quick) {
+        // The open button blends into its menu.
+        lf::FillGradientRect(dc, rect, lf::ItemFaceFrom, horizontal, lf::ItemFaceTo);
+    } else if (!w.IsMenu && (s.Pressed || s.Down || s.Selected)) {
+        lf::TColor from = lf::HotFaceFrom, to = lf::HotFaceTo;
+        if (s.Pressed || s.Down) {
+            if (s.Selected) {
+                from = lf::PressedFaceTo;
+                to = lf::PressedFaceFrom;
+            } else if (lf::PressedFaceFrom == lf::PressedFaceTo) {
+                from = to = lf::PressedFace;
+            } else {
+                from = lf::PressedFaceFrom;
+                to = lf::PressedFaceTo;
+            }
+        }
+        lf::FillGradientRect(dc, rect, from, horizontal, to);
+    } else {
+        DrawItemBackground(w, dc, s.Pressed || s.Down || s.Selected, brush, rect);
+    }
+    if (s.Down || (s.Selected && !w.IsMenu)) {
+        if (s.Down && s.OpensMenu)
+            DrawFlatButtonFace(w, dc, s, rect);
+        else if (s.Selected || s.Down)
+            FrameSelection(dc, rect);
+        else
+            win::FrameRect(dc, &rect, GetShadowBrush());
+        return;
+    }
+    const bool room = RectWidth(rect) >= w.GlyphSize + 2 && RectHeight(rect) >= w.GlyphSize + 2;
+    if (room)
+        FrameItemBackground(w, dc, s.Pressed || s.Selected || s.RarelyUsed, brush, rect);
+}
+
+void TxbBarItemControlOffice11Painter::DrawArrow(win::HDC dc, const win::TRect& rect, bool down, bool enabled,
+                                                 bool selected) const {
+    lf::DrawOffice11DropDownArrow(dc, rect, down, enabled, selected);
+}
+
+void TxbBarItemControlOffice11Painter::DrawArrowGlyph(win::HDC dc, const win::TRect& rect, int32_t size, bool down,
+                                                      bool enabled, bool selected) const {
+    lf::DrawOffice11Arrow(dc, rect, down, enabled, selected, size);
+}
+
+void TxbBarItemControlOffice11Painter::DrawGlyphFrame(const TxbPaintWindow& w, win::HDC dc,
+                                                      const TxbItemPaintState& s, bool framed,
+                                                      win::TRect& rect) const {
+    win::HBRUSH inside;
+    if (framed) {
+        FrameSelection(dc, rect);
+        inside = s.Pressed ? w.FaceBrush : w.SelectionBrush;
+    } else if (s.Enabled) {
+        win::FrameRect(dc, &rect, w.Brush);
+        inside = GetBarBrush(w.Manager);
+    } else {
+        lf::FrameRectColor(dc, rect, lf::Office11DisabledTextColor);
+        inside = win::GetSysColorBrush(win::COLOR_BTNFACE);
+    }
+    win::InflateRect(&rect, -1, -1);
+    win::FillRect(dc, &rect, inside ? inside : w.Brush);
+}
+
+win::HBRUSH TxbBarItemControlOffice11Painter::GetItemBackgroundBrush(const TxbPaintWindow& w,
+                                                                    const TxbItemPaintState& s) const {
+    if (w.IsMenu && !s.Selected)
+        return w.Brush;
+    return TxbBarItemControlFlatPainter::GetItemBackgroundBrush(w, s);
+}
+
+void TxbBarItemControlOffice11Painter::DrawTextButton(win::HDC dc, bool pressed, const std::string& text,
+                                                      const win::TRect& rect) const {
+    // Text buttons have no window to ask: the theme state the manager's flag follows decides.
+    if (lf::AreThemesAvailable(lf::XPBarStyleElements))
+        XPPainter()->DrawTextButton(dc, pressed, text, rect);
+    else
+        TxbBarItemControlFlatPainter::DrawTextButton(dc, pressed, text, rect);
+}
+
+// ---- Docks and bar backgrounds
+
+void TxbBarItemControlOffice11Painter::DrawDockBackground(TxbDockControl* dock, win::HDC dc, int32_t color,
+                                                          win::HBRUSH brush, const win::TRect& rect,
+                                                          const win::TRect& offsetRect) const {
+    vcl::TBitmap* cache = dock ? dock->GetBackgroundCache() : nullptr;
+    if (!cache) {
+        TxbBarItemControlFlatPainter::DrawDockBackground(dock, dc, color, brush, rect, offsetRect);
+        return;
+    }
+    const win::TRect client = dock->GetClientRect();
+    if (cache->GetEmpty() || cache->GetWidth() != client.Right || cache->GetHeight() != client.Bottom) {
+        cache->SetSize(client.Right, client.Bottom);
+        win::HDC cacheDc = cache->GetCanvas()->GetHandle();
+        switch (dock->GetAlign()) {
+        case vcl::alLeft: lf::FillRectColor(cacheDc, client, lf::DockLight); break;
+        case vcl::alRight: lf::FillRectColor(cacheDc, client, lf::DockDark); break;
+        default: lf::FillGradientRect(cacheDc, client, lf::DockLight, true, lf::DockDark); break;
+        }
+    }
+    win::BitBlt(dc, rect.Left, rect.Top, RectWidth(rect), RectHeight(rect), cache->GetCanvas()->GetHandle(),
+                offsetRect.Left, offsetRect.Top, win::SRCCOPY);
+}
+
+void TxbBarItemControlOffice11Painter::DrawDockedBarBackground(TCustomxbBarControl* window, win::HDC dc,
+                                                               int32_t color, win::HBRUSH brush,
+                                                               const win::TRect& rect,
+                                                               const win::TRect& offsetRect) const {
+    if (!window || !O11HasBarGradient(window) || window->HasOwnBackground()) {
+        TxbBarItemControlFlatPainter::DrawDockedBarBackground(window, dc, color, brush, rect, offsetRect);
+        return;
+    }
+    // One gradient across the bar over the whole window less a pixel at both sides, in window coordinates.
+    const bool vertical = O11IsVerticalWindow(window);
+    win::TRect gradient = O11WindowBounds(window);
+    if (vertical)
+        win::InflateRect(&gradient, -1, 0);
+    else
+        win::InflateRect(&gradient, 0, -1);
+    O11ClippedTo(dc, rect, [&] {
+        lf::FillTwoStageGradientRect(dc, O11MapFromOffset(gradient, rect, offsetRect), lf::BarLight, vertical,
+                                     lf::BarDark);
+    });
+}
+
+void TxbBarItemControlOffice11Painter::DrawFloatingBarBackground(TCustomxbBarControl* window, win::HDC dc,
+                                                                 int32_t color, win::HBRUSH brush,
+                                                                 const win::TRect& rect,
+                                                                 const win::TRect& offsetRect) const {
+    const TxbBarManager* manager = O11ManagerOf(window);
+    vcl::TBitmap* bitmap = manager && manager->GetBackgrounds() ? manager->GetBackgrounds()->GetBar() : nullptr;
+    if (!window || window->IsQuickCustomizingMenu() || (bitmap && !bitmap->GetEmpty())) {
+        TxbBarItemControlFlatPainter::DrawFloatingBarBackground(window, dc, color, brush, rect, offsetRect);
+        return;
+    }
+    // Top to bottom over the client rect; the frame strips above and below take its end colours.
+    const win::TRect client = O11MapFromOffset(O11ClientInWindow(window), rect, offsetRect);
+    O11ClippedTo(dc, rect, [&] {
+        lf::FillRectColor(dc, {rect.Left, rect.Top, rect.Right, client.Top}, lf::BarLight);
+        lf::FillRectColor(dc, {rect.Left, client.Bottom, rect.Right, rect.Bottom}, lf::BarDark);
+        lf::FillGradientRect(dc, {rect.Left, client.Top, rect.Right, client.Bottom}, lf::BarLight, false,
+                             lf::BarDark);
+    });
+}
+
+void TxbBarItemControlOffice11Painter::DrawFloatingBackground(TxbBarControl* window, win::HDC dc, int32_t color,
+                                                              win::HBRUSH brush, const win::TRect& rect) const {
+    if (O11VisualStylesOn(O11ManagerOf(window)))
+        XPPainter()->DrawFloatingBackground(window, dc, color, brush, rect);
+    else
+        TxbBarItemControlFlatPainter::DrawFloatingBackground(window, dc, color, brush, rect);
+}
+
+win::TRect TxbBarItemControlOffice11Painter::GetDockedFrameWidths(TxbBarControl* window) const {
+    const TxbBar* bar = window ? window->GetBar() : nullptr;
+    if (!bar || !bar->GetIsMainMenu())
+        return GetDockedBorderRect();
+    // The main menu keeps 2 pixels at the ends of the bar only.
+    if (O11IsVerticalWindow(window))
+        return {2, 0, 2, 0};
+    return {0, 2, 0, 2};
+}
+
+void TxbBarItemControlOffice11Painter::DrawSizeGrip(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+                                                    const win::TRect& rect) const {
+    if (O11VisualStylesOn(O11ManagerOf(window)))
+        XPPainter()->DrawSizeGrip(window, dc, brush, rect);
+    else
+        TxbBarItemControlFlatPainter::DrawSizeGrip(window, dc, brush, rect);
+}
+
+void TxbBarItemControlOffice11Painter::DrawStatusBarBorder(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+                                                           const win::TRect& rect) const {
+    if (O11VisualStylesOn(O11ManagerOf(window)))
+        XPPainter()->DrawStatusBarBorder(window, dc, brush, rect);
+    else
+        TxbBarItemControlFlatPainter::DrawStatusBarBorder(window, dc, brush, rect);
+}
+
+// ---- Toolbar parts
+
+void TxbBarItemControlOffice11Painter::PaintToolbarSeparator(const TxbPaintWindow& w, win::HDC dc, bool across,
+                                                            win::HBRUSH brush, const win::TRect& rect) const {
+    DrawItemBackground(w, dc, false, brush, rect);
+    const int32_t offset = GetSeparatorLineOffset();
+    const win::HBRUSH dark = GetFlatShadowBrush();
+    const win::HBRUSH light = O11SetBrush(lf::SeparatorLightBrush, win::COLOR_BTNHIGHLIGHT);
+    if (across || w.Vertical) {
+        const int32_t y = rect.Top + offset;
+        const win::TRect line{rect.Left + 3, y, rect.Right - 4, y + 1};
+        const win::TRect lower{rect.Left + 4, y + 1, rect.Right - 3, y + 2};
+        win::FillRect(dc, &line, dark);
+        win::FillRect(dc, &lower, light);
+    } else {
+        const int32_t x = rect.Left + offset;
+        const win::TRect line{x, rect.Top + 3, x + 1, rect.Bottom - 4};
+        const win::TRect right{x + 1, rect.Top + 4, x + 2, rect.Bottom - 3};
+        win::FillRect(dc, &line, dark);
+        win::FillRect(dc, &right, light);
+    }
+}
+
+void TxbBarItemControlOffice11Painter::PaintCaptionButton(const TxbPaintWindow&, win::HDC dc, int32_t state,
+                                                         const win::TRect& rect, bool active) const {
+    if (state == 0) {
+        lf::FillRectColor(dc, rect, GetCaptionColor(nullptr, active));
+        return;
+    }
+    FrameSelection(dc, rect);
+    win::TRect inner = rect;
+    win::InflateRect(&inner, -1, -1);
+    lf::FillRectColor(dc, inner, state == 1 ? lf::HotFaceFrom : lf::HotFaceTo);
+}
+
+void TxbBarItemControlOffice11Painter::DrawDockedFrame(TxbBarControl* window, win::HDC dc,
+                                                       const win::TRect& rect) const {
+    const TxbBar* bar = window ? window->GetBar() : nullptr;
+    if (!bar) {
+        TxbBarItemControlFlatPainter::DrawDockedFrame(window, dc, rect);
+        return;
+    }
+    // The dock under the whole frame first: the main menu's end strips, and the tab's outer ring.
+    TxbBarItemControlPainter::DrawDockedBarBackground(window, dc, int32_t(vcl::clBtnFace), nullptr, rect, rect);
+    if (bar->GetIsMainMenu())
+        return;
+    // The inner ring is the bar's gradient.
+    win::TRect inner = rect;
+    win::InflateRect(&inner, -1, -1);
+    O11ClippedTo(dc, inner, [&] {
+        const int saved = win::SaveDC(dc);
+        win::ExcludeClipRect(dc, inner.Left + 1, inner.Top + 1, inner.Right - 1, inner.Bottom - 1);
+        DrawDockedBarBackground(window, dc, int32_t(vcl::clBtnFace), nullptr, inner, inner);
+        win::RestoreDC(dc, saved);
+    });
+    PaintDockedFrame(MakePaintBar(window), dc, rect);
+}
+
+void TxbBarItemControlOffice11Painter::PaintDockedFrame(const TxbPaintBar& bar, win::HDC dc, win::TRect rect) const {
+    // rect is the window rect, its outer ring showing the dock and its inner ring the bar's gradient: the far
+    // edges get a BarBorder line, the corners are rounded with BarShadow blended into the gradient, and the
+    // outermost corner pixels keep the dock.
+    const bool vertical = bar.IsVertical();
+    const int32_t w = RectWidth(rect), h = RectHeight(rect);
+    const int32_t start = vertical ? rect.Left + 1 : rect.Top + 1;
+    const int32_t length = (vertical ? w : h) - 2;
+    auto gradientAt = [&](int32_t x, int32_t y) { return O11BarGradientAt(vertical ? x : y, start, length); };
+    const int32_t l = rect.Left, t = rect.Top, r = rect.Right - 1, b = rect.Bottom - 1;
+    if (w >= 6 && h >= 6) {
+        lf::FillRectColor(dc, {l + 2, b, r - 1, b + 1}, lf::BarBorder);
+        lf::FillRectColor(dc, {r, t + 2, r + 1, b - 1}, lf::BarBorder);
+        O11SetPixelColor(dc, r - 1, b - 1, lf::BarShadow);
+        O11SetPixelColor(dc, r - 1, b, O11Half(lf::BarShadow, gradientAt(r - 1, b - 1)));
+        O11SetPixelColor(dc, r, b - 1, O11Half(lf::BarShadow, gradientAt(r - 1, b - 1)));
+        O11SetPixelColor(dc, l + 1, b, O11Half(lf::BarShadow, gradientAt(l + 1, b - 1)));
+        O11SetPixelColor(dc, r, t + 1, O11Half(lf::BarShadow, gradientAt(r - 1, t + 1)));
+    }
+    if (bar.CanMove) {
+        // The grip: 3 pixels thick from the grip indent, shortened by 3 at both ends, inside the 2-pixel frame.
+        win::TRect inner = rect;
+        win::InflateRect(&inner, -2, -2);
+        const int32_t indent = GetGripIndent();
+        const win::TRect grip = vertical ? win::TRect{inner.Left + 3, inner.Top + indent, inner.Right - 3,
+                                                      inner.Top + indent + 3}
+                                         : win::TRect{inner.Left + indent, inner.Top + 3, inner.Left + indent + 3,
+                                                      inner.Bottom - 3};
+        DrawGripDots(dc, grip, !vertical);
+    }
+}
+
+void TxbBarItemControlOffice11Painter::PaintFloatingFrame(const TxbPaintBar&, win::HDC dc, win::HBRUSH, int32_t,
+                                                          win::TRect rect) const {
+    lf::FrameRectColor(dc, rect, lf::FloatingBorder);
+    win::InflateRect(&rect, -1, -1);
+    lf::FrameRectColor(dc, rect, lf::FloatingBorder);
+    win::InflateRect(&rect, -1, -1);
+    lf::FrameRectColor(dc, rect, lf::FloatingInnerBorder);
+    // Rounded corners: the inner ring's corner pixels in the outer colour.
+    for (auto [x, y] : {std::pair{rect.Left, rect.Top}, std::pair{rect.Right - 1, rect.Top},
+                        std::pair{rect.Left, rect.Bottom - 1}, std::pair{rect.Right - 1, rect.Bottom - 1}})
+        O11SetPixelColor(dc, x, y, lf::FloatingBorder);
+}
+
+void TxbBarItemControlOffice11Painter::DrawDropDownListBorder(win::HDC dc, const win::TRect& rect) const {
+    win::TRect r = rect;
+    win::FrameRect(dc, &r, GetShadowBrush());
+    win::InflateRect(&r, -1, -1);
+    win::FrameRect(dc, &r, GetMenuBackgroundBrush());
+}
+
+// ---- Menus
+
+TxbMenuMetrics TxbBarItemControlOffice11Painter::CalcMenuMetrics(int32_t rowHeight, int32_t textHeight) const {
+    TxbMenuMetrics m = TxbBarItemControlFlatPainter::CalcMenuMetrics(rowHeight, textHeight);
+    if (lf::SubMenuExpandBitmap && !lf::SubMenuExpandBitmap->GetEmpty())
+        m.ExpandRowHeight = lf::SubMenuExpandBitmap->GetHeight() + 2;
+    return m;
+}
+
+int32_t TxbBarItemControlOffice11Painter::GetDetachBarHeight(const TxbPaintMenu& menu) const {
+    return GetMenuHalfTextHeight(menu) + 5;
+}
+
+void TxbBarItemControlOffice11Painter::DrawMenuExpandArrow(const TxbPaintMenu& menu, win::HDC dc, bool hot,
+                                                           const win::TRect& rect) const {
+    vcl::TBitmap* glyph = lf::SubMenuExpandBitmap;
+    if (!glyph || glyph->GetEmpty()) {
+        TxbBarItemControlFlatPainter::DrawMenuExpandArrow(menu, dc, hot, rect);
+        return;
+    }
+    // Centred across the rect shrunk by 1, drawn transparently over what lies there.
+    win::TRect area = rect;
+    win::InflateRect(&area, -1, -1);
+    const int32_t x = area.Left + (RectWidth(area) - glyph->GetWidth()) / 2;
+    TxbGlyphDrawParams params;
+    params.Area = {x, area.Top, x + glyph->GetWidth(), area.Top + glyph->GetHeight()};
+    params.GlyphRect = params.Area;
+    params.KeepBackground = true;
+    params.Bitmap = glyph;
+    bars::DrawItemGlyph(dc, params);
+}
+
+} // namespace bars
