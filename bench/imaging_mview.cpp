@@ -105,7 +105,8 @@ void BM_MViewPaintGrid(benchmark::State& state) {
         // One layout at the end instead of one an insert.
         b.View->LockPaint();
         for (int32_t i = 0; i < 1000; ++i) {
-            thumb.Fill(i * 2654435);
+            // A colour of its own per cell (computed unsigned: a signed product overflows past cell 809).
+            thumb.Fill(int32_t((uint32_t(i) * 2654435u) & 0xFFFFFFu));
             b.View->InsertImage(i);
             b.View->SetImageBitmap(i, &thumb);
         }

@@ -51,6 +51,7 @@ void TIKVirtualDIBList::ResetFile() {
 void TIKVirtualDIBList::ApplyFileSize() {
     if (FMapping->IsOpen()) {
         UnmapAll();
+        UnmapWindows();
         FMapping->SetSize(FFileSize);
     } else {
         Clear();
@@ -61,6 +62,7 @@ void TIKVirtualDIBList::ApplyFileSize() {
 void TIKVirtualDIBList::Clear() {
     FCheckedOut.clear();
     UnmapAll();
+    UnmapWindows();
     FEntries.clear();
     FFreeBlocks.clear();
     FMapping->Close();
@@ -72,13 +74,71 @@ void TIKVirtualDIBList::SetMaxMapped(int32_t value) {
 }
 
 uint8_t* TIKVirtualDIBList::MapBlock(uint64_t offset, size_t size) {
-    return FMapping->MapView(offset, size);
+    if (size == 0)
+        return nullptr;
+    const uint64_t start = offset - offset % MapWindowBytes;
+    const bool oneBlock = offset + size > start + MapWindowBytes;
+    auto window = std::find_if(FWindows.begin(), FWindows.end(), [&](const TWindow& w) {
+        return !w.OneBlock && !oneBlock && w.Offset == start && offset + size <= w.Offset + w.Length;
+    });
+    if (window == FWindows.end()) {
+        // A window ends at the file's end: the file only grows with every window unmapped.
+        const uint64_t from = oneBlock ? offset : start;
+        const uint64_t fileSize = FMapping->GetSize();
+        if (offset + size > fileSize)
+            return nullptr;
+        const uint64_t length = oneBlock ? size : std::min(MapWindowBytes, fileSize - start);
+        uint8_t* base = FMapping->MapView(from, size_t(length));
+        if (!base)
+            return nullptr;
+        FWindows.push_back({from, length, base, 0, 0, oneBlock});
+        window = FWindows.end() - 1;
+    }
+    ++window->Users;
+    window->LastUse = ++FWindowClock;
+    return window->Base + (offset - window->Offset);
+}
+
+void TIKVirtualDIBList::UnmapBlock(uint8_t* view) {
+    auto window = std::find_if(FWindows.begin(), FWindows.end(), [&](const TWindow& w) {
+        return view >= w.Base && view < w.Base + w.Length;
+    });
+    if (window == FWindows.end())
+        return;
+    if (--window->Users > 0)
+        return;
+    if (window->OneBlock) {
+        FMapping->UnmapView(window->Base);
+        FWindows.erase(window);
+        return;
+    }
+    // Idle windows stay mapped for the blocks opened next; past IdleWindows of them the least recently
+    // used goes.
+    int32_t idle = 0;
+    auto oldest = FWindows.end();
+    for (auto w = FWindows.begin(); w != FWindows.end(); ++w) {
+        if (w->Users > 0)
+            continue;
+        ++idle;
+        if (oldest == FWindows.end() || w->LastUse < oldest->LastUse)
+            oldest = w;
+    }
+    if (idle > IdleWindows) {
+        FMapping->UnmapView(oldest->Base);
+        FWindows.erase(oldest);
+    }
+}
+
+void TIKVirtualDIBList::UnmapWindows() {
+    for (const TWindow& w : FWindows)
+        FMapping->UnmapView(w.Base);
+    FWindows.clear();
 }
 
 void TIKVirtualDIBList::Unmap(TIKVirtualDIBEntry* entry) {
     if (!entry->View)
         return;
-    FMapping->UnmapView(entry->View);
+    UnmapBlock(entry->View);
     entry->View = nullptr;
     FMapped.erase(std::remove(FMapped.begin(), FMapped.end(), entry), FMapped.end());
 }

@@ -1,7 +1,9 @@
 // TIKVirtualDIBList: any number of images kept as device-independent bitmaps in one memory-mapped temporary
 // file. Each image takes a block of whole 65536-byte units (a 40-byte header, two colour entries, then the
-// rows bottom-up, each padded to 4 bytes); only MaxMapped blocks are mapped at a time, the least recently
-// used going first. An image can be checked out as a class-library TBitmap and checked back in, its pixels
+// rows bottom-up, each padded to 4 bytes); only MaxMapped blocks are open at a time, the least recently
+// used closing first. Blocks are opened inside windows of the file mapped MapWindowBytes at a time and kept
+// mapped while idle (up to IdleWindows of them), so that closing and opening the blocks of a grid painted
+// over and over costs no system call and no flush of the address translations. An image can be checked out as a class-library TBitmap and checked back in, its pixels
 // written back or not. Freed blocks are reused first-fit; the file grows in steps that follow the image sizes.
 #pragma once
 
@@ -37,6 +39,10 @@ public:
     // The header and the two colour entries before the rows of a block.
     static constexpr int32_t HeaderBytes = 48;
     static constexpr int32_t BlockUnit = 65536;
+    // The file is mapped in windows of this many bytes (blocks that cross a window's end get a view of
+    // their own); at most IdleWindows windows no open block uses stay mapped.
+    static constexpr uint64_t MapWindowBytes = uint64_t(8) << 20;
+    static constexpr int32_t IdleWindows = 16;
 
     TIKVirtualDIBList();
     ~TIKVirtualDIBList() override;
@@ -87,6 +93,8 @@ public:
     // Values below 1 count as 1.
     void SetMaxMapped(int32_t value);
     int32_t GetMappedCount() const { return int32_t(FMapped.size()); }
+    // Windows of the file mapped now, used by an open block or idle.
+    int32_t GetWindowCount() const { return int32_t(FWindows.size()); }
     uint64_t GetFileSize() const { return FFileSize; }
     uint64_t GetNextOffset() const { return FNextOffset; }
     int32_t GetGrowStep() const { return FGrowStep; }
@@ -94,13 +102,25 @@ public:
     const std::string& GetFileName() const { return FMapping->GetFileName(); }
 
 protected:
-    // Maps size bytes of the file at offset: every block is mapped through here.
+    // Maps size bytes of the file at offset: every block is opened through here (inside a window of the file,
+    // mapped when none holds it yet).
     virtual uint8_t* MapBlock(uint64_t offset, size_t size);
+    // Ends the use of a view MapBlock gave.
+    void UnmapBlock(uint8_t* view);
 
 private:
     struct TFreeBlock {
         uint64_t Offset;
         int32_t Size;
+    };
+    // A mapped range of the file: a window, or the view of one block that crosses a window's end.
+    struct TWindow {
+        uint64_t Offset;
+        uint64_t Length;
+        uint8_t* Base;
+        int32_t Users;
+        uint64_t LastUse;
+        bool OneBlock;
     };
     struct TCheckedOut {
         TIKVirtualDIBEntry* Entry;
@@ -115,6 +135,8 @@ private:
     void ApplyFileSize();
     void Unmap(TIKVirtualDIBEntry* entry);
     void UnmapAll();
+    // Unmaps every window; no block is open.
+    void UnmapWindows();
     // The entry's checked-out record, or the end.
     std::vector<TCheckedOut>::iterator CheckedOutOf(const TIKVirtualDIBEntry* entry);
     std::vector<TCheckedOut>::iterator CheckedOutOf(const vcl::TBitmap* bitmap);
@@ -124,6 +146,8 @@ private:
     uint64_t FFileSize = BlockUnit;
     std::vector<std::unique_ptr<TIKVirtualDIBEntry>> FEntries;
     std::vector<TIKVirtualDIBEntry*> FMapped; // least recently used first
+    std::vector<TWindow> FWindows;
+    uint64_t FWindowClock = 0;
     std::vector<TFreeBlock> FFreeBlocks;
     uint64_t FNextOffset = 0;
     int32_t FGrowStep = BlockUnit;

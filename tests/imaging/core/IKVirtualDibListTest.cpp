@@ -112,6 +112,32 @@ TEST(IKVirtualDIBList, MapsAtMostMaxMappedLeastRecentlyUsedFirst) {
     EXPECT_EQ(list.GetMappedCount(), 1);
 }
 
+TEST(IKVirtualDIBList, BlocksOpenInsideWindowsThatStayMapped) {
+    TIKVirtualDIBList list;
+    list.SetMaxMapped(1);
+    std::vector<TIKVirtualDIBEntry*> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back(list.AddEntry(100, 100, 24));
+    // 40 blocks of 64 KiB lie in one window: opening each in turn, again and again, maps nothing new.
+    for (int round = 0; round < 3; ++round)
+        for (TIKVirtualDIBEntry* e : entries) {
+            list.ImagePixels(e)[0] = uint8_t(list.IndexOf(e));
+            EXPECT_EQ(list.GetMappedCount(), 1);
+        }
+    EXPECT_EQ(list.GetWindowCount(), 1);
+    for (TIKVirtualDIBEntry* e : entries)
+        EXPECT_EQ(list.ImagePixels(e)[0], uint8_t(list.IndexOf(e)));
+    // A block crossing a window's end has a view of its own, gone when the block closes.
+    TIKVirtualDIBEntry* large = list.AddEntry(2000, 2000, 24); // 12 MB: grows the file, which unmaps all
+    ASSERT_NE(large, nullptr);
+    list.ImageWidth(entries[0]);
+    EXPECT_EQ(list.GetWindowCount(), 1);
+    list.ImageWidth(large);
+    EXPECT_EQ(list.GetWindowCount(), 2); // the idle window and the large block's view
+    list.ImageWidth(entries[1]);
+    EXPECT_EQ(list.GetWindowCount(), 1);
+}
+
 TEST(IKVirtualDIBList, ReleasedBlocksAreReusedAndAnEmptyListShrinks) {
     TIKVirtualDIBList list;
     TIKVirtualDIBEntry* a = list.AddEntry(100, 100, 24);
