@@ -15,6 +15,7 @@
 #include "platform/win/user/Keys.h"
 #include "tests/imaging/core/IKMViewFixture.h"
 
+#include <cstring>
 #include <fstream>
 #include <map>
 
@@ -92,6 +93,49 @@ TEST_F(ImageKitMViewTest, ClicksAndShiftClicks) {
     Click(CellMiddle(7).X, CellMiddle(7).Y);
     Key(win::VK_SHIFT, false);
     EXPECT_EQ(MultiSelection(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(ImageKitMViewTest, DraggingOverCellsSelectsTheRunFromThePressedEntry) {
+    AddImages(9);
+    View->SetGridWidth(3);
+    View->SetThumbWidth(60);
+    View->SetThumbHeight(40);
+    View->SetEnableMultiSelect(true);
+    struct Case {
+        bool region;
+        int32_t from;               // -1: the press lands in the gap above entry 0
+        std::vector<int32_t> path;  // cells the pointer passes with the button held, in order
+        std::vector<int32_t> selection;
+        int32_t selected;
+    };
+    for (const Case& c : {Case{false, 1, {2, 5}, {1, 2, 3, 4, 5}, 5}, Case{false, 4, {5, 3}, {3, 4}, 3},
+                          Case{false, 7, {5, 2}, {2, 3, 4, 5, 6, 7}, 2}, Case{true, 1, {2, 5}, {1, 2, 4, 5}, 5},
+                          Case{true, 8, {4}, {4, 5, 7, 8}, 4}, Case{false, -1, {2}, {0, 1, 2}, 2}}) {
+        View->SetMultiSelectionOptions(c.region ? TIKMultiSelectionOptions{ikmoRegion} : TIKMultiSelectionOptions{});
+        View->Deselect();
+        std::vector<int32_t> selects;
+        View->OnImageSelect = [&](vcl::TObject*, int32_t idx) { selects.push_back(idx); };
+        const win::TPoint down = c.from >= 0 ? CellMiddle(c.from) : win::TPoint{CellMiddle(0).X, 1};
+        Mouse(MouseAction::LeftDown, down.X, down.Y);
+        win::TPoint at = down;
+        for (int32_t cell : c.path) {
+            // Through the gap before the cell: a pointer over no entry changes nothing.
+            at = CellMiddle(cell);
+            Mouse(MouseAction::Move, at.X, View->ImageY(cell) - View->GetViewY() - 2);
+            Mouse(MouseAction::Move, at.X, at.Y);
+        }
+        Mouse(MouseAction::LeftUp, at.X, at.Y);
+        EXPECT_EQ(MultiSelection(), c.selection) << c.region << " from " << c.from;
+        EXPECT_EQ(View->GetSelectedImage(), c.selected) << c.region << " from " << c.from;
+        // Each cell reached is announced; the release after a drag selects nothing more.
+        ASSERT_FALSE(selects.empty());
+        EXPECT_EQ(selects.back(), c.selected);
+        View->OnImageSelect = nullptr;
+    }
+    // A press and release on one cell is a click, not a drag: that entry alone.
+    View->SetMultiSelectionOptions({});
+    Click(CellMiddle(6).X, CellMiddle(6).Y);
+    EXPECT_EQ(MultiSelection(), std::vector<int32_t>{6});
 }
 
 TEST_F(ImageKitMViewTest, DeletingKeepsTheSelectedImage) {
@@ -325,6 +369,61 @@ TEST_F(ImageKitMViewTest, ThumbnailsFitTheCell) {
     View->SetEnlargeThumbnails(false);
     View->SetImageBitmap(1, MViewSolid(40, 20, 0x123456).get());
     EXPECT_EQ(View->GetStoredWidth(1), 40);
+}
+
+// A one-bit image of w x h whose columns alternate white and black (pixel 0 white), or whose top half is
+// white when striped is false.
+std::unique_ptr<TIKBitmap> OneBit(int32_t w, int32_t h, bool striped) {
+    auto b = std::make_unique<TIKBitmap>();
+    b->Allocate(w, h, ikbf1Bit);
+    for (int32_t y = 0; y < h; ++y)
+        std::memset(b->ScanLine(y), striped ? 0xAA : y < h / 2 ? 0xFF : 0x00, size_t(b->RowLength()));
+    return b;
+}
+
+TEST_F(ImageKitMViewTest, OneBitImagesAreReducedToGray) {
+    // Stored as thumbnails: a 200 x 100 one-bit picture becomes a 100 x 50 24-bit one by box averaging:
+    // column j reads source columns 2j - 1 .. 2j + 1 (from 0 for j = 0), so the first averages white and
+    // black (255 / 2 = 127) and every other black, white, black (255 / 3 = 85). One of the cell's own size
+    // stays one-bit.
+    View->SetStoreType(iktThumb);
+    View->InsertImage(0);
+    View->InsertImage(1);
+    View->SetImageBitmap(0, OneBit(200, 100, true).get());
+    View->SetImageBitmap(1, OneBit(100, 50, false).get());
+    EXPECT_EQ(View->GetStoredWidth(0), 100);
+    EXPECT_EQ(View->GetStoredHeight(0), 50);
+    vcl::TBitmap* thumb = View->GetImageBitmap(0);
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->GetPixelFormat(), vcl::pf24bit);
+    for (int32_t y : {0, 25, 49})
+        for (int32_t x : {0, 1, 50, 99}) {
+            EXPECT_EQ(MViewPixel(*thumb, x, y), x == 0 ? 0x7F7F7F : 0x555555) << x << "," << y;
+        }
+    vcl::TBitmap* same = View->GetImageBitmap(1);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->GetPixelFormat(), vcl::pf1bit);
+
+    // Stored at their size and drawn: the striped picture reduced into its 100-pixel cell shows the same gray
+    // away from its first column, with or without display copies; the small one at its size white over black.
+    View->SetStoreType(iktNormal);
+    View->SetGridWidth(2);
+    View->SetBackground(0x0000FF);
+    View->SetImageBitmap(0, OneBit(200, 100, true).get());
+    View->SetImageBitmap(1, OneBit(40, 20, false).get());
+    for (bool copies : {true, false}) {
+        View->SetStoreDisplayCopies(copies);
+        View->Update();
+        vcl::TBitmap out;
+        out.SetPixelFormat(vcl::pf24bit);
+        out.SetSize(250, 200);
+        View->PaintTo(out.GetCanvas());
+        const win::TPoint gray = CellMiddle(0), small = CellMiddle(1);
+        for (int32_t d : {-20, 0, 20})
+            EXPECT_EQ(MViewPixel(out, gray.X + d, gray.Y + d / 4), 0x555555) << d << " copies " << copies;
+        EXPECT_EQ(MViewPixel(out, small.X - 15, small.Y - 3), 0xFFFFFF) << copies;
+        EXPECT_EQ(MViewPixel(out, small.X + 15, small.Y + 3), 0x000000) << copies;
+    }
 }
 
 TEST_F(ImageKitMViewTest, EntriesLoadFromTheirFilesWhenDrawn) {
