@@ -54,7 +54,7 @@ private:
 class TInputControl : public lftest::TContentControlBase {
 public:
     using TContentControlBase::TContentControlBase;
-    bool OwnDragAndDrop = false, Immediate = false;
+    bool OwnDragAndDrop = false, Immediate = false, AcceptsDrags = true;
     std::vector<std::string> Log;
 
     void UseRecordingObject() {
@@ -67,6 +67,7 @@ public:
 
 protected:
     bool StartDragAndDrop(const vcl::TPoint& p) override { return OwnDragAndDrop && p.X < GetWidth() / 2; }
+    bool AcceptsDragObject(vcl::TDragObject*) override { return AcceptsDrags; }
     void AddChildComponent(TlkControlChildComponent* child) override {
         Log.push_back("add");
         TlkControl::AddChildComponent(child);
@@ -450,6 +451,16 @@ TEST_F(ControlInputTest, ADragBetweenTwoControlsRunsStartOverDropEndAndEscapeCan
     EXPECT_EQ(log, (std::vector<std::string>{"start", "over", "over", "end on nothing"}));
     EXPECT_FALSE(C->Dragging());
     EXPECT_EQ(CurrentDragObject(), nullptr);
+    // A drag object the control does not accept cancels the drag as it starts (ASan: the object is freed).
+    log.clear();
+    C->AcceptsDrags = false;
+    begin();
+    EXPECT_EQ(log, (std::vector<std::string>{"start"}));
+    EXPECT_FALSE(C->Dragging());
+    EXPECT_EQ(vcl::CurrentDragObject(), nullptr);
+    FScreen.InjectMouse(MouseAction::LeftUp, At(target, 30, 20));
+    Pump();
+    C->AcceptsDrags = true;
     // A click gives no drag at all.
     log.clear();
     FClock.Advance(1000);
