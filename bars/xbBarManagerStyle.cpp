@@ -1,5 +1,6 @@
 // The manager's look: its effective style and painter family, the metrics it caches from the painter, the
 // Flat brushes, the bar font, the redraw lock and the refreshes after image-list changes.
+#include "bars/xbBarDraw.h"
 #include "bars/xbBarItem.h"
 #include "bars/xbBarManager.h"
 #include "bars/xbBarPopupMenu.h"
@@ -132,8 +133,9 @@ void TxbBarManager::ReleaseBrushes() {
 }
 
 void TxbBarManager::CreateThemeBrush() {
-    // The brush holds the themed toolbar's fill colour, which the bar drawing routines read from the theme;
-    // it is made here once they exist. Until then it stays null.
+    // The themed toolbar's fill colour, while the toolbar visual style is in force.
+    if (FThemeActive)
+        FThemedBarBrush = win::CreateSolidBrush(GetThemedToolbarFillColor());
 }
 
 void TxbBarManager::ReleaseThemeBrush() { FreeBrush(FThemedBarBrush); }

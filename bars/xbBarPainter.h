@@ -94,6 +94,10 @@ struct TxbItemPaintState {
     bool RarelyUsed = false;
     // The menu window this item opened while it is open (the flat families leave its joint unframed).
     TCustomxbBarControl* OpenMenu = nullptr;
+    // A sub item (it opens a menu but has no drop-down part); one of the main menu bar as IsMainMenuBarItem
+    // tells.
+    bool SubItem = false;
+    bool MainMenuBarItem = false;
 };
 
 // A glyph: an image of a list, or a bitmap.
@@ -934,6 +938,89 @@ public:
     int32_t CalcEditCaptionWidth(int32_t textWidth) const override { return textWidth + 11; }
     win::DWORD GetEditStyle() const override;
     bool IsFlatLike() const override { return true; }
+
+    // Sizes the theme answers (the base's without a theme).
+    int32_t GetGripBarWidth() const override;
+    int32_t GetToolbarSeparatorSize() const override;
+    int32_t GetComboButtonWidth(TCustomxbBarControl* window, win::HDC dc, int32_t digitWidth) const override;
+    win::TSize GetCloseButtonSize() const override;
+    win::TSize GetSizeGripSize(const TxbBarManager* manager) const override;
+    int32_t GetButtonHeightIndent() const override;
+    int32_t GetButtonWidthIndent() const override;
+    int32_t GetMenuRowIndent() const override;
+    int32_t GetMenuSeparatorHeight() const override;
+    int32_t GetProgressChunkSize() const override;
+    vcl::TColor GetProgressColor() const override;
+    vcl::TColor GetDisabledGlyphFadeColor(const TxbPaintWindow& w) const override;
+
+    // Brushes: the manager's themed bar brush behind bars, the menu colour behind menus.
+    win::HBRUSH GetBackgroundBrush(TCustomxbBarControl* window) const override;
+    win::HBRUSH GetMenuItemBrush() const override { return GetMenuBackgroundBrush(); }
+    win::HBRUSH GetMenuBackgroundBrush() const override { return win::GetSysColorBrush(win::COLOR_MENU); }
+    bool HasShadow(TCustomxbBarControl* window) const override;
+    bool IsMainMenuBarItem(TxbBarItemControl* control) const override;
+
+    // Items.
+    void DrawButtonFace(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, win::TRect rect,
+                        win::HBRUSH brush) const override;
+    void DrawCheckMark(win::HDC dc, bool enabled, int32_t t, int32_t x, int32_t y) const override;
+    void AdjustGlyphEffects(TxbGlyphDrawParams& params) const override;
+    win::HBRUSH GetItemBackgroundBrush(const TxbPaintWindow& w, const TxbItemPaintState& s) const override;
+    void PaintMenuButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, const win::TRect& rect,
+                         const std::string& caption, const TxbGlyphSource& glyph) const override;
+    void PaintLoweredFrame(win::HDC dc, win::TRect& rect) const override;
+    void AdjustMenuCaptionIndent(win::TRect& rect) const override { rect.Top += 2; }
+    void PaintDropDownButtonPart(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
+                                 const win::TRect& rect) const override;
+    void OffsetPressedGlyph(TxbBarItemControl* control, bool pressed, win::TRect& rect) const override;
+    void OffsetPressedCaption(bool pressed, win::TRect& rect) const override;
+    win::TRect PaintComboButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool droppedDown,
+                                int32_t comboButtonWidth, vcl::TColor textColor, win::HBRUSH brush,
+                                const win::TRect& rect) const override;
+    void DrawDropDownListBorder(win::HDC dc, const win::TRect& rect) const override;
+    void PaintEditFrame(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool active,
+                        win::TRect& rect) const override;
+    void GetEditColors(const TxbPaintWindow& w, bool enabled, win::COLORREF& text,
+                       win::COLORREF& background) const override;
+    void SetEditMargins(win::HWND edit) const override;
+    void SelectEditText(win::HWND edit, bool notify) const override;
+    void DrawTextButton(win::HDC dc, bool pressed, const std::string& text, const win::TRect& rect) const override;
+    void DrawSpinArrow(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool up,
+                       const win::TRect& rect, int32_t splitY, int32_t size, int32_t offset) const override;
+    void DrawProgressFrame(const TxbPaintWindow& w, win::HDC dc, win::TRect& rect) const override {}
+    void DrawProgressBar(const TxbPaintWindow& w, win::HDC dc, int32_t minimum, int32_t maximum, int32_t position,
+                         bool solid, bool vertical, vcl::TColor color, const win::TRect& rect) const override;
+
+    // Bars, docks and menus.
+    void DrawDockBackground(TxbDockControl* dock, win::HDC dc, int32_t color, win::HBRUSH brush,
+                            const win::TRect& rect, const win::TRect& offsetRect) const override;
+    void PaintToolbarSeparator(const TxbPaintWindow& w, win::HDC dc, bool across, win::HBRUSH brush,
+                               const win::TRect& rect) const override;
+    void PaintDockedFrame(const TxbPaintBar& bar, win::HDC dc, win::TRect rect) const override;
+    void PaintFloatingFrame(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush, int32_t borderWidth,
+                            win::TRect rect) const override;
+    void FillCaption(TCustomxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+                     const win::TRect& rect) const override;
+    void PaintCaptionCloseButton(const TxbPaintBar& bar, win::HDC dc, win::TRect rect, bool pressed) const override;
+    void DrawFloatingBackground(TxbBarControl* window, win::HDC dc, int32_t color, win::HBRUSH brush,
+                                const win::TRect& rect) const override;
+    void PaintMarkBackground(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
+                             const win::TRect& rect) const override;
+    void PaintMarkChevrons(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const override;
+    void PlaceCaptionText(const TxbPaintBar& bar, const win::TRect& mark, win::TRect& text) const override;
+    win::TRect CalcBarMarkRect(const TxbPaintBar& bar) const override;
+    void PaintMenuBarCaptionButton(const TxbPaintWindow& w, win::HDC dc, int32_t kind, const win::TRect& rect,
+                                   bool selected, bool pressed, bool inactive, bool flat) const override;
+    void DrawSizeGripGlyph(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush,
+                           const win::TRect& rect) const override;
+    TxbMenuClientRect CalcMenuClientRect(const TxbPaintMenu& menu, bool forLayout) const override;
+    win::TSize CalcMenuSize(const TxbPaintMenu& menu, win::TSize content, int32_t rowHeight) const override;
+    int32_t GetDetachBarHeight(const TxbPaintMenu& menu) const override;
+    void PaintMenuBorder(const TxbPaintMenu& menu, win::HDC dc, win::TRect rect,
+                         const win::TRect& detachRect) const override;
+    void DrawMenuFrame(const TxbPaintMenu& menu, win::HDC dc, win::HBRUSH brush, win::TRect rect) const override;
+    void DrawMenuSeparator(const TxbPaintMenu& menu, win::HDC dc, bool rarelyUsedRunStart, int32_t indent,
+                           const win::TRect& itemRect, win::TRect& separatorRect) const override;
 
 private:
     friend const TxbBarItemControlPainter* XPPainter();

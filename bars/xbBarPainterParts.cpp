@@ -701,6 +701,8 @@ void TxbBarItemControlPainter::DrawSubItem(TxbBarItemControl* control, win::HDC 
     s.RarelyUsed = control->GetRarelyUsed();
     if (open)
         s.OpenMenu = control->GetSubMenuWindow();
+    s.SubItem = true;
+    s.MainMenuBarItem = IsMainMenuBarItem(control);
     const std::string caption = SubItemShowsCaption(control) ? control->GetCaption() : std::string();
     PaintSubItem(w, dc, s, rect, caption, MakeGlyphSource(control, !w.IsMenu && w.LargeIcons), IsOnMainMenu(control),
                  IsMainMenuBarItem(control));

@@ -1,0 +1,213 @@
+// The visual-styles family over a recording theme engine (the parts and states it asks for, the sizes the
+// engine answers, the dock's cached background, the progress bar's clamp) and over the built-in engine (the
+// border colour of hot and checked buttons).
+#include "PaintTestSupport.h"
+#include "ToolbarTestSupport.h"
+
+#include "bars/xbDockControl.h"
+#include "lookandfeel/xbThemeManager.h"
+#include "lookandfeel/xbUxTheme.h"
+#include "platform/win/theme/UxTheme.h"
+
+using namespace bars;
+using namespace barstest;
+
+namespace {
+
+constexpr win::COLORREF Paper = Rgb(1, 2, 3);
+
+// Parts and states of the visual styles.
+constexpr int TP_BUTTON = 1, TP_SPLITBUTTON = 3;
+constexpr int TS_NORMAL = 1, TS_HOT = 2, TS_PRESSED = 3, TS_DISABLED = 4, TS_CHECKED = 5;
+
+class XPPainterTest : public ToolbarFixture {
+protected:
+    void SetUp() override {
+        ToolbarFixture::SetUp();
+        Engine = MakeEngine(true);
+        win::SetThemeEngine(Engine);
+        Manager->SetStyle(bmsXP);
+        ASSERT_EQ(Manager->GetPainter(), XPPainter());
+    }
+    // The DrawThemeBackground calls of a class since the last clear.
+    std::vector<win::ThemeCall> Drawn(const std::string& cls) const {
+        std::vector<win::ThemeCall> out;
+        for (const win::ThemeCall& call : Engine->CallsOf("DrawThemeBackground"))
+            if (call.Class == cls)
+                out.push_back(call);
+        return out;
+    }
+    std::shared_ptr<win::RecordingThemeEngine> Engine;
+};
+
+TEST_F(XPPainterTest, ButtonFacesTakeThePartAndStateOfTheItem) {
+    TxbPaintWindow w;
+    w.Brush = win::GetSysColorBrush(win::COLOR_BTNFACE);
+    struct Case {
+        const char* Name;
+        TxbItemPaintState State;
+        int Part, ThemeState;
+    };
+    auto state = [](bool enabled, bool selected, bool pressed, bool down, bool split) {
+        TxbItemPaintState s;
+        s.Enabled = enabled;
+        s.Selected = selected;
+        s.Pressed = pressed;
+        s.Down = down;
+        s.OpensMenu = split;
+        return s;
+    };
+    const Case cases[] = {{"normal", state(true, false, false, false, false), TP_BUTTON, TS_NORMAL},
+                          {"hot", state(true, true, false, false, false), TP_BUTTON, TS_HOT},
+                          {"checked, not hot", state(true, false, false, true, false), TP_BUTTON, TS_CHECKED},
+                          {"pressed wins over down", state(true, true, true, true, false), TP_BUTTON, TS_PRESSED},
+                          {"disabled", state(false, true, true, true, false), TP_BUTTON, TS_DISABLED},
+                          {"split button", state(true, true, false, false, true), TP_SPLITBUTTON, TS_HOT}};
+    const win::TRect rect{2, 3, 25, 25};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine->ClearCalls();
+        Surface out(30, 30, Paper);
+        XPPainter()->DrawButtonFace(w, out.Dc(), c.State, rect, w.Brush);
+        const auto calls = Drawn("ToolBar");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].Part, c.Part);
+        EXPECT_EQ(calls[0].State, c.ThemeState);
+        EXPECT_EQ(calls[0].Rect, rect);
+        EXPECT_FALSE(calls[0].Clip.has_value());
+    }
+    // The open sub item of the main menu bar: the classic highlight, no themed button.
+    TxbItemPaintState open = state(true, false, false, true, false);
+    open.OpensMenu = open.SubItem = open.MainMenuBarItem = true;
+    Engine->ClearCalls();
+    Surface out(30, 30, Paper);
+    XPPainter()->DrawButtonFace(w, out.Dc(), open, rect, w.Brush);
+    EXPECT_TRUE(Drawn("ToolBar").empty());
+    EXPECT_EQ(out.Pixel(rect.Left, rect.Top), win::GetSysColor(win::COLOR_HIGHLIGHT));
+    EXPECT_EQ(out.Pixel(rect.Right - 1, rect.Bottom - 1), win::GetSysColor(win::COLOR_HIGHLIGHT));
+    EXPECT_EQ(out.Pixel(rect.Right, rect.Bottom), Paper);
+}
+
+TEST_F(XPPainterTest, SizesAreWhatTheEngineAnswers) {
+    Engine->SetPartSize("Rebar", 1, -1, win::TS_TRUE, {5, 30});
+    Engine->SetPartSize("ToolBar", 5, -1, win::TS_TRUE, {8, 8});
+    Engine->SetPartSize("ComboBox", 1, -1, win::TS_TRUE, {17, 21});
+    Engine->SetPartSize("Window", 19, -1, win::TS_TRUE, {13, 12});
+    EXPECT_EQ(XPPainter()->GetGripBarWidth(), 5);
+    EXPECT_EQ(XPPainter()->GetGripSize(), 0 + 5 + 2);
+    EXPECT_EQ(XPPainter()->GetToolbarSeparatorSize(), 8);
+    EXPECT_EQ(XPPainter()->GetSeparatorLineOffset(), 3);
+    EXPECT_EQ(XPPainter()->GetComboButtonWidth(nullptr, nullptr, 7), 17);
+    EXPECT_EQ(XPPainter()->GetCloseButtonSize(), (win::TSize{13, 12}));
+    // The manager takes the grip size from the family when it applies its style again.
+    Manager->SetStyle(bmsStandard);
+    Manager->SetStyle(bmsXP);
+    EXPECT_EQ(Manager->GetGripSize(), 7);
+}
+
+TEST_F(XPPainterTest, TheDockPaintsTheRebarOncePerSizeAndLinesPerRow) {
+    const win::COLORREF rebar = Rgb(90, 100, 110);
+    Engine->SetFillColor("Rebar", rebar);
+    // Two bars in two rows of the top dock.
+    Form->Show();
+    TxbBar* bars[2];
+    TxbDockControl* top = Manager->GetBars()->GetDockControl(dsTop);
+    for (int i = 0; i < 2; ++i) {
+        bars[i] = MakeBar(Buttons(3), dsTop);
+        bars[i]->SetVisible(true);
+        top->MoveBar(bars[i]->GetControl(), top->ClientToScreen(win::TPoint{0, i * 40}));
+    }
+    DrainMessages();
+    TxbBarControl* first = bars[0]->GetControl();
+    TxbBarControl* second = bars[1]->GetControl();
+    ASSERT_TRUE(first && second);
+    TxbDockControl* dock = first->GetDockControl();
+    ASSERT_NE(dock, nullptr);
+    ASSERT_EQ(second->GetDockControl(), dock);
+    ASSERT_EQ(dock->GetRowCount(), 2);
+    const win::TRect client = dock->GetClientRect();
+    const win::TRect row0 = dock->GetRowRect(0), row1 = dock->GetRowRect(1);
+    Engine->ClearCalls();
+    dock->ClearBackgroundCache();
+    Surface out(client.Width(), client.Height(), Paper);
+    for (int i = 0; i < 3; ++i)
+        XPPainter()->DrawDockBackground(dock, out.Dc(), int32_t(vcl::clBtnFace), nullptr, client, client);
+    EXPECT_EQ(Drawn("Rebar").size(), 1u);
+    const int x = 300;
+    const win::COLORREF light = win::GetSysColor(win::COLOR_BTNHIGHLIGHT), shade = win::GetSysColor(win::COLOR_BTNSHADOW);
+    // The first row of a top dock has no highlight line, the last no shadow line.
+    EXPECT_EQ(out.Pixel(x, row0.Top), rebar);
+    EXPECT_EQ(out.Pixel(x, row0.Bottom - 1), shade);
+    EXPECT_EQ(out.Pixel(x, row1.Top), light);
+    EXPECT_EQ(out.Pixel(x, row1.Top + 3), rebar);
+    EXPECT_EQ(out.Pixel(x, row1.Bottom - 1), rebar);
+    // A part of the dock (a bar's place) is copied from the cache.
+    Surface part(40, 10, Paper);
+    const win::TRect at{x - 20, row0.Bottom - 5, x + 20, row0.Bottom + 5};
+    XPPainter()->DrawDockBackground(dock, part.Dc(), int32_t(vcl::clBtnFace), nullptr, {0, 0, 40, 10}, at);
+    EXPECT_EQ(part.Pixel(20, 4), shade);
+    EXPECT_EQ(part.Pixel(20, 5), light);
+    EXPECT_EQ(Drawn("Rebar").size(), 1u);
+    // A cleared cache (the dock resized or changed) is painted again.
+    dock->ClearBackgroundCache();
+    XPPainter()->DrawDockBackground(dock, out.Dc(), int32_t(vcl::clBtnFace), nullptr, client, client);
+    EXPECT_EQ(Drawn("Rebar").size(), 2u);
+}
+
+TEST_F(XPPainterTest, TheProgressChunkStaysWithinTheBar) {
+    Engine->SetContentMargins("Progress", 1, -1, {2, 1, 3, 1});
+    TxbPaintWindow w;
+    w.Brush = win::GetSysColorBrush(win::COLOR_BTNFACE);
+    const win::TRect rect{0, 0, 105, 10};
+    struct Case {
+        const char* Name;
+        int32_t Minimum, Maximum, Position;
+        int32_t ChunkRight; // 0: no chunk
+    } cases[] = {{"half", 0, 100, 50, 2 + 50}, {"beyond the maximum", 0, 100, 150, 102},
+                 {"below the minimum", 10, 20, 5, 0}, {"no range", 5, 5, 5, 0}, {"reversed range", 9, 3, 4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine->ClearCalls();
+        Surface out(110, 12, Paper);
+        XPPainter()->DrawProgressBar(w, out.Dc(), c.Minimum, c.Maximum, c.Position, false, false, vcl::clHighlight,
+                                     rect);
+        const auto calls = Drawn("Progress");
+        ASSERT_GE(calls.size(), 1u);
+        EXPECT_EQ(calls[0].Part, 1);
+        EXPECT_EQ(calls[0].Rect, rect);
+        if (c.ChunkRight == 0) {
+            EXPECT_EQ(calls.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].Part, 3);
+        EXPECT_EQ(calls[1].Rect, (win::TRect{2, 1, c.ChunkRight, 9}));
+    }
+}
+
+TEST_F(XPPainterTest, HotAndCheckedButtonBordersTakeTheThemesBorderColour) {
+    win::SetThemeScheme(win::tsBlue);
+    ASSERT_TRUE(lookandfeel::AreThemesAvailable(lookandfeel::XPBarStyleElements));
+    win::HTHEME toolbar = lookandfeel::OpenElementTheme(lookandfeel::teToolBar);
+    ASSERT_NE(toolbar, nullptr);
+    TxbPaintWindow w;
+    w.Brush = win::GetSysColorBrush(win::COLOR_BTNFACE);
+    for (int themeState : {TS_HOT, TS_CHECKED}) {
+        SCOPED_TRACE(themeState);
+        TxbItemPaintState s;
+        s.Selected = themeState == TS_HOT;
+        s.Down = themeState == TS_CHECKED;
+        win::COLORREF border = 0;
+        ASSERT_EQ(lookandfeel::GetThemeColor(toolbar, TP_BUTTON, themeState, win::TMT_BORDERCOLOR, &border), 0);
+        Surface out(40, 40, Paper);
+        const win::TRect rect{4, 4, 28, 26};
+        XPPainter()->DrawButtonFace(w, out.Dc(), s, rect, w.Brush);
+        // The middle of each side.
+        EXPECT_EQ(out.Pixel(16, rect.Top), border);
+        EXPECT_EQ(out.Pixel(16, rect.Bottom - 1), border);
+        EXPECT_EQ(out.Pixel(rect.Left, 15), border);
+        EXPECT_EQ(out.Pixel(rect.Right - 1, 15), border);
+    }
+}
+
+} // namespace
