@@ -866,6 +866,8 @@ public:
     bool DrawsOnSelection(const TxbPaintWindow& w, const TxbItemPaintState& s) const override;
     void DrawButtonFace(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, win::TRect rect,
                         win::HBRUSH brush) const override;
+    // Glyphs always keep the face painted under them, with none of the flat family's effects.
+    void AdjustGlyphEffects(TxbGlyphDrawParams& params) const override;
     void DrawArrow(win::HDC dc, const win::TRect& rect, bool down, bool enabled, bool selected) const override;
     void DrawArrowGlyph(win::HDC dc, const win::TRect& rect, int32_t size, bool down, bool enabled,
                         bool selected) const override;

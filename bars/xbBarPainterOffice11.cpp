@@ -290,6 +290,12 @@ void TxbBarItemControlOffice11Painter::DrawButtonFace(const TxbPaintWindow& w, w
         FrameItemBackground(w, dc, s.Pressed || s.Selected || s.RarelyUsed, brush, rect);
 }
 
+void TxbBarItemControlOffice11Painter::AdjustGlyphEffects(TxbGlyphDrawParams& params) const {
+    params.KeepBackground = true;
+    params.Flat = false;
+    params.Shadow = false;
+}
+
 void TxbBarItemControlOffice11Painter::DrawArrow(win::HDC dc, const win::TRect& rect, bool down, bool enabled,
                                                  bool selected) const {
     lf::DrawOffice11DropDownArrow(dc, rect, down, enabled, selected);

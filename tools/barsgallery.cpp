@@ -1,8 +1,9 @@
 // Draws the command bars on the headless screen in one painter family and one colour scheme and writes each
 // part as a 24-bit BMP file, for checks that compute the expected colours themselves:
-//   barsgallery standard|enhanced classic|white|black DIR
-// The schemes are the built-in system colours (classic), a scheme with a white button face and one with a
-// black button face. No visual style is active. Printed, one a line:
+//   barsgallery standard|enhanced|flat|office11|xp classic|white|black|blue DIR
+// The schemes are the built-in system colours (classic), a scheme with a white button face, one with a black
+// button face, and the built-in visual style in its blue scheme over the built-in system colours (blue). Only
+// blue has a visual style; without one, xp draws as Enhanced, as the bar manager chooses. Printed, one a line:
 //   sys NAME R,G,B                  the scheme's system colours the bars draw with
 //   glyph NAME R,G,B                the colour of a button's 16 x 16 picture: a square from (2, 2) to (13, 13)
 //                                   on the key colour (NAME key), which stands for transparent
@@ -478,6 +479,12 @@ bool ParseStyle(const std::string& name, bars::TxbBarManagerStyle* style) {
         *style = bars::bmsStandard;
     else if (name == "enhanced")
         *style = bars::bmsEnhanced;
+    else if (name == "flat")
+        *style = bars::bmsFlat;
+    else if (name == "office11")
+        *style = bars::bmsOffice11;
+    else if (name == "xp")
+        *style = bars::bmsXP;
     else
         return false;
     return true;
@@ -488,8 +495,9 @@ bool ParseStyle(const std::string& name, bars::TxbBarManagerStyle* style) {
 int main(int argc, char** argv) {
     bars::TxbBarManagerStyle style = bars::bmsEnhanced;
     const std::string scheme = argc > 2 ? argv[2] : "";
-    if (argc != 4 || !ParseStyle(argv[1], &style) || (scheme != "classic" && scheme != "white" && scheme != "black")) {
-        std::fprintf(stderr, "usage: barsgallery standard|enhanced classic|white|black DIR\n");
+    if (argc != 4 || !ParseStyle(argv[1], &style) ||
+        (scheme != "classic" && scheme != "white" && scheme != "black" && scheme != "blue")) {
+        std::fprintf(stderr, "usage: barsgallery standard|enhanced|flat|office11|xp classic|white|black|blue DIR\n");
         return 2;
     }
     try {
@@ -498,7 +506,7 @@ int main(int argc, char** argv) {
         screen.SetComposited(false);
         win::ManualClock clock(100000);
         win::ScopedClock clockScope(clock);
-        win::SetThemeEngine(nullptr);
+        win::SetThemeScheme(scheme == "blue" ? win::tsBlue : win::tsClassic);
         if (scheme == "white")
             ApplyScheme(WhiteFace);
         else if (scheme == "black")
