@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
+
+#include <sys/mman.h>
 
 namespace imaging {
 
@@ -40,8 +43,92 @@ int32_t IKFormatBits(TIKBitmapFormat format) {
     }
 }
 
+namespace {
+
+// Pixel blocks from this size on are mapped on their own, aligned to and in multiples of the huge-page size,
+// and offered to the kernel for huge pages: a 12-megapixel picture then takes about 20 page faults instead
+// of 9,000 small ones, each of which clears a fresh 4 KiB page.
+// Under the sanitizers every block comes from the heap, where overruns are caught and the tests'
+// allocation counters see it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t LargePixelBlock = SIZE_MAX / 4;
+#else
+constexpr size_t LargePixelBlock = size_t(2) << 20;
+#endif
+
+// The last freed block of up to KeptPixelBlock bytes is kept for the next one of the same length, as the
+// heap keeps blocks of that size: decoding picture after picture of one size then touches no fresh page.
+constexpr size_t KeptPixelBlock = size_t(32) << 20;
+
+struct TKeptPixelBlock {
+    std::mutex Lock;
+    void* Block = nullptr;
+    size_t Length = 0;
+};
+
+TKeptPixelBlock& KeptBlock() {
+    static TKeptPixelBlock* kept = new TKeptPixelBlock; // never destroyed: blocks may be freed at exit
+    return *kept;
+}
+
+// size bytes of pixels, zeroed when clear is set (a fresh mapping always is); mapped holds the length of
+// the block's mapping, 0 for a heap block. Null when there is no memory.
+uint8_t* IKAllocatePixels(size_t size, bool clear, size_t& mapped) {
+    mapped = 0;
+    if (size < LargePixelBlock)
+        return static_cast<uint8_t*>(clear ? std::calloc(size, 1) : std::malloc(size));
+    if (size > SIZE_MAX - 2 * LargePixelBlock)
+        return nullptr;
+    const size_t length = (size + LargePixelBlock - 1) & ~(LargePixelBlock - 1);
+    {
+        TKeptPixelBlock& kept = KeptBlock();
+        std::lock_guard lock(kept.Lock);
+        if (kept.Block && kept.Length == length) {
+            mapped = length;
+            auto* block = static_cast<uint8_t*>(std::exchange(kept.Block, nullptr));
+            if (clear)
+                std::memset(block, 0, size);
+            return block;
+        }
+    }
+    // One huge page more than needed, the unaligned ends given back.
+    void* raw = ::mmap(nullptr, length + LargePixelBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + LargePixelBlock - 1) & ~uintptr_t(LargePixelBlock - 1);
+    if (aligned > start)
+        ::munmap(raw, aligned - start);
+    const size_t tail = LargePixelBlock - (aligned - start);
+    if (tail > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+#endif
+    mapped = length;
+    return reinterpret_cast<uint8_t*>(aligned);
+}
+
+void IKFreePixels(uint8_t* block, size_t mapped) {
+    if (mapped == 0) {
+        std::free(block);
+        return;
+    }
+    if (mapped <= KeptPixelBlock) {
+        TKeptPixelBlock& kept = KeptBlock();
+        std::lock_guard lock(kept.Lock);
+        std::swap(block, reinterpret_cast<uint8_t*&>(kept.Block));
+        std::swap(mapped, kept.Length);
+        if (!block)
+            return;
+    }
+    ::munmap(block, mapped);
+}
+
+} // namespace
+
 void TIKBitmap::FreeDeleter::operator()(uint8_t* p) const {
-    std::free(p);
+    IKFreePixels(p, Mapped);
 }
 
 uint32_t TIKBitmap::DefaultMemoryThreshold() {
@@ -198,7 +285,9 @@ void TIKBitmap::SetupStorage(bool clear) {
     if (FStorage == ikbsMappedFile && !FMapping->CreateFile("", size))
         FStorage = ikbsMemory;
     if (FStorage == ikbsMemory) {
-        FMemory.reset(static_cast<uint8_t*>(clear ? std::calloc(size_t(size), 1) : std::malloc(size_t(size))));
+        size_t mapped = 0;
+        uint8_t* block = IKAllocatePixels(size_t(size), clear, mapped);
+        FMemory = std::unique_ptr<uint8_t, FreeDeleter>(block, FreeDeleter{mapped});
         if (!FMemory) {
             ReleaseStorage(false);
             throw vcl::EOutOfMemory("Out of memory");

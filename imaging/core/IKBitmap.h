@@ -190,8 +190,12 @@ public:
     static uint32_t DefaultMemoryThreshold();
 
 private:
+    // Frees a pixel block: from the heap, or a mapping of Mapped bytes (IKAllocatePixels).
     struct FreeDeleter {
+        FreeDeleter() noexcept {}
+        explicit FreeDeleter(size_t mapped) noexcept : Mapped(mapped) {}
         void operator()(uint8_t* p) const;
+        size_t Mapped = 0;
     };
     void ReleaseStorage(bool keepGuiBitmap);
     void AllocateStorage(int32_t width, int32_t height, TIKBitmapFormat format, bool clear);

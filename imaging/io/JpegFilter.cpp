@@ -592,14 +592,18 @@ void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBit
             conversion.resize(size_t(width) * 3);
         while (cinfo->output_scanline < cinfo->output_height) {
             const int32_t y = int32_t(cinfo->output_scanline);
-            clearer.Reach(y);
+            // The decoder (or the conversion below) writes the row's every pixel: only its padding is cleared.
+            clearer.ReachWritten(y, int64_t(width) * 3);
             uint8_t* row = bitmap->ScanLine(y);
             JSAMPROW target = conversion.empty() ? row : conversion.data();
             JDIMENSION read = 0;
-            if (!codecs::JpegTry(dec->Err, [&] { read = jpeg_read_scanlines(cinfo, &target, 1); }))
+            const bool decoded =
+                codecs::JpegTry(dec->Err, [&] { read = jpeg_read_scanlines(cinfo, &target, 1); }) && read > 0;
+            if (!decoded) {
+                // A row the decoder did not deliver ends zeroed, as the rows after it.
+                bitmap->ClearRows(y, y + 1);
                 break;
-            if (read == 0)
-                break;
+            }
             if (cmyk) {
                 for (int32_t x = 0; x < width; ++x) {
                     const TIKColorTriple c = JpegCmykToBgr(&conversion[size_t(x) * 4]);
