@@ -1114,8 +1114,10 @@ void TCustomxbBarControl::UpdateShadow(bool placed) {
 }
 
 bool TCustomxbBarControl::IsShadowVisible() {
+    // Whether the window itself shows is the window system's to say (UpdateShadow asks it): menus and floating
+    // bars are shown by ShowWindow and SetWindowPos, which leave the control's Visible as it was.
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter && painter->HasShadow(this) && GetVisible();
+    return painter && painter->HasShadow(this);
 }
 
 void TCustomxbBarControl::SetDockControl(TxbDockControl* value) {

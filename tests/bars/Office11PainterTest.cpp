@@ -5,6 +5,7 @@
 #include "ToolbarTestSupport.h"
 
 #include "bars/xbBarDraw.h"
+#include "bars/xbBarShadow.h"
 #include "bars/xbBarSubMenu.h"
 #include "bars/xbDockControl.h"
 #include "lookandfeel/xbOffice11.h"
@@ -251,6 +252,21 @@ TEST_F(Office11PainterTest, MenusCastShadowsAndToolbarsDoNot) {
         EXPECT_EQ(c.Painter->HasShadow(floating), c.Floating);
         EXPECT_FALSE(c.Painter->HasShadow(docked));
     }
+}
+
+TEST_F(Office11PainterTest, AMenuTheWindowSystemShowsCastsItsShadow) {
+    // Menus are shown by SetWindowPos, which leaves the control's Visible property alone.
+    ShowFormOnOneMonitor();
+    TxbBarSubMenuControl menu(Manager);
+    menu.HandleNeeded();
+    win::SetWindowPos(menu.GetHandle(), nullptr, 100, 100, 80, 60,
+                      win::SWP_SHOWWINDOW | win::SWP_NOACTIVATE | win::SWP_NOZORDER);
+    DrainMessages();
+    ASSERT_NE(menu.GetShadow(), nullptr);
+    EXPECT_TRUE(menu.GetShadow()->GetShown());
+    win::ShowWindow(menu.GetHandle(), win::SW_HIDE);
+    DrainMessages();
+    EXPECT_FALSE(menu.GetShadow()->GetShown());
 }
 
 TEST_F(Office11PainterTest, TheDropDownPartIsHighlightedOnlyWithoutTheSchemeRow) {

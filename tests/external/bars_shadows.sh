@@ -1,0 +1,122 @@
+#!/bin/bash
+# The drop shadows of the command bars on a virtual X display: tools/barsdemo in the Flat style, its File menu
+# opened with Alt+F, looked at in ImageMagick grabs (import).
+# - opaque: without a compositor the menu has 2-pixel strips in the button-shadow colour right of and below it,
+#   and the screen beyond them is as it was.
+# - flat, office11, xp: in each style (xp with the blue scheme of the built-in visual style) the desktop run
+#   places its windows and buttons as its headless render does and shows the render's colour at each button's
+#   centre.
+# $1 is the build folder; $2, when given, is the one part to do.
+# Budget: 60 s
+# Parts: opaque flat office11 xp
+set -u
+BUILD=${1:?build folder}
+PART=${2:-}
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/lib/xvfb.sh"
+source "$HERE/lib/barsdemo_check.sh"
+barsdemo_need "$BUILD"
+want() { [ -z "$PART" ] || [ "$PART" = "$1" ]; }
+barsdemo_setup
+export LC_ALL=C.UTF-8
+OUT=$BARS_WORK/demo.out
+
+# channel_at FILE.rgb X Y: the three channels, space-separated.
+channels_at() { barsdemo_rgb_at "$1" "$2" "$3" | tr , ' '; }
+
+# near EXPECTED_CHANNELS GOT_CHANNELS: each channel within one level.
+near() {
+    local e=($1) g=($2) i
+    for i in 0 1 2; do
+        [ $((e[i] - g[i])) -le 1 ] && [ $((g[i] - e[i])) -le 1 ] || return 1
+    done
+}
+
+# open_file_menu: Alt+F on the form; the menu's bounds in mx my mw mh.
+open_file_menu() {
+    barsdemo_find_form
+    focus_form
+    xdotool key alt+f
+    barsdemo_wait_line '^menu siFile ' 10 || barsdemo_fail "Alt+F opened no File menu"
+    read -r mx my mw mh < <(barsdemo_rect menu siFile "$OUT")
+}
+
+# shadow_seen KIND: one grab; the columns right of the menu's middle row and the rows below its middle column
+# against the grab taken before the menu opened ($BARS_WORK/before.rgb). KIND translucent: scaled by the four
+# levels; opaque: two pixels of button shadow, then the old screen. The last difference in $SHADOW_MISMATCH.
+shadow_seen() {
+    local kind=$1 i x y before got expected c
+    local alphas=(60 45 30 15) shadow="128 128 128"
+    barsdemo_grab
+    SHADOW_MISMATCH=""
+    for i in 0 1 2 3; do
+        for at in "$((mx + mw + i)) $((my + mh / 2))" "$((mx + mw / 2)) $((my + mh + i))"; do
+            read -r x y <<<"$at"
+            before=$(channels_at "$BARS_WORK/before.rgb" "$x" "$y")
+            got=$(channels_at "$BARS_WORK/shot.rgb" "$x" "$y")
+            if [ "$kind" = translucent ]; then
+                expected=""
+                for c in $before; do
+                    expected="$expected $(((c * (255 - alphas[i]) + 127) / 255))"
+                done
+            elif [ "$i" -lt 2 ]; then
+                expected=$shadow
+            else
+                expected=$before
+            fi
+            near "$expected" "$got" || SHADOW_MISMATCH="${SHADOW_MISMATCH}at $x,$y the screen has ($got), expected ($expected); "
+        done
+    done
+    [ -z "$SHADOW_MISMATCH" ]
+}
+
+# shadow_run KIND: the Flat demo, the screen before and with the File menu open.
+shadow_run() {
+    barsdemo_start --style flat
+    barsdemo_find_form
+    xdotool mousemove "$BARS_PX" "$BARS_PY"
+    wait_until 10 barsdemo_grab_still || barsdemo_fail "the screen did not settle"
+    cp "$BARS_WORK/shot.rgb" "$BARS_WORK/before.rgb"
+    open_file_menu
+    wait_until 20 shadow_seen "$1" || barsdemo_fail "the File menu's $1 shadow: $SHADOW_MISMATCH"
+    echo "$1: the File menu at ${mw}x$mh+$mx+$my casts its shadow"
+}
+
+# barsdemo_grab_still: two grabs a moment apart agree.
+barsdemo_grab_still() {
+    barsdemo_grab
+    cp "$BARS_WORK/shot.rgb" "$BARS_WORK/previous.rgb"
+    sleep 0.3
+    barsdemo_grab
+    cmp -s "$BARS_WORK/shot.rgb" "$BARS_WORK/previous.rgb"
+}
+
+if want opaque; then
+    xvfb_start "${BARS_W}x${BARS_H}x24" || exit 1
+    export LOOMWICK_THEME=classic
+fi
+
+if want opaque; then
+    : >"$OUT"
+    shadow_run opaque
+    barsdemo_stop
+fi
+
+# ---- Each style as its render paints it.
+for style in flat office11 xp; do
+    want "$style" || continue
+    if [ "$style" = xp ]; then
+        export LOOMWICK_THEME=blue
+    else
+        export LOOMWICK_THEME=classic
+    fi
+    barsdemo_render "$style" --style "$style"
+    [ -n "${DISPLAY:-}" ] && [ -n "${XVFB_PID:-}" ] || { xvfb_start "${BARS_W}x${BARS_H}x24" || exit 1; }
+    : >"$OUT"
+    barsdemo_start --style "$style"
+    barsdemo_same_places "$style"
+    barsdemo_compare_pixels "$style" ""
+    echo "$style: the desktop places and paints its $BARS_POINTS buttons as the render"
+    barsdemo_stop
+done
+echo "ok: bars shadows${PART:+, $PART}"
