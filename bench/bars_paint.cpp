@@ -1,9 +1,11 @@
-// The painters' work: a docked Enhanced toolbar of 30 buttons with glyphs painted whole, an open menu of 40
-// entries painted whole, and one 16 x 16 glyph through DrawItemGlyph in its normal, disabled (engraved) and
-// faded looks.
+// The painters' work, in each family (argument 0 Enhanced, 1 Flat, 2 Office11, 3 XP under the built-in visual
+// style's blue scheme): a docked toolbar of 30 buttons with glyphs painted whole and an open menu of 40 entries
+// painted whole; one 16 x 16 glyph through DrawItemGlyph in its normal, disabled (engraved) and faded looks; and
+// the strips of a 400 by 600 menu's drop shadow built (their places and their alpha).
 #include "bars/xbBar.h"
 #include "bars/xbBarDraw.h"
 #include "bars/xbBarPopupMenu.h"
+#include "bars/xbBarShadow.h"
 #include "bars/xbBarSubMenu.h"
 #include "lookandfeel/lkStartup.h"
 #include "platform/backend/headless/HeadlessScreen.h"
@@ -12,6 +14,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/theme/ThemeEngine.h"
 #include "platform/win/user/User.h"
 
 #include <benchmark/benchmark.h>
@@ -40,19 +43,23 @@ std::unique_ptr<vcl::TBitmap> MakeGlyph(int seed) {
     return glyph;
 }
 
+constexpr bars::TxbBarManagerStyle Families[] = {bars::bmsEnhanced, bars::bmsFlat, bars::bmsOffice11, bars::bmsXP};
+
 struct PaintModel {
     headless::HeadlessScreen Screen;
     std::unique_ptr<vcl::TForm> Form;
     bars::TxbBarManager* Manager = nullptr;
     vcl::TImageList* Images = nullptr;
-    PaintModel() {
+    explicit PaintModel(int64_t family = 0) {
+        // The XP family draws through the visual style; the others without one.
+        win::SetThemeScheme(Families[family] == bars::bmsXP ? win::tsBlue : win::tsClassic);
         resources::RegisterResources();
         lookandfeel::InitializeLookAndFeel();
         bars::InitBarCommonModule();
         Form = std::make_unique<vcl::TForm>(nullptr);
         Form->SetBounds(0, 0, 1000, 700);
         Manager = new bars::TxbBarManager(Form.get());
-        Manager->SetStyle(bars::bmsEnhanced);
+        Manager->SetStyle(Families[family]);
         Images = new vcl::TImageList(Form.get(), 16, 16);
         for (int i = 0; i < 30; ++i)
             Images->AddMasked(MakeGlyph(i).get(), vcl::TColor(0xFF00FF));
@@ -63,6 +70,7 @@ struct PaintModel {
         Form.reset();
         bars::DoneBarCommonModule();
         lookandfeel::FinalizeLookAndFeel();
+        win::SetThemeScheme(win::tsClassic);
     }
 };
 
@@ -70,8 +78,8 @@ void Repaint(win::HWND window) {
     win::RedrawWindow(window, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
 }
 
-void BarsPaintEnhancedToolbar30(benchmark::State& state) {
-    PaintModel model;
+void BarsPaintToolbar30(benchmark::State& state) {
+    PaintModel model(state.range(0));
     bars::TxbBar* bar = model.Manager->GetBars()->Add();
     bar->SetDockingStyle(bars::dsTop);
     bar->SetUseRecentItems(false);
@@ -90,10 +98,10 @@ void BarsPaintEnhancedToolbar30(benchmark::State& state) {
     for (auto _ : state)
         Repaint(window->GetHandle());
 }
-BENCHMARK(BarsPaintEnhancedToolbar30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BarsPaintToolbar30)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BarsPaintOpenMenu40(benchmark::State& state) {
-    PaintModel model;
+    PaintModel model(state.range(0));
     auto* popup = new bars::TxbBarPopupMenu(model.Form.get());
     for (int i = 0; i < 40; ++i) {
         auto* item = new bars::TxbBarButton(model.Form.get());
@@ -112,7 +120,7 @@ void BarsPaintOpenMenu40(benchmark::State& state) {
         Repaint(menu->GetHandle());
     menu->DeactivateAll();
 }
-BENCHMARK(BarsPaintOpenMenu40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BarsPaintOpenMenu40)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // One glyph on a 23 x 22 button face: 0 normal, 1 disabled (engraved), 2 disabled and faded.
 void BarsDrawItemGlyph(benchmark::State& state) {
@@ -133,5 +141,18 @@ void BarsDrawItemGlyph(benchmark::State& state) {
         bars::DrawItemGlyph(dc, params);
 }
 BENCHMARK(BarsDrawItemGlyph)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The strips of a 400 by 600 menu's shadow with 4 pixels of alpha, then their alpha bytes.
+void BarsBuildMenuShadow(benchmark::State& state) {
+    const win::TRect menu{100, 100, 500, 700};
+    for (auto _ : state) {
+        size_t bytes = 0;
+        bool horizontal = true;
+        for (const bars::TxbShadowPartSpec& spec : bars::CalcShadowParts({}, menu, 4, horizontal))
+            bytes += bars::CalcShadowAlpha(spec, 4).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BarsBuildMenuShadow)->Unit(benchmark::kMicrosecond);
 
 } // namespace
