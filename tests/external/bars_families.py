@@ -7,8 +7,11 @@ system colours or taken from the blue scheme's row.
     bars_families.py flat|office11 SCHEME GALLERY_OUTPUT DIR
 
 ImageMagick's convert reads each BMP file. Exit status 1 when a check fails."""
-import subprocess
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+from gallery_pictures import GalleryPictures  # noqa: E402
 
 style, scheme, listing, folder = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 sysc, sizes, parts = {}, {}, {}
@@ -24,24 +27,7 @@ for line in open(listing):
         x, y, w, h = (int(v) for v in f[3:7])
         parts[(f[1], f[2])] = (x, y, x + w, y + h)
 
-pictures = {}
-
-
-def picture(name):
-    if name not in pictures:
-        w, h = sizes[name]
-        raw = subprocess.run(['convert', folder + '/' + name, '-depth', '8', 'rgb:-'], check=True,
-                             stdout=subprocess.PIPE).stdout
-        if len(raw) != w * h * 3:
-            raise SystemExit('%s: %d bytes for %dx%d' % (name, len(raw), w, h))
-        pictures[name] = (w, raw)
-    return pictures[name]
-
-
-def px(name, x, y):
-    w, raw = picture(name)
-    i = 3 * (y * w + x)
-    return tuple(raw[i:i + 3])
+px = GalleryPictures(folder, sizes).px
 
 
 failures = 0

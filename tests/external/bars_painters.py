@@ -5,8 +5,11 @@ colours worked out here from the drawing rules of the bars and the scheme's syst
     bars_painters.py STYLE GALLERY_OUTPUT DIR
 
 ImageMagick's convert reads each BMP file. Exit status 1 when a check fails."""
-import subprocess
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+from gallery_pictures import GalleryPictures  # noqa: E402
 
 style, listing, folder = sys.argv[1], sys.argv[2], sys.argv[3]
 sysc, glyphs, sizes, parts, truncated = {}, {}, {}, {}, {}
@@ -26,24 +29,7 @@ for line in open(listing):
     elif f[0] == 'truncated':
         truncated[f[1]] = f[2] == '1'
 
-pictures = {}
-
-
-def picture(name):
-    if name not in pictures:
-        w, h = sizes[name]
-        raw = subprocess.run(['convert', folder + '/' + name, '-depth', '8', 'rgb:-'], check=True,
-                             stdout=subprocess.PIPE).stdout
-        if len(raw) != w * h * 3:
-            raise SystemExit('%s: %d bytes for %dx%d' % (name, len(raw), w, h))
-        pictures[name] = (w, raw)
-    return pictures[name]
-
-
-def px(name, x, y):
-    w, raw = picture(name)
-    i = 3 * (y * w + x)
-    return tuple(raw[i:i + 3])
+px = GalleryPictures(folder, sizes).px
 
 
 failures = 0
