@@ -14,6 +14,9 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <zlib.h>
 
@@ -87,12 +90,27 @@ bool TiffPageSupported(const TTIFFVars& v) {
 
 namespace {
 
+// The bytes of one strip or tile as read from the stream: the vector leaves its elements uninitialised when
+// it grows, since the read overwrites every one (zero-filling a strip before reading it cost a few per cent).
+template <typename T> struct TiffUninitAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = TiffUninitAllocator<U>;
+    };
+    TiffUninitAllocator() noexcept = default;
+    template <typename U> TiffUninitAllocator(const TiffUninitAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... A> void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+};
+using TiffBlockBytes = std::vector<uint8_t, TiffUninitAllocator<uint8_t>>;
+
 // ---- Row decompression
 // ------------------------------------------------------------------------------------- Produces the
 // decompressed rows of one strip or tile (one sample plane of it when planes are separate).
 class TiffRowSource {
 public:
-    TiffRowSource(const TTIFFVars& vars, std::vector<uint8_t> data, int32_t width, int32_t samplesInRow)
+    TiffRowSource(const TTIFFVars& vars, TiffBlockBytes data, int32_t width, int32_t samplesInRow)
         : FVars(vars), FData(std::move(data)), FWidth(width) {
         FRowBytes = (int64_t(samplesInRow) * width * vars.BitsPerSample + 7) / 8;
         FRow.assign(size_t(FRowBytes) + 8, 0);
@@ -201,7 +219,7 @@ private:
     }
 
     const TTIFFVars& FVars;
-    std::vector<uint8_t> FData;
+    TiffBlockBytes FData;
     int32_t FWidth;
     int64_t FRowBytes = 0;
     std::vector<uint8_t> FRow;
@@ -462,7 +480,7 @@ private:
 // of one strip or tile: its byte count, or everything to the end of the stream when the count is missing or
 // 0; never beyond the stream.
 bool TiffReadBlock(const TTiffIfdContext& ifd, const std::vector<uint32_t>& offsets,
-                   const std::vector<uint32_t>& counts, size_t index, std::vector<uint8_t>& data) {
+                   const std::vector<uint32_t>& counts, size_t index, TiffBlockBytes& data) {
     if (index >= offsets.size())
         return false;
     int64_t offset = offsets[index];
@@ -477,7 +495,7 @@ bool TiffReadBlock(const TTiffIfdContext& ifd, const std::vector<uint32_t>& offs
 
 // Decodes one block of rows x width pixels at (x0, y0) from its planes (one for interleaved samples, one
 // per sample when they are separate). False when a row could not be produced.
-bool TiffDecodeBlock(TTIFFVars& vars, TiffConverter& conv, std::vector<std::vector<uint8_t>>& planes,
+bool TiffDecodeBlock(TTIFFVars& vars, TiffConverter& conv, std::vector<TiffBlockBytes>& planes,
                      int32_t x0, int32_t y0, int32_t width, int32_t rows, TIKProgressContext& progress,
                      bool countRows) {
     const bool separate = planes.size() > 1;
@@ -540,7 +558,7 @@ bool TiffBlockFits(const TTIFFVars& v, int64_t width, int64_t rows) {
 
 // Decodes one JPEG datastream (with the page's tables, when it has them) into a new 24-bit bitmap. A block
 // that is the whole page reports the reader's progress; others share only the Aborting flag.
-bool TiffDecodeJpegStream(const TTIFFVars& vars, const std::vector<uint8_t>& data, TIKBitmap& out,
+bool TiffDecodeJpegStream(const TTIFFVars& vars, const TiffBlockBytes& data, TIKBitmap& out,
                           TIKProgressContext& progress, bool wholePage, TIKJpegOutput output) {
     TIKProgressContext quiet;
     quiet.Aborting = progress.Aborting;
@@ -567,7 +585,7 @@ bool TiffDecodeJpegStream(const TTIFFVars& vars, const std::vector<uint8_t>& dat
 }
 
 // A JPEG strip or tile placed at (x0, y0) of the page.
-bool TiffDecodeJpegBlock(const TTIFFVars& vars, TIKBitmap* bitmap, const std::vector<uint8_t>& data,
+bool TiffDecodeJpegBlock(const TTIFFVars& vars, TIKBitmap* bitmap, const TiffBlockBytes& data,
                          int32_t x0, int32_t y0, TIKProgressContext& progress, bool wholePage) {
     TIKBitmap block;
     block.SetStorageKind(ikbsMemory);
@@ -600,7 +618,7 @@ void DecodeTiffStrips(const TTiffIfdContext& ifd, TTIFFVars& vars, TIKBitmap* bi
     for (int64_t i = 0; i < stripsPerPlane; ++i) {
         if (progress.IsAborting())
             return;
-        std::vector<std::vector<uint8_t>> planes(static_cast<size_t>(planeCount));
+        std::vector<TiffBlockBytes> planes(static_cast<size_t>(planeCount));
         bool present = true;
         for (int32_t p = 0; p < planeCount; ++p)
             present = present && TiffReadBlock(ifd, vars.StripOffsets, vars.StripByteCounts,
@@ -656,7 +674,7 @@ void DecodeTiffTiles(const TTiffIfdContext& ifd, TTIFFVars& vars, TIKBitmap* bit
     for (int64_t t = 0; t < tilesPerPlane; ++t) {
         if (progress.IsAborting())
             return;
-        std::vector<std::vector<uint8_t>> planes(static_cast<size_t>(planeCount));
+        std::vector<TiffBlockBytes> planes(static_cast<size_t>(planeCount));
         bool present = true;
         for (int32_t p = 0; p < planeCount; ++p)
             present = present && TiffReadBlock(ifd, vars.TileOffsets, vars.TileByteCounts,
@@ -694,7 +712,7 @@ void DecodeTiffOldJpeg(const TTiffIfdContext& ifd, TTIFFVars& vars, TIKBitmap* b
     int64_t size = vars.JPEGInterchangeFormatLength > 0
                        ? std::min<int64_t>(vars.JPEGInterchangeFormatLength, left)
                        : left;
-    std::vector<uint8_t> data(static_cast<size_t>(size));
+    TiffBlockBytes data(static_cast<size_t>(size));
     if (!ifd.ReadAt(vars.JPEGInterchangeFormat, data.data(), size)) {
         progress.SetAborting();
         return;
