@@ -149,10 +149,18 @@ void TxbBarShadowPart::WndProc(vcl::TMessage& message) {
         message.Result = win::HTTRANSPARENT;
         return;
     }
+    // A layered strip's pixels are the alpha image handed over by UpdateLayeredWindow: erasing it would leave
+    // colour without alpha, which a compositor adds to what lies below (white).
+    if (message.Msg == win::WM_ERASEBKGND && FImage) {
+        message.Result = 1;
+        return;
+    }
     vcl::TCustomControl::WndProc(message);
 }
 
 void TxbBarShadowPart::Paint() {
+    if (FImage)
+        return;
     const win::TRect r = GetClientRect();
     win::FillRect(GetCanvas()->GetHandle(), &r, win::GetSysColorBrush(win::COLOR_BTNSHADOW));
 }

@@ -269,6 +269,38 @@ TEST_F(Office11PainterTest, AMenuTheWindowSystemShowsCastsItsShadow) {
     EXPECT_FALSE(menu.GetShadow()->GetShown());
 }
 
+TEST_F(Office11PainterTest, LayeredShadowStripsKeepTheirAlphaWhenTheWindowSystemPaintsThem) {
+    // Composited: every strip is black with premultiplied alpha, 60 at the window's edge, also after the strip
+    // windows were invalidated and painted again (a painted strip would hold colour without alpha).
+    ShowFormOnOneMonitor();
+    TxbBarSubMenuControl menu(Manager);
+    menu.HandleNeeded();
+    win::SetWindowPos(menu.GetHandle(), nullptr, 100, 100, 80, 60,
+                      win::SWP_SHOWWINDOW | win::SWP_NOACTIVATE | win::SWP_NOZORDER);
+    DrainMessages();
+    TxbBarShadow* shadow = menu.GetShadow();
+    ASSERT_TRUE(shadow->IsLayered());
+    ASSERT_GT(shadow->GetPartCount(), 0);
+    for (int32_t i = 0; i < shadow->GetPartCount(); ++i) {
+        TxbBarShadowPart* part = shadow->GetPart(i);
+        if (!part->HandleAllocated())
+            continue;
+        win::RedrawWindow(part->GetHandle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
+        DrainMessages();
+        win::WindowSurface surface;
+        ASSERT_TRUE(win::GetWindowSurface(part->GetHandle(), &surface));
+        ASSERT_TRUE(surface.PerPixelAlpha);
+        const TxbShadowPartSpec& spec = part->GetSpec();
+        // The pixel in the middle of the strip's inner edge (left column of a vertical strip, top row of a
+        // horizontal one).
+        const int x = spec.Kind == ShadowVertical ? 0 : surface.Width / 2;
+        const int y = spec.Kind == ShadowVertical ? surface.Height / 2 : 0;
+        const uint8_t* pixel = surface.Bits + y * surface.Stride + 4 * x;
+        EXPECT_EQ(pixel[0] | pixel[1] | pixel[2], 0) << i;
+        EXPECT_EQ(pixel[3], 60) << i;
+    }
+}
+
 TEST_F(Office11PainterTest, TheDropDownPartIsHighlightedOnlyWithoutTheSchemeRow) {
     EXPECT_TRUE(Office11Painter()->HighlightsDropDownPart());
     Restart(win::CreateBuiltinThemeEngine(win::tsBlue));

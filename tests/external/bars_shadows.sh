@@ -1,6 +1,12 @@
 #!/bin/bash
 # The drop shadows of the command bars on a virtual X display: tools/barsdemo in the Flat style, its File menu
 # opened with Alt+F, looked at in ImageMagick grabs (import).
+# - translucent: with a compositing manager (xcompmgr) running, the four columns right of the open menu and the
+#   four rows below it show what lay there before, each channel scaled by 1 - 60/255, 1 - 45/255, 1 - 30/255
+#   and 1 - 15/255 from the edge outward (within one level); a right click on a pixel of the floating toolbar's
+#   shadow (the toolbar moved over the form in the stored layout with crudini) reaches the form below it, whose
+#   popup menu opens (the demo reports it); the compositor then stops, and the menu opened next has the opaque
+#   strips.
 # - opaque: without a compositor the menu has 2-pixel strips in the button-shadow colour right of and below it,
 #   and the screen beyond them is as it was.
 # - flat, office11, xp: in each style (xp with the blue scheme of the built-in visual style) the desktop run
@@ -8,7 +14,7 @@
 #   centre.
 # $1 is the build folder; $2, when given, is the one part to do.
 # Budget: 60 s
-# Parts: opaque flat office11 xp
+# Parts: translucent opaque flat office11 xp
 set -u
 BUILD=${1:?build folder}
 PART=${2:-}
@@ -17,7 +23,14 @@ source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/barsdemo_check.sh"
 barsdemo_need "$BUILD"
 want() { [ -z "$PART" ] || [ "$PART" = "$1" ]; }
+if want translucent; then
+    for tool in xcompmgr crudini; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+fi
 barsdemo_setup
+XCOMPMGR_PID=""
+trap '[ -n "$XCOMPMGR_PID" ] && kill "$XCOMPMGR_PID" 2>/dev/null; barsdemo_stop; rm -rf "$BARS_WORK"' EXIT
 export LC_ALL=C.UTF-8
 OUT=$BARS_WORK/demo.out
 
@@ -32,13 +45,16 @@ near() {
     done
 }
 
+# menu_opened: the demo's last line about the File menu tells it open.
+menu_opened() { [ "$(grep -E '^(menu|closed) siFile' "$OUT" | tail -n 1 | cut -d' ' -f1)" = menu ]; }
+
 # open_file_menu: Alt+F on the form; the menu's bounds in mx my mw mh.
 open_file_menu() {
     barsdemo_find_form
     focus_form
     xdotool key alt+f
-    barsdemo_wait_line '^menu siFile ' 10 || barsdemo_fail "Alt+F opened no File menu"
-    read -r mx my mw mh < <(barsdemo_rect menu siFile "$OUT")
+    wait_until 10 menu_opened || barsdemo_fail "Alt+F opened no File menu"
+    read -r mx my mw mh < <(barsdemo_rect menu siFile <(grep '^menu siFile ' "$OUT" | tail -n 1))
 }
 
 # shadow_seen KIND: one grab; the columns right of the menu's middle row and the rows below its middle column
@@ -70,9 +86,16 @@ shadow_seen() {
     [ -z "$SHADOW_MISMATCH" ]
 }
 
-# shadow_run KIND: the Flat demo, the screen before and with the File menu open.
+# shadow_run KIND [OPTIONS...]: the Flat demo started, then shadow_check KIND.
 shadow_run() {
-    barsdemo_start --style flat
+    local kind=$1
+    shift
+    barsdemo_start --style flat "$@"
+    shadow_check "$kind"
+}
+
+# shadow_check KIND: the screen before and with the File menu open.
+shadow_check() {
     barsdemo_find_form
     xdotool mousemove "$BARS_PX" "$BARS_PY"
     wait_until 10 barsdemo_grab_still || barsdemo_fail "the screen did not settle"
@@ -91,9 +114,43 @@ barsdemo_grab_still() {
     cmp -s "$BARS_WORK/shot.rgb" "$BARS_WORK/previous.rgb"
 }
 
-if want opaque; then
+if want translucent || want opaque; then
     xvfb_start "${BARS_W}x${BARS_H}x24" || exit 1
     export LOOMWICK_THEME=classic
+fi
+
+if want translucent; then
+    xcompmgr >"$BARS_WORK/xcompmgr.log" 2>&1 &
+    XCOMPMGR_PID=$!
+    wait_until 10 bash -c 'xwininfo -root -tree 2>/dev/null | grep -q "\"xcompmgr\""' ||
+        barsdemo_fail "xcompmgr did not start: $(cat "$BARS_WORK/xcompmgr.log")"
+    # The floating toolbar moved over the form (its place in the stored layout, set with crudini), so that its
+    # shadow lies over the form.
+    LAYOUT=$BARS_WORK/layout.ini
+    barsdemo_render layout --style flat --store ini "$LAYOUT"
+    crudini --set "$LAYOUT" BarsDemoForm.xbBarManager1.Bar2 FloatLeft 300 &&
+        crudini --set "$LAYOUT" BarsDemoForm.xbBarManager1.Bar2 FloatTop 250 || barsdemo_fail "crudini cannot move the floating toolbar"
+    shadow_run translucent --store ini "$LAYOUT"
+    # A right click on the floating toolbar's shadow reaches the form: its popup menu opens.
+    xdotool key Escape
+    barsdemo_wait_line '^closed siFile' 10 || barsdemo_fail "Escape did not close the File menu"
+    read -r fx fy fw fh < <(barsdemo_rect window floating "$OUT")
+    read -r ox oy ow oh < <(barsdemo_rect window form "$OUT")
+    sx=$((fx + fw + 1)) sy=$((fy + fh / 2))
+    [ "$sx" -lt $((ox + ow)) ] && [ "$sy" -lt $((oy + oh)) ] ||
+        barsdemo_fail "the floating toolbar's shadow at $sx,$sy does not lie over the form"
+    xdotool mousemove "$sx" "$sy" click 3
+    barsdemo_wait_line '^menu pumFrames ' 10 ||
+        barsdemo_fail "a right click on the floating toolbar's shadow at $sx,$sy did not reach the form"
+    echo "translucent: a right click on the shadow at $sx,$sy opened the form's popup menu"
+    xdotool key Escape
+    # The compositor stops while the demo runs: the menu opened next has opaque strips.
+    kill "$XCOMPMGR_PID" 2>/dev/null
+    wait "$XCOMPMGR_PID" 2>/dev/null
+    XCOMPMGR_PID=""
+    wait_until 10 bash -c '! xwininfo -root -tree 2>/dev/null | grep -q "\"xcompmgr\""'
+    shadow_check opaque
+    barsdemo_stop
 fi
 
 if want opaque; then
