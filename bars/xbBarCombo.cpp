@@ -232,7 +232,7 @@ void TxbBarCustomCombo::DrawItem(int32_t index, const win::TRect& rect, vcl::TOw
         const win::HDC dc = canvas->GetHandle();
         win::SetBkColor(dc, win::COLORREF(vcl::ColorToRGB(canvas->GetBrush()->GetColor())));
         win::SetTextColor(dc, win::COLORREF(vcl::ColorToRGB(canvas->GetFont()->GetColor())));
-        painter->DrawComboListItem(dc, rect, index < 0 ? GetText() : GetEntry(index));
+        painter->DrawComboListItem(dc, rect, index < 0 ? GetText() : GetEntry(index), FValueDrawing);
     }
     if (state.Contains(vcl::odFocused))
         win::DrawFocusRect(GetCanvas()->GetHandle(), &rect);

@@ -210,6 +210,7 @@ TxbPaintBar TxbBarItemControlPainter::MakePaintBar(TxbBarControl* window) const 
     bar.Truncated = window->GetTruncated();
     bar.MarkState = window->GetMarkState();
     bar.CanMove = window->GetBar() ? window->GetBar()->CanMove() : true;
+    bar.HasBorder = window->GetBar() && window->GetBar()->GetBorderStyle() == bbsSingle;
     bar.CloseButtonState = window->GetCloseButtonState();
     // The caption in client coordinates (the window paints it in window coordinates).
     bar.CaptionRect = window->GetCaptionRect();

@@ -117,6 +117,7 @@ struct TxbPaintBar {
     int32_t MarkState = 0; // 0 normal, 1 hot, 2 pressed
     int32_t CloseButtonState = 0;
     bool CanMove = true;
+    bool HasBorder = false; // a single border (BorderStyle bbsSingle)
     win::TRect CaptionRect{};
     // The floating caption: its text, a close button (the bar may close, is no main menu and the window has a
     // caption), the end mark shown in it, the form active, the caption font from the system.
@@ -469,12 +470,17 @@ public:
                                win::COLORREF& background) const;
     void DrawEditValue(win::HDC dc, win::TRect rect, win::HBRUSH brush, const std::string& text) const;
     virtual void AdjustMenuCaptionIndent(win::TRect& rect) const {}
-    void DrawComboListItem(win::HDC dc, const win::TRect& rect, const std::string& text) const;
+    // One entry of a combo's list, or with valueDrawing the combo's value drawn in its control.
+    virtual void DrawComboListItem(win::HDC dc, const win::TRect& rect, const std::string& text,
+                                   bool valueDrawing) const;
     virtual void SetEditMargins(win::HWND edit) const {}
     virtual void SelectEditText(win::HWND edit, bool notify) const;
     // Drop-down, spin, text and caption parts.
     virtual void DrawEllipsisButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                     win::TRect& inner, const win::TRect& rect) const;
+    // The three dots of an ellipsis button, each dot wide and high, from top in inner.
+    void DrawEllipsisDots(win::HDC dc, const TxbItemPaintState& s, const win::TRect& inner, int32_t dot,
+                          int32_t top) const;
     virtual void DrawTextButton(win::HDC dc, bool pressed, const std::string& text, const win::TRect& rect) const;
     // One half of a spin button: the upper (up) or lower part of rect split at splitY, its arrow of size at
     // the offset from the part's left.
@@ -559,6 +565,8 @@ public:
         int32_t Limit = -1; // -1: no limit
     };
     virtual TxbMenuClientRect CalcMenuClientRect(const TxbPaintMenu& menu, bool forLayout) const;
+    // The rect inside margins of the given width (none at the top and bottom of a detachable menu).
+    static TxbMenuClientRect CalcMenuClientRectWithin(const TxbPaintMenu& menu, bool forLayout, int32_t margin);
     // The menu's background: the bitmap tiled, or without one the brush.
     virtual void DrawMenuBackground(const TxbPaintMenu& menu, win::HDC dc, vcl::TColor color, win::HBRUSH brush,
                                     const win::TRect& rect, vcl::TBitmap* bitmap) const;
@@ -784,6 +792,8 @@ public:
                                 int32_t comboButtonWidth, vcl::TColor textColor, win::HBRUSH brush,
                                 const win::TRect& rect) const override;
     void DrawDropDownListBorder(win::HDC dc, const win::TRect& rect) const override;
+    void DrawComboListItem(win::HDC dc, const win::TRect& rect, const std::string& text,
+                           bool valueDrawing) const override;
     int32_t GetSubItemArrowSize(TxbBarItemControl* control) const override;
     int32_t CalcSubItemHeight(TxbBarItemControl* control) const override;
     int32_t CalcSubItemWidth(TxbBarItemControl* control) const override;
@@ -980,6 +990,8 @@ public:
                                 int32_t comboButtonWidth, vcl::TColor textColor, win::HBRUSH brush,
                                 const win::TRect& rect) const override;
     void DrawDropDownListBorder(win::HDC dc, const win::TRect& rect) const override;
+    void DrawComboListItem(win::HDC dc, const win::TRect& rect, const std::string& text,
+                           bool valueDrawing) const override;
     void PaintEditFrame(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool active,
                         win::TRect& rect) const override;
     void GetEditColors(const TxbPaintWindow& w, bool enabled, win::COLORREF& text,
@@ -989,6 +1001,8 @@ public:
     void DrawTextButton(win::HDC dc, bool pressed, const std::string& text, const win::TRect& rect) const override;
     void DrawSpinArrow(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool up,
                        const win::TRect& rect, int32_t splitY, int32_t size, int32_t offset) const override;
+    void DrawEllipsisButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, win::TRect& inner,
+                            const win::TRect& rect) const override;
     void DrawProgressFrame(const TxbPaintWindow& w, win::HDC dc, win::TRect& rect) const override {}
     void DrawProgressBar(const TxbPaintWindow& w, win::HDC dc, int32_t minimum, int32_t maximum, int32_t position,
                          bool solid, bool vertical, vcl::TColor color, const win::TRect& rect) const override;

@@ -13,6 +13,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/win/gdi/Edges.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/Text.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/User.h"
 #include "platform/win/user/controls/CommCtrl.h"
@@ -403,15 +404,7 @@ win::TSize TxbBarItemControlFlatPainter::CalcMenuSize(const TxbPaintMenu& menu, 
 
 TxbBarItemControlPainter::TxbMenuClientRect TxbBarItemControlFlatPainter::CalcMenuClientRect(const TxbPaintMenu& menu,
                                                                                               bool forLayout) const {
-    TxbMenuClientRect result;
-    const int32_t margin = menu.Detachable ? 0 : 1;
-    result.Rect = {menu.SideBarWidth + 1, margin, menu.ClientWidth - 1, menu.ClientHeight - margin};
-    if (forLayout) {
-        result.Limit = menu.ClientHeight - 1;
-        if (menu.ShowsExpandButton)
-            result.Limit -= menu.Window.MenuRowHeight;
-    }
-    return result;
+    return CalcMenuClientRectWithin(menu, forLayout, 1);
 }
 
 void TxbBarItemControlFlatPainter::PaintMenuExpandRow(const TxbPaintMenu& menu, win::HDC dc,
@@ -696,6 +689,13 @@ void TxbBarItemControlFlatPainter::DrawDropDownListBorder(win::HDC dc, const win
     win::FrameRect(dc, &r, SysBrush(win::COLOR_BTNSHADOW));
     Shrink(r);
     win::FrameRect(dc, &r, SysBrush(win::COLOR_WINDOW));
+}
+
+void TxbBarItemControlFlatPainter::DrawComboListItem(win::HDC dc, const win::TRect& rect, const std::string& text,
+                                                     bool valueDrawing) const {
+    // The value in the combo's control sits 2 pixels lower, as the edit's text does.
+    win::ExtTextOut(dc, rect.Left + 2, rect.Top + (valueDrawing ? 2 : 0), win::ETO_OPAQUE, &rect, text.c_str(),
+                    win::UINT(text.size()), nullptr);
 }
 
 int32_t TxbBarItemControlFlatPainter::GetSubItemArrowSize(TxbBarItemControl* control) const {

@@ -283,7 +283,8 @@ void TxbBarItemControlPainter::PaintEditText(const TxbPaintWindow& w, win::HDC d
     RestoreDCClipRegion(dc, saved, had);
 }
 
-void TxbBarItemControlPainter::DrawComboListItem(win::HDC dc, const win::TRect& rect, const std::string& text) const {
+void TxbBarItemControlPainter::DrawComboListItem(win::HDC dc, const win::TRect& rect, const std::string& text,
+                                                 bool) const {
     win::ExtTextOut(dc, rect.Left + 2, rect.Top, win::ETO_OPAQUE, &rect, text.c_str(), win::UINT(text.size()),
                     nullptr);
 }
@@ -305,9 +306,13 @@ void TxbBarItemControlPainter::DrawEllipsisButton(const TxbPaintWindow& w, win::
     inner = r;
     win::TRect frame = r;
     DrawGlyphFrame(w, dc, s, s.Pressed || s.Selected, frame);
-    const int32_t width = RectWidth(inner), dot = std::max(1, width / 7);
-    const int32_t top = inner.Bottom - 2 * dot - 1;
-    const int32_t left = inner.Left + (width - 5 * dot) / 2;
+    const int32_t dot = std::max(1, RectWidth(inner) / 7);
+    DrawEllipsisDots(dc, s, inner, dot, inner.Bottom - 2 * dot - 1);
+}
+
+void TxbBarItemControlPainter::DrawEllipsisDots(win::HDC dc, const TxbItemPaintState& s, const win::TRect& inner,
+                                                int32_t dot, int32_t top) const {
+    const int32_t left = inner.Left + (RectWidth(inner) - 5 * dot) / 2;
     if (!s.Enabled) {
         for (int i = 0; i < 3; ++i)
             DrawSeparatorLine(dc, {left + 2 * i * dot, top, left + (2 * i + 1) * dot, top + dot});
@@ -583,11 +588,16 @@ void TxbBarItemControlPainter::DrawBorderEdge(win::HDC dc, int32_t style, int32_
 
 TxbBarItemControlPainter::TxbMenuClientRect TxbBarItemControlPainter::CalcMenuClientRect(const TxbPaintMenu& menu,
                                                                                           bool forLayout) const {
+    return CalcMenuClientRectWithin(menu, forLayout, 2);
+}
+
+TxbBarItemControlPainter::TxbMenuClientRect
+TxbBarItemControlPainter::CalcMenuClientRectWithin(const TxbPaintMenu& menu, bool forLayout, int32_t margin) {
     TxbMenuClientRect result;
-    const int32_t margin = menu.Detachable ? 0 : 2;
-    result.Rect = {menu.SideBarWidth + 2, margin, menu.ClientWidth - 2, menu.ClientHeight - margin};
+    const int32_t vertical = menu.Detachable ? 0 : margin;
+    result.Rect = {menu.SideBarWidth + margin, vertical, menu.ClientWidth - margin, menu.ClientHeight - vertical};
     if (forLayout) {
-        result.Limit = menu.ClientHeight - 2;
+        result.Limit = menu.ClientHeight - margin;
         if (menu.ShowsExpandButton)
             result.Limit -= menu.Window.MenuRowHeight;
     }

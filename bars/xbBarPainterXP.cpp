@@ -257,6 +257,11 @@ void TxbBarItemControlXPPainter::DrawDropDownListBorder(win::HDC dc, const win::
     Flat()->DrawDropDownListBorder(dc, rect);
 }
 
+void TxbBarItemControlXPPainter::DrawComboListItem(win::HDC dc, const win::TRect& rect, const std::string& text,
+                                                   bool valueDrawing) const {
+    Flat()->DrawComboListItem(dc, rect, text, valueDrawing);
+}
+
 void TxbBarItemControlXPPainter::PaintEditFrame(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                                 bool active, win::TRect& rect) const {
     const int state = s.Enabled ? ETS_NORMAL : ETS_DISABLED;
@@ -305,6 +310,17 @@ void TxbBarItemControlXPPainter::DrawSpinArrow(const TxbPaintWindow& w, win::HDC
     // The state belongs to the half that is the active one.
     const int state = !s.Enabled ? 4 : s.Pressed ? 3 : s.Selected ? 2 : 1;
     DrawPart(lookandfeel::teSpin, dc, up ? SPNP_UP : SPNP_DOWN, state, part);
+}
+
+void TxbBarItemControlXPPainter::DrawEllipsisButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
+                                                    win::TRect& inner, const win::TRect& rect) const {
+    win::TRect r = rect;
+    FrameItemBackground(w, dc, false, w.Brush, r);
+    win::InflateRect(&r, -1, -1);
+    inner = r;
+    DrawButtonFace(w, dc, s, r, w.Brush);
+    const int32_t dot = std::max(1, RectWidth(r) / 7);
+    DrawEllipsisDots(dc, s, r, dot, r.Bottom - 3 * dot);
 }
 
 void TxbBarItemControlXPPainter::DrawProgressBar(const TxbPaintWindow& w, win::HDC dc, int32_t minimum,
@@ -426,8 +442,12 @@ void TxbBarItemControlXPPainter::DrawFloatingBackground(TxbBarControl*, win::HDC
 void TxbBarItemControlXPPainter::PaintMarkBackground(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
                                                      const win::TRect& rect) const {
     DrawItemBackground(bar.Window, dc, false, brush, rect);
+    // A bordered bar's mark keeps 2 pixels free on each side across the bar.
+    win::TRect r = rect;
+    if (bar.HasBorder)
+        win::InflateRect(&r, bar.IsVertical() ? -2 : 0, bar.IsVertical() ? 0 : -2);
     const int state = bar.MarkState == 2 ? TS_PRESSED : bar.MarkState == 1 ? TS_HOT : TS_NORMAL;
-    DrawPart(lookandfeel::teToolBar, dc, TP_BUTTON, state, rect);
+    DrawPart(lookandfeel::teToolBar, dc, TP_BUTTON, state, r);
 }
 
 void TxbBarItemControlXPPainter::PaintMarkChevrons(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const {

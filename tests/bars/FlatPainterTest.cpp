@@ -365,4 +365,18 @@ TEST_F(FlatPainterTest, MdiCaptionButtonsAreCopiedTransparentlyOntoTheirFace) {
     }
 }
 
+TEST_F(FlatPainterTest, ACombosValueSitsTwoPixelsLowerThanItsListEntries) {
+    auto textTop = [&](bool valueDrawing) {
+        Surface out(80, 20, Paper);
+        win::HGDIOBJ old = win::SelectObject(out.Dc(), Font);
+        win::SetTextColor(out.Dc(), Rgb(0, 0, 0));
+        win::SetBkColor(out.Dc(), Window);
+        FlatPainter()->DrawComboListItem(out.Dc(), {0, 0, 80, 18}, "Hello", valueDrawing);
+        win::SelectObject(out.Dc(), old);
+        EXPECT_EQ(out.Pixel(79, 17), Window); // the entry's rect is filled
+        return out.Bounds(Rgb(0, 0, 0)).Top;
+    };
+    EXPECT_EQ(textTop(true), textTop(false) + 2);
+}
+
 } // namespace

@@ -154,6 +154,34 @@ TEST_F(XPPainterTest, TheDockPaintsTheRebarOncePerSizeAndLinesPerRow) {
     EXPECT_EQ(Drawn("Rebar").size(), 2u);
 }
 
+TEST_F(XPPainterTest, TheEndMarkIsAToolbarButtonOfTheMarkState) {
+    struct Case {
+        int32_t MarkState;
+        bool Border, Vertical;
+        int ThemeState;
+        win::TRect Part;
+    } cases[] = {{0, false, false, TS_NORMAL, {100, 0, 111, 26}},
+                 {1, true, false, TS_HOT, {100, 2, 111, 24}},
+                 {2, true, true, TS_PRESSED, {2, 0, 24, 11}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.MarkState);
+        TxbPaintBar bar;
+        bar.Window.Brush = win::GetSysColorBrush(win::COLOR_BTNFACE);
+        bar.MarkState = c.MarkState;
+        bar.HasBorder = c.Border;
+        bar.DockingStyle = c.Vertical ? 1 : 2;
+        const win::TRect mark = c.Vertical ? win::TRect{0, 0, 26, 11} : win::TRect{100, 0, 111, 26};
+        Engine->ClearCalls();
+        Surface out(120, 30, Paper);
+        XPPainter()->PaintMarkBackground(bar, out.Dc(), bar.Window.Brush, mark);
+        const auto calls = Drawn("ToolBar");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].Part, TP_BUTTON);
+        EXPECT_EQ(calls[0].State, c.ThemeState);
+        EXPECT_EQ(calls[0].Rect, c.Part);
+    }
+}
+
 TEST_F(XPPainterTest, TheProgressChunkStaysWithinTheBar) {
     Engine->SetContentMargins("Progress", 1, -1, {2, 1, 3, 1});
     TxbPaintWindow w;
