@@ -6,6 +6,7 @@
 #include "imaging/io/IOFilterSupport.h"
 #include "imaging/io/IOParams.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/ImageBudget.h"
 #include "platform/vcl/Streams.h"
 
 #include <algorithm>
@@ -201,7 +202,12 @@ void PcxDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, i
     const int64_t dataSize = size - PcxHeaderSize;
     const int64_t needed = int64_t(h.Bpl) * h.Planes * height;
     const int64_t reachable = h.Encoding == ikpcRle ? dataSize / 2 * PcxMaxExpansion + 1 : dataSize;
-    if (int64_t(width) * height > IKMaxReadPixels || reachable < needed) {
+    const TPcxTwoColor twoColor = h.Planes == 1 && h.Bits == 1 ? PcxTwoColorKind(h.Palette) : pcxColored;
+    const bool oneBit = h.Planes == 1 && h.Bits == 1 && twoColor != pcxColored;
+    // The picture is held in 24-bit colour (one bit for black and white): a few megabytes of runs can
+    // describe gigabytes of it, so it must fit the read budget.
+    if (int64_t(width) * height > IKMaxReadPixels || reachable < needed ||
+        !vcl::ImageReadFits(vcl::ImageReadBytes(IKRowLength(width, oneBit ? 1 : 24), height))) {
         progress.SetAborting();
         return;
     }
@@ -214,8 +220,6 @@ void PcxDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, i
         progress.SetAborting();
         return;
     }
-    const TPcxTwoColor twoColor = h.Planes == 1 && h.Bits == 1 ? PcxTwoColorKind(h.Palette) : pcxColored;
-    const bool oneBit = h.Planes == 1 && h.Bits == 1 && twoColor != pcxColored;
     bitmap->Allocate(width, height, oneBit ? ikbf1Bit : ikbf24Bit);
     if (!PcxDecodeRows(h, data.data(), dataSize, palette256, bitmap, width, height, twoColor, progress))
         progress.SetAborting(); // the rows decoded so far stay

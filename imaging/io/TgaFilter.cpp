@@ -7,6 +7,7 @@
 #include "imaging/io/IOCodecUtil.h"
 #include "imaging/io/IOFilterSupport.h"
 #include "imaging/io/IOParams.h"
+#include "platform/vcl/ImageBudget.h"
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/SysUtils.h"
 
@@ -303,18 +304,23 @@ void TgaDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     params.SamplesPerPixel = indexed ? 1 : h.Bits == 16 || h.Bits == 24 ? 3 : 4;
     if (mode == ikrmParamsOnly)
         return;
-    // Packed depths are stored uncompressed only; an empty image or too little data is damage.
     const bool packed = h.Bits == 1 || h.Bits == 4;
+    // One-bit images stay one-bit when their two colours are black and white; the others are held in 24-bit
+    // colour, with an 8-bit mask for kept alpha. Run-length packets of a few megabytes can describe
+    // gigabytes of that, so it must fit the read budget.
+    const TIKColorTriple black{}, white{255, 255, 255};
+    const bool oneBit = h.Bits == 1 && r.Palette[0] == black && r.Palette[1] == white;
+    const bool withAlpha = alphaMode == ikamKeep && h.Bits == 32 && (h.Descriptor & 8) != 0;
+    const int64_t rowBytes = IKRowLength(width, oneBit ? 1 : 24) + (withAlpha ? IKRowLength(width, 8) : 0);
+    const int64_t cost = vcl::ImageReadBytes(rowBytes, height);
+    // Packed depths are stored uncompressed only; an empty image or too little data is damage.
     if ((packed && h.ImageType >= 9) || width == 0 || height == 0 ||
-        int64_t(width) * height > IKMaxReadPixels || in.Remaining() < TgaMinimumData(h)) {
+        int64_t(width) * height > IKMaxReadPixels || in.Remaining() < TgaMinimumData(h) ||
+        !vcl::ImageReadFits(cost)) {
         progress.SetAborting();
         return;
     }
-    // One-bit images stay one-bit when their two colours are black and white.
-    const TIKColorTriple black{}, white{255, 255, 255};
-    const bool oneBit = h.Bits == 1 && r.Palette[0] == black && r.Palette[1] == white;
     bitmap->Allocate(width, height, oneBit ? ikbf1Bit : ikbf24Bit);
-    const bool withAlpha = alphaMode == ikamKeep && h.Bits == 32 && (h.Descriptor & 8) != 0;
     if (withAlpha) {
         if (!alphaMask)
             alphaMask = std::make_unique<TIKMask>();
