@@ -392,7 +392,7 @@ void TImageKitMView::DrawWrongImage(TIKBitmap* bitmap, int32_t index) {
     vcl::TCanvas* canvas = picture.GetCanvas();
     canvas->GetBrush()->SetStyle(vcl::bsSolid);
     canvas->GetBrush()->SetColor(vcl::clWhite);
-    canvas->FillRect(vcl::TRect(0, 0, FThumbWidth, FThumbHeight));
+    canvas->FillRect(vcl::TRect{0, 0, FThumbWidth, FThumbHeight});
     canvas->GetFont()->SetName("Arial");
     canvas->GetFont()->SetStyle(vcl::TFontStyles{vcl::fsBold});
     canvas->GetFont()->SetSize(FThumbHeight);

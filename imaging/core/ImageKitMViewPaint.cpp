@@ -35,7 +35,7 @@ void FillColor(vcl::TCanvas* canvas, int32_t color, int32_t left, int32_t top, i
         return;
     canvas->GetBrush()->SetStyle(vcl::bsSolid);
     canvas->GetBrush()->SetColor(color);
-    canvas->FillRect(vcl::TRect(left, top, right, bottom));
+    canvas->FillRect(vcl::TRect{left, top, right, bottom});
 }
 
 // Outlines at distances 1 .. width outside the cell, then the cell grown by width leaves the clip.
@@ -147,7 +147,7 @@ void TImageKitMView::DrawWallPaper(vcl::TCanvas* canvas, int32_t cw, int32_t ch)
             win::ExcludeClipRect(canvas->GetHandle(), 0, 0, pw, ph);
             break;
         case ikwoStretch:
-            canvas->StretchDraw(vcl::TRect(0, 0, cw, ch), paper);
+            canvas->StretchDraw(vcl::TRect{0, 0, cw, ch}, paper);
             return;
         case ikwoTile:
             for (int32_t y = 0; y < ch; y += std::max(ph, 1))
@@ -261,7 +261,7 @@ int32_t TImageKitMView::DrawCaptions(vcl::TCanvas* canvas, TEntry* entry, int32_
     useFont(info);
     const int32_t ih = canvas->TextHeight(info->Caption);
     const int32_t stripTop = cy + FThumbHeight - ih - 1;
-    canvas->FillRect(vcl::TRect(cx, stripTop, cx + FThumbWidth, cy + FThumbHeight));
+    canvas->FillRect(vcl::TRect{cx, stripTop, cx + FThumbWidth, cy + FThumbHeight});
     canvas->TextOut(cx + (FThumbWidth - canvas->TextWidth(info->Caption) - 2) / 2 + 1, stripTop, info->Caption);
     return ih + 1;
 }

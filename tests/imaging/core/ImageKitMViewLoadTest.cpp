@@ -151,7 +151,7 @@ TEST_F(ImageKitMViewLoadTest, AnEntryWithAnIdAsksItsHandlerAtOnce) {
     given.SetPixelFormat(vcl::pf24bit);
     given.SetSize(6, 3);
     given.GetCanvas()->GetBrush()->SetColor(0x00AA33);
-    given.GetCanvas()->FillRect(vcl::TRect(0, 0, 6, 3));
+    given.GetCanvas()->FillRect(vcl::TRect{0, 0, 6, 3});
     std::vector<int32_t> asked;
     View->OnImageIDRequest = [&](vcl::TObject*, int32_t id, vcl::TBitmap*& bitmap) {
         asked.push_back(id);
