@@ -62,6 +62,8 @@ TGifComposer::TGifComposer(TGifDocument* image, vcl::TColor background, bool use
       FBackground(ComposeRgb(background)), FUseTransparency(useTransparency) {
     if (int64_t(FWidth) * FHeight > GifMaxFramePixels)
         RaiseGifError("Image is too large");
+    // Two screens of 32-bit pixels: 2 GB for a 16384 x 16384 one, which the budget refuses.
+    GifChargeCopyBytes(2 * int64_t(sizeof(uint32_t)), FWidth, FHeight);
     FScreen.assign(size_t(FWidth) * size_t(FHeight), FBackground);
     FKept = FScreen;
 }

@@ -26,7 +26,8 @@ class TGifComposer {
 public:
     // The screen starts in background (red in the low byte; a system colour is resolved), which also shows
     // where a frame restores to the background. Without useTransparency the transparent index draws in its
-    // colour. A screen above GifMaxFramePixels pixels raises "Image is too large" (EGifError).
+    // colour. A screen above GifMaxFramePixels pixels, or whose two 32-bit copies exceed the document budget
+    // (GifChargeCopyBytes), raises "Image is too large" (EGifError).
     TGifComposer(TGifDocument* image, vcl::TColor background, bool useTransparency = true);
 
     // Composes the next frame; false after the last one. An empty frame draws nothing: the screen shows

@@ -124,7 +124,8 @@ public:
 
     // Makes a painter for the canvas (registered in the painter list) and returns it suspended when it is
     // threaded; an unthreaded one plays at once and nullptr is returned. painterRef (may be null) holds
-    // the painter while it lives.
+    // the painter while it lives. Buffers the document budget cannot hold (TGifPainter::BufferBytes)
+    // raise "Image is too large" before any painter is made.
     TGifPainter* StartPainter(TGifPainter** painterRef, vcl::TCanvas* canvas, const vcl::TRect& rect,
                               TGifPaintOptions options);
     // Stops the Draw painter and waits until it has ended; then frees the screen bitmap.

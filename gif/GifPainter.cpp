@@ -30,6 +30,27 @@ vcl::TRect PainterBufferRect(const vcl::TRect& target) {
     return {0, 0, std::max(target.Right - target.Left, 0), std::max(target.Bottom - target.Top, 0)};
 }
 
+// The buffers a painter keeps besides its target: a snapshot of the background when frames restore to it
+// over a transparent play, a compose and a scratch buffer when any frame restores something.
+struct TPainterBuffers {
+    bool Snapshot = false;
+    bool Compose = false;
+    int32_t Count() const { return (Snapshot ? 1 : 0) + (Compose ? 2 : 0); }
+};
+
+TPainterBuffers PainterBuffersFor(TGifDocument* image, TGifPaintOptions options) {
+    std::bitset<8> disposals;
+    for (int32_t i = 0; i < image->FrameCount(); ++i)
+        if (TGifGraphicControlExtension* gce = image->Frame(i)->GetControlExtension())
+            disposals.set(gce->GetDisposalMethod() & 7);
+    if (options.Contains(gpoClearEachPass))
+        disposals.set(dpRestoreBackground);
+    TPainterBuffers buffers;
+    buffers.Snapshot = disposals.test(dpRestoreBackground) && options.Contains(gpoUseTransparency);
+    buffers.Compose = disposals.test(dpRestoreBackground) || disposals.test(dpRestorePrevious);
+    return buffers;
+}
+
 std::unique_ptr<vcl::TBitmap> PainterNewBuffer(const vcl::TRect& size, vcl::TColor background) {
     auto bitmap = std::make_unique<vcl::TBitmap>();
     bitmap->SetPixelFormat(vcl::pf32bit);
@@ -74,18 +95,13 @@ TGifPainter::TGifPainter(TGifPainter** painterRef, TGifDocument* image, vcl::TCa
         FBackgroundColor = image->ScreenBackgroundColor();
     else
         FBackgroundColor = vcl::clWindow;
-    std::bitset<8> disposals;
-    for (int32_t i = 0; i < image->FrameCount(); ++i)
-        if (TGifGraphicControlExtension* gce = image->Frame(i)->GetControlExtension())
-            disposals.set(gce->GetDisposalMethod() & 7);
-    if (options.Contains(gpoClearEachPass))
-        disposals.set(dpRestoreBackground);
+    const TPainterBuffers buffers = PainterBuffersFor(image, options);
     const vcl::TRect buffer = PainterBufferRect(rect);
-    if (disposals.test(dpRestoreBackground) && options.Contains(gpoUseTransparency)) {
+    if (buffers.Snapshot) {
         FBackgroundSnapshot = PainterNewBuffer(buffer, FBackgroundColor);
         FBackgroundSnapshot->GetCanvas()->CopyRect(buffer, canvas, rect);
     }
-    if (disposals.test(dpRestoreBackground) || disposals.test(dpRestorePrevious)) {
+    if (buffers.Compose) {
         FComposeBuffer = PainterNewBuffer(buffer, FBackgroundColor);
         FComposeBuffer->GetCanvas()->CopyRect(buffer, canvas, rect);
         FScratchBuffer = PainterNewBuffer(buffer, FBackgroundColor);
@@ -94,6 +110,11 @@ TGifPainter::TGifPainter(TGifPainter** painterRef, TGifDocument* image, vcl::TCa
         SetOnTerminate([this](vcl::TObject*) { Cleanup(); });
     if (painterRef)
         *painterRef = this;
+}
+
+int64_t TGifPainter::BufferBytes(TGifDocument* image, const vcl::TRect& rect, TGifPaintOptions options) {
+    const vcl::TRect buffer = PainterBufferRect(rect);
+    return int64_t(PainterBuffersFor(image, options).Count()) * 4 * buffer.Right * buffer.Bottom;
 }
 
 TGifPainter::~TGifPainter() {

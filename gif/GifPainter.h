@@ -35,6 +35,9 @@ public:
     TGifPainter(TGifPainter** painterRef, TGifDocument* image, vcl::TCanvas* canvas, const vcl::TRect& rect,
                 TGifPaintOptions options);
     ~TGifPainter() override;
+    // The bytes of the 32-bit buffers a painter of these options keeps for a target of rect's size, which
+    // StartPainter charges to the document budget (GifChargeCopyBytes).
+    static int64_t BufferBytes(TGifDocument* image, const vcl::TRect& rect, TGifPaintOptions options);
 
     // Resumes a threaded painter; an unthreaded one is played through Play.
     void Start();

@@ -121,6 +121,7 @@ TGifPainter* TGifDocument::StartPainter(TGifPainter** painterRef, vcl::TCanvas* 
         options.Exclude(gpoThreaded);
         options.Exclude(gpoStepFrames);
     }
+    GifChargeCopyBytes(TGifPainter::BufferBytes(this, rect, options), 1);
     auto* painter = new TGifPainter(painterRef, this, canvas, rect, options);
     FPainters.Add(painter);
     painter->OnPlayStart = OnPlayStart;

@@ -25,6 +25,13 @@ bool GifChargeFramePixels(int64_t pixels, int64_t dataBytes, int64_t& budgetUsed
     return true;
 }
 
+void GifChargeCopyBytes(int64_t a, int64_t b, int64_t c) {
+    int64_t ab = 0, abc = 0;
+    if (a < 0 || b < 0 || c < 0 || __builtin_mul_overflow(a, b, &ab) || __builtin_mul_overflow(ab, c, &abc) ||
+        abc > GifMaxDocumentPixels)
+        RaiseGifError("Image is too large");
+}
+
 void RaiseGifError(const std::string& message) {
     throw EGifError(message);
 }

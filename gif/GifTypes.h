@@ -126,5 +126,11 @@ extern int64_t GifPixelBudget;
 // refuses with "Image is too large", before allocating) when the frame exceeds GifMaxFramePixels or
 // the budget.
 bool GifChargeFramePixels(int64_t pixels, int64_t dataBytes, int64_t& budgetUsed);
+// The copies a road makes of a document's pixels all at once (the composer's two screens, the playback
+// painter's buffers) count against the document budget as bytes: together at most GifMaxDocumentPixels,
+// so that the document and its copies stay within about twice the budget. bytes is the product of the
+// factors (saturated, a negative factor counts as too many); more raises "Image is too large" (EGifError)
+// before anything is allocated.
+void GifChargeCopyBytes(int64_t a, int64_t b, int64_t c = 1);
 
 } // namespace gif

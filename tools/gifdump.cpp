@@ -199,6 +199,11 @@ void DumpPlay(TGifDocument& doc, vcl::TColor background, TGifPaintOptions option
     win::ManualClock clock(0);
     clock.SetAutoAdvance(true);
     win::ScopedClock scoped(clock);
+    // The screen is a 32-bit copy of the document too: it and the painter's buffers are charged together,
+    // before either is made.
+    GifChargeCopyBytes(TGifPainter::BufferBytes(&doc, {0, 0, doc.GetWidth(), doc.GetHeight()}, options) +
+                           int64_t(4) * doc.GetWidth() * doc.GetHeight(),
+                       1);
     vcl::TBitmap screen;
     screen.SetPixelFormat(vcl::pf32bit);
     screen.SetSize(doc.GetWidth(), doc.GetHeight());

@@ -253,14 +253,22 @@ void WritePam(const std::string& name, TImage& image) {
     const int32_t w = image.Bitmap.Width(), h = image.Bitmap.Height();
     std::string header = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) +
                          "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-    std::vector<uint8_t> out(header.begin(), header.end());
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const TIKColorTriple c = image.Bitmap.PixelColor(x, y);
-            out.insert(out.end(), {c.R, c.G, c.B, uint8_t(image.Mask ? image.Mask->GetPixel(x, y) : 255)});
+    // Row by row: a copy of the whole picture beside the decoded one doubled what a large file costs.
+    vcl::SaveFileSafely(name, [&](vcl::TStream& s) {
+        s.WriteBuffer(header.data(), int32_t(header.size()));
+        std::vector<uint8_t> row(size_t(w) * 4);
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                const TIKColorTriple c = image.Bitmap.PixelColor(x, y);
+                uint8_t* px = &row[size_t(x) * 4];
+                px[0] = c.R;
+                px[1] = c.G;
+                px[2] = c.B;
+                px[3] = uint8_t(image.Mask ? image.Mask->GetPixel(x, y) : 255);
+            }
+            s.WriteBuffer(row.data(), int32_t(row.size()));
         }
-    }
-    vcl::SaveFileSafely(name, [&](vcl::TStream& s) { s.WriteBuffer(out.data(), int32_t(out.size())); });
+    });
 }
 
 // A little-endian TIFF file: one strip of R,G,B rows coded by the library's TIFF LZW encoder.

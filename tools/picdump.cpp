@@ -21,37 +21,41 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The picture's pixels as R, G, B, A rows from the top.
-std::vector<uint8_t> PicdumpPixels(vcl::TGraphic* graphic, int32_t& width, int32_t& height) {
-    std::vector<uint8_t> rgba;
-    auto fromDib = [&](const vcl::TDibFormat& format, auto rowAt) {
-        width = format.Width;
-        height = format.Height;
-        rgba.resize(size_t(width) * size_t(height) * 4);
-        for (int32_t y = 0; y < height; ++y) {
-            const uint8_t* row = rowAt(y);
-            uint8_t* out = rgba.data() + size_t(y) * size_t(width) * 4;
-            for (int32_t x = 0; x < width; ++x) {
-                uint8_t alpha = 255;
-                uint32_t c = vcl::DibPixelColor(format, row, x, &alpha);
-                out[4 * x] = uint8_t(c >> 16);
-                out[4 * x + 1] = uint8_t(c >> 8);
-                out[4 * x + 2] = uint8_t(c);
-                out[4 * x + 3] = alpha;
-            }
-        }
-    };
+// A picture's pixels as R, G, B, A rows from the top, handed out one row at a time so that the tool keeps no
+// copy of the whole picture beside the library's.
+struct TPicdumpRows {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::function<void(int32_t y, uint8_t* rgba)> Row;
+};
+
+TPicdumpRows PicdumpDibRows(const vcl::TDibFormat& format, std::function<const uint8_t*(int32_t)> rowAt) {
+    return {format.Width, format.Height, [format, rowAt](int32_t y, uint8_t* out) {
+                const uint8_t* row = rowAt(y);
+                for (int32_t x = 0; x < format.Width; ++x) {
+                    uint8_t alpha = 255;
+                    uint32_t c = vcl::DibPixelColor(format, row, x, &alpha);
+                    out[4 * x] = uint8_t(c >> 16);
+                    out[4 * x + 1] = uint8_t(c >> 8);
+                    out[4 * x + 2] = uint8_t(c);
+                    out[4 * x + 3] = alpha;
+                }
+            }};
+}
+
+// The picture's rows; converted receives the drawing of a picture that is no bitmap.
+TPicdumpRows PicdumpRows(vcl::TGraphic* graphic, vcl::TBitmap& converted) {
     if (auto* icon = dynamic_cast<vcl::TIcon*>(graphic)) {
         const vcl::TDibImage& image = icon->GetImage();
-        fromDib(image.Format, [&](int32_t y) { return image.TopRow(y); });
-        return rgba;
+        return PicdumpDibRows(image.Format, [&image](int32_t y) { return image.TopRow(y); });
     }
-    vcl::TBitmap converted;
     auto* bitmap = dynamic_cast<vcl::TBitmap*>(graphic);
     if (dynamic_cast<vcl::TMetafile*>(graphic)) {
         // A metafile shows white where it draws nothing.
@@ -67,30 +71,26 @@ std::vector<uint8_t> PicdumpPixels(vcl::TGraphic* graphic, int32_t& width, int32
         converted.Assign(graphic);
         bitmap = &converted;
     }
-    fromDib(bitmap->GetDibFormat(),
-            [&](int32_t y) { return static_cast<const uint8_t*>(bitmap->ScanLine(y)); });
-    return rgba;
+    return PicdumpDibRows(bitmap->GetDibFormat(),
+                          [bitmap](int32_t y) { return static_cast<const uint8_t*>(bitmap->ScanLine(y)); });
 }
 
-// The image's pixels as R, G, B, A rows from the top; its alpha channel where it has one.
-std::vector<uint8_t> PicdumpPixels(imaging::TIKBitmap& image) {
-    const int32_t width = image.Width(), height = image.Height();
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 255);
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* out = rgba.data() + size_t(y) * size_t(width) * 4;
-        for (int32_t x = 0; x < width; ++x) {
-            const imaging::TIKColorTriple c = image.PixelColor(x, y);
-            out[4 * x] = c.R;
-            out[4 * x + 1] = c.G;
-            out[4 * x + 2] = c.B;
-        }
-        if (image.HasAlphaChannel()) {
-            const uint8_t* alpha = image.GetAlphaChannel()->ScanLine(y);
-            for (int32_t x = 0; x < width; ++x)
-                out[4 * x + 3] = alpha[x];
-        }
-    }
-    return rgba;
+// The image's rows; its alpha channel where it has one.
+TPicdumpRows PicdumpRows(imaging::TIKBitmap& image) {
+    return {image.Width(), image.Height(), [&image](int32_t y, uint8_t* out) {
+                for (int32_t x = 0; x < image.Width(); ++x) {
+                    const imaging::TIKColorTriple c = image.PixelColor(x, y);
+                    out[4 * x] = c.R;
+                    out[4 * x + 1] = c.G;
+                    out[4 * x + 2] = c.B;
+                    out[4 * x + 3] = 255;
+                }
+                if (image.HasAlphaChannel()) {
+                    const uint8_t* alpha = image.GetAlphaChannel()->ScanLine(y);
+                    for (int32_t x = 0; x < image.Width(); ++x)
+                        out[4 * x + 3] = alpha[x];
+                }
+            }};
 }
 
 // Whether the I/O component has a reader for the file's extension (metafiles only with --io: without it they
@@ -106,9 +106,7 @@ bool PicdumpImagingReads(const std::string& fileName, bool forceIO) {
 }
 
 // The editor's road: load by extension, 256 colours, the view's bitmap.
-std::vector<uint8_t> PicdumpImageKit(const std::string& fileName, int32_t& width, int32_t& height) {
-    static headless::HeadlessScreen screen;
-    imaging::TImageKit kit(nullptr);
+TPicdumpRows PicdumpImageKit(imaging::TImageKit& kit, const std::string& fileName) {
     kit.LoadFromFileByExtension(fileName);
     if (kit.GetIO()->GetAborting())
         throw vcl::EInvalidGraphic("the image cannot be read");
@@ -116,7 +114,8 @@ std::vector<uint8_t> PicdumpImageKit(const std::string& fileName, int32_t& width
     vcl::TBitmap* bitmap = kit.GetBitmap();
     if (!bitmap || bitmap->GetWidth() <= 0 || bitmap->GetHeight() <= 0)
         throw vcl::EInvalidGraphic("the image is empty");
-    return PicdumpPixels(bitmap, width, height);
+    return PicdumpDibRows(bitmap->GetDibFormat(),
+                          [bitmap](int32_t y) { return static_cast<const uint8_t*>(bitmap->ScanLine(y)); });
 }
 
 } // namespace
@@ -131,34 +130,37 @@ static int Run(int argc, char** argv) {
     }
     const char* fileName = argv[argc - 2];
     const char* outName = argv[argc - 1];
-    int32_t width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+    // What the rows are read from lives until they are written.
+    std::unique_ptr<imaging::TImageKit> kit;
+    std::unique_ptr<imaging::TImageKitIO> io;
+    vcl::TPicture picture;
+    vcl::TBitmap converted;
+    TPicdumpRows rows;
     try {
         const bool viaIO =
             imageKit ? false
             : forceIO ? PicdumpImagingReads(fileName, true)
                     : !vcl::TPicture::CreateForFileName(fileName) && PicdumpImagingReads(fileName, false);
         if (imageKit) {
-            rgba = PicdumpImageKit(fileName, width, height);
+            static headless::HeadlessScreen screen;
+            kit = std::make_unique<imaging::TImageKit>(nullptr);
+            rows = PicdumpImageKit(*kit, fileName);
         } else if (viaIO) {
-            imaging::TImageKitIO io;
+            io = std::make_unique<imaging::TImageKitIO>();
             const int32_t id = imaging::TImageKitIO::FormatIdOfExtension(fileName);
             if (id == imaging::ikfWmf || id == imaging::ikfEmf)
-                io.SetBackground(0xFFFFFF); // metafiles on white, as through the pictures
-            io.LoadFromFileByExtension(fileName);
-            imaging::TIKBitmap* image = io.GetIKBitmap();
-            if (io.GetAborting() || !image || image->Width() <= 0 || image->Height() <= 0)
+                io->SetBackground(0xFFFFFF); // metafiles on white, as through the pictures
+            io->LoadFromFileByExtension(fileName);
+            imaging::TIKBitmap* image = io->GetIKBitmap();
+            if (io->GetAborting() || !image || image->Width() <= 0 || image->Height() <= 0)
                 throw vcl::EInvalidGraphic("the image cannot be read");
-            width = image->Width();
-            height = image->Height();
-            rgba = PicdumpPixels(*image);
+            rows = PicdumpRows(*image);
         } else {
-            vcl::TPicture picture;
             picture.LoadFromFile(fileName);
             vcl::TGraphic* graphic = picture.GetGraphic();
             if (!graphic || graphic->GetEmpty())
                 throw vcl::EInvalidGraphic("the picture is empty");
-            rgba = PicdumpPixels(graphic, width, height);
+            rows = PicdumpRows(graphic, converted);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picdump: %s: %s\n", fileName, e.what());
@@ -168,14 +170,15 @@ static int Run(int argc, char** argv) {
     if (const std::string warning = win::MetafilePlayWarning(); !warning.empty())
         std::fprintf(stderr, "picdump: %s: %s\n", fileName, warning.c_str());
     try {
-        const std::string header = "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " +
-                                   std::to_string(height) +
+        const std::string header = "P7\nWIDTH " + std::to_string(rows.Width) + "\nHEIGHT " +
+                                   std::to_string(rows.Height) +
                                    "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
         vcl::SaveFileSafely(outName, [&](vcl::TStream& stream) {
             stream.WriteBuffer(header.data(), int32_t(header.size()));
-            for (size_t at = 0; at < rgba.size(); at += size_t(1) << 30) {
-                const size_t n = std::min(rgba.size() - at, size_t(1) << 30);
-                stream.WriteBuffer(rgba.data() + at, int32_t(n));
+            std::vector<uint8_t> row(size_t(rows.Width) * 4);
+            for (int32_t y = 0; y < rows.Height; ++y) {
+                rows.Row(y, row.data());
+                stream.WriteBuffer(row.data(), int32_t(row.size()));
             }
         });
     } catch (const std::exception& e) {
