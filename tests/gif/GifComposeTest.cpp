@@ -7,6 +7,7 @@
 #include "gif/GifDocument.h"
 #include "gif/GifPainter.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/kernel/Kernel.h"
 
 #include <gtest/gtest.h>
@@ -287,4 +288,41 @@ TEST(GifCompose, BackgroundColourAsThePainterChoosesIt) {
     EXPECT_EQ(ComposeBackgroundColor(doc.get()), Green);
     auto bare = std::make_unique<TGifDocument>();
     EXPECT_EQ(ComposeBackgroundColor(bare.get()), vcl::ColorToRGB(vcl::clWindow));
+}
+
+// The composer's two screens and the painter's buffers are copies of the document counted against its budget
+// (GifMaxDocumentPixels, as bytes) before they are made: a 16384 x 16384 GIF would compose into 2 GB.
+TEST(GifCompose, CopiesAboveTheDocumentBudgetAreRefused) {
+    auto doc = Screen(4, 2);
+    AddControl(AddFrame(*doc, 4, 2, {0, 1, 2, 0, 1, 2, 0, 1}), 2, 0);
+    SetScreen(*doc, 4, 2);
+    win::ManualClock clock;
+    clock.SetAutoAdvance(true);
+    win::ScopedClock scoped(clock);
+    vcl::TBitmap target;
+    target.SetPixelFormat(vcl::pf32bit);
+    target.SetSize(4, 2);
+    const vcl::TRect rect{0, 0, 4, 2};
+    TGifPaintOptions options;
+    options.Include(gpoUseTransparency);
+    // Restoring to the background over a transparent play keeps three 32-bit buffers of the target.
+    EXPECT_EQ(TGifPainter::BufferBytes(doc.get(), rect, options), 3 * 4 * 8);
+    struct {
+        int64_t budget;
+        bool composes, plays;
+    } cases[] = {{96, true, true}, {95, true, false}, {64, true, false}, {63, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget);
+        vcl::TSetForScope<int64_t> budget(GifMaxDocumentPixels, c.budget);
+        if (c.composes) {
+            TGifComposer composer(doc.get(), White);
+            EXPECT_TRUE(composer.Next());
+        } else {
+            EXPECT_THROW(TGifComposer(doc.get(), White), EGifError);
+        }
+        if (c.plays)
+            EXPECT_NO_THROW(doc->StartPainter(nullptr, target.GetCanvas(), rect, options));
+        else
+            EXPECT_THROW(doc->StartPainter(nullptr, target.GetCanvas(), rect, options), EGifError);
+    }
 }
