@@ -10,6 +10,7 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/ImageBudget.h"
 #include "platform/vcl/Picture.h"
 #include "platform/vcl/Streams.h"
 
@@ -208,6 +209,12 @@ bool TImageKitProc::MakeEntry(uint8_t kind, TEntry& entry) {
             return false;
         entry.Bitmap = std::make_unique<TIKBitmap>();
         entry.Bitmap->SetStorageKind(FUndoStorage);
+        // The copy counts against the picture budget with the picture: one that would take the two past it
+        // goes to the scratch file whatever memory the machine has (a 16384 x 16384 picture and its copy
+        // held 1.5 GB), and holds only the rows being written in memory.
+        const int64_t bytes = int64_t(FBitmap->RowLength()) * FBitmap->Height();
+        if (bytes > vcl::GetImageReadBudget() - bytes)
+            entry.Bitmap->SetMemoryThreshold(0);
         entry.Bitmap->Assign(FBitmap);
         return true;
     }

@@ -26,4 +26,17 @@ inline std::optional<uint64_t> OpenScratchFileBytes(const std::string& name) {
     return std::nullopt;
 }
 
+// How many files without a name this process has open: the scratch files among them.
+inline int OpenNamelessFileCount() {
+    namespace fs = std::filesystem;
+    int count = 0;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = fs::read_symlink(fd.path(), ec).string();
+        if (!ec && target.ends_with(" (deleted)"))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace iktest

@@ -5,7 +5,9 @@
 #include "imaging/core/IKMask.h"
 #include "imaging/core/ImageKitView.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/ImageBudget.h"
 #include "platform/vcl/Picture.h"
+#include "tests/imaging/core/IKScratchFiles.h"
 #include "tests/imaging/core/IKViewFixture.h"
 
 #include <cstring>
@@ -332,3 +334,24 @@ TEST_F(ImageKitProcTest, ABitmapOfItsOwnIsWrappedAfresh) {
 }
 
 } // namespace
+
+// An undo copy counts against the picture budget with the picture: one that would take the two past it is kept
+// in a scratch file (open, without a name) however much memory the machine has, and undo brings the picture back.
+TEST_F(ImageKitProcTest, AnUndoCopyPastThePictureBudgetGoesToAScratchFile) {
+    TImageKitProc* proc = View->GetProc();
+    FillPixels(View->GetIKBitmap(), 20, 10, 7); // ten rows of 60 bytes
+    View->Update();
+    const std::vector<uint8_t> before = Bytes(View->GetIKBitmap());
+    const int files = iktest::OpenNamelessFileCount();
+    {
+        vcl::TImageReadBudgetScope budget(1200);
+        proc->SaveUndo(ikukImage);
+        EXPECT_EQ(iktest::OpenNamelessFileCount(), files);
+    }
+    vcl::TImageReadBudgetScope budget(1199);
+    proc->ConvertTo(4, false);
+    EXPECT_EQ(iktest::OpenNamelessFileCount(), files + 1);
+    EXPECT_NE(Bytes(View->GetIKBitmap()), before);
+    proc->Undo();
+    EXPECT_EQ(Bytes(View->GetIKBitmap()), before);
+}
