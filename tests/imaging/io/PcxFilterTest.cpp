@@ -1,6 +1,7 @@
 #include "imaging/io/PcxFilter.h"
 
 #include "Formats2TestUtil.h"
+#include "platform/vcl/ImageBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -282,4 +283,36 @@ TEST(PcxFilter, WritesTwoColourImagesAsOneBit) {
     EXPECT_EQ(monoBack.Bitmap.PixelFormat(), ikbf1Bit);
     EXPECT_EQ(monoBack.Bitmap.ScanLine(0)[0], 0xF0);
     EXPECT_EQ(monoBack.Bitmap.ScanLine(0)[1] & 0xC0, 0);
+}
+
+// The picture is charged to the read budget as it is held: 24-bit rows for colour, one bit for black and white.
+// A few megabytes of runs can describe gigabytes of pixels.
+TEST(PcxFilter, PicturesAboveTheReadBudgetAreRefused) {
+    struct {
+        const char* name;
+        std::vector<uint32_t> palette;
+        int64_t budget;
+        bool fails;
+    } cases[] = {
+        // 4 x 2 pixels: two 24-bit rows of 12 bytes, or two 1-bit rows of 4.
+        {"colour at its size", {0xFF0000, 0x0000FF}, 24, false},
+        {"colour a byte over", {0xFF0000, 0x0000FF}, 23, true},
+        {"black and white", {0x000000, 0xFFFFFF}, 8, false},
+        {"black and white a byte over", {0x000000, 0xFFFFFF}, 7, true},
+    };
+    for (const auto& c : cases) {
+        TPcxSpec spec;
+        spec.bits = 1;
+        spec.width = 4;
+        spec.height = 2;
+        spec.bpl = 2;
+        spec.headerPalette = c.palette;
+        Bytes file = PcxHeader(spec);
+        Append(file, {0xC4, 0});
+        vcl::TImageReadBudgetScope budget(c.budget);
+        TRun run;
+        DecodePcx(run, file);
+        EXPECT_EQ(run.Failed(), c.fails) << c.name;
+        EXPECT_EQ(run.Bitmap.Width(), c.fails ? 0 : 4) << c.name;
+    }
 }

@@ -1,6 +1,7 @@
 #include "imaging/io/TgaFilter.h"
 
 #include "Formats2TestUtil.h"
+#include "platform/vcl/ImageBudget.h"
 #include "platform/vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -339,5 +340,31 @@ TEST(TgaFilter, SampleLayoutFollowsTheBitsPerPixel) {
         EXPECT_FALSE(run.Failed()) << c.bits;
         EXPECT_EQ(run.Params.BitsPerSample, c.bitsPerSample) << c.bits;
         EXPECT_EQ(run.Params.SamplesPerPixel, c.samples) << c.bits;
+    }
+}
+
+// The picture is charged to the read budget as it is held: 24-bit rows, and 8-bit mask rows when its alpha is
+// kept. Run-length packets of a few megabytes can describe gigabytes of pixels.
+TEST(TgaFilter, PicturesAboveTheReadBudgetAreRefused) {
+    struct {
+        const char* name;
+        TIKAlphaMode alphaMode;
+        int64_t budget;
+        bool fails;
+    } cases[] = {
+        // 2 x 2 pixels: two 24-bit rows of 8 bytes and two mask rows of 4.
+        {"alpha kept at its size", ikamKeep, 24, false},
+        {"alpha kept a byte over", ikamKeep, 23, true},
+        {"alpha ignored", ikamIgnore, 16, false},
+        {"alpha ignored a byte over", ikamIgnore, 15, true},
+    };
+    for (const auto& c : cases) {
+        // One run-length packet of four pixels.
+        const Bytes file = Tga({.type = 10, .height = 2, .bits = 32, .descriptor = 8}, {0x83, 1, 2, 3, 128});
+        vcl::TImageReadBudgetScope budget(c.budget);
+        TRun run;
+        DecodeTga(run, file, c.alphaMode);
+        EXPECT_EQ(run.Failed(), c.fails) << c.name;
+        EXPECT_EQ(run.Bitmap.Width(), c.fails ? 0 : 2) << c.name;
     }
 }
