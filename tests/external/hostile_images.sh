@@ -5,7 +5,8 @@
 # user and system time: a busy machine stretches the wall clock, not the work);
 # files that describe more than their data holds are refused, the others read, and the pixels of the
 # JPEG-compressed RGB TIFF, the TIFF with associated alpha and the 32-bit bit-field BMP agree with
-# ImageMagick and, for the TIFF without alpha, libtiff's tiff2rgba.
+# ImageMagick and, for the TIFF without alpha, libtiff's tiff2rgba. Dimension bombs (gifdump too) have the
+# larger limits their section states.
 # Usage: hostile_images.sh BUILD_DIR. Exits 77 when a tool is missing.
 # Budget: 60 s
 # Serial
@@ -17,7 +18,7 @@ data=$(cd "$(dirname "$0")/../data/hostile" && pwd)
 for tool in convert tiff2rgba python3; do
     command -v $tool >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
 done
-for tool in ikconvert picdump swfslides; do
+for tool in ikconvert picdump swfslides gifdump; do
     [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
 done
 
@@ -32,8 +33,13 @@ tail -c +2 "$data/fuzz-iocomponent-j2k-tiles.bin" >fuzz-iocomponent-j2k-tiles.j2
 # run EXPECT NAME COMMAND...: the command exits 0 (EXPECT ok) or not (EXPECT refused), within 256 MB
 # and 2 seconds of processor time.
 run() {
-    local expect=$1 name=$2
-    shift 2
+    run_limited $((256 * 1024)) 2 "$@"
+}
+
+# run_limited KB SECONDS EXPECT NAME COMMAND...: as run, within KB of peak memory and SECONDS of processor time.
+run_limited() {
+    local limit_kb=$1 limit_seconds=$2 expect=$3 name=$4
+    shift 4
     /usr/bin/time -v -o time.txt "$@" >out.txt 2>&1
     local status=$?
     local kb seconds
@@ -47,10 +53,15 @@ run() {
         sed 's/^/    /' out.txt | head -5
         fail=1
     fi
-    if ((kb >= 256 * 1024)) || awk -v s="$seconds" 'BEGIN { exit !(s >= 2) }'; then
+    if ((kb >= limit_kb)) || awk -v s="$seconds" -v limit="$limit_seconds" 'BEGIN { exit !(s >= limit) }'; then
         echo "FAIL: $name took $((kb / 1024)) MB and ${seconds} s"
         fail=1
     fi
+}
+
+# run_bomb EXPECT NAME COMMAND...: as run, within bomb_kb of peak memory and bomb_seconds of processor time.
+run_bomb() {
+    run_limited "$bomb_kb" "$bomb_seconds" "$@"
 }
 
 run refused "ikconvert bmp-rle8-16384sq" "$build/tools/ikconvert" "$data/bmp-rle8-16384sq-1080B.bmp" a.pam
@@ -100,6 +111,49 @@ for f in emf-1000-ellipses emf-1000-patblts; do
     run ok "picdump --io $f" "$build/tools/picdump" --io "$f.emf" a.pam
     grep -q "drawn in part" out.txt || { echo "FAIL: picdump --io $f gave no warning"; fail=1; }
 done
+
+# Dimension bombs: valid pictures whose pixels, or the copies the roads make of them, cost gigabytes. Each
+# road stays below 2 GiB of peak memory (twice the 1 GiB budget of a document and of its copies) and 8 s of
+# processor time. The 16384 x 16384 GIF (182 KB of LZW ramps, one frame restoring to the background over a
+# transparent colour) reads (256 MB), but its composed screens (2 GB) and the painter's buffers with the
+# play's screen (4 GB) are refused. PCX and Targa files that describe 20000 x 18000 pixels in a few megabytes
+# of runs (1.08 GB in 24-bit colour) are refused before anything is allocated: they are written here, as they
+# are too large to keep.
+cat >make_bombs.py <<'PY'
+import struct
+def pcx(path, w, h):
+    # One-bit pixels over a red and blue palette (held in 24-bit colour), in runs of 63 bytes.
+    bpl = ((w + 7) // 8 + 1) & ~1
+    total = bpl * h
+    palette = bytes([255, 0, 0, 0, 0, 255]) + bytes(42)
+    header = (struct.pack('<BBBBHHHHHH', 10, 5, 1, 1, 0, 0, w - 1, h - 1, 72, 72) + palette + bytes([0, 1]) +
+              struct.pack('<HH', bpl, 1) + bytes(58))
+    runs = b'\xff\x00' * (total // 63) + (bytes([0xC0 | (total % 63), 0]) if total % 63 else b'')
+    open(path, 'wb').write(header + runs)
+def tga(path, w, h):
+    # Run-length 8-bit colour-mapped pixels over two palette entries, in packets of 128.
+    header = struct.pack('<BBBHHBHHHHBB', 0, 1, 9, 0, 2, 24, 0, 0, w, h, 8, 0) + bytes([0, 0, 255, 255, 0, 0])
+    total = w * h
+    packets = b'\xff\x00' * (total // 128) + (bytes([0x80 | (total % 128 - 1), 0]) if total % 128 else b'')
+    open(path, 'wb').write(header + packets)
+pcx('pcx-20000x18000.pcx', 20000, 18000)
+tga('tga-20000x18000.tga', 20000, 18000)
+PY
+python3 make_bombs.py || { echo "FAIL: the bombs were not written"; fail=1; }
+bomb_kb=$((2048 * 1024)) bomb_seconds=8
+gif=$data/gif-16384sq-restore-background-182KB.gif
+mkdir -p out
+run_bomb refused "gifdump composed gif-16384sq" "$build/tools/gifdump" composed "$gif" out
+grep -q "Image is too large" out.txt || { echo "FAIL: gifdump composed gif-16384sq does not say why"; fail=1; }
+run_bomb refused "gifdump play gif-16384sq" "$build/tools/gifdump" play "$gif"
+grep -q "Image is too large" out.txt || { echo "FAIL: gifdump play gif-16384sq does not say why"; fail=1; }
+run_bomb ok "gifdump info gif-16384sq" "$build/tools/gifdump" info "$gif"
+for f in pcx-20000x18000.pcx tga-20000x18000.tga; do
+    run_bomb refused "ikconvert $f" "$build/tools/ikconvert" "$f" a.pam
+    run_bomb refused "picdump --io $f" "$build/tools/picdump" --io "$f" a.pam
+    run_bomb refused "picdump --imagekit $f" "$build/tools/picdump" --imagekit "$f" a.pam
+done
+rm -f a.pam
 
 # first PAM: the RGBA bytes of the top-left pixel of a PAM file, as "R,G,B,A".
 first() { tail -c "+$(($(grep -abo ENDHDR "$1" | cut -d: -f1) + 8))" "$1" | head -c 4 | od -An -tu1 | awk '{ print $1 "," $2 "," $3 "," $4 }'; }
