@@ -7,12 +7,17 @@
 # JPEG-compressed RGB TIFF, the TIFF with associated alpha and the 32-bit bit-field BMP agree with
 # ImageMagick and, for the TIFF without alpha, libtiff's tiff2rgba. Dimension bombs (gifdump too) have the
 # larger limits their section states.
-# Usage: hostile_images.sh BUILD_DIR. Exits 77 when a tool is missing.
+# Usage: hostile_images.sh BUILD_DIR [PART]: PART "files" (the files above) or "bombs" (the dimension bombs),
+# each an entry of its own for CTest; without it the script does both. Exits 77 when a tool is missing.
 # Budget: 60 s
+# Parts: files bombs
 # Serial
 set -u
 
-build=$(cd "${1:?usage: hostile_images.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: hostile_images.sh BUILD_DIR [PART]}" && pwd)
+part=${2:-}
+# want PART: whether this run checks that part.
+want() { [[ -z $part || $part == "$1" ]]; }
 data=$(cd "$(dirname "$0")/../data/hostile" && pwd)
 [[ -x /usr/bin/time ]] || { echo "skip: /usr/bin/time is missing"; exit 77; }
 for tool in convert tiff2rgba python3; do
@@ -64,30 +69,31 @@ run_bomb() {
     run_limited "$bomb_kb" "$bomb_seconds" "$@"
 }
 
-run refused "ikconvert bmp-rle8-16384sq" "$build/tools/ikconvert" "$data/bmp-rle8-16384sq-1080B.bmp" a.pam
-run refused "picdump bmp-rle8-16384sq" "$build/tools/picdump" "$data/bmp-rle8-16384sq-1080B.bmp" a.pam
-run refused "swfslides bmp-rle8-16384sq" "$build/tools/swfslides" a.swf 12 "$data/bmp-rle8-16384sq-1080B.bmp:100"
-run refused "ikconvert j2k-16384sq" "$build/tools/ikconvert" "$data/j2k-16384sq-137B.j2k" a.pam
-run refused "ikconvert j2k-54615-tiles" "$build/tools/ikconvert" "$data/j2k-54615-tiles-216B.j2k" a.pam
-run refused "ikconvert fuzz-iocomponent-j2k-tiles" "$build/tools/ikconvert" fuzz-iocomponent-j2k-tiles.j2k a.pam
-run refused "picdump --io j2k-16384sq" "$build/tools/picdump" --io "$data/j2k-16384sq-137B.j2k" a.pam
-run refused "ikconvert tiff-32768sq" "$build/tools/ikconvert" "$data/tiff-32768sq-rgb-308B.tif" a.pam
-run refused "picdump --io tiff-32768sq" "$build/tools/picdump" --io "$data/tiff-32768sq-rgb-308B.tif" a.pam
-# One text chunk claiming 2 GB: libpng must not be left to allocate what a chunk claims.
-run refused "ikconvert png-text-claims-2GB" "$build/tools/ikconvert" "$data/png-text-claims-2GB-50B.png" a.pam
-run refused "picdump --io png-text-claims-2GB" "$build/tools/picdump" --io "$data/png-text-claims-2GB-50B.png" a.pam
-run ok "ikconvert bmp-32bit-alpha-mask" "$build/tools/ikconvert" "$data/bmp-32bit-alpha-mask.bmp" alpha-bmp.pam
-run ok "picdump bmp-32bit-alpha-mask" "$build/tools/picdump" "$data/bmp-32bit-alpha-mask.bmp" alpha-bmp-vcl.pam
-# 65535 pixels wide: the SWF writer's mapped rows pad to 65536.
-run ok "swfslides bmp-rle8-65535x1" "$build/tools/swfslides" a.swf 12 "$data/bmp-rle8-65535x1-578B.bmp:100"
-run ok "swfslides bmp-32bit-alpha-mask" "$build/tools/swfslides" a.swf 12 "$data/bmp-32bit-alpha-mask.bmp:100"
-run ok "ikconvert jpeg-compressed-rgb" "$build/tools/ikconvert" "$data/jpeg-compressed-rgb.tif" jpeg-tif.pam
-run ok "ikconvert tiff-assoc-alpha" "$build/tools/ikconvert" "$data/tiff-assoc-alpha.tif" assoc.pam
+if want files; then
+    run refused "ikconvert bmp-rle8-16384sq" "$build/tools/ikconvert" "$data/bmp-rle8-16384sq-1080B.bmp" a.pam
+    run refused "picdump bmp-rle8-16384sq" "$build/tools/picdump" "$data/bmp-rle8-16384sq-1080B.bmp" a.pam
+    run refused "swfslides bmp-rle8-16384sq" "$build/tools/swfslides" a.swf 12 "$data/bmp-rle8-16384sq-1080B.bmp:100"
+    run refused "ikconvert j2k-16384sq" "$build/tools/ikconvert" "$data/j2k-16384sq-137B.j2k" a.pam
+    run refused "ikconvert j2k-54615-tiles" "$build/tools/ikconvert" "$data/j2k-54615-tiles-216B.j2k" a.pam
+    run refused "ikconvert fuzz-iocomponent-j2k-tiles" "$build/tools/ikconvert" fuzz-iocomponent-j2k-tiles.j2k a.pam
+    run refused "picdump --io j2k-16384sq" "$build/tools/picdump" --io "$data/j2k-16384sq-137B.j2k" a.pam
+    run refused "ikconvert tiff-32768sq" "$build/tools/ikconvert" "$data/tiff-32768sq-rgb-308B.tif" a.pam
+    run refused "picdump --io tiff-32768sq" "$build/tools/picdump" --io "$data/tiff-32768sq-rgb-308B.tif" a.pam
+    # One text chunk claiming 2 GB: libpng must not be left to allocate what a chunk claims.
+    run refused "ikconvert png-text-claims-2GB" "$build/tools/ikconvert" "$data/png-text-claims-2GB-50B.png" a.pam
+    run refused "picdump --io png-text-claims-2GB" "$build/tools/picdump" --io "$data/png-text-claims-2GB-50B.png" a.pam
+    run ok "ikconvert bmp-32bit-alpha-mask" "$build/tools/ikconvert" "$data/bmp-32bit-alpha-mask.bmp" alpha-bmp.pam
+    run ok "picdump bmp-32bit-alpha-mask" "$build/tools/picdump" "$data/bmp-32bit-alpha-mask.bmp" alpha-bmp-vcl.pam
+    # 65535 pixels wide: the SWF writer's mapped rows pad to 65536.
+    run ok "swfslides bmp-rle8-65535x1" "$build/tools/swfslides" a.swf 12 "$data/bmp-rle8-65535x1-578B.bmp:100"
+    run ok "swfslides bmp-32bit-alpha-mask" "$build/tools/swfslides" a.swf 12 "$data/bmp-32bit-alpha-mask.bmp:100"
+    run ok "ikconvert jpeg-compressed-rgb" "$build/tools/ikconvert" "$data/jpeg-compressed-rgb.tif" jpeg-tif.pam
+    run ok "ikconvert tiff-assoc-alpha" "$build/tools/ikconvert" "$data/tiff-assoc-alpha.tif" assoc.pam
 
-# Metafiles whose every record fills the whole 256 x 256 picture, written here: a header, n ellipse or
-# pattern-blit (PATCOPY) records and the end record. A play stops once it has filled 50 times the picture and
-# says so; the picture drawn so far is the result.
-cat >make_emf.py <<'PY'
+    # Metafiles whose every record fills the whole 256 x 256 picture, written here: a header, n ellipse or
+    # pattern-blit (PATCOPY) records and the end record. A play stops once it has filled 50 times the picture and
+    # says so; the picture drawn so far is the result.
+    cat >make_emf.py <<'PY'
 import struct, sys
 def emf(path, n, kind, side=256):
     frame, mm = round(side * 2540 / 96), round(side * 25.4 / 96)
@@ -104,22 +110,24 @@ def emf(path, n, kind, side=256):
 emf('emf-1000-ellipses.emf', 1000, 'ellipse')
 emf('emf-1000-patblts.emf', 1000, 'patblt')
 PY
-python3 make_emf.py || { echo "FAIL: the metafiles were not written"; fail=1; }
-for f in emf-1000-ellipses emf-1000-patblts; do
-    run ok "picdump $f" "$build/tools/picdump" "$f.emf" a.pam
-    grep -q "drawn in part" out.txt || { echo "FAIL: picdump $f gave no warning"; fail=1; }
-    run ok "picdump --io $f" "$build/tools/picdump" --io "$f.emf" a.pam
-    grep -q "drawn in part" out.txt || { echo "FAIL: picdump --io $f gave no warning"; fail=1; }
-done
+    python3 make_emf.py || { echo "FAIL: the metafiles were not written"; fail=1; }
+    for f in emf-1000-ellipses emf-1000-patblts; do
+        run ok "picdump $f" "$build/tools/picdump" "$f.emf" a.pam
+        grep -q "drawn in part" out.txt || { echo "FAIL: picdump $f gave no warning"; fail=1; }
+        run ok "picdump --io $f" "$build/tools/picdump" --io "$f.emf" a.pam
+        grep -q "drawn in part" out.txt || { echo "FAIL: picdump --io $f gave no warning"; fail=1; }
+    done
+fi
 
-# Dimension bombs: valid pictures whose pixels, or the copies the roads make of them, cost gigabytes. Each
-# road stays below 2 GiB of peak memory (twice the 1 GiB budget of a document and of its copies) and 8 s of
-# processor time. The 16384 x 16384 GIF (182 KB of LZW ramps, one frame restoring to the background over a
-# transparent colour) reads (256 MB), but its composed screens (2 GB) and the painter's buffers with the
-# play's screen (4 GB) are refused. PCX and Targa files that describe 20000 x 18000 pixels in a few megabytes
-# of runs (1.08 GB in 24-bit colour) are refused before anything is allocated: they are written here, as they
-# are too large to keep.
-cat >make_bombs.py <<'PY'
+if want bombs; then
+    # Dimension bombs: valid pictures whose pixels, or the copies the roads make of them, cost gigabytes. Each
+    # road stays below 2 GiB of peak memory (twice the 1 GiB budget of a document and of its copies) and 8 s of
+    # processor time. The 16384 x 16384 GIF (182 KB of LZW ramps, one frame restoring to the background over a
+    # transparent colour) reads (256 MB), but its composed screens (2 GB) and the painter's buffers with the
+    # play's screen (4 GB) are refused. PCX and Targa files that describe 20000 x 18000 pixels in a few megabytes
+    # of runs (1.08 GB in 24-bit colour) are refused before anything is allocated: they are written here, as they
+    # are too large to keep.
+    cat >make_bombs.py <<'PY'
 import struct
 def pcx(path, w, h):
     # One-bit pixels over a red and blue palette (held in 24-bit colour), in runs of 63 bytes.
@@ -139,21 +147,22 @@ def tga(path, w, h):
 pcx('pcx-20000x18000.pcx', 20000, 18000)
 tga('tga-20000x18000.tga', 20000, 18000)
 PY
-python3 make_bombs.py || { echo "FAIL: the bombs were not written"; fail=1; }
-bomb_kb=$((2048 * 1024)) bomb_seconds=8
-gif=$data/gif-16384sq-restore-background-182KB.gif
-mkdir -p out
-run_bomb refused "gifdump composed gif-16384sq" "$build/tools/gifdump" composed "$gif" out
-grep -q "Image is too large" out.txt || { echo "FAIL: gifdump composed gif-16384sq does not say why"; fail=1; }
-run_bomb refused "gifdump play gif-16384sq" "$build/tools/gifdump" play "$gif"
-grep -q "Image is too large" out.txt || { echo "FAIL: gifdump play gif-16384sq does not say why"; fail=1; }
-run_bomb ok "gifdump info gif-16384sq" "$build/tools/gifdump" info "$gif"
-for f in pcx-20000x18000.pcx tga-20000x18000.tga; do
-    run_bomb refused "ikconvert $f" "$build/tools/ikconvert" "$f" a.pam
-    run_bomb refused "picdump --io $f" "$build/tools/picdump" --io "$f" a.pam
-    run_bomb refused "picdump --imagekit $f" "$build/tools/picdump" --imagekit "$f" a.pam
-done
-rm -f a.pam
+    python3 make_bombs.py || { echo "FAIL: the bombs were not written"; fail=1; }
+    bomb_kb=$((2048 * 1024)) bomb_seconds=8
+    gif=$data/gif-16384sq-restore-background-182KB.gif
+    mkdir -p out
+    run_bomb refused "gifdump composed gif-16384sq" "$build/tools/gifdump" composed "$gif" out
+    grep -q "Image is too large" out.txt || { echo "FAIL: gifdump composed gif-16384sq does not say why"; fail=1; }
+    run_bomb refused "gifdump play gif-16384sq" "$build/tools/gifdump" play "$gif"
+    grep -q "Image is too large" out.txt || { echo "FAIL: gifdump play gif-16384sq does not say why"; fail=1; }
+    run_bomb ok "gifdump info gif-16384sq" "$build/tools/gifdump" info "$gif"
+    for f in pcx-20000x18000.pcx tga-20000x18000.tga; do
+        run_bomb refused "ikconvert $f" "$build/tools/ikconvert" "$f" a.pam
+        run_bomb refused "picdump --io $f" "$build/tools/picdump" --io "$f" a.pam
+        run_bomb refused "picdump --imagekit $f" "$build/tools/picdump" --imagekit "$f" a.pam
+    done
+    rm -f a.pam
+fi
 
 # first PAM: the RGBA bytes of the top-left pixel of a PAM file, as "R,G,B,A".
 first() { tail -c "+$(($(grep -abo ENDHDR "$1" | cut -d: -f1) + 8))" "$1" | head -c 4 | od -An -tu1 | awk '{ print $1 "," $2 "," $3 "," $4 }'; }
@@ -170,15 +179,17 @@ same() {
     fi
 }
 
-tiff2rgba "$data/jpeg-compressed-rgb.tif" libtiff.tif
-same "jpeg-compressed-rgb top-left, libtiff" "$(reference libtiff.tif)" "255,165,0,255"
-same "jpeg-compressed-rgb top-left, ImageMagick" "$(reference "$data/jpeg-compressed-rgb.tif")" "255,165,0,255"
-[[ -s jpeg-tif.pam ]] && same "jpeg-compressed-rgb top-left, ikconvert" "$(first jpeg-tif.pam)" "255,165,0,255"
-same "tiff-assoc-alpha top-left, ImageMagick" "$(reference "$data/tiff-assoc-alpha.tif")" "255,255,255,128"
-[[ -s assoc.pam ]] && same "tiff-assoc-alpha top-left, ikconvert" "$(first assoc.pam)" "255,255,255,128"
-want=$(reference "$data/bmp-32bit-alpha-mask.bmp")
-same "bmp-32bit-alpha-mask top-left, ImageMagick" "$want" "255,0,0,127"
-[[ -s alpha-bmp.pam ]] && same "bmp-32bit-alpha-mask top-left, ikconvert" "$(first alpha-bmp.pam)" "$want"
-[[ -s alpha-bmp-vcl.pam ]] && same "bmp-32bit-alpha-mask top-left, picdump" "$(first alpha-bmp-vcl.pam)" "$want"
-
+if want files; then
+    tiff2rgba "$data/jpeg-compressed-rgb.tif" libtiff.tif
+    same "jpeg-compressed-rgb top-left, libtiff" "$(reference libtiff.tif)" "255,165,0,255"
+    same "jpeg-compressed-rgb top-left, ImageMagick" "$(reference "$data/jpeg-compressed-rgb.tif")" "255,165,0,255"
+    [[ -s jpeg-tif.pam ]] && same "jpeg-compressed-rgb top-left, ikconvert" "$(first jpeg-tif.pam)" "255,165,0,255"
+    same "tiff-assoc-alpha top-left, ImageMagick" "$(reference "$data/tiff-assoc-alpha.tif")" "255,255,255,128"
+    [[ -s assoc.pam ]] && same "tiff-assoc-alpha top-left, ikconvert" "$(first assoc.pam)" "255,255,255,128"
+    expected=$(reference "$data/bmp-32bit-alpha-mask.bmp")
+    same "bmp-32bit-alpha-mask top-left, ImageMagick" "$expected" "255,0,0,127"
+    [[ -s alpha-bmp.pam ]] && same "bmp-32bit-alpha-mask top-left, ikconvert" "$(first alpha-bmp.pam)" "$expected"
+    [[ -s alpha-bmp-vcl.pam ]] &&
+        same "bmp-32bit-alpha-mask top-left, picdump" "$(first alpha-bmp-vcl.pam)" "$expected"
+fi
 exit $fail
