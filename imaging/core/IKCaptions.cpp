@@ -10,13 +10,20 @@ namespace {
 
 constexpr int32_t CaptionsRows = 12;
 
-std::array<std::string, CaptionsRows * IKWordCount>& CaptionsTable() {
-    static std::array<std::string, CaptionsRows * IKWordCount> table;
+using TCaptionsTable = std::array<std::string, CaptionsRows * IKWordCount>;
+
+void FillCaptions(TCaptionsTable& table);
+
+// Filled at its first use, not before main (a tool that shows no caption never pays for the 12 rows of
+// strings); the application may change msUser entries afterwards.
+TCaptionsTable& CaptionsTable() {
+    static TCaptionsTable table = [] {
+        TCaptionsTable filled;
+        FillCaptions(filled);
+        return filled;
+    }();
     return table;
 }
-
-// Filled once before main; the application may change msUser entries afterwards.
-const bool CaptionsFilled = (IKFillWordTable(), true);
 
 const char* const CaptionsEnglish[IKWordCount] = {"Preview",
                                                   "Original",
@@ -217,13 +224,19 @@ std::string IKGetWordText(uint8_t word, TMsgLanguage language) {
 }
 
 void IKFillWordTable() {
-    (void)CaptionsFilled;
-    auto& table = CaptionsTable();
+    FillCaptions(CaptionsTable());
+}
+
+namespace {
+
+void FillCaptions(TCaptionsTable& table) {
     for (int32_t w = 0; w < IKWordCount; ++w)
         table[size_t(w)] = CaptionsEnglish[w];
     for (int32_t row = msItalian; row <= msPolish; ++row)
         for (int32_t w = 0; w < IKWordCount; ++w)
             table[size_t((row - 1) * IKWordCount + w)] = CaptionsTranslatedRows[row - msItalian][w];
 }
+
+} // namespace
 
 } // namespace imaging

@@ -29,7 +29,8 @@ void IKSetWordText(TMsgLanguage language, uint8_t word, const std::string& text)
 // The caption to show: the language's entry, or the English one where that is empty; msSystem picks the
 // row from the user's locale.
 std::string IKGetWordText(uint8_t word, TMsgLanguage language);
-// Fills the eleven built-in rows (msUser stays as the application left it). Runs once at start-up.
+// Fills the eleven built-in rows (msUser stays as the application left it). The table fills itself at its
+// first use; this fills it again.
 void IKFillWordTable();
 // The Windows primary language identifier of the user's locale (German 7, Greek 8, English 9 ...), from the
 // environment's LC_ALL, LC_MESSAGES or LANG; 9 when none is set.
