@@ -57,8 +57,22 @@ TCustomxbBarControl* BarControlUnderCursor(win::TPoint& cursor) {
 }
 } // namespace
 
-void ShowCustomizingPopup(TxbBarManager*, TxbBarItemLink*, TxbBarItemLinks*, const win::TPoint&) {
-    // The customizing windows bring the popup.
+namespace {
+TxbShowCustomizingPopupProc& CustomizingPopupProc() {
+    static TxbShowCustomizingPopupProc proc;
+    return proc;
+}
+} // namespace
+
+void ShowCustomizingPopup(TxbBarManager* manager, TxbBarItemLink* link, TxbBarItemLinks* links,
+                          const win::TPoint& screenPoint) {
+    // A copy: the routine may install another while it runs.
+    if (TxbShowCustomizingPopupProc proc = CustomizingPopupProc())
+        proc(manager, link, links, screenPoint);
+}
+
+TxbShowCustomizingPopupProc SetShowCustomizingPopupProc(TxbShowCustomizingPopupProc proc) {
+    return std::exchange(CustomizingPopupProc(), std::move(proc));
 }
 
 namespace {

@@ -272,6 +272,10 @@ private:
 // for a link (or none) of a window's links at a screen point, and the toolbars popup of a manager.
 void ShowCustomizingPopup(TxbBarManager* manager, TxbBarItemLink* link, TxbBarItemLinks* links,
                           const win::TPoint& screenPoint);
+using TxbShowCustomizingPopupProc = std::function<void(TxbBarManager* manager, TxbBarItemLink* link,
+                                                       TxbBarItemLinks* links, const win::TPoint& screenPoint)>;
+// Installs the routine behind ShowCustomizingPopup (an empty one takes it away); answers the one it replaces.
+TxbShowCustomizingPopupProc SetShowCustomizingPopupProc(TxbShowCustomizingPopupProc proc);
 // The toolbars popup of a manager at a screen point, asked for by a control (a dock or a toolbar window):
 // the routine the customizing windows installed, nothing while none is.
 void ShowToolbarsPopup(vcl::TControl* control, TxbBarManager* manager, const win::TPoint& screenPoint);

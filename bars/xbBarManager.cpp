@@ -567,24 +567,45 @@ int32_t TxbBarManager::GetBarGripSize(const TxbBar* bar) const {
     return bar && bar->CanMove() ? FGripSize : FPainterClass->GetFixedBarGripSize();
 }
 
+void TxbBarManager::DoShowCustomizingPopup(TxbBarItemLinks* links) {
+    if (OnShowCustomizingPopup)
+        OnShowCustomizingPopup(this, links);
+}
+
+void TxbBarManager::DeactivateBarControls() {
+    if (TCustomxbBarControl* active = GetLiveActiveBarControl())
+        active->DeactivateAll();
+}
+
+void TxbBarManager::AddCustomizeCommand(TxbBarItemLinks* links, bool beginGroup, TxbBarButton* (*itemClass)()) {
+    if (!links)
+        return;
+    TxbBarButton* button = itemClass ? itemClass() : new TxbBarButton(nullptr);
+    button->SetBarManager(this);
+    AddInternalItem(button);
+    button->SetCaption(lookandfeel::GetLocalizedString(sxbBarCustomize));
+    button->SetTag(1000);
+    // Enabled while no customizing form exists; the form enters customizing mode when it comes.
+    const TxbCustomizingFormSeam& seam = GetCustomizingFormSeam();
+    button->SetEnabled(!(seam.CustomizingFormExists && seam.CustomizingFormExists()));
+    button->OnClick = [this](vcl::TObject*) { SetCustomizing(true); };
+    TxbBarItemLink* link = links->Add();
+    link->SetItem(button);
+    link->SetBeginGroup(beginGroup);
+}
+
 void TxbBarManager::FillToolbarsPopup(TxbBarItemLinks* links) {
     if (!links)
         return;
     // The buttons live in the pool of internal items; each click toggles its bar.
-    auto addButton = [&](const std::string& caption) {
+    for (int32_t i = 0; i < FBars->GetCount(); ++i) {
+        TxbBar* bar = FBars->GetItem(i);
+        if (!bar->CanClose() || bar->GetHidden() || bar->GetIsMainMenu())
+            continue;
         auto* button = new TxbBarButton(nullptr);
         button->SetBarManager(this);
         AddInternalItem(button);
-        button->SetCaption(caption);
-        TxbBarItemLink* link = links->Add();
-        link->SetItem(button);
-        return button;
-    };
-    for (int32_t i = 0; i < FBars->GetCount(); ++i) {
-        TxbBar* bar = FBars->GetItem(i);
-        if (!bar->CanClose() || bar->GetHidden())
-            continue;
-        TxbBarButton* button = addButton(bar->GetCaption());
+        button->SetCaption(bar->GetCaption());
         button->SetButtonStyle(bsChecked);
         button->SetTag(i);
         button->SetDown(bar->GetVisible());
@@ -592,15 +613,10 @@ void TxbBarManager::FillToolbarsPopup(TxbBarItemLinks* links) {
             if (FBars && i < FBars->GetCount())
                 FBars->GetItem(i)->SetVisible(!FBars->GetItem(i)->GetVisible());
         };
+        links->Add()->SetItem(button);
     }
-    if (FCanCustomize) {
-        TxbBarButton* button = addButton(lookandfeel::GetLocalizedString(sxbBarCustomize));
-        button->SetTag(1000);
-        // Enabled while no customizing form exists; the form enters customizing mode when it comes.
-        button->SetEnabled(!FCustomizing);
-        button->OnClick = [this](vcl::TObject*) { SetCustomizing(true); };
-        links->GetItem(links->GetCount() - 1)->SetBeginGroup(true);
-    }
+    if (FCanCustomize)
+        AddCustomizeCommand(links, true);
     DoShowToolbarsPopup(links);
 }
 

@@ -35,6 +35,7 @@ namespace bars {
 
 class TCustomxbBarControl;
 class TxbBar;
+class TxbBarButton;
 class TxbBarControl;
 class TxbBarItemControl;
 class TxbBarGroup;
@@ -90,10 +91,13 @@ inline constexpr const char* sxbBarCustomize = "&Customize...";
 // fills in. CustomizingFormWindow answers the window of the manager's open customizing form (null when none
 // is open): the modal loops of the bars capture the mouse there while customizing.
 // CustomizingFormExists answers whether a customizing form is open (for any manager): entering customizing
-// mode is refused meanwhile.
+// mode is refused meanwhile. RemoveBar takes a freed bar's line off the form (the bar is only a key then);
+// RefreshItemCategory refills the commands list when it shows the item's category.
 struct TxbCustomizingFormSeam {
     std::function<win::HWND(const TxbBarManager*)> CustomizingFormWindow;
     std::function<bool()> CustomizingFormExists;
+    std::function<void(TxbBar*)> RemoveBar;
+    std::function<void(TxbBarItem*)> RefreshItemCategory;
 };
 void SetCustomizingFormSeam(TxbCustomizingFormSeam seam);
 const TxbCustomizingFormSeam& GetCustomizingFormSeam();
@@ -125,6 +129,7 @@ public:
     // A bar's docking style changed (nothing while the bars are being read).
     virtual void DoBarDockingStyleChange(TxbBar* bar);
     virtual void DoShowToolbarsPopup(TxbBarItemLinks* links);
+    virtual void DoShowCustomizingPopup(TxbBarItemLinks* links);
     // A bar was closed with its close button (fires OnBarClose).
     virtual void DoBarClose(TxbBar* bar);
     // A bar is about to be reset to its design, and was (fire OnBarBeforeReset and OnBarAfterReset).
@@ -151,6 +156,11 @@ public:
     int32_t GetBarGripSize(const TxbBar* bar) const;
     // Fills links with a checked button per bar the user may close, then "&Customize..." when allowed.
     void FillToolbarsPopup(TxbBarItemLinks* links);
+    // Appends "&Customize..." (Tag 1000) to links as an internal item of itemClass (a button when null):
+    // enabled while no customizing form exists, its click enters customizing mode.
+    void AddCustomizeCommand(TxbBarItemLinks* links, bool beginGroup, TxbBarButton* (*itemClass)() = nullptr);
+    // The active bar window deactivates itself and its parents: every open menu closes.
+    void DeactivateBarControls();
     // Bars are being restored from a layout store (rows are appended for them).
     bool IsRestoringBars() const { return FRestoringBars; }
     void SetRestoringBars(bool value) { FRestoringBars = value; }

@@ -15,6 +15,7 @@
 #include "bars/xbBarUtils.h"
 #include "bars/xbBars.h"
 #include "bars/xbDockControl.h"
+#include "lookandfeel/xbBarCustPopup.h"
 #include "platform/vcl/StringList.h"
 #include "platform/vcl/TypInfo.h"
 
@@ -60,6 +61,7 @@ const TxbModuleSteps BarModules[] = {
     {&InitItemRegistry, &DoneItemRegistry},
     {&LoadDragCursors, &FreeDragCursors},
     {&RegisterBarTables, nullptr},
+    {&lookandfeel::InstallCustomizingPopups, &lookandfeel::RemoveCustomizingPopups},
 };
 
 int32_t BarsUseCount = 0;

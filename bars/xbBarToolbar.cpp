@@ -704,6 +704,22 @@ void TxbBarControl::WndProc(vcl::TMessage& message) {
             EndEditSizing(false);
         return;
     case win::WM_SETCURSOR: WMSetCursor(message); return;
+    case win::WM_RBUTTONDOWN: {
+        if (HandleAllocated() && win::GetCapture() == GetHandle())
+            win::ReleaseCapture();
+        const bool customizing = IsCustomizing();
+        if (customizing)
+            LeaveKeyboardMode();
+        if (!me.Alive())
+            return;
+        TCustomxbBarControl::WndProc(message);
+        if (me.Alive() && !customizing && GetBarManager()) {
+            win::TPoint cursor{0, 0};
+            win::GetCursorPos(&cursor);
+            ShowToolbarsPopup(this, GetBarManager(), cursor);
+        }
+        return;
+    }
     case win::WM_KEYDOWN: WMKeyDown(message); return;
     case win::WM_MOUSEACTIVATE:
         TCustomxbBarControl::WndProc(message);

@@ -218,6 +218,8 @@ TEST_F(DockWindowTest, ARightClickOnAnEmptyDockAreaAsksForTheToolbarsPopup) {
         return windows;
     };
     // With no popup routine installed the click does nothing.
+    const TxbShowToolbarsPopupProc installed = SetShowToolbarsPopupProc(nullptr);
+    EXPECT_TRUE(installed);
     const std::vector<win::HWND> before = visibleWindows();
     rightClick();
     EXPECT_EQ(visibleWindows(), before);
@@ -242,7 +244,7 @@ TEST_F(DockWindowTest, ARightClickOnAnEmptyDockAreaAsksForTheToolbarsPopup) {
     rightClick();
     Manager->SetCustomizing(false);
     EXPECT_EQ(calls.size(), 1u);
-    EXPECT_TRUE(SetShowToolbarsPopupProc(nullptr));
+    EXPECT_TRUE(SetShowToolbarsPopupProc(installed));
 }
 
 TEST_F(DockWindowTest, ADoubleClickOnADockCustomizesOnlyWhenTheManagerAllows) {
