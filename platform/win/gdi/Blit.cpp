@@ -61,6 +61,28 @@ void StoreRow(HBITMAP__* bmp, int x0, int y, int n, const uint32_t* in) {
         bmp->SetRaw(x0 + i, y, in[i]);
 }
 
+void FillRect24(HBITMAP__* bmp, const TRect& r, uint32_t value) {
+    const int n = r.Right - r.Left;
+    if (n <= 0 || r.Bottom <= r.Top)
+        return;
+    // Sixteen pixels of the value, copied along each row in 48-byte pieces.
+    uint8_t run[48];
+    for (int i = 0; i < 16; ++i) {
+        run[3 * i] = uint8_t(value);
+        run[3 * i + 1] = uint8_t(value >> 8);
+        run[3 * i + 2] = uint8_t(value >> 16);
+    }
+    const size_t bytes = size_t(n) * 3;
+    for (int y = r.Top; y < r.Bottom; ++y) {
+        CountPixelsWritten(uint64_t(n));
+        uint8_t* p = bmp->Row(y) + 3 * int64_t(r.Left);
+        size_t done = 0;
+        for (; done + sizeof run <= bytes; done += sizeof run)
+            std::memcpy(p + done, run, sizeof run);
+        std::memcpy(p + done, run, bytes - done);
+    }
+}
+
 namespace {
 std::atomic<bool> BlitFastPathsOn{true};
 } // namespace

@@ -279,6 +279,9 @@ inline uint64_t PixelsWritten() { return PixelsWrittenOnThread; }
 // Reads or writes n pixel values of row y starting at column x0 (in range).
 void LoadRow(const HBITMAP__* bmp, int x0, int y, int n, uint32_t* out);
 void StoreRow(HBITMAP__* bmp, int x0, int y, int n, const uint32_t* in);
+// Fills the rectangle of a 24-bit bitmap with one pixel value, as StoreRow of a row of that value would
+// (the pixels counted as written the same way).
+void FillRect24(HBITMAP__* bmp, const TRect& r, uint32_t value);
 
 // Raster operation on rows of pixel values: dst[i] = rop3(pat[i], src[i], dst[i]) masked by valueMask.
 // pat or src may be null when the operation does not use them.

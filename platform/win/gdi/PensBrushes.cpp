@@ -218,6 +218,11 @@ void PatRect(HDC dc, HBRUSH brush, const TRect& r, uint8_t rop) {
         }
         return;
     }
+    // A solid colour copied onto 24-bit pixels: the bytes written straight, without loading the row.
+    if (rop == 0xF0 && brush && brush->FStyle == BS_SOLID && t->FBitsPixel == 24) {
+        FillRect24(t, r, DevicePixel(dc, brush->FColor) & mask);
+        return;
+    }
     std::vector<uint32_t> pat(static_cast<size_t>(n)), dst(static_cast<size_t>(n)), keep;
     std::vector<uint8_t> clear(static_cast<size_t>(n));
     for (int y = r.Top; y < r.Bottom; ++y) {

@@ -16,6 +16,12 @@ void ShapesPaintValue(HDC dc, const gdi::Region& vis, const gdi::Region& rgn, ui
     gdi::Region clipped = gdi::Region::Combine(rgn, vis, RGN_AND);
     std::vector<uint32_t> pat, row;
     uint32_t mask = bmp->ValueMask();
+    if (rop == 0xF0 && bmp->FBitsPixel == 24) {
+        // The value copied: no row to load or combine.
+        for (const TRect& r : clipped.FRects)
+            gdi::FillRect24(bmp, r, value & mask);
+        return;
+    }
     for (const TRect& r : clipped.FRects) {
         int n = r.Right - r.Left;
         pat.assign(size_t(n), value);
