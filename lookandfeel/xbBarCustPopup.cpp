@@ -101,25 +101,39 @@ TxbBarItem* MakeNewItem(int32_t tag, vcl::TComponent* owner) {
     return nullptr;
 }
 
+// The popups own the links they show: made once internal items no link uses are freed, and freed after the
+// window whose item controls show them.
+std::unique_ptr<TxbBarItemLinks> MakeOwnLinks(TxbBarSubMenuControl* menu, TxbBarManager* manager) {
+    FreeUnusedInternalItems();
+    auto links = std::make_unique<TxbBarItemLinks>(manager, menu);
+    menu->SetItemLinks(links.get());
+    links->SetMenuWindow(menu);
+    return links;
+}
+
+void FreeOwnLinks(TxbBarSubMenuControl* menu, std::unique_ptr<TxbBarItemLinks>& links) {
+    menu->DestroyHandle();
+    links->SetMenuWindow(nullptr);
+    menu->SetItemLinks(nullptr);
+    links.reset();
+}
+
+// An entry's click runs the open popup's command of the entry's Tag.
+void ClickEntry(vcl::TObject* sender) {
+    if (TxbBarCustomizingPopup* popup = GPopup)
+        popup->RunCommand(int32_t(static_cast<vcl::TComponent*>(sender)->GetTag()));
+}
+
 } // namespace
 
 // ---- The toolbars popup ---------------------------------------------------------------------------------------
 
 TxbBarToolbarsPopup::TxbBarToolbarsPopup(TxbBarManager* manager) : TxbBarSubMenuControl(manager) {
-    FreeUnusedInternalItems();
-    FLinks = std::make_unique<TxbBarItemLinks>(manager, this);
-    SetItemLinks(FLinks.get());
-    FLinks->SetMenuWindow(this);
+    FLinks = MakeOwnLinks(this, manager);
     manager->FillToolbarsPopup(FLinks.get());
 }
 
-TxbBarToolbarsPopup::~TxbBarToolbarsPopup() {
-    // The window goes before the links its item controls show.
-    DestroyHandle();
-    FLinks->SetMenuWindow(nullptr);
-    SetItemLinks(nullptr);
-    FLinks.reset();
-}
+TxbBarToolbarsPopup::~TxbBarToolbarsPopup() { FreeOwnLinks(this, FLinks); }
 
 void ShowToolbarsPopup(vcl::TControl*, TxbBarManager* manager, const win::TPoint& screenPoint) {
     if (!manager)
@@ -143,14 +157,11 @@ void ShowToolbarsPopup(vcl::TControl*, TxbBarManager* manager, const win::TPoint
 TxbBarCustomizingPopup::TxbBarCustomizingPopup(TxbBarManager* manager, TxbBarItemLink* itemLink,
                                                TxbBarItemLinks* itemLinks)
     : TxbBarSubMenuControl(manager) {
-    FreeUnusedInternalItems();
+    FLinks = MakeOwnLinks(this, manager);
     GPopup = this;
     GPopupLinks = itemLinks;
     GPopupLink = itemLink;
     SetAnimate(false);
-    FLinks = std::make_unique<TxbBarItemLinks>(manager, this);
-    SetItemLinks(FLinks.get());
-    FLinks->SetMenuWindow(this);
 
     const bool design = manager->GetDesigning();
     const bool onToolbar = itemLinks && itemLinks->GetBarControl();
@@ -176,10 +187,7 @@ TxbBarCustomizingPopup::TxbBarCustomizingPopup(TxbBarManager* manager, TxbBarIte
 }
 
 TxbBarCustomizingPopup::~TxbBarCustomizingPopup() {
-    DestroyHandle();
-    FLinks->SetMenuWindow(nullptr);
-    SetItemLinks(nullptr);
-    FLinks.reset();
+    FreeOwnLinks(this, FLinks);
     if (GPopup == this) {
         GPopup = nullptr;
         ClearPopupGlobals();
@@ -190,10 +198,7 @@ TxbBarItem* TxbBarCustomizingPopup::AddEntry(int32_t tag, TxbBarItem* item) {
     item->SetBarManager(GetBarManager());
     AddInternalItem(item);
     item->SetTag(tag);
-    item->OnClick = [](vcl::TObject* sender) {
-        if (TxbBarCustomizingPopup* popup = GPopup)
-            popup->RunCommand(int32_t(static_cast<vcl::TComponent*>(sender)->GetTag()));
-    };
+    item->OnClick = &ClickEntry;
     const auto entry = std::find_if(Entries.begin(), Entries.end(), [tag](const TEntry& e) { return e.Tag == tag; });
     TxbBarItemLink* link = FLinks->Add();
     link->SetItem(item);
@@ -219,10 +224,7 @@ void TxbBarCustomizingPopup::AddCommandItem(int32_t tag) {
             AddInternalItem(button);
             button->SetCaption(cls ? cls->Name : std::string());
             button->SetTag(cpAddItemClass - i);
-            button->OnClick = [](vcl::TObject* sender) {
-                if (TxbBarCustomizingPopup* popup = GPopup)
-                    popup->RunCommand(int32_t(static_cast<vcl::TComponent*>(sender)->GetTag()));
-            };
+            button->OnClick = &ClickEntry;
             sub->GetItemLinks()->Add()->SetItem(button);
         }
         return;
