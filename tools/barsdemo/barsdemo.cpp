@@ -21,6 +21,7 @@
 //   menu NAME X,Y WxH
 //   entry NAME/ITEM X,Y WxH                        (each shown entry of that menu)
 //   closed NAME
+// (the toolbars popup of a right click on a dock or toolbar is named "toolbars", its entries by caption)
 // With --render FILE.bmp it shows the same form on the headless screen instead (the size of --screen, its
 // work area the whole screen, the colour scheme LOOMWICK_THEME names, as on the desktop; with --menu NAME the
 // menu bar's entry NAME opened by its Alt key, as a user would; with --drop COMBO that combo's list open below
@@ -37,6 +38,7 @@
 #include "bars/xbBar.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubMenu.h"
+#include "lookandfeel/xbBarCustPopup.h"
 #include "lookandfeel/lkStartup.h"
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/backend/qt/QtScreen.h"
@@ -138,6 +140,9 @@ public:
         bars::TxbBarItem* real = link->GetRealLink()->GetItem();
         if (link->GetItem()->GetName().empty() && real && real != link->GetItem())
             return real->GetName() + "." + std::to_string(link->GetItem()->GetTag());
+        // The library's own entries (the toolbars popup's) have no name: their caption stands for them.
+        if (link->GetItem()->GetName().empty())
+            return link->GetItem()->GetCaption();
         return link->GetItem()->GetName();
     }
     // Each shown link of a bar's window: its item's name and its rectangle on the screen.
@@ -186,6 +191,8 @@ public:
             if (bars::TxbBarSubItemControl* opener = sub->GetSubItemControl(); opener && opener->GetItem())
                 return opener->GetItem()->GetName();
         }
+        if (dynamic_cast<lookandfeel::TxbBarToolbarsPopup*>(menu))
+            return "toolbars";
         for (bars::TxbBarPopupMenu* popup : {pumFrames, pumSave})
             if (popup->GetControl() == menu)
                 return popup->GetName();

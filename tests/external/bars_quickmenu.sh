@@ -1,0 +1,59 @@
+#!/bin/bash
+# The toolbars popup of tools/barsdemo on a virtual X display, driven with xdotool and looked at with xwininfo:
+# - A right click on the top dock, right of its toolbars, opens a new override-redirect window at the pointer;
+#   the demo prints it as the "toolbars" menu with one entry per closable bar that is not the main menu bar
+#   ("Tools", "Frames", "Edits"), then "&Customize...".
+# - A click on "Frames" closes the popup and hides the floating toolbar "Frames" (its window is no longer
+#   viewable).
+# - A right click on the docked toolbar opens the popup at the pointer as well; Escape closes it.
+# $1 is the build folder.
+# Budget: 40 s
+set -u
+BUILD=${1:?build folder}
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/lib/xvfb.sh"
+source "$HERE/lib/barsdemo_check.sh"
+barsdemo_need "$BUILD"
+barsdemo_setup
+OUT=$BARS_WORK/demo.out
+
+xvfb_start "${BARS_W}x${BARS_H}x24" || exit 1
+barsdemo_start
+barsdemo_find_form
+
+read -r fx fy fw fh < <(barsdemo_rect window floating "$OUT")
+floating=$(barsdemo_wait_window_at "$fx" "$fy" "$fw" "$fh")
+[ -n "$floating" ] || barsdemo_fail "no viewable window at the floating toolbar's ${fw}x$fh+$fx+$fy"
+
+# A right click on the top dock, between the docked toolbar's right end and the form's right edge.
+read -r cx cy cw ch < <(barsdemo_rect window form "$OUT")
+read -r dx dy dw dh < <(barsdemo_rect window docked "$OUT")
+px=$((cx + cw - 30)) py=$((dy + dh / 2))
+[ "$px" -gt $((dx + dw)) ] || barsdemo_fail "the docked toolbar reaches the form's right edge: no dock to click"
+before=$(popups)
+xdotool mousemove "$px" "$py" click 3
+read -r popup geometry ux uy < <(new_popup "$before") || barsdemo_fail "a right click on the dock showed no popup"
+[ "$ux" -eq "$px" ] && [ "$uy" -eq "$py" ] || barsdemo_fail "the toolbars popup is at $ux,$uy, not at the pointer $px,$py"
+barsdemo_wait_line '^entry toolbars/&Customize\.\.\. ' || barsdemo_fail "the demo reported no toolbars popup"
+entries=$(sed -n 's|^entry toolbars/\(.*\) -\?[0-9]*,-\?[0-9]* [0-9]*x[0-9]*$|\1|p' "$OUT" | paste -sd '|')
+[ "$entries" = "Tools|Frames|Edits|&Customize..." ] || barsdemo_fail "the toolbars popup lists $entries"
+echo "right click on the dock: popup $popup ($geometry) at the pointer, entries $entries"
+
+# A click on "Frames" hides the floating toolbar.
+read -r ex ey ew eh < <(barsdemo_rect entry toolbars/Frames "$OUT")
+xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2))
+barsdemo_wait_line '^entry toolbars/Frames ' 1
+xdotool click 1
+gone "$popup" || barsdemo_fail "the toolbars popup stayed after its entry ran"
+gone "$floating" || barsdemo_fail "the floating toolbar $floating is still viewable after \"Frames\""
+echo "Frames: the popup closed and the floating toolbar $floating is hidden"
+
+# A right click on the docked toolbar itself opens it too.
+before=$(popups)
+xdotool mousemove $((dx + dw - 4)) "$py" click 3
+read -r popup geometry ux uy < <(new_popup "$before") || barsdemo_fail "a right click on the toolbar showed no popup"
+[ "$ux" -eq $((dx + dw - 4)) ] && [ "$uy" -eq "$py" ] || barsdemo_fail "the toolbars popup is at $ux,$uy, not at the pointer"
+xdotool key Escape
+gone "$popup" || barsdemo_fail "Escape left the toolbars popup open"
+echo "right click on the toolbar: popup $popup at the pointer; Escape closed it"
+echo "PASS"
