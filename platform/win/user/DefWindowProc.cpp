@@ -71,6 +71,18 @@ LRESULT DefaultHitTest(HWND hwnd, TPoint screen) {
         int edge = inset.Left;
         int captionTop = w.Top + edge - (self->FExStyle & WS_EX_CLIENTEDGE ? GetSystemMetrics(SM_CXEDGE) : 0);
         TRect caption{w.Left + edge, captionTop, w.Right - edge, w.Top + inset.Top};
+        if (In(caption, screen) && IsMdiChild(self)) {
+            CaptionParts parts = CaptionPartsOf(self, caption);
+            if (In(parts.FIcon, screen))
+                return HTSYSMENU;
+            if (In(parts.FMinimize, screen))
+                return HTMINBUTTON;
+            if (In(parts.FMaximize, screen))
+                return HTMAXBUTTON;
+            if (In(parts.FClose, screen))
+                return HTCLOSE;
+            return HTCAPTION;
+        }
         if (In(caption, screen)) {
             int button = GetSystemMetrics(self->FExStyle & WS_EX_TOOLWINDOW ? SM_CXSMSIZE : SM_CXSIZE);
             if ((style & WS_SYSMENU) && screen.X >= caption.Right - button - 2)
@@ -94,6 +106,25 @@ LRESULT DefaultHitTest(HWND hwnd, TPoint screen) {
 }
 
 } // namespace
+
+CaptionParts CaptionPartsOf(const Window* hwnd, const TRect& caption) {
+    CaptionParts parts{};
+    if (!(hwnd->FStyle & WS_SYSMENU))
+        return parts;
+    int button = GetSystemMetrics(hwnd->FExStyle & WS_EX_TOOLWINDOW ? SM_CXSMSIZE : SM_CXSIZE);
+    parts.FClose = {caption.Right - button - 2, caption.Top + 2, caption.Right - 2, caption.Bottom - 2};
+    if (!IsMdiChild(hwnd))
+        return parts;
+    int icon = GetSystemMetrics(SM_CXSMICON);
+    int top = caption.Top + (caption.Height() - icon) / 2;
+    parts.FIcon = {caption.Left + 2, top, caption.Left + 2 + icon, top + icon};
+    if (hwnd->FStyle & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) {
+        const TRect& close = parts.FClose;
+        parts.FMaximize = {close.Left - 2 - button, close.Top, close.Left - 2, close.Bottom};
+        parts.FMinimize = {parts.FMaximize.Left - button, close.Top, parts.FMaximize.Left, close.Bottom};
+    }
+    return parts;
+}
 
 TRect FrameInsets(DWORD style, DWORD exStyle) {
     int edge = 0;
@@ -229,6 +260,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCLBUTTONDOWN:
         if (wParam == WPARAM(HTCLOSE))
             SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        else if (wParam == WPARAM(HTMINBUTTON))
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
+        else if (wParam == WPARAM(HTMAXBUTTON))
+            SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
         else if (wParam == WPARAM(HTCAPTION) || (wParam >= WPARAM(HTLEFT) && wParam <= WPARAM(HTBOTTOMRIGHT)))
             MoveSizeLoop(hwnd, LRESULT(wParam), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         else if (wParam == WPARAM(HTVSCROLL) || wParam == WPARAM(HTHSCROLL))

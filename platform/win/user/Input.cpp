@@ -262,6 +262,10 @@ bool CookMouse(const RawInput& in, MSG* msg, LRESULT* hitOut, bool* foreign) {
 // Button presses activate the window they land in, unless it says otherwise. Returns false when the
 // click is eaten.
 bool MouseActivate(HWND target, LRESULT hit, UINT message) {
+    // A click inside an MDI child activates it within its frame.
+    MdiActivateFromClick(target);
+    if (!Validate(target))
+        return false;
     Window* topWindow = TopLevelOf(Validate(target));
     HWND top = H(topWindow);
     if (!top || top == CurrentThreadInput().FActive || (topWindow->FExStyle & WS_EX_NOACTIVATE) ||

@@ -315,6 +315,28 @@ void TakePendingInvalidations(DWORD threadId) {
 }
 
 // The window's frame in the classic look: borders, caption and scroll bars.
+// An MDI child's caption: its icon (the small one, else the big one, else its class's) and three boxes.
+void PaintMdiCaptionParts(Window* hwnd, HDC dc, const TRect& caption) {
+    CaptionParts parts = CaptionPartsOf(hwnd, caption);
+    if (parts.FClose.Width() <= 0)
+        return;
+    HICON icon = hwnd->FIconSmall ? hwnd->FIconSmall : hwnd->FIconBig;
+    if (!icon && hwnd->FClass)
+        icon = hwnd->FClass->FIconSm ? hwnd->FClass->FIconSm : hwnd->FClass->FIcon;
+    if (icon)
+        DrawIconEx(dc, parts.FIcon.Left, parts.FIcon.Top, icon, parts.FIcon.Width(), parts.FIcon.Height(), 0,
+                   nullptr, DI_NORMAL);
+    DWORD style = hwnd->FStyle;
+    if (parts.FMinimize.Width() > 0) {
+        DrawFrameControl(dc, &parts.FMinimize, DFC_CAPTION,
+                         DFCS_CAPTIONMIN | ((style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
+        DrawFrameControl(dc, &parts.FMaximize, DFC_CAPTION,
+                         ((style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
+                             ((style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
+    }
+    DrawFrameControl(dc, &parts.FClose, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+}
+
 void PaintDefaultFrame(Window* hwnd) {
     HDC dc = GetWindowDC(hwnd->FHandle);
     if (!dc)
@@ -341,11 +363,19 @@ void PaintDefaultFrame(Window* hwnd) {
     if ((style & WS_CAPTION) == WS_CAPTION) {
         int h = (ex & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
         TRect caption{r.Left, r.Top, r.Right, r.Top + h - 1};
-        bool active = CurrentThreadInput().FActive == H(TopLevelOf(hwnd));
+        bool active = IsMdiChild(hwnd) ? MdiChildLooksActive(hwnd)
+                                       : CurrentThreadInput().FActive == H(TopLevelOf(hwnd));
         FillRect(dc, &caption, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         TRect line{r.Left, caption.Bottom, r.Right, caption.Bottom + 1};
         FillRect(dc, &line, GetSysColorBrush(COLOR_BTNFACE));
-        if (style & WS_SYSMENU) {
+        if (IsMdiChild(hwnd)) {
+            PaintMdiCaptionParts(hwnd, dc, caption);
+            CaptionParts parts = CaptionPartsOf(hwnd, caption);
+            if (parts.FIcon.Width() > 0)
+                caption.Left = parts.FIcon.Right;
+            if (parts.FClose.Width() > 0)
+                caption.Right = parts.FMinimize.Width() > 0 ? parts.FMinimize.Left : parts.FClose.Left;
+        } else if (style & WS_SYSMENU) {
             int bw = GetSystemMetrics((ex & WS_EX_TOOLWINDOW) ? SM_CXSMSIZE : SM_CXSIZE);
             TRect button{caption.Right - bw - 2, caption.Top + 2, caption.Right - 2, caption.Bottom - 2};
             DrawFrameControl(dc, &button, DFC_CAPTION, DFCS_CAPTIONCLOSE);

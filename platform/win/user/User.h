@@ -39,6 +39,13 @@ HINSTANCE GetModuleHandle(const char* moduleName);
 // Procedures.
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// MDI. The frame's window procedure hands what it does not handle to DefFrameProc with its MDI client (a
+// child window of the class "MDICLIENT"); each MDI child's to DefMDIChildProc. Both behave as DefWindowProc
+// for windows that are no MDI frame or child. TranslateMDISysAccel turns Ctrl+F4 and Ctrl+F6 (Shift for
+// backwards) for the client's active child into WM_SYSCOMMAND SC_CLOSE and SC_NEXTWINDOW (SC_PREVWINDOW).
+LRESULT DefFrameProc(HWND hwnd, HWND mdiClient, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL TranslateMDISysAccel(HWND mdiClient, const MSG* msg);
 LONG_PTR GetWindowLong(HWND hwnd, int index);
 LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value);
 

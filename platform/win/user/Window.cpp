@@ -390,6 +390,9 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     if (style & WS_CHILD) {
         hwnd->FParent = parent;
         hwnd->FId = reinterpret_cast<LONG_PTR>(menu);
+        // Every child of an MDI client is an MDI child.
+        if (IsMdiClient(parent))
+            hwnd->FExStyle |= WS_EX_MDICHILD;
     } else {
         hwnd->FParent = desktop;
         hwnd->FOwner = parent ? TopLevelOf(parent) : nullptr;
@@ -598,6 +601,9 @@ BOOL DestroyWindow(HWND handle) {
     if (Validate(handle) && hwnd->IsVisibleFlag())
         SetWindowPos(handle, nullptr, 0, 0, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!Validate(handle))
+        return TRUE;
+    MdiChildDestroying(handle);
     if (!Validate(handle))
         return TRUE;
     LoseFocusOf(handle);
@@ -946,6 +952,11 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, int cy, U
     Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (!Validate(handle))
         return TRUE;
+    if ((show || hide) && IsMdiChild(hwnd)) {
+        MdiChildShownOrHidden(handle, show);
+        if (!Validate(handle))
+            return TRUE;
+    }
     if (show && !hwnd->IsChild() && !(pos.flags & SWP_NOACTIVATE) && !(hwnd->FExStyle & WS_EX_NOACTIVATE))
         ActivateWindow(handle, false);
     if (!hwnd->IsChild())
@@ -1005,7 +1016,11 @@ BOOL ShowWindow(HWND handle, int cmdShow) {
         TRect target = hwnd->FRestored;
         WPARAM sizeKind = SIZE_RESTORED;
         hwnd->FStyle &= ~(WS_MAXIMIZE | WS_MINIMIZE);
-        if (cmdShow == SW_MAXIMIZE) {
+        if (cmdShow == SW_MAXIMIZE && IsMdiChild(hwnd)) {
+            target = MdiMaximizedRect(hwnd);
+            hwnd->FStyle |= WS_MAXIMIZE;
+            sizeKind = SIZE_MAXIMIZED;
+        } else if (cmdShow == SW_MAXIMIZE) {
             MONITORINFO mi;
             TPoint centre{(hwnd->FRect.Left + hwnd->FRect.Right) / 2, (hwnd->FRect.Top + hwnd->FRect.Bottom) / 2};
             GetMonitorInfo(MonitorFromPoint(centre, MONITOR_DEFAULTTONEAREST), &mi);
@@ -1023,6 +1038,10 @@ BOOL ShowWindow(HWND handle, int cmdShow) {
                      SWP_SHOWWINDOW | SWP_FRAMECHANGED | (activate ? 0 : SWP_NOACTIVATE));
         if (Validate(handle))
             Send(hwnd, WM_SIZE, sizeKind, MAKELPARAM(hwnd->FClient.Width(), hwnd->FClient.Height()));
+        if (Validate(handle))
+            RefreshSystemMenu(handle);
+        if (Validate(handle) && IsMdiChild(hwnd))
+            MdiChildStateChanged(handle);
         return wasVisible;
     }
     if (wasVisible) {

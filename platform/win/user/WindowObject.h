@@ -227,6 +227,31 @@ void CaretOffForPaint(Window* hwnd);
 // The system's move and size loop.
 void MoveSizeLoop(HWND hwnd, LRESULT hit, TPoint start);
 
+// The standard entries of a window's system menu follow its state (Menus.cpp).
+void RefreshSystemMenu(HWND hwnd);
+
+// The caption's parts of a window with a caption, in the coordinates of `caption`: the system-menu icon and
+// the minimize, maximize (restore) and close boxes; empty rectangles for parts the window does not have.
+// Only MDI children show the icon and the minimize and maximize boxes.
+struct CaptionParts {
+    TRect FIcon, FMinimize, FMaximize, FClose;
+};
+CaptionParts CaptionPartsOf(const Window* hwnd, const TRect& caption);
+
+// MDI (controls/MdiClient.cpp). An MDI child is a child window of an MDI client (it has WS_EX_MDICHILD).
+bool IsMdiClient(const Window* w);
+bool IsMdiChild(const Window* w);
+// Where a maximized MDI child lies in its client: the client area filled, the frame outside it.
+TRect MdiMaximizedRect(const Window* child);
+// Whether an MDI child's caption shows as active: it is its client's active child in the active window.
+bool MdiChildLooksActive(const Window* child);
+// The window system tells the client of its children's lives: shown or hidden, maximized, minimized or
+// restored (after ShowWindow), about to be destroyed; and of a click inside an MDI child, which activates it.
+void MdiChildShownOrHidden(HWND child, bool shown);
+void MdiChildStateChanged(HWND child);
+void MdiChildDestroying(HWND child);
+void MdiActivateFromClick(HWND target);
+
 // Input state changes.
 void LoseFocusOf(HWND hwnd);
 void ActivateWindow(HWND hwnd, bool byClick);

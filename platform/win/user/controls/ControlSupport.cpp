@@ -33,6 +33,7 @@ void InitCommonControls() {
         ctl::RegisterTrackBarClass();
         ctl::RegisterUpDownClass();
         ctl::RegisterTabControlClass();
+        ctl::RegisterMdiClientClass();
     });
 }
 

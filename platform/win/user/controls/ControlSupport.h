@@ -188,6 +188,7 @@ void RegisterProgressBarClass();
 void RegisterTrackBarClass();
 void RegisterUpDownClass();
 void RegisterTabControlClass();
+void RegisterMdiClientClass();
 
 // The edit controls' clipboard.
 const EditClipboard& GetEditClipboard();

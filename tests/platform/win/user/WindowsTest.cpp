@@ -263,6 +263,8 @@ TEST_F(UserTest, TheSystemMenuFollowsTheWindowsStateAndStyles) {
     info.cch = sizeof text;
     ASSERT_TRUE(GetMenuItemInfoA(menu, 6, TRUE, &info));
     EXPECT_EQ(info.wID, UINT(SC_CLOSE));
+    EXPECT_EQ(info.fType, MFT_BITMAP); // its text comes from GetMenuStringA
+    EXPECT_EQ(GetMenuStringA(menu, 6, text, sizeof text, MF_BYPOSITION), 13);
     EXPECT_STREQ(text, "&Close\tAlt+F4");
     EXPECT_EQ(GetMenuState(menu, 5, MF_BYPOSITION) & MF_SEPARATOR, MF_SEPARATOR);
     EXPECT_EQ(GetMenuState(menu, 99, MF_BYPOSITION), UINT(-1));
