@@ -168,6 +168,9 @@ bool TApplication::ProcessMessage() {
         FTerminated = true;
         return true;
     }
+    // Ctrl+F4 and Ctrl+F6 close and cycle an MDI frame's children wherever the keyboard is inside them.
+    if (FMainForm && FMainForm->GetClientHandle() && win::TranslateMDISysAccel(FMainForm->GetClientHandle(), &m))
+        return true;
     win::TranslateMessage(&m);
     win::DispatchMessage(&m);
     return true;

@@ -16,6 +16,7 @@
 #include "platform/win/user/Backend.h"
 #include "platform/win/user/Metrics.h"
 #include "platform/win/user/User.h"
+#include "platform/win/user/controls/CommCtrl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -162,6 +163,17 @@ void TCustomForm::CreateParams(TCreateParams& p) {
     }
     if (FFormStyle == fsStayOnTop)
         p.ExStyle |= win::WS_EX_TOPMOST;
+    if (FFormStyle == fsMDIChild) {
+        // A child window of the main form's MDI client, with a frame, caption and boxes of its own.
+        TCustomForm* frame = Application ? Application->GetMainForm() : nullptr;
+        if (!frame || frame == this || frame->GetFormStyle() != fsMDIForm || !frame->GetClientHandle())
+            throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
+        p.Style = (p.Style & ~win::WS_POPUP) | win::WS_CHILD;
+        if (FBorderStyle != bsNone)
+            p.Style |= win::WS_CAPTION;
+        p.ExStyle |= win::WS_EX_MDICHILD;
+        p.WndParent = frame->GetClientHandle();
+    }
     if (!FEnabled)
         p.Style |= win::WS_DISABLED;
     // A visible form whose window is made again (a new border style) stays on screen.
@@ -171,11 +183,90 @@ void TCustomForm::CreateParams(TCreateParams& p) {
     // made: an owned one is centred on its owner.
     if (!FShownOnce && (FPosition == poDefault || FPosition == poDefaultPosOnly))
         p.X = p.Y = win::CW_USEDEFAULT;
+    if (FFormStyle == fsMDIChild)
+        return;
     // Forms other than the main form belong to it, so they stay above it.
     p.WndParent = FParentWindow;
     if (!p.WndParent && Application && Application->GetMainForm() && Application->GetMainForm() != this &&
         Application->GetMainForm()->HandleAllocated())
         p.WndParent = Application->GetMainForm()->GetHandle();
+}
+
+void TCustomForm::CreateWnd() {
+    TWinControl::CreateWnd();
+    if (FFormStyle != fsMDIForm || FParent)
+        return;
+    // The MDI client, laid out by AlignControls in the room the aligned controls leave.
+    win::InitCommonControls();
+    TRect r = GetClientRect();
+    FClientHandle = win::CreateWindowEx(win::WS_EX_CLIENTEDGE, "MDICLIENT", "",
+                                        win::WS_CHILD | win::WS_VISIBLE | win::WS_CLIPCHILDREN |
+                                            win::WS_CLIPSIBLINGS,
+                                        0, 0, r.Width(), r.Height(), FHandle, nullptr, nullptr, nullptr);
+    if (!FClientHandle)
+        throw EOutOfResources("Error creating window");
+    // Below the form's own child windows, so that bars and panels stay above it.
+    win::SetWindowPos(FClientHandle, win::HWND_BOTTOM, 0, 0, 0, 0,
+                      win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+    Realign();
+}
+
+win::HWND TCustomForm::GetClientHandle() const {
+    return FFormStyle == fsMDIForm && FClientHandle && win::IsWindow(FClientHandle) &&
+                   win::GetParent(FClientHandle) == FHandle
+               ? FClientHandle
+               : nullptr;
+}
+
+std::vector<TCustomForm*> TCustomForm::MDIChildList() const {
+    std::vector<TCustomForm*> children;
+    win::HWND client = GetClientHandle();
+    if (!client)
+        return children;
+    for (win::HWND w = win::GetWindow(client, win::GW_CHILD); w; w = win::GetWindow(w, win::GW_HWNDNEXT))
+        if (auto* form = dynamic_cast<TCustomForm*>(FindControl(w)); form && form->FFormStyle == fsMDIChild)
+            children.push_back(form);
+    return children;
+}
+
+TCustomForm* TCustomForm::GetActiveMDIChild() const {
+    win::HWND client = GetClientHandle();
+    if (!client)
+        return nullptr;
+    auto active = reinterpret_cast<win::HWND>(win::SendMessage(client, win::WM_MDIGETACTIVE, 0, 0));
+    return active ? dynamic_cast<TCustomForm*>(FindControl(active)) : nullptr;
+}
+
+int32_t TCustomForm::GetMDIChildCount() const { return int32_t(MDIChildList().size()); }
+
+TCustomForm* TCustomForm::GetMDIChildren(int32_t index) const {
+    std::vector<TCustomForm*> children = MDIChildList();
+    if (index < 0 || size_t(index) >= children.size())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return children[size_t(index)];
+}
+
+void TCustomForm::AlignControls(TControl* control, TRect& rect) {
+    TWinControl::AlignControls(control, rect);
+    if (win::HWND client = GetClientHandle())
+        win::SetWindowPos(client, nullptr, rect.Left, rect.Top, std::max(0, rect.Width()),
+                          std::max(0, rect.Height()), win::SWP_NOZORDER | win::SWP_NOACTIVATE);
+}
+
+void TCustomForm::DefaultHandler(TMessage& m) {
+    // An MDI frame's and an MDI child's default answers: the frame's client follows AlignControls, not
+    // the frame's size, so WM_SIZE keeps the plain answer.
+    if (FHandle && m.Msg < CM_BASE && FDefWndProc == win::DefWindowProc) {
+        if (FFormStyle == fsMDIForm && m.Msg != win::WM_SIZE) {
+            m.Result = win::DefFrameProc(FHandle, GetClientHandle(), m.Msg, m.WParam, m.LParam);
+            return;
+        }
+        if (FFormStyle == fsMDIChild) {
+            m.Result = win::DefMDIChildProc(FHandle, m.Msg, m.WParam, m.LParam);
+            return;
+        }
+    }
+    TWinControl::DefaultHandler(m);
 }
 
 void TCustomForm::CreateWndDone() {
@@ -214,8 +305,13 @@ void TCustomForm::SetBorderIcons(TBorderIcons value) {
 }
 
 void TCustomForm::SetFormStyle(TFormStyle value) {
+    TFormStyle old = FFormStyle;
     if (!SetIfChanged(FFormStyle, value))
         return;
+    if (HandleAllocated() && (old == fsMDIForm || old == fsMDIChild || value == fsMDIForm || value == fsMDIChild)) {
+        RecreateWnd();
+        return;
+    }
     if (HandleAllocated())
         win::SetWindowPos(FHandle, value == fsStayOnTop ? win::HWND_TOPMOST : win::HWND_NOTOPMOST, 0, 0, 0, 0,
                           win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
@@ -307,6 +403,10 @@ void TCustomForm::SetVisible(bool value) {
 
 void TCustomForm::Show() {
     SetVisible(true);
+    if (FHandle && FFormStyle == fsMDIChild) {
+        win::SendMessage(win::GetParent(FHandle), win::WM_MDIACTIVATE, reinterpret_cast<win::WPARAM>(FHandle), 0);
+        return;
+    }
     if (FHandle && !FParent) {
         win::SetWindowPos(FHandle, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
         win::SetForegroundWindow(FHandle);
@@ -343,7 +443,8 @@ void TCustomForm::Close() {
     }
     if (!CloseQuery())
         return;
-    TCloseAction action = caHide;
+    // Closing an MDI child closes it for good, as its close box promises.
+    TCloseAction action = FFormStyle == fsMDIChild ? caFree : caHide;
     DoClose(action);
     if (action == caNone)
         return;
@@ -545,6 +646,16 @@ void TCustomForm::Dispatch(TMessage& m) {
             TWinControl::FreeAfterHandlers(this);
         else
             Free();
+        return;
+    case win::WM_MDIACTIVATE:
+        // An MDI child is active within its frame as a top-level form is on the screen.
+        DefaultHandler(m);
+        if (FFormStyle == fsMDIChild && FHandle) {
+            if (reinterpret_cast<win::HWND>(m.LParam) == FHandle)
+                Activate();
+            else if (reinterpret_cast<win::HWND>(m.WParam) == FHandle && FActive)
+                Deactivate();
+        }
         return;
     case win::WM_ACTIVATE:
         DefaultHandler(m);

@@ -95,7 +95,17 @@ public:
     TWindowState GetWindowState() const;
     void SetWindowState(TWindowState value);
     TFormStyle GetFormStyle() const { return FFormStyle; }
+    // fsMDIForm makes the form an MDI frame: its window holds an MDI client (ClientHandle) in the area its
+    // aligned controls leave, where the fsMDIChild forms live. The main form must be an MDI frame with a
+    // window before an MDI child's window can be made. A change re-creates the window.
     void SetFormStyle(TFormStyle value);
+    // An MDI frame's client window (null for other forms and before the window is made).
+    win::HWND GetClientHandle() const;
+    // An MDI frame's active child form, or null.
+    TCustomForm* GetActiveMDIChild() const;
+    // An MDI frame's child forms, the active one first and the rest in the order they were last active.
+    int32_t GetMDIChildCount() const;
+    TCustomForm* GetMDIChildren(int32_t index) const;
     bool GetKeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool value) { FKeyPreview = value; }
     TWinControl* GetActiveControl() const { return FActiveControl; }
@@ -152,7 +162,11 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
     void CreateWndDone() override;
+    void DefaultHandler(TMessage& message) override;
+    void AlignControls(TControl* control, TRect& rect) override;
+    std::vector<TCustomForm*> MDIChildList() const;
     bool IsTopLevel() const override { return FParent == nullptr; }
     virtual void DoShow();
     virtual void DoHide();
@@ -178,6 +192,7 @@ protected:
     TWinControl* FActiveControl = nullptr;
     IFormDesigner* FDesigner = nullptr;
     std::unique_ptr<TIcon> FIcon;
+    win::HWND FClientHandle = nullptr;
 };
 
 class TForm : public TCustomForm {

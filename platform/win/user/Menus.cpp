@@ -231,6 +231,19 @@ UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT) {
     return UINT(-1);
 }
 
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
+    if (!Live(menu))
+        return FALSE;
+    HMENU__::Item* target = item == UINT(-1) ? nullptr : Find(menu, item, byPosition != 0);
+    if (item != UINT(-1) && !target)
+        return FALSE;
+    for (auto& i : menu->FItems)
+        i.FState &= ~MF_DEFAULT;
+    if (target)
+        target->FState |= MF_DEFAULT;
+    return TRUE;
+}
+
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable) {
     auto* i = Find(menu, item, enable & MF_BYPOSITION);
     if (!i)

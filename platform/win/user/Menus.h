@@ -66,6 +66,8 @@ int GetMenuStringA(HMENU menu, UINT item, char* buffer, int maxCount, UINT flags
 // The item's MF_ state bits, or (UINT)-1 for no such item.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
+// Makes the entry the menu's default (its text bold, its command what a double click runs); (UINT)-1 for none.
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 // The previous MF_CHECKED state, or (DWORD)-1 for no such item.
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);

@@ -112,8 +112,12 @@ void MdiClientWindow::ChildShown(HWND child) {
 }
 
 void MdiClientWindow::ChildStateChanged(HWND child) {
-    if (!IsZoomed(child))
+    if (!IsZoomed(child)) {
+        // The active child was resized: it hears so, as a child moved or sized does.
+        if (child == Active())
+            SendMessage(child, WM_CHILDACTIVATE, 0, 0);
         return;
+    }
     // Only one child is maximized: the others are restored, the hidden ones without being shown.
     for (HWND c = GetWindow(FWnd, GW_CHILD); c;) {
         HWND next = GetWindow(c, GW_HWNDNEXT);
@@ -131,8 +135,12 @@ void MdiClientWindow::ChildStateChanged(HWND child) {
         }
         c = next;
     }
-    if (IsWindowVisible(child))
+    if (!IsWindowVisible(child))
+        return;
+    if (child != Active())
         Activate(child);
+    else
+        SendMessage(child, WM_CHILDACTIVATE, 0, 0);
 }
 
 void MdiClientWindow::Next(HWND from, bool previous) {

@@ -313,6 +313,12 @@ TEST_F(UserTest, SystemMenuEntriesAreBitmapsWithText) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(HBMMENU_POPUP_RESTORE), 9u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(HBMMENU_POPUP_MAXIMIZE), 10u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(HBMMENU_POPUP_MINIMIZE), 11u);
+    // The default entry can move, or go.
+    EXPECT_TRUE(SetMenuDefaultItem(menu, UINT(SC_RESTORE), FALSE));
+    EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), UINT(SC_RESTORE));
+    EXPECT_TRUE(SetMenuDefaultItem(menu, UINT(-1), FALSE));
+    EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), UINT(-1));
+    EXPECT_FALSE(SetMenuDefaultItem(menu, 0x1234, FALSE));
 }
 
 TEST(PopupMenusTest, PopupMenusHoldSubMenusCheckedAndBitmapEntries) {
