@@ -6,6 +6,7 @@
 #include "bars/xbBarItem.h"
 #include "bars/xbBarItemControl.h"
 #include "bars/xbBarItemLinks.h"
+#include "bars/xbBarMdi.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBars.h"
 #include "bars/xbDockControl.h"
@@ -747,9 +748,14 @@ void TCustomxbBarControl::EnterKeyboardMode(TxbBarItemControl* control) {
     if (!IsCustomizing() && form && form->HandleAllocated())
         win::SetWindowPos(form->GetHandle(), win::HWND_TOP, 0, 0, 0, 0,
                           win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
-    if (!control && FItemLinks)
-        if (TxbBarItemLink* link = FItemLinks->GetFirstSelectableLink())
+    // The keys start on the first entry: an MDI child's icon in front of it is passed over.
+    if (!control && FItemLinks) {
+        TxbBarItemLink* link = FItemLinks->GetFirstSelectableLink();
+        if (link && IsSystemMenuItemControl(link->GetControl()))
+            link = FItemLinks->GetNextSelectableLink(link);
+        if (link && !IsSystemMenuItemControl(link->GetControl()))
             control = link->GetControl();
+    }
     SelectItemControl(control);
     if (!me.Alive())
         return;

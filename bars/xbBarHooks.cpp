@@ -7,6 +7,7 @@
 #include "bars/xbBarItemControl.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarMdi.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubMenu.h"
 #include "bars/xbBars.h"
@@ -83,11 +84,14 @@ void FindManagers(TxbBarManager*& own, TxbBarManager*& keyManager) {
     vcl::TCustomForm* form = FormOfWindow(win::GetActiveWindow());
     if (!form || !form->HandleAllocated() || !win::IsWindowEnabled(form->GetHandle()) || IsDesigning(form))
         return;
+    form = MDIKeyForm(form);
     own = GetBarManagerByForm(form);
     if (!own && !form->IsModal())
         if (auto* parentForm = dynamic_cast<vcl::TCustomForm*>(form->GetParent()))
             own = GetBarManagerByForm(parentForm);
     keyManager = own;
+    if (TxbBarManager* frameManager = MDIFrameManager(form))
+        keyManager = frameManager;
     if (!own && (form->GetFormStyle() == vcl::fsNormal || form->GetFormStyle() == vcl::fsStayOnTop)) {
         vcl::TCustomForm* mainForm = vcl::Application ? vcl::Application->GetMainForm() : nullptr;
         TxbBarManager* mainManager = mainForm ? GetBarManagerByForm(mainForm) : nullptr;
@@ -366,6 +370,8 @@ bool IsButtonPress(win::WPARAM message) {
 }
 
 bool HandleMouse(int code, win::WPARAM message, win::MOUSEHOOKSTRUCT* info) {
+    if (code >= 0)
+        MDIRedirectCustomizingMouse(message, info);
     bool swallow = false;
     if (!GInMouseHook && code >= 0 && GetActiveBarControl()) {
         const bool upOfOtherButton = message == win::WM_RBUTTONUP || message == win::WM_NCRBUTTONUP ||
@@ -440,6 +446,7 @@ void HandleCallWndProc(win::CWPSTRUCT* cwp) {
     }
     if (manager)
         HandOwnerFormMessage(manager, cwp);
+    MDIHookBeforeNext(cwp->hwnd, cwp->message, cwp->wParam, cwp->lParam);
 }
 
 } // namespace
@@ -506,7 +513,13 @@ win::LRESULT BarCallWndProcHookProc(int code, win::WPARAM wParam, win::LPARAM lP
             HandleCallWndProc(cwp);
             return false;
         });
-    return win::CallNextHookEx(GCallWndProcHook, code, wParam, lParam);
+    const win::LRESULT next = win::CallNextHookEx(GCallWndProcHook, code, wParam, lParam);
+    if (code >= 0 && cwp && BarManagerList())
+        Guarded([&] {
+            MDIHookAfterNext(cwp->hwnd, cwp->message);
+            return false;
+        });
+    return next;
 }
 
 vcl::TShiftState GetKeyShiftState() {

@@ -9,6 +9,7 @@
 #include "bars/xbBarSubItem.h"
 #include "bars/xbBars.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarMdi.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubMenu.h"
 #include "bars/xbBarCommon.h"
@@ -404,12 +405,21 @@ void TxbBarItemLinks::Notify(vcl::TCollectionItem* item, vcl::TCollectionNotific
 }
 
 void TxbBarItemLinks::Assign(vcl::TPersistent* source) {
+    // A merged MDI child's icon at the front stays at the front.
+    TxbBarItem* systemMenu = GetCount() > 0 && dynamic_cast<TSystemMenuSubItem*>(GetItem(0)->GetItem())
+                                 ? GetItem(0)->GetItem()
+                                 : nullptr;
     {
         vcl::TSetForScope assigning(FAssigning, true);
         vcl::TCollection::Assign(source);
     }
     for (int32_t i = 0; i < GetCount(); ++i)
         GetItem(i)->ApplyPendingVisible();
+    if (systemMenu) {
+        TxbBarItemLink* link = Add();
+        link->SetItem(systemMenu);
+        link->SetIndex(0);
+    }
 }
 
 TxbBarControl* TxbBarItemLinks::CreateBarControl() {

@@ -61,6 +61,7 @@ using TxbBarVisibleChangeEvent = std::function<void(vcl::TObject* Sender, TxbBar
 using TxbBarCanDockingEvent = std::function<void(vcl::TObject* Sender, TxbBarDockingStyle Style,
                                                  TxbDockControl* DockControl, bool& CanDocking)>;
 using TxbBarShowPopupEvent = std::function<void(vcl::TObject* Sender, TxbBarItemLinks* PopupItemLinks)>;
+using TxbBarMenuMergeEvent = std::function<void(vcl::TObject* Sender, TxbBarManager* ChildBarManager, bool AddItems)>;
 
 // The two background bitmaps: Bar behind toolbars and docks, SubMenu behind menus.
 class TxbBarBackgrounds : public vcl::TPersistent {
@@ -249,6 +250,21 @@ public:
     virtual void SaveToIniFile(const std::string& fileName);
     virtual void LoadFromIniFile(const std::string& fileName);
     bool GetFormActive() const { return FFormActive; }
+    // ---- MDI (bars/xbBarMdi.cpp): the frame's manager merges the active child's main menu bar into its own
+    // (while the child is maximized, or always with AlwaysMerge) and puts the maximized child's system menu,
+    // as an icon item, at the front. UpdateMDIMerge follows a change of the active child or of its state.
+    void UpdateMDIMerge();
+    void MergeChild(win::HWND child, bool merge, bool systemMenuOnly, bool keepLocked);
+    // WM_MDIGETACTIVE of the owner form's MDI client (null without one); zoomed tells the maximized flag.
+    win::HWND GetActiveMDIChildHandle(bool* zoomed = nullptr) const;
+    win::HWND GetLastActiveMDIChild() const { return FLastActiveMDIChild; }
+    bool GetLastMDIChildZoomed() const { return FLastMDIChildZoomed; }
+    // The MDI branches of the owner form's messages; true when the message was taken.
+    bool HandleMDIOwnerFormMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+    // The lone close button of the main menu bar (ShowCloseButton) was clicked: fires OnCloseButtonClick.
+    virtual void DoCloseButtonClick();
+    vcl::TNotifyEvent OnCloseButtonClick;
+    TxbBarMenuMergeEvent OnMenuMerge;
     // Bars made visible before the form had a window wait for its WM_CREATE.
     void AddPendingBar(TxbBar* bar);
     // Takes the waiting bars that take answers true for out of the list, in the order they came (a dock whose
@@ -477,6 +493,10 @@ private:
     std::vector<TxbBarPopupMenu*> FPopupMenus;
     bool FFormActive = false;
     bool FInActivation = false;
+    win::HWND FLastActiveMDIChild = nullptr;
+    bool FLastMDIChildZoomed = false;
+    // The merged child's main menu bar was visible before the merge hid it.
+    bool FMergedMenuVisible = true;
     bool FShowingPendingBars = false;
     std::vector<TxbBar*> FPendingBars;
     bool FChanged = false;

@@ -9,6 +9,7 @@
 #include "bars/xbBarControl.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBarItemControl.h"
+#include "bars/xbBarMdi.h"
 #include "bars/xbBarSubMenu.h"
 #include "bars/xbBars.h"
 #include "bars/xbDockControl.h"
@@ -166,6 +167,8 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
         }
         return;
     }
+    if (HandleMDIOwnerFormMessage(message, wParam, lParam))
+        return;
     switch (message) {
     case win::WM_CREATE: {
         if (FPendingBars.empty())
@@ -258,7 +261,7 @@ void TxbBarManager::HandleActivation(bool active, bool hiding, win::HWND otherWi
     }
     if (otherWindow && form && form->HandleAllocated() && win::IsChild(form->GetHandle(), otherWindow))
         return;
-    if (ActiveChainBelongsToManager(this))
+    if (ActiveChainBelongsToManager(this) || MDIChildBarWindowShouldClose(this))
         CloseActiveChain();
     if (!FHideFloatingBarsWhenInactive && !hiding)
         return;

@@ -331,11 +331,15 @@ void TxbBarItemControlPainter::DrawMenuBarCaptionButton(TxbBarControl* window, i
                                                         win::HDC dc, bool selected, bool pressed) const {
     const TxbBarManager* manager = window ? window->GetBarManager() : nullptr;
     bool flat = kind == 2 && manager && manager->GetFlatCloseButton() && manager->GetShowCloseButton();
-    // The button is inactive while the form's system menu has its command disabled.
+    // The button is inactive while the system menu of the window it commands (a maximized MDI child, else
+    // the form) has its command disabled.
     bool inactive = false;
     vcl::TCustomForm* form = manager ? manager->GetOwnerForm() : nullptr;
-    if (form && form->HandleAllocated()) {
-        if (win::HMENU menu = win::GetSystemMenu(form->GetHandle(), win::FALSE)) {
+    bool zoomed = false;
+    const win::HWND child = manager ? manager->GetActiveMDIChildHandle(&zoomed) : nullptr;
+    const win::HWND target = zoomed ? child : form && form->HandleAllocated() ? form->GetHandle() : nullptr;
+    if (target) {
+        if (win::HMENU menu = win::GetSystemMenu(target, win::FALSE)) {
             const win::UINT command = win::UINT(kind == 0 ? win::SC_MINIMIZE : kind == 1 ? win::SC_RESTORE : win::SC_CLOSE);
             const win::UINT state = win::GetMenuState(menu, command, win::MF_BYCOMMAND);
             inactive = state != win::UINT(-1) && (state & (win::MF_GRAYED | win::MF_DISABLED)) != 0;

@@ -10,6 +10,7 @@
 #include "bars/xbBarItem.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarMdi.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubItem.h"
 #include "bars/xbBarUtils.h"
@@ -44,6 +45,7 @@ void RegisterBarTables() {
     RegisterBarEditTables();
     RegisterBarComboTables();
     RegisterBarSubItemTables();
+    RegisterSystemMenuItemKind();
     RegisterBarContainerTables();
     RegisterBarPopupMenuTables();
 }

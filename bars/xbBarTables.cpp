@@ -120,6 +120,8 @@ void RegisterBarManagerTables() {
         .Event("OnBarDockingStyleChange", &T::OnBarDockingStyleChange)
         .Event("OnBarVisibleChange", &T::OnBarVisibleChange)
         .Event("OnClickItem", &T::OnClickItem)
+        .Event("OnCloseButtonClick", &T::OnCloseButtonClick)
+        .Event("OnMenuMerge", &T::OnMenuMerge)
         .Event("OnItemLinkAdd", &T::OnItemLinkAdd)
         .Event("OnItemLinkChange", &T::OnItemLinkChange)
         .Event("OnItemLinkDelete", &T::OnItemLinkDelete)

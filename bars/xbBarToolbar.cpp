@@ -9,6 +9,7 @@
 #include "bars/xbBarItemControl.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarMdi.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarShadow.h"
 #include "bars/xbBars.h"
@@ -69,6 +70,7 @@ TxbBarControl::TxbBarControl(TxbBar* bar) : TCustomxbBarControl(bar ? bar->GetBa
 
 TxbBarControl::~TxbBarControl() {
     FDestroying = true;
+    ForgetMDIButtonWindow(this);
     std::erase(Orphans(), this);
     DeactivateAll();
     StopMarkTimer();
@@ -525,6 +527,7 @@ void TxbBarControl::Paint() {
             exclude(separator);
         }
     }
+    PaintMDIButtons(dc, exclude);
     if (FDockingStyle != dsNone && HasMark()) {
         const win::TRect mark = GetMarkRect();
         painter->DrawMark(this, dc, brush, mark);
@@ -673,6 +676,8 @@ void TxbBarControl::WMMouseMove(vcl::TMessage& message) {
 void TxbBarControl::WndProc(vcl::TMessage& message) {
     const vcl::TAliveWatch me = AliveWatch();
     if (DropsMouseMessage(message.Msg))
+        return;
+    if (MDIButtonMessage(message) || !me.Alive())
         return;
     switch (message.Msg) {
     case win::WM_NCCALCSIZE: WMNCCalcSize(message); return;

@@ -113,6 +113,15 @@ public:
     bool GetHasCaption() const { return FHasCaption; }
     void SetHasCaption(bool value) { FHasCaption = value; }
 
+    // ---- The caption buttons of a main menu bar (bars/xbBarMdi.cpp): 3 (minimize, restore and close) for a
+    // maximized active MDI child with a system menu, 1 (close, index 2) with the manager's ShowCloseButton,
+    // else 0; their rectangles in client coordinates (empty when not shown), the one at a point (-1: none),
+    // and whether one may be hovered or pressed.
+    int32_t GetMDIButtonCount();
+    win::TRect GetMDIButtonRect(int32_t index);
+    int32_t GetMDIButtonAt(const win::TPoint& clientPoint);
+    bool IsMDIButtonEnabled(int32_t index, bool pressing);
+
     // The press that starts a drag: the cursor offset within the window and the window's size then.
     win::TPoint GetDragPressOffset() const { return FDragPressOffset; }
     win::TSize GetDragPressSize() const { return FDragPressSize; }
@@ -148,6 +157,12 @@ private:
                         win::HBRUSH brush) override;
     // The client area's origin in window coordinates (bars/xbBarToolbarFrame.cpp).
     win::TPoint GetBackgroundOrigin() override;
+
+    // ---- Caption buttons (bars/xbBarMdi.cpp): the room they take along the row, their hover, press and
+    // release (true when the message was theirs), their drawing.
+    int32_t MDIAreaLength(bool vertical);
+    bool MDIButtonMessage(vcl::TMessage& message);
+    void PaintMDIButtons(win::HDC dc, const std::function<void(const win::TRect&)>& exclude);
 
     // ---- Frame helpers (bars/xbBarToolbarFrame.cpp)
     void WMNCCalcSize(vcl::TMessage& message);

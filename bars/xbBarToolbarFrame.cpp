@@ -175,7 +175,7 @@ void TxbBarControl::WMNCHitTest(vcl::TMessage& message) {
         win::ScreenToClient(GetHandle(), &p);
     const win::TRect client = GetClientRect();
     TxbBarItemControl* control = GetItemControlAtPos(p);
-    const bool usable = control && (IsCustomizing() || control->IsUsable());
+    const bool usable = (control && (IsCustomizing() || control->IsUsable())) || GetMDIButtonAt(p) >= 0;
     if (FDockingStyle != dsNone) {
         if (answer == win::HTCLIENT && usable)
             return;

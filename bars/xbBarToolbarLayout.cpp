@@ -11,6 +11,7 @@
 #include "bars/xbBars.h"
 #include "bars/xbDockControl.h"
 #include "platform/win/kernel/MulDiv.h"
+#include "platform/win/user/Metrics.h"
 
 #include <algorithm>
 #include <vector>
@@ -138,6 +139,8 @@ void TxbBarControl::ArrangeFor(TxbBarDockingStyle style, int32_t clientWidth, in
     int32_t available = clientLength;
     if (multi ? docked && mark : mark)
         available -= ToolbarMarkSize;
+    if (!multi)
+        available -= MDIAreaLength(vertical);
 
     int32_t position = 0, cross = 0, rowThickness = 0, rowFirst = 0;
     int32_t lastPlaced = -1;
@@ -362,7 +365,10 @@ int32_t TxbBarControl::MinLength(TxbBarDockingStyle style, bool alongHeight) {
     }
     if (style != dsNone && alongRow && HasMarkFor(style))
         result += ToolbarMarkSize;
-    return result;
+    // The caption buttons of a main menu bar stay beside the row.
+    if (alongRow && !MultiRowFor(style))
+        result += MDIAreaLength(vertical);
+    return std::max(result, MDIAreaLength(vertical) * int32_t(alongRow));
 }
 
 int32_t TxbBarControl::MaxLength(TxbBarDockingStyle style, bool alongHeight) {
@@ -389,6 +395,8 @@ int32_t TxbBarControl::MaxLength(TxbBarDockingStyle style, bool alongHeight) {
     }
     if ((alongRow || MultiRowFor(style)) && style != dsNone && alongRow && HasMarkFor(style))
         result += ToolbarMarkSize;
+    if (alongRow)
+        result += MDIAreaLength(vertical);
     return std::max(minimum, result);
 }
 
@@ -451,7 +459,8 @@ win::TSize TxbBarControl::CalcSizeByLength(TxbBarDockingStyle style, int32_t len
     const bool mark = HasMarkFor(style);
     int32_t& sizeLength = byWidth ? size.cx : size.cy;
     int32_t& sizeThickness = byWidth ? size.cy : size.cx;
-    const int32_t room = std::max(length, sizeLength) - (mark ? ToolbarMarkSize : 0);
+    const int32_t mdiArea = MDIAreaLength(vertical);
+    const int32_t room = std::max(length, sizeLength) - (mark ? ToolbarMarkSize : 0) - mdiArea;
     auto measureRow = [&](int32_t& thickness) {
         int32_t row = 0;
         thickness = 0;
@@ -482,9 +491,12 @@ win::TSize TxbBarControl::CalcSizeByLength(TxbBarDockingStyle style, int32_t len
     }
     int32_t thickness = 0;
     const int32_t row = measureRow(thickness);
-    sizeLength = row + (mark ? ToolbarMarkSize : 0);
+    sizeLength = row + (mark ? ToolbarMarkSize : 0) + mdiArea;
     if (links->GetShownItemCount() > 0)
         sizeThickness = thickness;
+    if (mdiArea > 0)
+        sizeThickness = std::max(sizeThickness, vertical ? win::GetSystemMetrics(win::SM_CXMENUSIZE) - 2
+                                                         : win::GetSystemMetrics(win::SM_CYMENUSIZE) - 4);
     ArrangeFor(style, size.cx, size.cy);
     return size;
 }

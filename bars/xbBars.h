@@ -74,6 +74,7 @@ public:
     TxbBarDockingStyle GetPendingDockingStyle() const { return FPendingDockingStyle; }
     // The redraw lock of the manager, recorded per bar.
     void SetRedrawLocked(bool value) { FRedrawLocked = value; }
+    bool GetRedrawLocked() const { return FRedrawLocked; }
     // Hidden because no link was left to show (AutoHideEmptyBars).
     bool GetHiddenBecauseEmpty() const { return FHiddenBecauseEmpty; }
     void SetHiddenBecauseEmpty(bool value) { FHiddenBecauseEmpty = value; }

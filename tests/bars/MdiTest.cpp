@@ -1,0 +1,346 @@
+// MDI: an MDI frame and two children, each with a manager and a main menu bar. Maximizing a child puts its
+// icon (its system menu) at the front of the frame's menu bar and merges the child's visible entries; the
+// main menu bar shows the child's minimize, restore and close buttons at its end; the child's keys reach the
+// frame's manager.
+#include "BarsTestSupport.h"
+
+#include "bars/xbBarButton.h"
+#include "bars/xbBarMdi.h"
+#include "bars/xbBarSubItem.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Application.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Keys.h"
+#include "platform/win/user/Menus.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/Metrics.h"
+
+#include <string>
+#include <vector>
+
+using namespace bars;
+using namespace barstest;
+
+namespace {
+
+// A child form that records the system commands it receives.
+class TChildForm : public vcl::TForm {
+public:
+    using vcl::TForm::TForm;
+    void Dispatch(vcl::TMessage& m) override {
+        if (m.Msg == win::WM_SYSCOMMAND)
+            Commands.push_back(m.WParam & 0xFFF0);
+        vcl::TForm::Dispatch(m);
+    }
+    std::vector<win::WPARAM> Commands;
+};
+
+class MdiBarsTest : public BarsFixture {
+protected:
+    void SetUp() override {
+        BarsFixture::SetUp();
+        win::InitCommonControls();
+        vcl::Application->ResetForTesting();
+        vcl::Application->CreateForm(Frame);
+        Frame->SetFormStyle(vcl::fsMDIForm);
+        Frame->SetBounds(0, 0, 700, 500);
+        FrameManager = new TxbBarManager(Frame);
+        FrameManager->SetStyle(bmsStandard);
+        FrameBar = MakeMainBar(FrameManager, Frame, {"&File", "&Help"});
+        Open = new TxbBarButton(Frame);
+        Open->SetCaption("&Open");
+        Open->SetShortCut(vcl::ShortCut('O', vcl::TShiftState{vcl::ssCtrl}));
+        Open->OnClick = [this](vcl::TObject*) { Clicks.push_back("Open"); };
+        dynamic_cast<TxbBarSubItem*>(FrameBar->GetItemLinks()->GetItem(0)->GetItem())->GetItemLinks()->Add()->SetItem(Open);
+        Frame->Show();
+        for (const char* name : {"One", "Two"}) {
+            auto* child = new TChildForm(vcl::Application);
+            child->SetName(name);
+            child->SetFormStyle(vcl::fsMDIChild);
+            child->SetBounds(10, 10, 300, 200);
+            auto* manager = new TxbBarManager(child);
+            manager->SetStyle(bmsStandard);
+            ChildBars.push_back(MakeMainBar(manager, child, {"&Image", "&Tools"}));
+            // A hidden entry stays behind when the menus merge.
+            ChildBars.back()->GetItemLinks()->GetItem(1)->SetVisible(false);
+            child->Show();
+            Children.push_back(child);
+        }
+        DrainMessages();
+    }
+    void TearDown() override {
+        while (GetActiveBarControl())
+            GetActiveBarControl()->DeactivateAll();
+        for (TChildForm* child : Children)
+            if (Alive(child))
+                delete child;
+        delete Frame;
+        vcl::Application->ResetForTesting();
+        BarsFixture::TearDown();
+    }
+
+    // A visible main menu bar docked at the top with one sub item per caption.
+    TxbBar* MakeMainBar(TxbBarManager* manager, vcl::TForm* form, std::initializer_list<const char*> captions) {
+        TxbBar* bar = manager->GetBars()->Add();
+        bar->SetIsMainMenu(true);
+        manager->SetMainMenuBar(bar);
+        bar->SetDockingStyle(dsTop);
+        for (const char* caption : captions) {
+            auto* sub = new TxbBarSubItem(form);
+            sub->SetCaption(caption);
+            bar->GetItemLinks()->Add()->SetItem(sub);
+        }
+        bar->SetVisible(true);
+        return bar;
+    }
+    bool Alive(TChildForm* child) {
+        for (int32_t i = 0; i < vcl::Screen->GetFormCount(); ++i)
+            if (vcl::Screen->GetForm(i) == child)
+                return true;
+        return false;
+    }
+    // The captions of the frame's main menu bar, "[icon]" for the system-menu item.
+    std::string FrameCaptions() {
+        std::string captions;
+        TxbBarItemLinks* links = FrameBar->GetItemLinks();
+        for (int32_t i = 0; i < links->GetCount(); ++i) {
+            TxbBarItem* item = links->GetItem(i)->GetItem();
+            captions += (captions.empty() ? "" : " ") +
+                        (dynamic_cast<TSystemMenuSubItem*>(item) ? std::string("[icon]") : item->GetCaption());
+        }
+        return captions;
+    }
+    TSystemMenuSubItem* Icon() {
+        TxbBarItemLinks* links = FrameBar->GetItemLinks();
+        return links->GetCount() ? dynamic_cast<TSystemMenuSubItem*>(links->GetItem(0)->GetItem()) : nullptr;
+    }
+    TxbBarControl* FrameWindow() { return FrameBar->GetControl(); }
+    void Click(TxbBarControl* window, const win::TRect& r) {
+        const win::LPARAM at = win::MAKELPARAM((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        win::SendMessage(window->GetHandle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, at);
+        win::SendMessage(window->GetHandle(), win::WM_LBUTTONUP, 0, at);
+    }
+
+    vcl::TForm* Frame = nullptr;
+    TxbBarManager* FrameManager = nullptr;
+    TxbBar* FrameBar = nullptr;
+    TxbBarButton* Open = nullptr;
+    std::vector<TChildForm*> Children;
+    std::vector<TxbBar*> ChildBars;
+    std::vector<std::string> Clicks;
+};
+
+TEST_F(MdiBarsTest, MaximizingPutsTheIconFirstAndMergesTheVisibleEntriesRestoringTakesThemAway) {
+    TChildForm* two = Children[1];
+    EXPECT_EQ(FrameCaptions(), "&File &Help");
+    two->SetWindowState(vcl::wsMaximized);
+    EXPECT_EQ(FrameCaptions(), "[icon] &File &Help &Image");
+    ASSERT_NE(Icon(), nullptr);
+    EXPECT_EQ(Icon()->GetChild(), two->GetHandle());
+    // The child's own bar is hidden while its entries are on the frame's.
+    EXPECT_FALSE(ChildBars[1]->GetVisible());
+    EXPECT_EQ(FrameManager->GetLastActiveMDIChild(), two->GetHandle());
+    EXPECT_TRUE(FrameManager->GetLastMDIChildZoomed());
+
+    // The other child activated takes the maximized state and the merge over.
+    Children[0]->Show();
+    EXPECT_EQ(Icon()->GetChild(), Children[0]->GetHandle());
+    EXPECT_EQ(FrameCaptions(), "[icon] &File &Help &Image");
+    EXPECT_TRUE(ChildBars[1]->GetVisible());
+    EXPECT_FALSE(ChildBars[0]->GetVisible());
+
+    Children[0]->SetWindowState(vcl::wsNormal);
+    EXPECT_EQ(FrameCaptions(), "&File &Help");
+    EXPECT_TRUE(ChildBars[0]->GetVisible());
+}
+
+TEST_F(MdiBarsTest, WithAlwaysMergeTheEntriesStayAndOnlyTheIconComesAndGoes) {
+    FrameManager->SetAlwaysMerge(true);
+    Children[0]->Show();
+    EXPECT_EQ(FrameCaptions(), "&File &Help &Image");
+    Children[0]->SetWindowState(vcl::wsMaximized);
+    EXPECT_EQ(FrameCaptions(), "[icon] &File &Help &Image");
+    Children[0]->SetWindowState(vcl::wsNormal);
+    EXPECT_EQ(FrameCaptions(), "&File &Help &Image");
+}
+
+TEST_F(MdiBarsTest, OnMenuMergeCopiesNothing) {
+    std::vector<std::string> calls;
+    FrameManager->OnMenuMerge = [&](vcl::TObject* sender, TxbBarManager* child, bool add) {
+        calls.push_back(std::string(sender == FrameManager ? "frame" : "?") + " " +
+                        (child == GetBarManagerByForm(Children[1]) ? "two" : "?") + (add ? " add" : " remove"));
+    };
+    Children[1]->SetWindowState(vcl::wsMaximized);
+    EXPECT_EQ(FrameCaptions(), "[icon] &File &Help");
+    Children[1]->SetWindowState(vcl::wsNormal);
+    EXPECT_EQ(calls, (std::vector<std::string>{"frame two add", "frame two remove"}));
+}
+
+TEST_F(MdiBarsTest, TheIconsMenuFollowsTheSystemMenu) {
+    TChildForm* two = Children[1];
+    two->SetWindowState(vcl::wsMaximized);
+    win::HMENU system = win::GetSystemMenu(two->GetHandle(), win::FALSE);
+    win::HMENU sub = win::CreatePopupMenu();
+    win::AppendMenuA(sub, win::MF_STRING, 0x100, "Inner");
+    win::AppendMenuA(system, win::MF_SEPARATOR, 0, nullptr);
+    win::AppendMenuA(system, win::MF_POPUP, reinterpret_cast<win::UINT_PTR>(sub), "&More");
+    win::AppendMenuA(system, win::MF_STRING | win::MF_CHECKED, 0x110, "&Pinned\tCtrl+P");
+    win::AppendMenuA(system, win::MF_STRING | win::MF_GRAYED, 0x120, "&Gone");
+    ASSERT_NE(Icon(), nullptr);
+    Icon()->ExecuteClick();
+    TxbBarItemLinks* links = Icon()->GetItemLinks();
+    ASSERT_EQ(links->GetCount(), 9);
+    struct Entry {
+        const char* Caption;
+        bool Group, Enabled;
+        const char* ShortCut;
+    } const expected[] = {
+        {"&Restore", false, true, ""},  {"&Move", false, false, ""},          {"&Size", false, false, ""},
+        {"Mi&nimize", false, true, ""}, {"Ma&ximize", false, false, ""},      {"&Close", true, true, "Alt+F4"},
+        {"&More", true, true, ""},      {"&Pinned", false, true, "Ctrl+P"}, {"&Gone", false, false, ""},
+    };
+    for (int32_t i = 0; i < 9; ++i) {
+        TxbBarItemLink* link = links->GetItem(i);
+        SCOPED_TRACE(expected[i].Caption);
+        EXPECT_EQ(link->GetItem()->GetCaption(), expected[i].Caption);
+        EXPECT_EQ(link->GetBeginGroup(), expected[i].Group);
+        EXPECT_EQ(link->GetItem()->GetEnabled(), expected[i].Enabled);
+        EXPECT_EQ(link->GetItem()->GetShortCut(), vcl::TextToShortCut(expected[i].ShortCut));
+    }
+    // The window entries show the library's glyphs; the others none.
+    for (int32_t i : {0, 3, 4, 5})
+        EXPECT_FALSE(links->GetItem(i)->GetItem()->GetGlyph()->GetEmpty()) << i;
+    EXPECT_TRUE(links->GetItem(1)->GetItem()->GetGlyph()->GetEmpty());
+    auto* more = dynamic_cast<TxbBarSubItem*>(links->GetItem(6)->GetItem());
+    ASSERT_NE(more, nullptr);
+    ASSERT_EQ(more->GetItemLinks()->GetCount(), 1);
+    EXPECT_EQ(more->GetItemLinks()->GetItem(0)->GetItem()->GetCaption(), "Inner");
+    auto* pinned = dynamic_cast<TxbBarButton*>(links->GetItem(7)->GetItem());
+    ASSERT_NE(pinned, nullptr);
+    EXPECT_EQ(pinned->GetButtonStyle(), bsChecked);
+    EXPECT_TRUE(pinned->GetDown());
+
+    // "Close" sends SC_CLOSE to the child, which goes; the frame's bar loses its entries and the icon.
+    links->GetItem(5)->GetItem()->Click();
+    EXPECT_EQ(two->Commands, (std::vector<win::WPARAM>{win::SC_CLOSE}));
+    DrainMessages();
+    EXPECT_FALSE(Alive(two));
+    EXPECT_EQ(FrameManager->GetLastActiveMDIChild(), Children[0]->GetHandle());
+    // The next child was maximized in its place.
+    EXPECT_EQ(FrameCaptions(), "[icon] &File &Help &Image");
+    Children[0]->SetWindowState(vcl::wsNormal);
+    EXPECT_EQ(FrameCaptions(), "&File &Help");
+}
+
+TEST_F(MdiBarsTest, TheIconsDoubleClickSendsTheDefaultCommandAndNothingWithoutOne) {
+    TChildForm* two = Children[1];
+    two->SetWindowState(vcl::wsMaximized);
+    TxbBarControl* window = FrameWindow();
+    ASSERT_NE(window, nullptr);
+    TxbBarItemControl* icon = FrameBar->GetItemLinks()->GetItem(0)->GetControl();
+    ASSERT_TRUE(IsSystemMenuItemControl(icon));
+    EXPECT_EQ(icon->GetWidth(), win::GetSystemMetrics(win::SM_CXSMICON));
+    win::SetMenuDefaultItem(win::GetSystemMenu(two->GetHandle(), win::FALSE), win::UINT(-1), win::FALSE);
+    icon->DblClick();
+    EXPECT_TRUE(two->Commands.empty());
+    win::SetMenuDefaultItem(win::GetSystemMenu(two->GetHandle(), win::FALSE), win::UINT(win::SC_RESTORE), win::FALSE);
+    icon->DblClick();
+    EXPECT_EQ(two->Commands, (std::vector<win::WPARAM>{win::SC_RESTORE}));
+    EXPECT_EQ(two->GetWindowState(), vcl::wsNormal);
+}
+
+TEST_F(MdiBarsTest, CaptionButtonsSitAtTheBarsEndEnableByTheSystemMenuAndSendTheirCommands) {
+    TChildForm* two = Children[1];
+    TxbBarControl* window = FrameWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetMDIButtonCount(), 0);
+    two->SetWindowState(vcl::wsMaximized);
+    ASSERT_EQ(window->GetMDIButtonCount(), 3);
+    const int32_t w = win::GetSystemMetrics(win::SM_CXMENUSIZE) - 2, h = win::GetSystemMetrics(win::SM_CYMENUSIZE) - 4;
+    const win::TRect client = window->GetClientRect();
+    const int32_t rowEnd = client.Width() - (window->HasMark() ? 11 : 0);
+    const int32_t top = (client.Height() - h) / 2;
+    for (int32_t i = 0; i < 3; ++i) {
+        const int32_t left = rowEnd + i * w - (3 * w + 2) + (i == 2 ? 2 : 0);
+        EXPECT_EQ(window->GetMDIButtonRect(i), (win::TRect{left, top, left + w, top + h})) << i;
+    }
+    // The entries stay clear of the buttons.
+    TxbBarItemLinks* links = FrameBar->GetItemLinks();
+    for (int32_t i = 0; i < links->GetCount(); ++i)
+        EXPECT_LE(links->GetItem(i)->ItemRect.Right, window->GetMDIButtonRect(0).Left);
+    // Minimize follows the child's system menu; restore is always enabled.
+    win::HMENU system = win::GetSystemMenu(two->GetHandle(), win::FALSE);
+    EXPECT_TRUE(window->IsMDIButtonEnabled(0, true));
+    win::EnableMenuItem(system, win::UINT(win::SC_MINIMIZE), win::MF_BYCOMMAND | win::MF_GRAYED);
+    win::EnableMenuItem(system, win::UINT(win::SC_RESTORE), win::MF_BYCOMMAND | win::MF_GRAYED);
+    EXPECT_FALSE(window->IsMDIButtonEnabled(0, false));
+    EXPECT_TRUE(window->IsMDIButtonEnabled(1, true));
+    win::EnableMenuItem(system, win::UINT(win::SC_CLOSE), win::MF_BYCOMMAND | win::MF_DISABLED);
+    EXPECT_TRUE(window->IsMDIButtonEnabled(2, false));
+    EXPECT_FALSE(window->IsMDIButtonEnabled(2, true));
+    // A press on a disabled button does nothing; the restore button restores.
+    Click(window, window->GetMDIButtonRect(0));
+    Click(window, window->GetMDIButtonRect(2));
+    EXPECT_TRUE(two->Commands.empty());
+    Click(window, window->GetMDIButtonRect(1));
+    EXPECT_EQ(two->Commands, (std::vector<win::WPARAM>{win::SC_RESTORE}));
+    EXPECT_EQ(two->GetWindowState(), vcl::wsNormal);
+    EXPECT_EQ(window->GetMDIButtonCount(), 0);
+    // A press released away from the button sends nothing.
+    two->SetWindowState(vcl::wsMaximized);
+    two->Commands.clear();
+    const win::TRect close = window->GetMDIButtonRect(2);
+    win::EnableMenuItem(system, win::UINT(win::SC_CLOSE), win::MF_BYCOMMAND | win::MF_ENABLED);
+    win::SendMessage(window->GetHandle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON,
+                     win::MAKELPARAM(close.Left + 2, close.Top + 2));
+    EXPECT_EQ(win::GetCapture(), window->GetHandle());
+    win::SendMessage(window->GetHandle(), win::WM_LBUTTONUP, 0, win::MAKELPARAM(close.Left - 40, close.Top + 2));
+    EXPECT_TRUE(two->Commands.empty());
+    EXPECT_NE(win::GetCapture(), window->GetHandle());
+}
+
+TEST_F(MdiBarsTest, TheLoneCloseButtonRunsDoCloseButtonClick) {
+    int closes = 0;
+    FrameManager->OnCloseButtonClick = [&](vcl::TObject* sender) { closes += sender == FrameManager; };
+    FrameManager->SetShowCloseButton(true);
+    TxbBarControl* window = FrameWindow();
+    ASSERT_EQ(window->GetMDIButtonCount(), 1);
+    EXPECT_TRUE(window->GetMDIButtonRect(0).IsEmpty());
+    const win::TRect close = window->GetMDIButtonRect(2);
+    const int32_t rowEnd = window->GetClientRect().Width() - (window->HasMark() ? 11 : 0);
+    EXPECT_EQ(close.Right, rowEnd);
+    Click(window, close);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(Children[1]->Commands.empty());
+}
+
+TEST_F(MdiBarsTest, AChildsKeysReachTheFramesManager) {
+    // The focus inside the active child: the child's own bars answer its Alt+letters first, and the frame's
+    // manager is its key manager (shortcuts, and Alt+letters the child has not).
+    auto altKey = [](int vk) {
+        for (int key : {int(win::VK_MENU), vk})
+            win::QueueKeyInput(key, true);
+        for (int key : {vk, int(win::VK_MENU)})
+            win::QueueKeyInput(key, false);
+        DrainMessages();
+    };
+    win::SetFocus(Children[1]->GetHandle());
+    for (int vk : {int(win::VK_CONTROL), int('O')})
+        win::QueueKeyInput(vk, true);
+    for (int vk : {int('O'), int(win::VK_CONTROL)})
+        win::QueueKeyInput(vk, false);
+    DrainMessages();
+    EXPECT_EQ(Clicks, (std::vector<std::string>{"Open"}));
+    altKey('I');
+    TCustomxbBarControl* active = GetActiveBarControl();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetBarManager(), GetBarManagerByForm(Children[1]));
+    while (GetActiveBarControl())
+        GetActiveBarControl()->DeactivateAll();
+    altKey('F');
+    active = GetActiveBarControl();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetBarManager(), FrameManager);
+}
+
+} // namespace
