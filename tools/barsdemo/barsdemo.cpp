@@ -34,8 +34,17 @@
 // (the render's pointer, where a desktop check parks its own; default the screen's bottom-right pixel),
 // --store ini FILE or --store registry PATH (the bar layout is read from there when the form is made and
 // written there before it goes).
-// Used by tests/external/bars_toolbar.sh and tests/external/bars_menus.sh.
+// With --mdi (desktop runs) the form is an MDI frame holding two child forms, "Picture A" (ChildA, a red icon,
+// its own main menu bar "&Image") and "Picture B" (ChildB, a blue icon, "&Frames"), B in front; with --bounds it
+// prints where their captions are and, whenever the frame's main menu bar changes, its entries ("[icon]" for a
+// maximized child's icon), the icon's rectangle and the caption buttons' at the bar's end:
+//   caption NAME X,Y                               (the middle of the child's caption)
+//   merged CAPTION...
+//   icon NAME X,Y WxH                              (NAME: the maximized child)
+//   mdibutton 0|1|2 X,Y WxH                        (minimize, restore, close)
+// Used by tests/external/bars_toolbar.sh, tests/external/bars_menus.sh and tests/external/bars_mdi.sh.
 #include "bars/xbBar.h"
+#include "bars/xbBarMdi.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubMenu.h"
 #include "lookandfeel/xbBarCustPopup.h"
@@ -46,9 +55,11 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Icon.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/win/theme/ThemeEngine.h"
 #include "platform/win/user/Keys.h"
+#include "platform/win/user/Metrics.h"
 #include "platform/win/user/User.h"
 
 #include <cstdint>
@@ -253,6 +264,7 @@ void RegisterDemoClasses() {
 }
 
 struct Options {
+    bool Mdi = false;
     int Seconds = 0;
     bool Bounds = false;
     const char* Render = nullptr;
@@ -325,8 +337,111 @@ TBarsDemoForm* MakeForm(const Options& options) {
     if (options.Style && ParseStyle(options.Style, &style))
         form->xbBarManager1->SetStyle(style);
     LoadLayout(form->xbBarManager1, options);
+    if (options.Mdi)
+        form->SetFormStyle(fsMDIForm);
     return form;
 }
+
+// The MDI children of --mdi and what the frame's main menu bar shows of them.
+class MdiDemo {
+public:
+    explicit MdiDemo(TBarsDemoForm* frame) : FFrame(frame) {
+        MakeChild("ChildA", "Picture A", "&Image", 0x0000FF, 20);
+        MakeChild("ChildB", "Picture B", "&Frames", 0xFF0000, 80);
+    }
+    ~MdiDemo() {
+        for (win::HICON icon : FIcons)
+            win::DestroyIcon(icon);
+    }
+    MdiDemo(const MdiDemo&) = delete;
+    MdiDemo& operator=(const MdiDemo&) = delete;
+
+    void ReportCaptions() {
+        for (int32_t i = 0; i < FFrame->GetMDIChildCount(); ++i) {
+            TCustomForm* child = FFrame->GetMDIChildren(i);
+            TRect r{0, 0, 0, 0};
+            win::GetWindowRect(child->GetHandle(), &r);
+            const int32_t y = r.Top + win::GetSystemMetrics(win::SM_CYFRAME) + win::GetSystemMetrics(win::SM_CYCAPTION) / 2;
+            Say("caption " + child->GetName() + " " + std::to_string((r.Left + r.Right) / 2) + "," + std::to_string(y));
+        }
+    }
+    // Prints the frame's main menu bar when its entries changed.
+    void Watch() {
+        bars::TxbBar* bar = FFrame->MenuBar();
+        bars::TxbBarControl* window = bar ? bar->GetControl() : nullptr;
+        if (!window || !window->HandleAllocated())
+            return;
+        std::string merged;
+        bars::TxbBarItemLinks* links = bar->GetItemLinks();
+        for (int32_t i = 0; i < links->GetCount(); ++i) {
+            bars::TxbBarItem* item = links->GetItem(i)->GetItem();
+            merged += std::string(merged.empty() ? "" : " ") +
+                      (dynamic_cast<bars::TSystemMenuSubItem*>(item) ? "[icon]" : item->GetCaption());
+        }
+        if (merged == FMerged)
+            return;
+        FMerged = merged;
+        Say("merged " + merged);
+        if (auto* icon = links->GetCount() > 0 ? dynamic_cast<bars::TSystemMenuSubItem*>(links->GetItem(0)->GetItem())
+                                               : nullptr;
+            icon && links->GetItem(0)->GetControl())
+            if (TWinControl* child = TWinControl::FindControl(icon->GetChild()))
+                Say("icon " + child->GetName() + " " + RectText(window->GetItemScreenRect(links->GetItem(0)->GetControl())));
+        for (int32_t i = 0; i < 3; ++i) {
+            TRect r = window->GetMDIButtonRect(i);
+            if (r.IsEmpty())
+                continue;
+            win::MapWindowPoints(window->GetHandle(), nullptr, reinterpret_cast<win::TPoint*>(&r), 2);
+            Say("mdibutton " + std::to_string(i) + " " + RectText(r));
+        }
+    }
+
+private:
+    void MakeChild(const char* name, const char* caption, const char* menu, TColor colour, int32_t at) {
+        auto* child = new TForm(Application);
+        child->SetName(name);
+        child->SetCaption(caption);
+        child->SetFormStyle(fsMDIChild);
+        child->SetBounds(at, at, 260, 170);
+        child->GetIcon()->SetHandle(MakeIcon(colour));
+        auto* manager = new bars::TxbBarManager(child);
+        manager->SetStyle(FFrame->xbBarManager1->GetStyle());
+        bars::TxbBar* bar = manager->GetBars()->Add();
+        bar->SetIsMainMenu(true);
+        manager->SetMainMenuBar(bar);
+        bar->SetDockingStyle(bars::dsTop);
+        auto* sub = new bars::TxbBarSubItem(child);
+        sub->SetCaption(menu);
+        auto* entry = new bars::TxbBarButton(child);
+        entry->SetCaption(std::string("Show ") + caption);
+        sub->GetItemLinks()->Add()->SetItem(entry);
+        bar->GetItemLinks()->Add()->SetItem(sub);
+        bar->SetVisible(true);
+        child->Show();
+    }
+    // A 16 x 16 icon of one colour.
+    win::HICON MakeIcon(TColor colour) {
+        TBitmap picture, mask;
+        picture.SetSize(16, 16);
+        picture.GetCanvas()->GetBrush()->SetColor(colour);
+        picture.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+        mask.SetMonochrome(true);
+        mask.SetSize(16, 16);
+        mask.GetCanvas()->GetBrush()->SetColor(clBlack);
+        mask.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+        win::ICONINFO info{};
+        info.fIcon = win::TRUE;
+        info.hbmColor = picture.GetHandle();
+        info.hbmMask = mask.GetHandle();
+        win::HICON icon = win::CreateIconIndirect(&info);
+        FIcons.push_back(icon);
+        return icon;
+    }
+
+    TBarsDemoForm* FFrame;
+    std::string FMerged;
+    std::vector<win::HICON> FIcons;
+};
 
 // The headless screen's picture as a bottom-up 24-bit BMP file.
 void WriteScreen(headless::HeadlessScreen& screen, int width, int height, const std::string& file) {
@@ -436,14 +551,23 @@ int Desktop(int argc, char** argv, const Options& options) {
     Libraries libraries;
     TBarsDemoForm* form = MakeForm(options);
     form->Show();
+    std::unique_ptr<MdiDemo> mdi = options.Mdi ? std::make_unique<MdiDemo>(form) : nullptr;
     Application->ProcessMessages();
     if (options.Bounds) {
         form->ReportBounds();
+        if (mdi) {
+            mdi->ReportCaptions();
+            mdi->Watch();
+        }
         Say("ready");
     }
     TTimer watch(nullptr);
     watch.SetInterval(50);
-    watch.SetOnTimer([form](TObject*) { form->WatchMenus(); });
+    watch.SetOnTimer([form, &mdi](TObject*) {
+        form->WatchMenus();
+        if (mdi)
+            mdi->Watch();
+    });
     watch.SetEnabled(options.Bounds);
     TTimer limit(nullptr);
     limit.SetEnabled(options.Seconds > 0);
@@ -461,7 +585,9 @@ int main(int argc, char** argv) {
     barsdemo::Options options;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
-        if (std::strcmp(argv[i], "--seconds") == 0 && more) {
+        if (std::strcmp(argv[i], "--mdi") == 0) {
+            options.Mdi = true;
+        } else if (std::strcmp(argv[i], "--seconds") == 0 && more) {
             options.Seconds = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--bounds") == 0) {
             options.Bounds = true;
@@ -487,7 +613,7 @@ int main(int argc, char** argv) {
             options.Store = argv[++i];
             options.StoreWhere = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: barsdemo [--bounds] [--seconds N] [--render FILE.bmp] [--screen WxH] "
+            std::fprintf(stderr, "usage: barsdemo [--mdi] [--bounds] [--seconds N] [--render FILE.bmp] [--screen WxH] "
                                  "[--pointer X,Y] [--menu NAME] [--drop COMBO] [--style standard|enhanced|flat|xp|office11] "
                                  "[--store ini FILE|--store registry PATH]\n");
             return 2;
