@@ -10,6 +10,7 @@
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
 #include "bars/xbBarPainter.h"
+#include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBars.h"
 #include "lookandfeel/lkClasses.h"

@@ -121,6 +121,18 @@ void FillStandard(HMENU__& m, HWND hwnd) {
     };
 }
 
+// The window's system menu if it has one made, taken out of the map with `forget`.
+HMENU SystemMenuOf(HWND hwnd, bool forget) {
+    std::lock_guard<std::mutex> guard(Registry().FLock);
+    auto it = Registry().FSystemMenus.find(hwnd);
+    if (it == Registry().FSystemMenus.end())
+        return nullptr;
+    HMENU menu = it->second;
+    if (forget)
+        Registry().FSystemMenus.erase(it);
+    return menu;
+}
+
 HMENU__::Item* Find(HMENU menu, UINT item, bool byPosition) {
     if (!Live(menu))
         return nullptr;
@@ -137,13 +149,7 @@ HMENU__::Item* Find(HMENU menu, UINT item, bool byPosition) {
 HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     if (!IsWindow(hwnd))
         return nullptr;
-    HMENU menu = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(Registry().FLock);
-        auto it = Registry().FSystemMenus.find(hwnd);
-        if (it != Registry().FSystemMenus.end())
-            menu = it->second;
-    }
+    HMENU menu = SystemMenuOf(hwnd, false);
     // The menu lives until its window goes, which only the window's own thread does.
     bool fresh = !menu;
     if (fresh) {
@@ -318,27 +324,14 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, const char* item)
 namespace user {
 
 void ForgetSystemMenu(HWND hwnd) {
-    HMENU menu = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(Registry().FLock);
-        auto it = Registry().FSystemMenus.find(hwnd);
-        if (it == Registry().FSystemMenus.end())
-            return;
-        menu = it->second;
-        Registry().FSystemMenus.erase(it);
-    }
-    FreeMenu(menu);
+    if (HMENU menu = SystemMenuOf(hwnd, true))
+        FreeMenu(menu);
 }
 
 void RefreshSystemMenu(HWND hwnd) {
-    HMENU menu = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(Registry().FLock);
-        auto it = Registry().FSystemMenus.find(hwnd);
-        if (it == Registry().FSystemMenus.end())
-            return;
-        menu = it->second;
-    }
+    HMENU menu = SystemMenuOf(hwnd, false);
+    if (!menu)
+        return;
     for (auto& item : menu->FItems)
         if (!item.FSeparator && !item.FSubMenu &&
             (item.FId == SC_RESTORE || item.FId == SC_MOVE || item.FId == SC_SIZE || item.FId == SC_MINIMIZE ||
