@@ -274,10 +274,9 @@ void TxbBarManager::UpdateMDIMerge() {
 
 void TxbBarManager::MergeChild(win::HWND child, bool merge, bool systemMenuOnly, bool keepLocked) {
     TxbBar* mainBar = FMainMenuBar;
-    win::DWORD process = 0;
+    // Only a child window this program's class library made is merged.
     if (!mainBar || !child || !win::IsWindow(child) || !vcl::TWinControl::FindControl(child))
         return;
-    (void)process;
     TxbBarItemLinks* links = mainBar->GetItemLinks();
     // The icon of a maximized child at the front.
     if (merge && win::IsZoomed(child)) {
