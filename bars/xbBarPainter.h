@@ -912,6 +912,13 @@ public:
     TxbMenuMetrics CalcMenuMetrics(int32_t rowHeight, int32_t textHeight) const override;
     int32_t GetDetachBarHeight(const TxbPaintMenu& menu) const override;
     void DrawMenuExpandArrow(const TxbPaintMenu& menu, win::HDC dc, bool hot, const win::TRect& rect) const override;
+    // Menus: the glyph column in the column gradient, the rest in the menu background; the frame continues the
+    // column at the left; the strip where the menu meets its opening item in the menu background.
+    void DrawMenuBackground(const TxbPaintMenu& menu, win::HDC dc, vcl::TColor color, win::HBRUSH brush,
+                            const win::TRect& rect, vcl::TBitmap* bitmap) const override;
+    void DrawMenuFrame(const TxbPaintMenu& menu, win::HDC dc, win::HBRUSH brush, win::TRect rect) const override;
+    void DrawDetachBar(const TxbPaintMenu& menu, win::HDC dc, const win::TRect& rect) const override;
+    void FillOwnerJoint(TCustomxbBarControl* window, win::HDC dc) const override;
 
     // Flat's own operations.
     void FrameSelection(win::HDC dc, const win::TRect& rect) const override;

@@ -581,4 +581,66 @@ void TxbBarItemControlOffice11Painter::DrawMenuExpandArrow(const TxbPaintMenu& m
     bars::DrawItemGlyph(dc, params);
 }
 
+// The glyph column's right edge in the menu's client coordinates: the side bar, the rows' margin, the glyph
+// square and the 2-pixel column beside it.
+static int32_t O11MenuColumnRight(const TxbPaintMenu& menu) { return menu.SideBarWidth + 1 + menu.Window.MenuRowHeight + 3; }
+
+void TxbBarItemControlOffice11Painter::DrawMenuBackground(const TxbPaintMenu& menu, win::HDC dc, vcl::TColor color,
+                                                          win::HBRUSH brush, const win::TRect& rect,
+                                                          vcl::TBitmap* bitmap) const {
+    if (bitmap && !bitmap->GetEmpty()) {
+        TxbBarItemControlFlatPainter::DrawMenuBackground(menu, dc, color, brush, rect, bitmap);
+        return;
+    }
+    const int32_t column = O11MenuColumnRight(menu);
+    O11ClippedTo(dc, rect, [&] {
+        lf::FillTwoStageGradientRect(dc, {0, rect.Top, column, rect.Bottom}, lf::MenuColumnFrom, true,
+                                     lf::MenuColumnTo);
+        const win::TRect rest{std::max(rect.Left, column), rect.Top, rect.Right, rect.Bottom};
+        if (!rest.IsEmpty())
+            win::FillRect(dc, &rest, GetMenuBackgroundBrush());
+    });
+}
+
+void TxbBarItemControlOffice11Painter::DrawMenuFrame(const TxbPaintMenu& menu, win::HDC dc, win::HBRUSH,
+                                                     win::TRect rect) const {
+    const win::HBRUSH background = GetMenuBackgroundBrush();
+    if (menu.SideBarWidth > 0) {
+        win::FrameRect(dc, &rect, background);
+        return;
+    }
+    // Top, right and bottom in the menu background; the left column continues the glyph column's gradient.
+    const win::TRect lines[] = {{rect.Left, rect.Top, rect.Right, rect.Top + 1},
+                                {rect.Right - 1, rect.Top, rect.Right, rect.Bottom},
+                                {rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom}};
+    for (const win::TRect& line : lines)
+        win::FillRect(dc, &line, background);
+    lf::FillRectColor(dc, {rect.Left, rect.Top + 1, rect.Left + 1, rect.Bottom - 1}, lf::MenuColumnFrom);
+}
+
+void TxbBarItemControlOffice11Painter::DrawDetachBar(const TxbPaintMenu& menu, win::HDC dc,
+                                                     const win::TRect& rect) const {
+    win::TRect r = rect;
+    if (menu.DetachBarHot) {
+        FrameSelection(dc, r);
+        win::InflateRect(&r, -1, -1);
+        win::FillRect(dc, &r, GetSelectionBrush(nullptr));
+    } else {
+        win::FillRect(dc, &r, O11SetBrush(lf::DetachBarBrush, win::COLOR_BTNFACE));
+    }
+    // The grip dots in the middle half of the bar.
+    const int32_t quarter = RectWidth(rect) / 4 + (menu.DetachBarHot ? 0 : 1);
+    win::TRect dots = rect;
+    win::InflateRect(&dots, -quarter, menu.DetachBarHot ? -2 : -1);
+    DrawGripDots(dc, dots, false);
+}
+
+void TxbBarItemControlOffice11Painter::FillOwnerJoint(TCustomxbBarControl* window, win::HDC dc) const {
+    if (!window)
+        return;
+    const win::TRect joint = window->GetOwnerJointRect(false);
+    if (!joint.IsEmpty())
+        win::FillRect(dc, &joint, GetMenuBackgroundBrush());
+}
+
 } // namespace bars

@@ -132,7 +132,7 @@ else:
         bar_light, bar_dark = (221, 236, 254), (129, 169, 226)
         dock_light, dock_dark = (158, 190, 245), (195, 218, 249)
         bar_border, floating_border, floating_inner = (59, 97, 156), (42, 102, 201), (196, 219, 249)
-        menu_border, highlight_frame = (0, 45, 150), (0, 0, 128)
+        menu_border, highlight_frame, menu_background = (0, 45, 150), (0, 0, 128), (246, 246, 246)
         hot_from, hot_to = (255, 244, 204), (255, 208, 145)
         pressed_from, pressed_to, pressed_face = (255, 211, 142), (254, 145, 78), (255, 192, 111)
         percent = 41
@@ -141,7 +141,7 @@ else:
         bar_light, bar_dark = mix(face, window, 22), mix(face, window, 96)
         dock_light, dock_dark = face, mix(face, window, 20)
         bar_border, floating_border = mix(face, window, 85), shadow
-        floating_inner, menu_border, highlight_frame = bar_dark, shadow, highlight
+        floating_inner, menu_border, highlight_frame, menu_background = bar_dark, shadow, highlight, window
         hot_from = hot_to = blend(-2, 30, 72)
         pressed_from = pressed_to = blend(14, 44, 40)
         pressed_face = blend(41, 11, 48)
@@ -182,6 +182,12 @@ else:
     expect('the floating frame\'s inner ring', 'floating.bmp', fw - 3, fh // 2, floating_inner)
     expect('the floating frame\'s rounded corner', 'floating.bmp', 2, fh - 3, floating_border)
     expect('the menu\'s border', 'menu.bmp', 0, 0, menu_border)
+    # The menu: its glyph column a gradient that starts in BarLight at the client's left edge (the frame's left
+    # column); the text part of a row in the menu background.
+    cx0, cy0, cx1, cy1 = part('menu.bmp', 'client')
+    x0, y0, x1, y1 = part('menu.bmp', 'open')
+    expect('the menu frame\'s left column', 'menu.bmp', cx0, (y0 + y1) // 2, bar_light)
+    expect('a menu row\'s text part', 'menu.bmp', x1 - 2, (y0 + y1) // 2, menu_background)
 
 print('%s %s: %d checks, %d failed' % (style, scheme, checked, failures))
 sys.exit(1 if failures else 0)
