@@ -821,8 +821,12 @@ public:
                                     const win::TRect& rect) const;
     // A frame with the manager's flat border brush (menus and floating toolbars).
     virtual void FrameWithManagerBrush(const TxbBarManager* manager, win::HDC dc, const win::TRect& rect) const;
-    virtual void FillWithBarBrush(const TxbPaintWindow& w, win::HDC dc, const win::TRect& rect) const;
+    // Fills rect with the bar brush; item is the rect of the button whose open menu rect joins, else empty.
+    virtual void FillWithBarBrush(const TxbPaintWindow& w, win::HDC dc, const win::TRect& rect,
+                                  const win::TRect& item) const;
     virtual win::HBRUSH GetFlatShadowBrush() const { return win::GetSysColorBrush(win::COLOR_BTNSHADOW); }
+    // The 1-pixel ring of a split button's drop-down part that is not pressed open.
+    virtual void FrameDropDownPart(const TxbPaintWindow& w, win::HDC dc, bool hot, const win::TRect& rect) const;
 
 protected:
     friend const TxbBarItemControlPainter* FlatPainter();
@@ -925,6 +929,11 @@ public:
     win::HBRUSH GetShadowBrush() const override;
     void FrameWithManagerBrush(const TxbBarManager* manager, win::HDC dc, const win::TRect& rect) const override;
     win::HBRUSH GetFlatShadowBrush() const override;
+    // Hot: the highlight frame; in a menu the dark separator colour; on a toolbar the bar's own background.
+    void FrameDropDownPart(const TxbPaintWindow& w, win::HDC dc, bool hot, const win::TRect& rect) const override;
+    // The joint with an open menu takes the end colour of the open button's gradient on the menu's side.
+    void FillWithBarBrush(const TxbPaintWindow& w, win::HDC dc, const win::TRect& rect,
+                          const win::TRect& item) const override;
 
 private:
     friend const TxbBarItemControlPainter* Office11Painter();

@@ -172,7 +172,7 @@ void TxbBarItemControlFlatPainter::DrawSelectedFrameFilled(const TxbPaintWindow&
     DrawFlatButtonFace(w, dc, s, rect);
     win::TRect inner = rect;
     win::InflateRect(&inner, -1, -1);
-    FillWithBarBrush(w, dc, inner);
+    FillWithBarBrush(w, dc, inner, {});
 }
 
 void TxbBarItemControlFlatPainter::DrawFlatButtonFace(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
@@ -184,7 +184,7 @@ void TxbBarItemControlFlatPainter::DrawFlatButtonFace(const TxbPaintWindow& w, w
         FrameSelection(dc, rect);
         return;
     }
-    FillWithBarBrush(w, dc, joint);
+    FillWithBarBrush(w, dc, joint, rect);
     win::HRGN saved;
     bool had;
     SaveDCClipRegion(dc, saved, had);
@@ -198,8 +198,8 @@ void TxbBarItemControlFlatPainter::FrameWithManagerBrush(const TxbBarManager* ma
     win::FrameRect(dc, &rect, ManagerBrush(manager, &TxbBarManager::GetFlatBorderBrush, GetShadowBrush()));
 }
 
-void TxbBarItemControlFlatPainter::FillWithBarBrush(const TxbPaintWindow& w, win::HDC dc,
-                                                    const win::TRect& rect) const {
+void TxbBarItemControlFlatPainter::FillWithBarBrush(const TxbPaintWindow& w, win::HDC dc, const win::TRect& rect,
+                                                    const win::TRect&) const {
     win::HBRUSH brush = GetBarBrush(w.Manager);
     win::FillRect(dc, &rect, brush ? brush : w.Brush);
 }
@@ -633,10 +633,7 @@ void TxbBarItemControlFlatPainter::PaintDropDownButtonPart(const TxbPaintWindow&
     const bool hot = s.Selected, pressed = s.Down || s.Pressed, active = s.DropDownSelected;
     win::TRect inner = r;
     if (!(pressed && active && !w.IsMenu)) {
-        if (hot)
-            FrameSelection(dc, r);
-        else
-            win::FrameRect(dc, &r, w.IsMenu ? SysBrush(win::COLOR_BTNSHADOW) : w.Brush);
+        FrameDropDownPart(w, dc, hot, r);
         Shrink(inner);
     }
     DrawItemBackground(w, dc, active || pressed || hot || s.RarelyUsed, GetItemBackgroundBrush(w, s), inner);
@@ -644,6 +641,14 @@ void TxbBarItemControlFlatPainter::PaintDropDownButtonPart(const TxbPaintWindow&
         DrawArrowGlyph(dc, r, w.ArrowSize, false, s.Enabled, (hot && WhiteFace()) || pressed);
     else
         DrawArrow(dc, r, true, s.Enabled, hot && !pressed && WhiteFace());
+}
+
+void TxbBarItemControlFlatPainter::FrameDropDownPart(const TxbPaintWindow& w, win::HDC dc, bool hot,
+                                                     const win::TRect& rect) const {
+    if (hot)
+        FrameSelection(dc, rect);
+    else
+        win::FrameRect(dc, &rect, w.IsMenu ? SysBrush(win::COLOR_BTNSHADOW) : w.Brush);
 }
 
 void TxbBarItemControlFlatPainter::GetComboColors(TxbBarItemControl* control, TxbItemDrawStates states,

@@ -240,6 +240,30 @@ win::HBRUSH TxbBarItemControlOffice11Painter::GetFlatShadowBrush() const {
     return O11SetBrush(lf::SeparatorDarkBrush, win::COLOR_BTNSHADOW);
 }
 
+void TxbBarItemControlOffice11Painter::FrameDropDownPart(const TxbPaintWindow& w, win::HDC dc, bool hot,
+                                                         const win::TRect& rect) const {
+    if (hot)
+        FrameSelection(dc, rect);
+    else if (w.IsMenu)
+        win::FrameRect(dc, &rect, GetFlatShadowBrush());
+    else
+        FrameItemBackground(w, dc, false, w.Brush, rect);
+}
+
+void TxbBarItemControlOffice11Painter::FillWithBarBrush(const TxbPaintWindow& w, win::HDC dc,
+                                                        const win::TRect& rect, const win::TRect& item) const {
+    if (item.IsEmpty()) {
+        TxbBarItemControlFlatPainter::FillWithBarBrush(w, dc, rect, item);
+        return;
+    }
+    // A joint wider than high lies above or below the button, else beside it; the side is taken against the
+    // button's middle, doubled to stay in whole pixels.
+    const bool horizontal = RectWidth(rect) >= RectHeight(rect);
+    const bool after = horizontal ? rect.Top + rect.Bottom > item.Top + item.Bottom
+                                  : rect.Left + rect.Right > item.Left + item.Right;
+    lf::FillRectColor(dc, rect, after ? lf::ItemFaceTo : lf::ItemFaceFrom);
+}
+
 // ---- Items
 
 bool TxbBarItemControlOffice11Painter::DrawsOnSelection(const TxbPaintWindow&, const TxbItemPaintState& s) const {

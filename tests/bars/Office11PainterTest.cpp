@@ -348,3 +348,66 @@ TEST_F(Office11PainterTest, VisualStylesHandTheStatusBarFloatingBackgroundAndTex
 }
 
 } // namespace
+
+TEST_F(Office11PainterTest, TheDropDownPartsRingShowsTheBarOnToolbarsAndTheSeparatorColourInMenus) {
+    ASSERT_FALSE(lookandfeel::IsOffice11ThemedScheme());
+    // The bar's background under the part: a colour neither the window brush nor any frame has.
+    const win::COLORREF bar = Rgb(1, 2, 3);
+    TxbPaintWindow w;
+    w.Manager = Manager;
+    w.Brush = win::GetSysColorBrush(win::COLOR_WINDOW);
+    w.ArrowSize = 3;
+    w.PaintBackground = [bar](win::HDC dc, const win::TRect& r, win::HBRUSH) {
+        win::HBRUSH b = win::CreateSolidBrush(bar);
+        win::FillRect(dc, &r, b);
+        win::DeleteObject(b);
+    };
+    struct Case {
+        const char* Name;
+        bool Menu, Hot;
+        win::COLORREF Ring;
+    } cases[] = {{"toolbar", false, false, bar},
+                 {"hot toolbar", false, true, Highlight},
+                 {"menu", true, false, Mix(Shadow, Window, 70)},
+                 {"hot menu", true, true, Highlight}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        w.IsMenu = c.Menu;
+        TxbItemPaintState s;
+        s.Enabled = true;
+        s.Selected = c.Hot;
+        Surface out(14, 22);
+        // On toolbars the part's ring starts one pixel left of its rect, on the button's edge.
+        const win::TRect rect{c.Menu ? 0 : 1, 0, 14, 22};
+        Office11Painter()->PaintDropDownButtonPart(w, out.Dc(), s, rect);
+        for (const win::TPoint p : {win::TPoint{0, 0}, win::TPoint{0, 11}, win::TPoint{7, 0}, win::TPoint{13, 21}})
+            EXPECT_EQ(out.Pixel(p.X, p.Y), c.Ring) << p.X << "," << p.Y;
+    }
+}
+
+TEST_F(Office11PainterTest, TheOpenButtonsJointTakesTheGradientEndTowardItsMenu) {
+    Restart(win::CreateBuiltinThemeEngine(win::tsBlue));
+    ASSERT_TRUE(lookandfeel::IsOffice11ThemedScheme());
+    const win::COLORREF barLight = Rgb(221, 236, 254), barDark = Rgb(129, 169, 226), checked = Rgb(203, 225, 252);
+    TxbPaintWindow w;
+    w.Manager = Manager;
+    w.Brush = win::GetSysColorBrush(win::COLOR_WINDOW);
+    const win::TRect item{10, 10, 30, 32};
+    struct Case {
+        const char* Name;
+        win::TRect Joint, Item;
+        win::COLORREF Fill;
+    } cases[] = {{"menu below", {11, 31, 29, 32}, item, barDark},
+                 {"menu above", {11, 10, 29, 11}, item, barLight},
+                 {"menu right", {29, 11, 30, 31}, item, barDark},
+                 {"menu left", {10, 11, 11, 31}, item, barLight},
+                 {"no open menu", {11, 31, 29, 32}, {}, checked}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Surface out(40, 40);
+        static_cast<const TxbBarItemControlFlatPainter*>(Office11Painter())
+            ->FillWithBarBrush(w, out.Dc(), c.Joint, c.Item);
+        EXPECT_EQ(out.Pixel(c.Joint.Left, c.Joint.Top), c.Fill);
+        EXPECT_EQ(out.Pixel(c.Joint.Right - 1, c.Joint.Bottom - 1), c.Fill);
+    }
+}
