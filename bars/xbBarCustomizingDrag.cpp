@@ -397,6 +397,8 @@ void TxbBarManager::SetCustomizing(bool value) {
     for (TxbBarPopupMenu* menu : std::vector<TxbBarPopupMenu*>(FPopupMenus))
         if (menu->GetItemLinks())
             menu->GetItemLinks()->RebuildLists();
+    // At run time the customizing form opens with the mode and goes with it.
+    NotifyCustomizingForm(seam.CustomizingChanged, this, value);
     for (TxbBarControl* window : windows)
         window->Rebuild();
 }

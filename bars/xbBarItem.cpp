@@ -145,8 +145,11 @@ TxbBarItem::~TxbBarItem() {
         link->FItem = nullptr;
         delete link;
     }
-    if (FBarManager)
+    if (FBarManager) {
         FBarManager->RemoveItem(this);
+        if (FCategory >= 0)
+            NotifyCustomizingForm(GetCustomizingFormSeam().RefreshItems);
+    }
     if (FActionLink)
         FActionLink->SetAction(nullptr);
     FActionLink.reset();
@@ -359,6 +362,7 @@ void TxbBarItem::SetCategory(int32_t value) {
     if (!FBarManager || value < 0 || value >= FBarManager->GetCategories()->GetCount())
         return;
     FCategory = value;
+    NotifyCustomizingForm(GetCustomizingFormSeam().RefreshItemCategory, this);
     FBarManager->Modified();
 }
 

@@ -777,7 +777,20 @@ void TxbBarManager::SetDockColor(vcl::TColor value) {
 
 void TxbBarManager::SetFont(vcl::TFont* value) { FFont->Assign(value); }
 
-void TxbBarManager::SetHelpButtonGlyph(vcl::TBitmap* value) { FHelpButtonGlyph->Assign(value); }
+void TxbBarManager::SetHelpButtonGlyph(vcl::TBitmap* value) {
+    FHelpButtonGlyph->Assign(value);
+    NotifyCustomizingForm(GetCustomizingFormSeam().UpdateHelpButton);
+}
+
+void TxbBarManager::SetShowHelpButton(bool value) {
+    if (vcl::SetIfChanged(FShowHelpButton, value))
+        NotifyCustomizingForm(GetCustomizingFormSeam().UpdateHelpButton);
+}
+
+void TxbBarManager::DoHelpButtonClick() {
+    if (OnHelpButtonClick)
+        OnHelpButtonClick(this);
+}
 
 void TxbBarManager::SetImageList(vcl::TCustomImageList*& field, vcl::TChangeLink* link,
                                  vcl::TCustomImageList* value) {
@@ -844,19 +857,24 @@ void TxbBarManager::SetLargeIcons(bool value) {
         return;
     UpdateSizeMetrics();
     Modified();
+    NotifyCustomizingForm(GetCustomizingFormSeam().UpdateOptions);
     RebuildBarWindows();
 }
 
 void TxbBarManager::SetLookAndFeel(lookandfeel::TlkLookAndFeel* value) { FLookAndFeel->Assign(value); }
 
 void TxbBarManager::SetMenuAnimations(TxbBarMenuAnimations value) {
-    if (vcl::SetIfChanged(FMenuAnimations, value))
-        Modified();
+    if (!vcl::SetIfChanged(FMenuAnimations, value))
+        return;
+    Modified();
+    NotifyCustomizingForm(GetCustomizingFormSeam().UpdateOptions);
 }
 
 void TxbBarManager::SetMenusShowRecentItemsFirst(bool value) {
-    if (vcl::SetIfChanged(FMenusShowRecentItemsFirst, value))
-        Modified();
+    if (!vcl::SetIfChanged(FMenusShowRecentItemsFirst, value))
+        return;
+    Modified();
+    NotifyCustomizingForm(GetCustomizingFormSeam().UpdateOptions);
 }
 
 void TxbBarManager::SetMostRecentItemsPercents(uint8_t value) {
@@ -877,18 +895,24 @@ void TxbBarManager::SetScaled(bool value) {
 }
 
 void TxbBarManager::SetShowFullMenusAfterDelay(bool value) {
-    if (vcl::SetIfChanged(FShowFullMenusAfterDelay, value))
-        Modified();
+    if (!vcl::SetIfChanged(FShowFullMenusAfterDelay, value))
+        return;
+    Modified();
+    NotifyCustomizingForm(GetCustomizingFormSeam().UpdateOptions);
 }
 
 void TxbBarManager::SetShowHint(bool value) {
-    if (vcl::SetIfChanged(FShowHint, value))
-        Modified();
+    if (!vcl::SetIfChanged(FShowHint, value))
+        return;
+    Modified();
+    NotifyCustomizingForm(GetCustomizingFormSeam().UpdateOptions);
 }
 
 void TxbBarManager::SetShowShortCutInHint(bool value) {
-    if (vcl::SetIfChanged(FShowShortCutInHint, value))
-        Modified();
+    if (!vcl::SetIfChanged(FShowShortCutInHint, value))
+        return;
+    Modified();
+    NotifyCustomizingForm(GetCustomizingFormSeam().UpdateOptions);
 }
 
 void TxbBarManager::SetStyle(TxbBarManagerStyle value) {

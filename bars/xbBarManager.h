@@ -94,14 +94,24 @@ inline constexpr const char* sxbBarCustomize = "&Customize...";
 // CustomizingFormExists answers whether a customizing form is open (for any manager): entering customizing
 // mode is refused meanwhile. RemoveBar takes a freed bar's line off the form (the bar is only a key then);
 // RefreshItemCategory refills the commands list when it shows the item's category.
+// CustomizingChanged hears a manager enter or leave customizing mode (at run time the form opens or goes);
+// the other refresh entries keep an open form in step with the bar model.
 struct TxbCustomizingFormSeam {
     std::function<win::HWND(const TxbBarManager*)> CustomizingFormWindow;
     std::function<bool()> CustomizingFormExists;
     std::function<void(TxbBar*)> RemoveBar;
+    std::function<void(TxbBarManager*, bool)> CustomizingChanged;
+    std::function<void()> RefreshStyle, UpdateHelpButton, RefreshCommands, RefreshItems, UpdateOptions;
+    std::function<void(TxbBar*)> UpdateBar;
     std::function<void(TxbBarItem*)> RefreshItemCategory;
 };
 void SetCustomizingFormSeam(TxbCustomizingFormSeam seam);
 const TxbCustomizingFormSeam& GetCustomizingFormSeam();
+// Calls a refresh entry of the seam when it is installed.
+template <class F, class... A> void NotifyCustomizingForm(const F& entry, A... args) {
+    if (entry)
+        entry(args...);
+}
 
 class TxbBarManager : public vcl::TComponent {
 public:
@@ -120,7 +130,9 @@ public:
     virtual TxbBarItemControlPainterClass GetPainterClass();
     TxbBarClickItemEvent OnClickItem;
     TxbBarItemLinkEvent OnItemLinkAdd, OnItemLinkChange, OnItemLinkDelete;
-    vcl::TNotifyEvent OnShowCustomizingForm, OnHideCustomizingForm;
+    vcl::TNotifyEvent OnShowCustomizingForm, OnHideCustomizingForm, OnHelpButtonClick;
+    // The customizing form's help button was clicked (fires OnHelpButtonClick).
+    virtual void DoHelpButtonClick();
     TxbBarEvent OnBarAdd, OnBarAfterReset, OnBarBeforeReset, OnBarClose, OnBarDelete, OnBarDockingStyleChange;
     TxbBarVisibleChangeEvent OnBarVisibleChange;
     TxbBarCanDockingEvent OnDocking;
@@ -435,7 +447,7 @@ public:
     bool GetShowFullMenusAfterDelay() const { return FShowFullMenusAfterDelay; }
     void SetShowFullMenusAfterDelay(bool value);
     bool GetShowHelpButton() const { return FShowHelpButton; }
-    void SetShowHelpButton(bool value) { FShowHelpButton = value; }
+    void SetShowHelpButton(bool value);
     bool GetShowHint() const { return FShowHint; }
     void SetShowHint(bool value);
     bool GetShowHintForDisabledItems() const { return FShowHintForDisabledItems; }

@@ -65,6 +65,7 @@ void TxbBarManager::ReapplyStyle() {
         for (int32_t i = 0; i < FBars->GetCount(); ++i)
             if (TxbBarControl* window = FBars->GetItem(i)->GetControl())
                 window->RefreshLook();
+    NotifyCustomizingForm(GetCustomizingFormSeam().RefreshStyle);
     FStyleChanging = was;
 }
 

@@ -16,6 +16,7 @@
 #include "bars/xbBarUtils.h"
 #include "bars/xbBars.h"
 #include "bars/xbDockControl.h"
+#include "lookandfeel/xbBarCustForm.h"
 #include "lookandfeel/xbBarCustPopup.h"
 #include "platform/vcl/StringList.h"
 #include "platform/vcl/TypInfo.h"
@@ -64,6 +65,7 @@ const TxbModuleSteps BarModules[] = {
     {&LoadDragCursors, &FreeDragCursors},
     {&RegisterBarTables, nullptr},
     {&lookandfeel::InstallCustomizingPopups, &lookandfeel::RemoveCustomizingPopups},
+    {&lookandfeel::InstallCustomizingFormSeam, &lookandfeel::RemoveCustomizingFormSeam},
 };
 
 int32_t BarsUseCount = 0;

@@ -1,5 +1,7 @@
 #include "bars/xbBars.h"
 
+#include "bars/xbBarManager.h"
+
 #include "bars/xbBarControl.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBarItemLinks.h"
@@ -59,6 +61,7 @@ TxbBar::~TxbBar() {
         manager->Modified();
         if (manager->OnBarDelete)
             manager->OnBarDelete(manager, this);
+        NotifyCustomizingForm(GetCustomizingFormSeam().RemoveBar, this);
     }
     FBeingHidden = true;
     FItemLinks->DestroyBarControl();
@@ -253,6 +256,7 @@ void TxbBar::SetAllowClose(bool value) {
         return;
     if (GetDockingStyle() == dsNone)
         Rebuild();
+    NotifyCustomizingForm(GetCustomizingFormSeam().UpdateBar, this);
 }
 
 void TxbBar::SetAllowQuickCustomizing(bool value) {
@@ -298,6 +302,7 @@ void TxbBar::SetCaption(const std::string& value) {
         const TxbBar* named = manager->FindBarByName(value);
         FName = named && named != this ? GetBars()->MakeUniqueName(value) : value;
     }
+    NotifyCustomizingForm(GetCustomizingFormSeam().UpdateBar, this);
     if (manager)
         manager->Modified();
 }
@@ -531,6 +536,8 @@ void TxbBar::SetVisible(bool value) {
     }
     if (!manager)
         return;
+    if (manager->IsCustomizing())
+        NotifyCustomizingForm(GetCustomizingFormSeam().UpdateBar, this);
     if (!manager->IsDestroying() && manager->OnBarVisibleChange)
         manager->OnBarVisibleChange(manager, this);
     if (!GetBars()->GetLoading())

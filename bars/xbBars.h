@@ -48,6 +48,8 @@ public:
     bool CanClose() const;
     bool CanMove() const;
     bool CanReset() const { return FLoaded && FAllowReset; }
+    // The bar was read from the owner form's layout.
+    bool IsLoaded() const { return FLoaded; }
     // ---- Reset to the design (bars/xbBarReset.cpp)
     // The bar's links (with UseFullReset the whole bar) return to what the owner form's layout designs,
     // usage included; nothing for a bar beyond the designed ones.

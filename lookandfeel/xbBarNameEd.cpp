@@ -134,6 +134,7 @@ void RegisterCustomizingFormClasses() {
                 .Method("lbGroupItemsMeasureItem", &F::lbGroupItemsMeasureItem);
             vcl::RegisterClass<F>("TfrmAddGroupItems");
         }
+        RegisterCustomizingFormClass();
     });
 }
 

@@ -116,6 +116,8 @@ protected:
         win::SetThemeEngine(nullptr);
         lookandfeel::InitializeLookAndFeel();
         bars::InitBarCommonModule();
+        // The bars' tests see no customizing form: customizing mode opens none.
+        bars::SetCustomizingFormSeam({});
         Form = new vcl::TForm(nullptr);
     }
     void TearDown() override {
@@ -153,6 +155,7 @@ protected:
         win::SetThemeEngine(std::move(engine));
         lookandfeel::InitializeLookAndFeel();
         bars::InitBarCommonModule();
+        bars::SetCustomizingFormSeam({});
         Form = new vcl::TForm(nullptr);
     }
     // A manager on the fixture's form.
