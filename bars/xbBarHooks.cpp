@@ -10,6 +10,7 @@
 #include "bars/xbBarMdi.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubMenu.h"
+#include "bars/xbBarUtils.h"
 #include "bars/xbBars.h"
 #include "lookandfeel/lkClasses.h"
 #include "platform/vcl/Application.h"
@@ -369,9 +370,69 @@ bool IsButtonPress(win::WPARAM message) {
     }
 }
 
+// While a customizing form is open the manager forms are disabled, and a click on a disabled form never
+// reaches its children: the bar of the customizing manager under the cursor takes such messages instead.
+TCustomxbBarControl* DisabledFormRedirect(win::WPARAM message, win::MOUSEHOOKSTRUCT* info) {
+    if (int32_t(info->wHitTestCode) != win::HTERROR)
+        return nullptr;
+    vcl::TCustomForm* form = FormOfWindow(info->hwnd);
+    if (!form)
+        return nullptr;
+    TxbBarManager* manager = GetBarManagerByForm(form);
+    if (!manager || !manager->GetCustomizing())
+        manager = BarManagerList()->GetFirstCustomizingManager();
+    const TxbCustomizingFormSeam& seam = GetCustomizingFormSeam();
+    win::HWND customizing = manager && seam.CustomizingFormWindow ? seam.CustomizingFormWindow(manager) : nullptr;
+    if (!customizing || win::GetActiveWindow() != customizing)
+        return nullptr;
+    for (int32_t i = 0; i < manager->GetBars()->GetCount(); ++i) {
+        TxbBarControl* bar = manager->GetBars()->GetItem(i)->GetControl();
+        if (!bar || !bar->HandleAllocated() || !win::IsWindowVisible(bar->GetHandle()))
+            continue;
+        win::TRect r{};
+        win::GetWindowRect(bar->GetHandle(), &r);
+        if (!win::Contains(r, info->pt))
+            continue;
+        info->hwnd = bar->GetHandle();
+        info->wHitTestCode =
+            win::UINT(win::SendMessage(bar->GetHandle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(info->pt.X, info->pt.Y)));
+        win::SendMessage(bar->GetHandle(), win::WM_SETCURSOR, reinterpret_cast<win::WPARAM>(bar->GetHandle()),
+                         win::MAKELPARAM(int(info->wHitTestCode), int(message)));
+        return bar;
+    }
+    return nullptr;
+}
+
+// Hands a redirected message to the bar window as a client message with the live buttons and keys.
+void SendRedirected(TCustomxbBarControl* bar, win::WPARAM message, const win::MOUSEHOOKSTRUCT* info) {
+    win::UINT msg = win::UINT(message);
+    if (msg >= win::WM_NCMOUSEMOVE && msg <= win::WM_NCMBUTTONDBLCLK)
+        msg += win::WM_MOUSEMOVE - win::WM_NCMOUSEMOVE;
+    const win::TPoint client = bar->ScreenToClient(info->pt);
+    if (msg != win::WM_MOUSEMOVE) {
+        const TxbCustomizingFormSeam& seam = GetCustomizingFormSeam();
+        if (win::HWND form = seam.CustomizingFormWindow ? seam.CustomizingFormWindow(bar->GetBarManager()) : nullptr)
+            win::SetForegroundWindow(form);
+    }
+    win::WPARAM keys = 0;
+    if (IsPrimaryButtonDown())
+        keys |= win::MK_LBUTTON;
+    if (IsSecondaryButtonDown())
+        keys |= win::MK_RBUTTON;
+    if (win::GetKeyState(win::VK_SHIFT) < 0)
+        keys |= win::MK_SHIFT;
+    if (win::GetKeyState(win::VK_CONTROL) < 0)
+        keys |= win::MK_CONTROL;
+    if (win::GetKeyState(win::VK_MBUTTON) < 0)
+        keys |= win::MK_MBUTTON;
+    win::SendMessage(bar->GetHandle(), msg, keys, win::MAKELPARAM(client.X, client.Y));
+}
+
 bool HandleMouse(int code, win::WPARAM message, win::MOUSEHOOKSTRUCT* info) {
     if (code >= 0)
         MDIRedirectCustomizingMouse(message, info);
+    TCustomxbBarControl* redirect = code >= 0 ? DisabledFormRedirect(message, info) : nullptr;
+    vcl::TAliveWatch redirectAlive = redirect ? redirect->AliveWatch() : vcl::TAliveWatch();
     bool swallow = false;
     if (!GInMouseHook && code >= 0 && GetActiveBarControl()) {
         const bool upOfOtherButton = message == win::WM_RBUTTONUP || message == win::WM_NCRBUTTONUP ||
@@ -401,6 +462,11 @@ bool HandleMouse(int code, win::WPARAM message, win::MOUSEHOOKSTRUCT* info) {
     }
     if (swallow)
         return true;
+    if (redirect) {
+        if (redirectAlive.Alive())
+            SendRedirected(redirect, message, info);
+        return true;
+    }
     if (code >= 0 && (message == win::WM_RBUTTONUP || message == win::WM_NCRBUTTONUP)) {
         vcl::TWinControl* control = ControlOfWindow(info->hwnd);
         if (control && control->GetEnabled())

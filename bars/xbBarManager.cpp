@@ -510,6 +510,11 @@ void SetCustomizingFormSeam(TxbCustomizingFormSeam seam) { CustomizingFormSeam()
 
 const TxbCustomizingFormSeam& GetCustomizingFormSeam() { return CustomizingFormSeam(); }
 
+win::HWND CustomizingFormWindowOf(const TxbBarManager* manager) {
+    const TxbCustomizingFormSeam& seam = CustomizingFormSeam();
+    return seam.CustomizingFormWindow ? seam.CustomizingFormWindow(manager) : nullptr;
+}
+
 win::HWND TxbBarManager::GetCaptureWindow() const {
     if (IsCustomizing() && CustomizingFormSeam().CustomizingFormWindow)
         if (win::HWND form = CustomizingFormSeam().CustomizingFormWindow(this))

@@ -8,6 +8,7 @@
 #include "platform/vcl/Component.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Types.h"
+#include "platform/win/user/UserTypes.h"
 
 #include <cstdint>
 #include <functional>
@@ -104,7 +105,11 @@ struct TxbCustomizingFormSeam {
     std::function<void()> RefreshStyle, UpdateHelpButton, RefreshCommands, RefreshItems, UpdateOptions;
     std::function<void(TxbBar*)> UpdateBar;
     std::function<void(TxbBarItem*)> RefreshItemCategory;
+    // The owner form was shown or hidden (its WM_WINDOWPOSCHANGED): the form follows.
+    std::function<void(const win::WINDOWPOS&)> FollowOwnerVisibility;
 };
+// The window of the manager's open customizing form, null when none.
+win::HWND CustomizingFormWindowOf(const TxbBarManager* manager);
 void SetCustomizingFormSeam(TxbCustomizingFormSeam seam);
 const TxbCustomizingFormSeam& GetCustomizingFormSeam();
 // Calls a refresh entry of the seam when it is installed.

@@ -193,6 +193,12 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
         }
         FFormActive = active;
         HandleActivation(active, false, other);
+        // The customizing form keeps the active caption while the disabled owner form is activated.
+        if (active && !FInActivation && FCustomizing && form->HandleAllocated() &&
+            !win::IsWindowEnabled(form->GetHandle()))
+            if (win::HWND customizing = CustomizingFormWindowOf(this))
+                win::SendMessage(customizing, win::WM_ACTIVATE, wParam,
+                                 reinterpret_cast<win::LPARAM>(form->GetHandle()));
         return;
     }
     case win::WM_SYSCOLORCHANGE: {
@@ -226,6 +232,14 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
             FFormActive = false;
             HandleActivation(false, true, nullptr);
         }
+        return;
+    }
+    case win::WM_WINDOWPOSCHANGED: {
+        // The customizing form shows and hides with its owner form.
+        const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(lParam);
+        const TxbCustomizingFormSeam& seam = GetCustomizingFormSeam();
+        if (pos && FCustomizing && seam.FollowOwnerVisibility && CustomizingFormWindowOf(this))
+            seam.FollowOwnerVisibility(*pos);
         return;
     }
     case win::WM_HELP: {
@@ -267,9 +281,11 @@ void TxbBarManager::HandleActivation(bool active, bool hiding, win::HWND otherWi
         return;
     // Floating bars stay while the focus moves to windows of the program that are not other forms
     // (floating bars, menus, a dialog's controls).
+    // The customizing form counts as such a window while customizing.
     if (otherWindow && win::IsWindow(otherWindow) &&
         !(vcl::Application && otherWindow == vcl::Application->GetHandle()) &&
-        !dynamic_cast<vcl::TCustomForm*>(vcl::TWinControl::FindControl(otherWindow)))
+        (!dynamic_cast<vcl::TCustomForm*>(vcl::TWinControl::FindControl(otherWindow)) ||
+         (IsCustomizing() && otherWindow == CustomizingFormWindowOf(this))))
         return;
     for (TxbBarControl* window : FloatingWindows(this))
         HideNoActivate(window);

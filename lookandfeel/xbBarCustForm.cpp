@@ -678,6 +678,10 @@ void InstallCustomizingFormSeam() {
     seam.RemoveBar = &RemoveCustomizingFormBar;
     seam.UpdateBar = &UpdateCustomizingFormBar;
     seam.RefreshItemCategory = &RefreshCustomizingFormItemCategory;
+    seam.FollowOwnerVisibility = [](const win::WINDOWPOS& pos) {
+        if (GCustomizingForm && GCustomizingForm->HandleAllocated())
+            GCustomizingForm->FollowOwnerVisibility(pos);
+    };
     bars::SetCustomizingFormSeam(std::move(seam));
     if (!GUtilityWindow)
         GUtilityWindow = vcl::AllocateHWnd([](vcl::TMessage& m) {

@@ -245,7 +245,9 @@ TEST_F(CustomizingDragTest, TheInsertionMarkDrawnTwiceLeavesEveryPixelAsItWas) {
 TEST_F(CustomizingDragTest, CustomizingIsNotEnteredWhileACustomizingFormExists) {
     ShowBar(2);
     bool exists = true;
-    SetCustomizingFormSeam({nullptr, [&exists] { return exists; }});
+    TxbCustomizingFormSeam seam;
+    seam.CustomizingFormExists = [&exists] { return exists; };
+    SetCustomizingFormSeam(seam);
     Manager->SetCustomizing(true);
     EXPECT_FALSE(Manager->GetCustomizing());
     exists = false;

@@ -258,6 +258,28 @@ TEST_F(CustFormTest, TheOwnerFormGoingWhileTheFormIsOpenEndsCustomizingSafely) {
     delete owner;
 }
 
+TEST_F(CustFormTest, APressOnADockedToolbarUnderTheDisabledFormReachesTheToolbar) {
+    TxbBar* bar = MakeBar(Buttons(3));
+    bar->SetVisible(true);
+    DrainMessages();
+    TxbBarCustomizingForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(win::IsWindowEnabled(Form->GetHandle()));
+    ASSERT_EQ(win::GetActiveWindow(), form->GetHandle());
+    // The customizing mode made the controls again: take the link's control now.
+    TxbBarItemLink* link = bar->GetItemLinks()->GetItem(1);
+    ASSERT_NE(link->GetControl(), nullptr);
+    const win::TRect r = link->GetControl()->GetWindow()->GetItemScreenRect(link->GetControl());
+    const win::TPoint centre{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    FClock.Advance(1000);
+    FScreen.InjectMouse(win::MouseAction::Move, centre);
+    FScreen.InjectMouse(win::MouseAction::LeftDown, centre);
+    FScreen.InjectMouse(win::MouseAction::LeftUp, centre);
+    DrainMessages();
+    EXPECT_EQ(Manager->GetSelectedItemControl(), link->GetControl());
+    EXPECT_EQ(win::GetActiveWindow(), form->GetHandle());
+}
+
 // An item whose control cannot be made while its manager customizes.
 class TFailingItem : public TxbBarItem {
 public:

@@ -42,13 +42,29 @@
 //   merged CAPTION...
 //   icon NAME X,Y WxH                              (NAME: the maximized child)
 //   mdibutton 0|1|2 X,Y WxH                        (minimize, restore, close)
-// Used by tests/external/bars_toolbar.sh, tests/external/bars_menus.sh and tests/external/bars_mdi.sh.
+// With --customize the customizing form opens once the form shows (the "Frames" category also offers an edit
+// and a combo that no bar shows), and the program prints the form and its parts:
+//   customize X,Y WxH client CWxCH                 (the form's window and its client size)
+//   tab N X,Y WxH                                  (the page control's tabs, in order)
+//   control NAME X,Y WxH                           (the toolbar buttons New, Rename, Delete, Reset and Close)
+//   toolbar CAPTION X,Y WxH                        (each line of the toolbars list)
+//   category NAME X,Y WxH                          (each line of the categories list)
+//   command CAPTION X,Y WxH                        (each command line of the selected category)
+// Closing the customizing form ends the program, which then prints each bar with its visibility and the items
+// of its links:
+//   bar CAPTION visible|hidden ITEM ITEM ...
+// Used by tests/external/bars_toolbar.sh, tests/external/bars_menus.sh, tests/external/bars_mdi.sh and
+// tests/external/bars_customize.sh.
 #include "bars/xbBar.h"
 #include "bars/xbBarMdi.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubMenu.h"
 #include "lookandfeel/xbBarCustPopup.h"
 #include "lookandfeel/lkStartup.h"
+#include "lookandfeel/xbBarCustForm.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/user/controls/CommCtrl.h"
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/backend/qt/QtScreen.h"
 #include "platform/vcl/Application.h"
@@ -60,6 +76,7 @@
 #include "platform/win/theme/ThemeEngine.h"
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/Metrics.h"
+#include "platform/win/user/Messages.h"
 #include "platform/win/user/User.h"
 
 #include <cstdint>
@@ -274,6 +291,7 @@ struct Options {
     const char* Menu = nullptr;
     // The combo whose list the render shows open.
     const char* Drop = nullptr;
+    bool Customize = false;
     // The layout store: "ini" with a file name or "registry" with a path below the current user's root.
     const char* Store = nullptr;
     const char* StoreWhere = nullptr;
@@ -546,6 +564,61 @@ int Render(const Options& options) {
     return 0;
 }
 
+// The screen rectangle of a control's client area.
+TRect ScreenRectOf(TWinControl* control) {
+    TRect r{0, 0, 0, 0};
+    win::GetWindowRect(control->GetHandle(), &r);
+    return r;
+}
+
+// The lines of a list box on the screen, each under its text.
+void ReportLines(const char* kind, TCustomListBox* list) {
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+        TRect r = list->ItemRect(i);
+        win::MapWindowPoints(list->GetHandle(), nullptr, reinterpret_cast<win::TPoint*>(&r), 2);
+        Say(std::string(kind) + " " + vcl::RemoveAccelChars(list->GetItems()->Get(i)) + " " + RectText(r));
+    }
+}
+
+void ReportCustomizingForm() {
+    lookandfeel::TxbBarCustomizingForm* form = lookandfeel::GetCustomizingForm();
+    if (!form)
+        throw std::runtime_error("the customizing form did not open");
+    const TRect client = form->GetClientRect();
+    Say("customize " + RectText(ScreenRectOf(form)) + " client " + std::to_string(client.Width()) + "x" +
+        std::to_string(client.Height()));
+    TPageControl* pages = form->PageControl;
+    const int32_t tabs = int32_t(win::SendMessage(pages->GetHandle(), win::TCM_GETITEMCOUNT, 0, 0));
+    for (int32_t i = 0; i < tabs; ++i) {
+        TRect r{0, 0, 0, 0};
+        win::SendMessage(pages->GetHandle(), win::TCM_GETITEMRECT, win::WPARAM(i), reinterpret_cast<win::LPARAM>(&r));
+        win::MapWindowPoints(pages->GetHandle(), nullptr, reinterpret_cast<win::TPoint*>(&r), 2);
+        Say("tab " + std::to_string(i) + " " + RectText(r));
+    }
+    const std::pair<const char*, TWinControl*> controls[] = {
+        {"New", form->BBarNew}, {"Rename", form->BBarRename}, {"Delete", form->BBarDelete},
+        {"Reset", form->BBarReset}, {"Close", form->BClose}};
+    for (const auto& [name, control] : controls)
+        Say(std::string("control ") + name + " " + RectText(ScreenRectOf(control)));
+    form->LCategories->HandleNeeded();
+    form->GetCommandsListBox()->HandleNeeded();
+    ReportLines("toolbar", form->GetBarsListBox());
+    ReportLines("category", form->LCategories);
+    ReportLines("command", form->GetCommandsListBox());
+}
+
+// Each bar with its visibility and the names of its links' items.
+void ReportBars(bars::TxbBarManager* manager) {
+    for (int32_t i = 0; i < manager->GetBars()->GetCount(); ++i) {
+        bars::TxbBar* bar = manager->GetBars()->GetItem(i);
+        std::string line = "bar " + bar->GetCaption() + (bar->GetVisible() ? " visible" : " hidden");
+        for (int32_t k = 0; k < bar->GetItemLinks()->GetCount(); ++k)
+            if (bars::TxbBarItem* item = bar->GetItemLinks()->GetItem(k)->GetItem())
+                line += " " + item->GetName();
+        Say(line);
+    }
+}
+
 int Desktop(int argc, char** argv, const Options& options) {
     qtbackend::QtScreen screen(argc, argv);
     Libraries libraries;
@@ -559,8 +632,18 @@ int Desktop(int argc, char** argv, const Options& options) {
             mdi->ReportCaptions();
             mdi->Watch();
         }
-        Say("ready");
     }
+    if (options.Customize) {
+        // Closing the customizing form ends the program.
+        form->xbBarManager1->OnHideCustomizingForm = [form](TObject*) {
+            win::PostMessage(form->GetHandle(), win::WM_CLOSE, 0, 0);
+        };
+        lookandfeel::ShowCustomizingForm(form->xbBarManager1, true);
+        Application->ProcessMessages();
+        ReportCustomizingForm();
+    }
+    if (options.Bounds || options.Customize)
+        Say("ready");
     TTimer watch(nullptr);
     watch.SetInterval(50);
     watch.SetOnTimer([form, &mdi](TObject*) {
@@ -575,6 +658,11 @@ int Desktop(int argc, char** argv, const Options& options) {
     limit.SetOnTimer([form](TObject*) { form->Close(); });
     Application->Run();
     SaveLayout(form->xbBarManager1, options);
+    if (options.Customize) {
+        form->xbBarManager1->OnHideCustomizingForm = nullptr;
+        lookandfeel::ShowCustomizingForm(form->xbBarManager1, false);
+        ReportBars(form->xbBarManager1);
+    }
     form->Free();
     return 0;
 }
@@ -591,6 +679,8 @@ int main(int argc, char** argv) {
             options.Seconds = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--bounds") == 0) {
             options.Bounds = true;
+        } else if (std::strcmp(argv[i], "--customize") == 0) {
+            options.Customize = true;
         } else if (std::strcmp(argv[i], "--render") == 0 && more) {
             options.Render = argv[++i];
         } else if (std::strcmp(argv[i], "--screen") == 0 && more &&
@@ -613,7 +703,7 @@ int main(int argc, char** argv) {
             options.Store = argv[++i];
             options.StoreWhere = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: barsdemo [--mdi] [--bounds] [--seconds N] [--render FILE.bmp] [--screen WxH] "
+            std::fprintf(stderr, "usage: barsdemo [--mdi] [--bounds] [--customize] [--seconds N] [--render FILE.bmp] [--screen WxH] "
                                  "[--pointer X,Y] [--menu NAME] [--drop COMBO] [--style standard|enhanced|flat|xp|office11] "
                                  "[--store ini FILE|--store registry PATH]\n");
             return 2;
