@@ -85,6 +85,9 @@ bars::TxbBarItem* AddNewItem(bars::TxbBarManager* manager, int32_t categoryIndex
 // Appends the items and groups chosen for group; true for OK.
 bool AddGroupItems(bars::TxbBarGroup* group, std::vector<vcl::TComponent*>& result);
 
+// The text through GetLocalizedString with its "%s" replaced by name.
+std::string LocalizedWithName(const char* format, const std::string& name);
+
 inline constexpr const char* sxbBarToolbarExists = "A toolbar named '%s' already exists. Type another name.";
 
 // The form classes and layouts of the customizing windows, registered once.

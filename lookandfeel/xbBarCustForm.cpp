@@ -79,13 +79,6 @@ int32_t TextWidthIn(vcl::TFont* font, const std::string& text) {
     return probe.GetCanvas()->TextWidth(text);
 }
 
-std::string WithName(const char* format, const std::string& name) {
-    std::string text = GetLocalizedString(format);
-    if (const size_t at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, name);
-    return text;
-}
-
 // A placeholder's bounds, parent and tab order go to the control that replaces it; the placeholder goes.
 void ReplacePlaceholder(vcl::TWinControl* placeholder, vcl::TWinControl* control) {
     control->SetBounds(placeholder->GetLeft(), placeholder->GetTop(), placeholder->GetWidth(),
@@ -369,7 +362,8 @@ void TxbBarCustomizingForm::BBarDeleteClick(vcl::TObject*) {
     bars::TxbBar* bar = SelectedBar();
     if (!bar)
         return;
-    const std::string question = WithName(sxbBarDeleteToolbarQuestion, FBarsListBox->GetItems()->Get(index));
+    const std::string question =
+        LocalizedWithName(sxbBarDeleteToolbarQuestion, FBarsListBox->GetItems()->Get(index));
     if (vcl::Application->MessageBox(question, vcl::Application->GetTitle(), 49) != vcl::mrOk)
         return;
     FBarsListBox->GetItems()->Delete(index);

@@ -17,17 +17,12 @@
 
 namespace lookandfeel {
 
-namespace {
-
-std::string FormatName(const char* format, const std::string& name) {
+std::string LocalizedWithName(const char* format, const std::string& name) {
     std::string text = GetLocalizedString(format);
-    const size_t at = text.find("%s");
-    if (at != std::string::npos)
+    if (const size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, name);
     return text;
 }
-
-} // namespace
 
 void TakeCustomizingFormFont(vcl::TForm* dialog) {
     if (vcl::TForm* form = GetCustomizingForm())
@@ -49,7 +44,7 @@ void TxbBarNameEd::FormCloseQuery(vcl::TObject*, bool& canClose) {
     const std::string name = EName->GetText();
     bars::TxbBar* other = BarManager->FindBarByCaption(name);
     if (other && other != Bar) {
-        vcl::Application->MessageBox(FormatName(sxbBarToolbarExists, name), vcl::Application->GetTitle(),
+        vcl::Application->MessageBox(LocalizedWithName(sxbBarToolbarExists, name), vcl::Application->GetTitle(),
                                      vcl::MB_OK | vcl::MB_ICONERROR);
         canClose = false;
     }
