@@ -38,7 +38,7 @@ std::vector<win::HWND> GDisabledWindows;
 // A form whose window was destroyed from outside waits here to be freed once the destruction has returned:
 // a message posted to the module's own window frees it.
 TxbBarCustomizingForm* GPendingFree = nullptr;
-win::HWND GUtilityWindow = nullptr;
+win::HWND GFormUtilityWindow = nullptr;
 constexpr win::UINT WM_FREEFORM = win::WM_USER + 1;
 
 void FreePendingForm() {
@@ -256,7 +256,7 @@ void TxbBarCustomizingForm::WndProc(vcl::TMessage& message) {
             if (GCustomizingForm == this)
                 GCustomizingForm = nullptr;
             GPendingFree = this;
-            win::PostMessage(GUtilityWindow, WM_FREEFORM, 0, 0);
+            win::PostMessage(GFormUtilityWindow, WM_FREEFORM, 0, 0);
         }
         return;
     default: break;
@@ -677,12 +677,12 @@ void InstallCustomizingFormSeam() {
             GCustomizingForm->FollowOwnerVisibility(pos);
     };
     bars::SetCustomizingFormSeam(std::move(seam));
-    if (!GUtilityWindow)
-        GUtilityWindow = vcl::AllocateHWnd([](vcl::TMessage& m) {
+    if (!GFormUtilityWindow)
+        GFormUtilityWindow = vcl::AllocateHWnd([](vcl::TMessage& m) {
             if (m.Msg == WM_FREEFORM)
                 FreePendingForm();
             else
-                m.Result = win::DefWindowProc(GUtilityWindow, m.Msg, m.WParam, m.LParam);
+                m.Result = win::DefWindowProc(GFormUtilityWindow, m.Msg, m.WParam, m.LParam);
         });
 }
 
@@ -690,8 +690,8 @@ void RemoveCustomizingFormSeam() {
     if (GCustomizingForm)
         ShowCustomizingForm(GCustomizingForm->GetBarManager(), false);
     FreePendingForm();
-    vcl::DeallocateHWnd(GUtilityWindow);
-    GUtilityWindow = nullptr;
+    vcl::DeallocateHWnd(GFormUtilityWindow);
+    GFormUtilityWindow = nullptr;
     bars::SetCustomizingFormSeam({});
 }
 
