@@ -931,6 +931,8 @@ public:
     win::HBRUSH GetFlatShadowBrush() const override;
     // Hot: the highlight frame; in a menu the dark separator colour; on a toolbar the bar's own background.
     void FrameDropDownPart(const TxbPaintWindow& w, win::HDC dc, bool hot, const win::TRect& rect) const override;
+    // A docked bordered toolbar's mark reaches into the rounded frame.
+    win::TRect GetMarkRect(TxbBarControl* window) const override;
     // The joint with an open menu takes the end colour of the open button's gradient on the menu's side.
     void FillWithBarBrush(const TxbPaintWindow& w, win::HDC dc, const win::TRect& rect,
                           const win::TRect& item) const override;

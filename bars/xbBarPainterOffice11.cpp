@@ -264,6 +264,22 @@ void TxbBarItemControlOffice11Painter::FillWithBarBrush(const TxbPaintWindow& w,
     lf::FillRectColor(dc, rect, after ? lf::ItemFaceTo : lf::ItemFaceFrom);
 }
 
+win::TRect TxbBarItemControlOffice11Painter::GetMarkRect(TxbBarControl* window) const {
+    win::TRect r = CalcMarkRect(window);
+    if (!window || window->GetDockingStyle() == dsNone || !O11HasBarGradient(window))
+        return r;
+    if (O11IsVerticalWindow(window)) {
+        r.Left -= 1;
+        r.Right += 1;
+        r.Bottom += 2;
+    } else {
+        r.Top -= 1;
+        r.Right += 2;
+        r.Bottom += 1;
+    }
+    return r;
+}
+
 // ---- Items
 
 bool TxbBarItemControlOffice11Painter::DrawsOnSelection(const TxbPaintWindow&, const TxbItemPaintState& s) const {

@@ -411,3 +411,28 @@ TEST_F(Office11PainterTest, TheOpenButtonsJointTakesTheGradientEndTowardItsMenu)
         EXPECT_EQ(out.Pixel(c.Joint.Right - 1, c.Joint.Bottom - 1), c.Fill);
     }
 }
+
+TEST_F(Office11PainterTest, ADockedBorderedBarsMarkReachesIntoItsFrame) {
+    ShowFormOnOneMonitor();
+    struct Case {
+        TxbBarDockingStyle Style;
+        int Left, Top, Right, Bottom; // how far past the common mark rect, outward
+    } cases[] = {{dsTop, 0, 1, 2, 1}, {dsBottom, 0, 1, 2, 1}, {dsLeft, 1, 0, 1, 2}, {dsRight, 1, 0, 1, 2},
+                 {dsNone, 0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Style));
+        TxbBarControl* window = ShowBar(c.Style);
+        const win::TRect common = Office11Painter()->CalcMarkRect(window);
+        const win::TRect mark = Office11Painter()->GetMarkRect(window);
+        EXPECT_EQ(mark.Left, common.Left - c.Left);
+        EXPECT_EQ(mark.Top, common.Top - c.Top);
+        EXPECT_EQ(mark.Right, common.Right + c.Right);
+        EXPECT_EQ(mark.Bottom, common.Bottom + c.Bottom);
+    }
+    // The main menu bar keeps the common rect.
+    TxbBarControl* menuBar = ShowBar(dsTop);
+    menuBar->GetBar()->SetIsMainMenu(true);
+    const win::TRect common = Office11Painter()->CalcMarkRect(menuBar), mark = Office11Painter()->GetMarkRect(menuBar);
+    EXPECT_EQ(mark.Right, common.Right);
+    EXPECT_EQ(mark.Top, common.Top);
+}
