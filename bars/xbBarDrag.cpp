@@ -46,7 +46,7 @@ struct TBarDragTimer {
         if (!bars || !bars->FDragging || !bars->FDragWatch.Alive() || !bars->GetMovingBarControl())
             return;
         win::TPoint cursor{0, 0};
-        win::GetCursorPos(&cursor);
+        win::GetScreenCursorPos(&cursor);
         const win::TPoint offset = bars->GetDragOffset();
         vcl::TSetForScope inTimer(bars->FInDockingTimer, true);
         bars->MoveBarTo(bars->GetMovingBarControl(), {cursor.X + offset.X, cursor.Y + offset.Y});
@@ -56,6 +56,19 @@ struct TBarDragTimer {
 namespace {
 
 bool CtrlDown() { return win::GetKeyState(win::VK_CONTROL) < 0; }
+
+// How often the drag looks at the pointer when no message comes.
+constexpr win::UINT PointerPollMs = 50;
+
+void PointerPoll(win::HWND, win::UINT, uintptr_t, win::DWORD) {}
+
+// The pointer as the screen has it now. A busy desktop may deliver motion late, or lose the motion that came
+// while a bar's new window was being made: the drag follows the pointer itself, not the motion messages.
+win::TPoint PointerNow() {
+    win::TPoint p{0, 0};
+    win::GetScreenCursorPos(&p);
+    return p;
+}
 
 TxbBarDockingStyle DragStyles[] = {dsLeft, dsRight, dsTop, dsBottom};
 
@@ -166,6 +179,7 @@ void TxbBars::DragBar(TxbBarControl* window, win::TPoint cursor) {
     window->SetMoving(true);
     auto alive = [this, window] { return FDragWatch.Alive() && window->GetBar(); };
     win::HWND capture = nullptr;
+    uintptr_t poll = 0;
     vcl::TryFinally(
         [&] {
             if (TxbDockControl* dock = window->GetDockingStyle() != dsNone ? window->GetDockControl() : nullptr) {
@@ -191,11 +205,19 @@ void TxbBars::DragBar(TxbBarControl* window, win::TPoint cursor) {
             if (!capture)
                 return;
             win::SetCapture(capture);
-            win::TPoint last{-1, -1};
-            auto step = [&](win::TPoint p) {
-                if (!vcl::SetIfChanged(last, p))
-                    return;
-                MoveBarTo(window, {p.X + FDragOffset.X, p.Y + FDragOffset.Y});
+            // The loop also turns, and reads the pointer, when no message comes.
+            poll = win::SetTimer(nullptr, 0, PointerPollMs, &PointerPoll);
+            // Nothing moves until the pointer leaves the point pressed.
+            win::TPoint last = cursor;
+            // Follows the pointer; once more after a move, since making the bar's window takes a while and
+            // the pointer may have gone on meanwhile.
+            auto follow = [&] {
+                for (int turn = 0; turn < 2 && alive(); ++turn) {
+                    const win::TPoint p = PointerNow();
+                    if (!vcl::SetIfChanged(last, p))
+                        return;
+                    MoveBarTo(window, {p.X + FDragOffset.X, p.Y + FDragOffset.Y});
+                }
             };
             while (win::GetCapture() == capture && alive()) {
                 win::MSG msg{};
@@ -204,28 +226,24 @@ void TxbBars::DragBar(TxbBarControl* window, win::TPoint cursor) {
                 const bool key = msg.message == win::WM_KEYDOWN || msg.message == win::WM_KEYUP;
                 if (key && msg.wParam == win::VK_CONTROL) {
                     // Pressing or releasing Ctrl decides the target again at once.
-                    win::TPoint p{0, 0};
-                    win::GetCursorPos(&p);
                     last = {-1, -1};
-                    step(p);
                 } else if (key) {
                     if (msg.wParam == win::VK_ESCAPE)
                         break;
-                } else if (msg.message == win::WM_MOUSEMOVE) {
-                    win::TPoint p{win::GET_X_LPARAM(msg.lParam), win::GET_Y_LPARAM(msg.lParam)};
-                    if (msg.hwnd)
-                        win::ClientToScreen(msg.hwnd, &p);
-                    step(p);
                 } else if (msg.message == win::WM_LBUTTONUP) {
                     break;
-                } else {
+                } else if (msg.message != win::WM_MOUSEMOVE) {
                     win::TranslateMessage(&msg);
                     win::DispatchMessage(&msg);
                 }
+                if (win::GetCapture() == capture)
+                    follow();
             }
         },
         [&] {
             TBarDragTimer::Kill();
+            if (poll)
+                win::KillTimer(nullptr, poll);
             if (capture && win::GetCapture() == capture)
                 win::ReleaseCapture();
             if (alive()) {

@@ -613,8 +613,11 @@ void TxbBarControl::WMLButtonDown(vcl::TMessage& message) {
     if (!me.Alive() || IsCustomizing())
         return;
     if (hit == ToolbarHitMove) {
-        win::TPoint cursor{0, 0};
-        win::GetCursorPos(&cursor);
+        // The drag starts where the button went down: by the time a busy program takes the press, the cursor
+        // (GetCursorPos) may be far on, and the bar would keep that distance from the pointer all the drag.
+        win::TPoint cursor = p;
+        if (HandleAllocated())
+            win::ClientToScreen(GetHandle(), &cursor);
         win::TRect window{};
         win::GetWindowRect(GetHandle(), &window);
         FDragPressOffset = {cursor.X - window.Left, cursor.Y - window.Top};

@@ -70,6 +70,27 @@ protected:
     win::TPoint InForm(int32_t x, int32_t y) { return Form->ClientToScreen(win::TPoint{x, y}); }
 
     win::TPoint FLast{0, 0};
+
+
+    // The bar floats with the point pressed on its grip under `to`, keeping that point's share of the window.
+    void ExpectFloatingWithGripAt(TxbBar* bar, win::TPoint from, const win::TRect& before, win::TPoint to) {
+        TxbBarControl* window = bar->GetControl();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetDockingStyle(), dsNone);
+        EXPECT_EQ(bar->GetDockingStyle(), dsNone);
+        EXPECT_FALSE(window->GetMoving());
+        EXPECT_EQ(Manager->GetBars()->GetMovingBarControl(), nullptr);
+        EXPECT_EQ(win::GetCapture(), nullptr);
+        EXPECT_TRUE(win::IsWindowVisible(window->GetHandle()));
+        const win::TRect after = ScreenRect(window);
+        const win::TPoint grab = window->GetDragCursorOffset(dsNone);
+        EXPECT_EQ(after.Left, to.X - grab.X);
+        EXPECT_EQ(after.Top, to.Y - grab.Y);
+        EXPECT_EQ(grab.X, win::MulDiv(after.Right - after.Left, from.X - before.Left, before.Right - before.Left));
+        // The bar keeps the floating place.
+        EXPECT_EQ(bar->GetFloatLeft(), after.Left);
+        EXPECT_EQ(bar->GetFloatTop(), after.Top);
+    }
 };
 
 TEST_F(BarDragTest, ADockedBarFloatsAtOnceWithItsGripUnderTheCursor) {
@@ -78,23 +99,42 @@ TEST_F(BarDragTest, ADockedBarFloatsAtOnceWithItsGripUnderTheCursor) {
     const win::TRect before = ScreenRect(bar->GetControl());
     const win::TPoint to = InForm(300, 250);
     Drag(bar, [&] { MoveTo(to); });
-    TxbBarControl* window = bar->GetControl();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->GetDockingStyle(), dsNone);
-    EXPECT_EQ(bar->GetDockingStyle(), dsNone);
-    EXPECT_FALSE(window->GetMoving());
-    EXPECT_EQ(Manager->GetBars()->GetMovingBarControl(), nullptr);
-    EXPECT_EQ(win::GetCapture(), nullptr);
-    EXPECT_TRUE(win::IsWindowVisible(window->GetHandle()));
-    // The grab point keeps its share of the window: the press sat at 3 pixels of the docked window's width.
-    const win::TRect after = ScreenRect(window);
-    const win::TPoint grab = window->GetDragCursorOffset(dsNone);
-    EXPECT_EQ(after.Left, to.X - grab.X);
-    EXPECT_EQ(after.Top, to.Y - grab.Y);
-    EXPECT_EQ(grab.X, win::MulDiv(after.Right - after.Left, from.X - before.Left, before.Right - before.Left));
-    // The bar keeps the floating place.
-    EXPECT_EQ(bar->GetFloatLeft(), after.Left);
-    EXPECT_EQ(bar->GetFloatTop(), after.Top);
+    // The press sat at 3 pixels of the docked window's width.
+    ExpectFloatingWithGripAt(bar, from, before, to);
+}
+
+// A busy program takes the press when the mouse has long moved on: the drag starts at the press, not at the
+// cursor of that later moment.
+TEST_F(BarDragTest, TheDragStartsWhereTheButtonWentDownThoughTheMouseMovedOnBeforeThePressWasTaken) {
+    TxbBar* bar = ShowBar(dsTop);
+    const win::TPoint from = Handle(bar);
+    const win::TRect before = ScreenRect(bar->GetControl());
+    const win::TPoint to = InForm(300, 250);
+    FScreen.InjectMouse(win::MouseAction::Move, from);
+    FScreen.InjectMouse(win::MouseAction::LeftDown, from);
+    FScreen.InjectMouse(win::MouseAction::Move, to);
+    FScreen.ScriptMouse(win::MouseAction::LeftUp, to);
+    DrainMessages();
+    EXPECT_EQ(FScreen.ScriptLeft(), 0u);
+    ExpectFloatingWithGripAt(bar, from, before, to);
+}
+
+// The drag follows the pointer the screen reports, also when motion never arrives as messages (a busy desktop
+// loses the motion that comes while the bar's new window is being made): it reads the pointer on each turn of
+// its loop, which turns every 50 ms without messages.
+TEST_F(BarDragTest, TheBarFollowsThePointerWhoseMotionNeverArrived) {
+    TxbBar* bar = ShowBar(dsTop);
+    const win::TPoint from = Handle(bar);
+    const win::TRect before = ScreenRect(bar->GetControl());
+    const win::TPoint first = InForm(300, 250), then = InForm(340, 280);
+    Drag(bar, [&] {
+        MoveTo(first);
+        FScreen.Script([&] { FScreen.SetPointer(then); });
+        FScreen.ScriptAdvance(FClock, 50);
+        FScreen.Script([&] { FScreen.SetPointer(std::nullopt); });
+        FLast = then;
+    });
+    ExpectFloatingWithGripAt(bar, from, before, then);
 }
 
 TEST_F(BarDragTest, AFloatingBarDocksOnlyAfterTheMouseRestedOverTheDock) {

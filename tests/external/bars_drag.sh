@@ -6,10 +6,6 @@
 # the pointer but the form's).
 # $1 is the build folder.
 # Budget: 60 s
-# Runs alone: on a machine loaded by the other checks the toolbar, once floating, sometimes stays where it
-# first floated and does not follow the rest of the drag (motion that arrives while its new window is being
-# made is lost). That is a fault of the bars' drag, still open; alone the check passes every time.
-# Serial
 set -u
 BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)

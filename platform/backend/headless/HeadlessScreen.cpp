@@ -193,6 +193,13 @@ COLORREF HeadlessScreen::ScreenPixel(int x, int y) const {
     return RGB(clamp(r), clamp(g), clamp(b));
 }
 
+bool HeadlessScreen::PointerPosition(TPoint* point) {
+    if (!FPointer || !point)
+        return false;
+    *point = *FPointer;
+    return true;
+}
+
 void HeadlessScreen::Present(HWND hwnd, const TRect&) {
     std::lock_guard<std::mutex> guard(FLock);
     for (auto& [w, n] : FPresents)

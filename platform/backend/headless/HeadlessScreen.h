@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
     void ScriptAdvance(win::ManualClock& clock, uint64_t ms);
     size_t ScriptLeft() const;
 
+    // A pointer the screen reports (GetScreenCursorPos) apart from the input it delivered, as a busy desktop's
+    // pointer runs ahead of its motion events; nullopt (the default) reports none.
+    void SetPointer(std::optional<TPoint> pointer) { FPointer = pointer; }
+
     // How long a wait with nothing scripted gives other threads to post something before it fails.
     void SetStallGraceMs(uint32_t ms) { FGraceMs = ms; }
 
@@ -100,6 +105,7 @@ public:
     void Beep(win::UINT type) override { FBeeps.push_back(type); }
     void PlaySound(const std::string& sound, win::DWORD flags) override { FSounds.push_back({sound, flags}); }
     void Present(win::HWND hwnd, const TRect& dirty) override;
+    bool PointerPosition(TPoint* point) override;
     bool FileDialog(const win::FileDialogRequest& request, win::FileDialogResult* result) override;
     bool ColorDialog(const win::ColorDialogRequest& request, win::ColorDialogResult* result) override;
 
@@ -118,6 +124,7 @@ private:
     std::vector<std::pair<win::HWND, int>> FPresents;
     int FDepth = 32;
     bool FComposited = true;
+    std::optional<TPoint> FPointer;
     uint32_t FGraceMs = 200;
     win::IScreenBackend* FPrevious = nullptr;
 };

@@ -1026,6 +1026,14 @@ void QtScreen::CaptureChanged(HWND hwnd) {
             w->setMouseGrabEnabled(h == top);
 }
 
+bool QtScreen::PointerPosition(TPoint* point) {
+    if (!qApp || !point)
+        return false;
+    const QPoint at = QCursor::pos();
+    *point = TPoint{at.x(), at.y()};
+    return true;
+}
+
 void QtScreen::Beep(UINT) {
     QApplication::beep();
 }

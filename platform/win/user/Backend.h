@@ -47,6 +47,9 @@ public:
     virtual void Present(HWND hwnd, const TRect& dirty) {}
     virtual void CursorChanged(HCURSOR cursor) {}
     virtual void CaptureChanged(HWND hwnd) {}
+    // Where the pointer is now, asked of the screen itself rather than taken from the input it delivered;
+    // false when the screen cannot tell (then the last input's position stands).
+    virtual bool PointerPosition(TPoint* point) { return false; }
     // The sound calls, recorded by test backends. A sound is its alias or file name (empty for one played
     // from memory) with the flags PlaySound was given.
     virtual void Beep(UINT type) {}

@@ -714,6 +714,14 @@ BOOL GetCursorPos(TPoint* point) {
     return TRUE;
 }
 
+BOOL GetScreenCursorPos(TPoint* point) {
+    if (!point)
+        return FALSE;
+    if (ScreenBackend().PointerPosition(point))
+        return TRUE;
+    return GetCursorPos(point);
+}
+
 BOOL SetCursorPos(int x, int y) {
     QueueMouseInput(MouseAction::Move, {x, y});
     return TRUE;

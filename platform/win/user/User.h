@@ -226,6 +226,10 @@ BOOL SetKeyboardState(const BYTE* state);
 int16_t VkKeyScan(char ch);
 UINT MapVirtualKey(UINT code, UINT mapType);
 BOOL GetCursorPos(TPoint* point);
+// The pointer's position as the screen tells it now: unlike GetCursorPos, which gives where the last input
+// the window system took put it, this also sees motion still on its way or lost on a busy desktop. Falls
+// back to GetCursorPos on a screen that cannot tell.
+BOOL GetScreenCursorPos(TPoint* point);
 BOOL SetCursorPos(int x, int y);
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT ms);
