@@ -139,6 +139,10 @@ vcl::TForm* TxbBarManager::BuildResetForm() {
         vcl::TReader reader(&stream);
         reader.SetReadAlone(true);
         reader.ReadRootComponent(form.get());
+        // A bar's placed dock is the form's, outside the text: the copy's bar keeps its name.
+        for (const vcl::TReader::TUnsetReference& unset : reader.GetUnsetReferences())
+            if (auto* bar = dynamic_cast<TxbBar*>(unset.Instance))
+                bar->SetDesignDockName(unset.Property, unset.Name);
     }
     if (TxbBarManager* copy = ResetCopyOf(form.get(), this)) {
         copy->SetStoreInIniFile(false);

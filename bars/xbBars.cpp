@@ -414,6 +414,13 @@ void TxbBar::SetDockedDockControl(TxbDockControl* value) {
         manager->Modified();
 }
 
+void TxbBar::SetDesignDockName(const std::string& property, const std::string& name) {
+    if (property == "DockControl")
+        FDesignDockControl = name;
+    else if (property == "DockedDockControl")
+        FDesignDockedDockControl = name;
+}
+
 void TxbBar::SetDockedDockingStyle(TxbBarDockingStyle value) {
     FDockedDockingStyle = value;
     if (TxbBarManager* manager = GetBarManager())
@@ -595,6 +602,19 @@ void TxbBar::Assign(vcl::TPersistent* source) {
         return;
     }
     TxbBarManager* manager = GetBarManager();
+    TxbDockControl* dock = other->FDockControl;
+    TxbDockControl* docked = other->FDockedDockControl;
+    if (manager && manager->IsResetting()) {
+        // The design's placed docks are the owner form's docks of the names the copy kept.
+        vcl::TComponent* form = manager->GetOwnerForm();
+        auto formDock = [form](const std::string& name) -> TxbDockControl* {
+            return form && !name.empty() ? dynamic_cast<TxbDockControl*>(form->FindComponent(name)) : nullptr;
+        };
+        if (!dock)
+            dock = formDock(other->FDesignDockControl);
+        if (!docked)
+            docked = formDock(other->FDesignDockedDockControl);
+    }
     SetAllowClose(other->FAllowClose);
     SetAllowCustomizing(other->FAllowCustomizing);
     SetAllowQuickCustomizing(other->FAllowQuickCustomizing);
@@ -602,7 +622,7 @@ void TxbBar::Assign(vcl::TPersistent* source) {
     SetCaption(other->FCaption);
     if (manager && manager->GetComponentState().Contains(vcl::csUpdating))
         SetName(other->FName);
-    SetDockedDockControl(other->FDockedDockControl);
+    SetDockedDockControl(docked);
     SetDockedDockingStyle(other->FDockedDockingStyle);
     SetDockedLeft(other->FDockedLeft);
     SetDockedTop(other->FDockedTop);
@@ -618,7 +638,7 @@ void TxbBar::Assign(vcl::TPersistent* source) {
     SetRotateWhenVertical(other->FRotateWhenVertical);
     SetRow(other->FRow);
     SetWholeRow(other->FWholeRow);
-    SetDockingStyleAndControl(other->GetDockingStyle(), other->FDockControl);
+    SetDockingStyleAndControl(other->GetDockingStyle(), dock);
     SetUseRecentItems(other->FUseRecentItems);
     SetUseRestSpace(other->FUseRestSpace);
     SetColor(other->FColor);

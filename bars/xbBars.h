@@ -107,6 +107,10 @@ public:
     void SetDockControl(TxbDockControl* value);
     TxbDockControl* GetDockedDockControl() const { return FDockedDockControl; }
     void SetDockedDockControl(TxbDockControl* value);
+    // A bar of a reset copy keeps the names of the placed docks its design gives for DockControl and
+    // DockedDockControl: they are the form's, outside the manager's text, so the copy read alone holds none of
+    // them. A full reset takes the owner form's docks of those names.
+    void SetDesignDockName(const std::string& property, const std::string& name);
     TxbBarDockingStyle GetDockedDockingStyle() const;
     void SetDockedDockingStyle(TxbBarDockingStyle value);
     int32_t GetDockedLeft() const { return FDockedLeft; }
@@ -187,6 +191,7 @@ private:
     vcl::TColor FColor = vcl::clDefault;
     TxbDockControl* FDockControl = nullptr;
     TxbDockControl* FDockedDockControl = nullptr;
+    std::string FDesignDockControl, FDesignDockedDockControl;
     TxbBarDockingStyle FDockedDockingStyle = dsTop;
     int32_t FDockedLeft = 0, FDockedTop = 0;
     TxbBarDockingStyle FDockingStyle = dsNone;

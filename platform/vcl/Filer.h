@@ -189,6 +189,14 @@ public:
     // dropped), so that none of the form's handlers can run for the components read.
     void SetReadAlone(bool value) { FReadAlone = value; }
     bool GetReadAlone() const { return FReadAlone; }
+    // The references a text read alone named but left unset: the instance, its property and the name, so that
+    // the caller can look them up where it knows to.
+    struct TUnsetReference {
+        TPersistent* Instance;
+        std::string Property;
+        std::string Name;
+    };
+    const std::vector<TUnsetReference>& GetUnsetReferences() const { return FUnsetReferences; }
 
 private:
     struct TFixup {
@@ -208,6 +216,7 @@ private:
     TComponent* FOwner = nullptr;
     TComponent* FParent = nullptr;
     std::vector<TFixup> FFixups;
+    std::vector<TUnsetReference> FUnsetReferences;
     std::vector<TComponent*> FLoaded;
     std::vector<TComponent*> FCreated;
     std::vector<TComponent*>* FLoadedList = nullptr;

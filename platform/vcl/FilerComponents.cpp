@@ -435,8 +435,10 @@ void TReader::FixupReferences() {
         if (FReadAlone && target && target != FRoot &&
             std::find(FLoaded.begin(), FLoaded.end(), target) == FLoaded.end())
             target = nullptr;
-        if (!target && FReadAlone)
+        if (!target && FReadAlone) {
+            FUnsetReferences.push_back({f.Instance, f.Prop->Name, f.Name});
             continue;
+        }
         if (!target)
             PropertyError(f.Instance, f.Prop->Name, "Unresolved reference to '" + f.Name + "'");
         try {

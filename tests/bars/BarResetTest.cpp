@@ -129,6 +129,35 @@ TEST_F(BarResetTest, AFullResetTakesTheWholeBarBackOneOnRowIncluded) {
     EXPECT_EQ(Tools->GetControl()->GetDockingStyle(), dsTop);
 }
 
+// The placed dock a bar's design names is the form's, outside the manager's part of the layout: the full reset
+// finds it on the form, so the bar goes back into it, on its row, instead of floating.
+TEST_F(BarResetTest, AFullResetTakesABarBackIntoItsPlacedDock) {
+    Manager->SetUseFullReset(true);
+    auto* dock = dynamic_cast<TxbDockControl*>(Reset->FindComponent("Dock1"));
+    TxbBar* placed = Manager->FindBarByName("Placed");
+    ASSERT_NE(dock, nullptr);
+    ASSERT_NE(placed, nullptr);
+    ASSERT_EQ(placed->GetDockControl(), dock);
+    ASSERT_NE(placed->GetControl(), nullptr);
+    const int32_t row = placed->GetRow(), dockRow = placed->GetControl()->GetDockRowIndex();
+    placed->SetDockingStyle(dsNone);
+    placed->SetDockedDockControl(nullptr);
+    placed->SetRow(row + 3);
+    DrainMessages();
+    ASSERT_EQ(placed->GetDockControl(), nullptr);
+    placed->Reset();
+    DrainMessages();
+    EXPECT_EQ(placed->GetDockControl(), dock);
+    EXPECT_EQ(placed->GetDockingStyle(), dsLeft);
+    EXPECT_EQ(placed->GetDockedDockControl(), dock);
+    EXPECT_EQ(placed->GetRow(), row);
+    ASSERT_NE(placed->GetControl(), nullptr);
+    EXPECT_EQ(placed->GetControl()->GetDockRowIndex(), dockRow);
+    EXPECT_EQ(placed->GetControl()->GetDockControl(), dock);
+    EXPECT_EQ(placed->GetControl()->GetParent(), dock);
+    EXPECT_TRUE(placed->GetVisible());
+}
+
 TEST_F(BarResetTest, ARunTimeBarCannotResetAndABarBeyondTheDesignIsLeftAlone) {
     TxbBar* added = Manager->GetBars()->Add();
     added->GetItemLinks()->Add()->SetItem(Item("bOpen"));

@@ -599,6 +599,14 @@ TEST_F(FormReader, ATextReadAloneLeavesReferencesOutsideItUnsetAndBindsNoEvents)
     EXPECT_FALSE(p->OnChange);
     EXPECT_FALSE(q->OnChange);
     EXPECT_EQ(FrtWriteText(form).find("OnChange"), std::string::npos);
+    // The reader tells which references it left unset, in the order read.
+    const auto& unset = reader.GetUnsetReferences();
+    ASSERT_EQ(unset.size(), 2u);
+    EXPECT_EQ(unset[0].Instance, p);
+    EXPECT_EQ(unset[0].Property, "Buddy");
+    EXPECT_EQ(unset[0].Name, "OtherForm.OkButton");
+    EXPECT_EQ(unset[1].Instance, q);
+    EXPECT_EQ(unset[1].Name, "Nobody");
     form->Free();
     other->Free();
 }
