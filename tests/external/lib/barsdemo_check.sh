@@ -16,6 +16,7 @@
 
 BARS_W=1024 BARS_H=768 BARS_PX=1020 BARS_PY=760
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/cleanup.sh"
 
 barsdemo_need() {
     xvfb_need
@@ -31,6 +32,7 @@ barsdemo_setup() {
     BARS_WORK=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-barsdemo.XXXXXX") || exit 1
     BARS_PID=""
     trap 'barsdemo_stop; rm -rf "$BARS_WORK"' EXIT
+    cleanup_on_signals
     export XDG_RUNTIME_DIR=$BARS_WORK/runtime XDG_CONFIG_HOME=$BARS_WORK/config
     mkdir -p -m 700 "$XDG_RUNTIME_DIR" && mkdir -p "$XDG_CONFIG_HOME"
 }

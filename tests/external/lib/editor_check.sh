@@ -44,6 +44,7 @@ editor_need() {
 editor_setup() {
     EDITOR_WORK=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-editor.XXXXXX") || exit 1
     trap 'editor_stop; rm -rf "$EDITOR_WORK"' EXIT
+    cleanup_on_signals
     export XDG_CONFIG_HOME=$EDITOR_WORK/config
     export XDG_RUNTIME_DIR=$EDITOR_WORK/runtime
     mkdir -p "$XDG_CONFIG_HOME" && mkdir -p -m 700 "$XDG_RUNTIME_DIR"

@@ -7,6 +7,8 @@
 # the files that check reads, and corpus.log, the commands that made them. It is made again when this file or
 # the programs that make it change; a check run by hand makes it too when it is missing or stale.
 
+source "$(dirname "${BASH_SOURCE[0]}")/cleanup.sh"
+
 # gif_need TOOL...: skips the check (exit 77) when one of the tools is not installed.
 gif_need() {
     local tool
@@ -19,6 +21,7 @@ gif_need() {
 gif_workdir() {
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-$1.XXXXXX")
     trap 'rm -rf "$WORK"' EXIT
+    cleanup_on_signals
     cd "$WORK" || exit 1
     failures=0
 }

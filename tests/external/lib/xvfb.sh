@@ -14,6 +14,7 @@
 # after it. It also ends when the shell is killed outright (see xvfb_start). Never start Xvfb or xvfb-run any other way in a check.
 
 XVFB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$XVFB_LIB_DIR/cleanup.sh"
 
 # xvfb_need: skips the check when the server is not installed.
 xvfb_need() {
@@ -36,6 +37,7 @@ xvfb_start() {
         3>"$XVFB_DIR/display" >"$XVFB_DIR/server.log" 2>&1 &
     XVFB_PID=$!
     xvfb_chain_exit_trap
+    cleanup_on_signals
     local waited=0 limit=$((${XVFB_WAIT:-30} * 10)) number=""
     while :; do
         # The number is written whole, followed by a newline, once the server listens.
