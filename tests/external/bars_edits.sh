@@ -50,7 +50,6 @@ read -r list geometry px py < <(new_popup "$before") || barsdemo_fail "a click o
     barsdemo_fail "the list is ${geometry}+$px+$py, the render's ${lw}x$lh+$lx+$ly"
 echo "combo: list $list at ${geometry}+$px+$py, below the combo"
 xdotool mousemove "$BARS_PX" "$BARS_PY"
-sleep 0.3
 barsdemo_compare_pixels drop "cbPick/"
 [ "$BARS_POINTS" -eq 3 ] || barsdemo_fail "the render printed $BARS_POINTS entry points"
 echo "pixels: the grab equals the render at the 3 entries' centres"

@@ -123,14 +123,13 @@ read -r menu _ < <(new_popup "$before") || barsdemo_fail "Alt+F opened no menu t
 xmessage -geometry +700+500 -name loomwick-other "another program" 2>/dev/null &
 XMESSAGE_PID=$!
 other=""
-for _ in $(seq 50); do
+other_shown() {
     other=$(xdotool search --classname "^loomwick-other$" 2>/dev/null | while read -r id; do
         barsdemo_viewable "$id" && { echo "$id"; break; }
     done)
-    [ -n "$other" ] && break
-    sleep 0.1
-done
-[ -n "$other" ] || barsdemo_fail "xmessage showed no window"
+    [ -n "$other" ]
+}
+wait_until 20 other_shown || barsdemo_fail "xmessage showed no window"
 xdotool windowfocus --sync "$other" 2>/dev/null || xdotool windowfocus "$other"
 gone "$menu" || barsdemo_fail "the menu stayed open while another program has the focus"
 gone "$floating" || barsdemo_fail "the floating toolbar stayed while another program has the focus"

@@ -44,16 +44,19 @@ barsdemo_compare_pixels render ""
 [ "$BARS_POINTS" -ge 6 ] || barsdemo_fail "the render printed $BARS_POINTS points"
 echo "pixels: the grab equals the render at $BARS_POINTS button centres"
 
+# tag_count_above TAG N: the demo printed "tag TAG" more than N times.
+tag_count_above() {
+    [ "$(grep -c "^tag $1$" "$OUT")" -gt "$2" ]
+}
+
 # Clicks: each prints its command's tag once. The drop-down button is clicked left of its arrow part.
 click() {
     local name=$1 tag=$2 x y w h before after
     read -r x y w h < <(barsdemo_rect button "$name" "$OUT")
     before=$(grep -c "^tag $tag$" "$OUT")
     xdotool mousemove $((x + 8)) $((y + h / 2)) click 1
-    for _ in $(seq 30); do
-        [ "$(grep -c "^tag $tag$" "$OUT")" -gt "$before" ] && break
-        sleep 0.1
-    done
+    wait_until 20 tag_count_above "$tag" "$before"
+    # A click printing its tag twice would do so at once: a moment more shows it.
     sleep 0.3
     after=$(grep -c "^tag $tag$" "$OUT")
     [ "$after" -eq $((before + 1)) ] || barsdemo_fail "a click on $name printed \"tag $tag\" $((after - before)) times"

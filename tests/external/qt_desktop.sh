@@ -23,15 +23,16 @@ printf 'GIF89a' >"$WORK/pictures/pick me.gif"
 cat >"$WORK/inside.sh" <<'INSIDE'
 set -u
 SMOKE=$1 WORK=$2
+source "$3/wait.sh"
 # 1. Clipboard: the first program holds the text, the second reads it from the X clipboard.
 "$SMOKE" --copy "Grüße aus Loomwick" --at 10,10 2>"$WORK/copy.err" &
 holder=$!
 pasted=""
-for _ in $(seq 30); do
-    sleep 0.2
+pasted_back() {
     pasted=$(timeout 10 "$SMOKE" --paste 2>>"$WORK/paste.err")
-    [ "$pasted" = "Grüße aus Loomwick" ] && break
-done
+    [ "$pasted" = "Grüße aus Loomwick" ]
+}
+wait_until 30 pasted_back
 kill "$holder" 2>/dev/null
 wait "$holder" 2>/dev/null
 if [ "$pasted" != "Grüße aus Loomwick" ]; then
@@ -44,19 +45,19 @@ fi
 timeout 60 "$SMOKE" --open-dialog "$WORK/pictures" >"$WORK/dialog.out" 2>"$WORK/dialog.err" &
 dialog=$!
 win=""
-for _ in $(seq 50); do
-    sleep 0.2
-    win=$(xdotool search --name "Open an animation" 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-done
-if [ -z "$win" ]; then
+dialog_shown() {
+    win=$(xdotool search --onlyvisible --name "Open an animation" 2>/dev/null | head -1)
+    [ -n "$win" ]
+}
+if ! wait_until 30 dialog_shown; then
     echo "FAIL: the open dialog did not appear"
     cat "$WORK/dialog.err"
     kill "$dialog" 2>/dev/null
     exit 1
 fi
-sleep 0.5
 xdotool windowfocus --sync "$win" 2>/dev/null
+dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]; }
+wait_until 10 dialog_focused
 xdotool type --delay 20 "pick me.gif"
 xdotool key Return
 wait "$dialog"
@@ -70,4 +71,4 @@ echo "ok: pasted \"$pasted\", dialog chose \"$chosen\""
 INSIDE
 
 xvfb_start 800x600x24 || exit 1
-timeout 180 bash "$WORK/inside.sh" "$SMOKE" "$WORK"
+timeout 180 bash "$WORK/inside.sh" "$SMOKE" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"

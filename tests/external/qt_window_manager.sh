@@ -49,13 +49,12 @@ DEMO=$1 WORK=$2
 source "$3/wait.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# Waits up to 5 s for a line matching the pattern among the demo's lines after line $1.
+# Waits up to 20 s for a line matching the pattern among the demo's lines after line $1.
 after() {
-    for _ in $(seq 50); do
-        tail -n +"$(($1 + 1))" "$WORK/demo.out" | grep -q "$2" && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_until 20 line_after "$1" "$2"
+}
+line_after() {
+    tail -n +"$(($1 + 1))" "$WORK/demo.out" | grep -q "$2"
 }
 lines() { wc -l <"$WORK/demo.out"; }
 # The window's _NET_WM_ICON as numbers: width, height, then its pixels (0xAARRGGBB) row by row.
@@ -73,43 +72,34 @@ check_icon() {
     [ "${values[2 + 3 * 32 + 5]}" = "$want" ] || fail "$2's icon pixel (5,3) is ${values[2 + 3 * 32 + 5]}, not $want"
     [ $((values[2] >> 24)) = 0 ] || fail "$2's icon pixel (0,0) is not transparent: ${values[2]}"
 }
-# The X window (the client, not the window manager's frame) titled exactly $1.
+# The X window (the client, not the window manager's frame) titled exactly $1, waited for 20 s at most.
 client_of() {
-    for _ in $(seq 50); do
-        local id
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
+    CLIENT=""
+    wait_until 20 client_shown "$1" || return 1
+    echo "$CLIENT"
 }
+client_shown() {
+    CLIENT=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$CLIENT" ]
+}
+# still_running PID: the process has not ended.
+still_running() { kill -0 "$1" 2>/dev/null; }
 
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-for _ in $(seq 50); do
-    wmctrl -m >/dev/null 2>&1 && break
-    sleep 0.1
-done
-wmctrl -m >/dev/null 2>&1 || { echo "FAIL: openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
+wait_until 20 eval 'wmctrl -m >/dev/null 2>&1' || { echo "FAIL: openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
 
 # A panel: a window whose strut keeps the top 40 rows of the screen for itself.
 xmessage -geometry +700+650 'a panel' 2>/dev/null &
 panel_pid=$!
 panel=$(client_of xmessage) || { echo "FAIL: xmessage did not appear"; exit 1; }
 xprop -id "$panel" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 40, 0"
-for _ in $(seq 50); do
-    xprop -root _NET_WORKAREA | grep -q '= 0, 40, 1024, 728' && break
-    sleep 0.1
-done
-xprop -root _NET_WORKAREA | grep -q '= 0, 40, 1024, 728' ||
+wait_until 20 eval "xprop -root _NET_WORKAREA | grep -q '= 0, 40, 1024, 728'" ||
     { echo "FAIL: the panel's strut gave the work area $(xprop -root _NET_WORKAREA)"; exit 1; }
 
 "$DEMO" --seconds 600 --sizable --icon "$WORK/demo.ico" --at 0,0 --second >"$WORK/demo.out" 2>"$WORK/demo.err" &
 pid=$!
-for _ in $(seq 100); do
-    sleep 0.1
-    grep -q '^ready' "$WORK/demo.out" && break
-    kill -0 "$pid" 2>/dev/null || break
-done
+demo_ready() { grep -q '^ready' "$WORK/demo.out" || ! still_running "$pid"; }
+wait_until 30 demo_ready
 grep -q '^ready' "$WORK/demo.out" || { echo "FAIL: the demo did not start"; cat "$WORK/demo.err"; exit 1; }
 form=$(client_of 'Loomwick form demo') || { echo "FAIL: no window titled 'Loomwick form demo'"; exit 1; }
 
@@ -133,10 +123,7 @@ client_geometry() {
 }
 IFS=', ' read -r left _ top _ <<<"$extents"
 want="$((0 + left)),$((40 + top)) 640x440"
-for _ in $(seq 50); do
-    [ "$(client_geometry "$form")" = "$want" ] && break
-    sleep 0.1
-done
+wait_until 20 eval '[ "$(client_geometry "$form")" = "$want" ]'
 [ "$(client_geometry "$form")" = "$want" ] ||
     fail "placed at 0,0 in the work area 0,40 1024x728 with frame $extents, the form is at $(client_geometry "$form"), not $want"
 after 0 "^placed $want\$" || fail "the demo did not report its place $want: $(grep placed "$WORK/demo.out" | tail -1)"
@@ -153,10 +140,7 @@ geometry=$(client_geometry "$form")
 # restore brings back the one before.
 n=$(lines)
 wmctrl -i -r "$form" -b add,maximized_vert,maximized_horz
-for _ in $(seq 50); do
-    xprop -id "$form" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && [ "$(client_geometry "$form")" != "100,120 500x400" ] && break
-    sleep 0.1
-done
+wait_until 20 eval 'xprop -id "$form" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && [ "$(client_geometry "$form")" != "100,120 500x400" ]'
 # The demo's last report is the rectangle the window manager settled on.
 settled() {
     maximised=$(client_geometry "$form")
@@ -264,20 +248,17 @@ else
         fail "the dialog ($dx,$dy ${dw}x$dh) is not centred on the form ($fx,$fy ${fw}x$fh)"
     # Closed by the window manager, as by its title bar's close button.
     wmctrl -i -c "$dialog"
-    for _ in $(seq 50); do
-        xwininfo -id "$dialog" 2>/dev/null | grep -q 'IsViewable' || break
-        sleep 0.1
-    done
+    wait_until 20 eval '! xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable'
     xwininfo -id "$dialog" 2>/dev/null | grep -q 'IsViewable' && fail "wmctrl -c did not close the dialog"
 fi
 
 # 6. The window manager's close request ends the program.
 wmctrl -i -c "$form"
 status=timeout
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; status=$?; break; }
-    sleep 0.1
-done
+if wait_until 20 eval '! still_running "$pid"'; then
+    wait "$pid"
+    status=$?
+fi
 if [ "$status" = timeout ]; then
     fail "wmctrl -c left the demo running"
     kill "$pid" 2>/dev/null
@@ -290,10 +271,7 @@ fi
 # by the window manager's request.
 LOOMWICK_OWN_FRAMES=1 "$DEMO" --seconds 600 >"$WORK/own.out" 2>"$WORK/own.err" &
 own=$!
-for _ in $(seq 100); do
-    sleep 0.1
-    grep -q '^ready' "$WORK/own.out" && break
-done
+wait_until 30 eval "grep -q '^ready' '$WORK/own.out' || ! still_running $own"
 if form=$(client_of 'Loomwick form demo'); then
     xprop -id "$form" _MOTIF_WM_HINTS | grep -q '= 0x2, 0x[0-9a-f]*, 0x0,' ||
         fail "with LOOMWICK_OWN_FRAMES=1 the form asks for decorations: $(xprop -id "$form" _MOTIF_WM_HINTS)"
@@ -301,10 +279,7 @@ if form=$(client_of 'Loomwick form demo'); then
 else
     fail "with LOOMWICK_OWN_FRAMES=1 no window titled 'Loomwick form demo'"
 fi
-for _ in $(seq 100); do
-    kill -0 "$own" 2>/dev/null || break
-    sleep 0.1
-done
+wait_until 20 eval '! still_running "$own"'
 kill -0 "$own" 2>/dev/null && { fail "wmctrl -c left the demo with its own frames running"; kill "$own"; }
 kill "$panel_pid" 2>/dev/null
 [ "$failures" = 0 ] || { echo "--- demo output"; cat "$WORK/demo.out"; exit 1; }

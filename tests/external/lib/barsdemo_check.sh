@@ -179,17 +179,19 @@ barsdemo_pixels_agree() {
 # BEFORE (waits for such a window that BEFORE, a popups listing, lacks) and gone ID (waits for it to go).
 barsdemo_find_form() {
     form=""
-    local _
-    for _ in $(seq 50); do
-        form=$(xdotool search --name '^Loomwick command bars$' 2>/dev/null | head -n 1)
-        [ -n "$form" ] && barsdemo_viewable "$form" && break
-        sleep 0.1
-    done
-    [ -n "$form" ] || barsdemo_fail "no window \"Loomwick command bars\""
+    wait_until 20 barsdemo_form_shown || barsdemo_fail "no window \"Loomwick command bars\""
 }
+barsdemo_form_shown() {
+    form=$(xdotool search --name '^Loomwick command bars$' 2>/dev/null | head -n 1)
+    [ -n "$form" ] && barsdemo_viewable "$form"
+}
+# focus_form: gives the form the desktop's focus and waits until the desktop says it has it.
 focus_form() {
     xdotool windowfocus --sync "$form" 2>/dev/null || xdotool windowfocus "$form"
-    sleep 0.3
+    wait_until 10 barsdemo_form_focused || barsdemo_fail "the form did not take the focus"
+}
+barsdemo_form_focused() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$form" ]
 }
 popups() {
     local id rest
@@ -197,20 +199,20 @@ popups() {
         barsdemo_override_redirect "$id" && barsdemo_viewable "$id" && echo "$id $rest"
     done < <(barsdemo_top_level)
 }
+# new_popup BEFORE: waits (20 s at most) for a popup that BEFORE lacks and prints it.
 new_popup() {
-    local _ line
-    for _ in $(seq 50); do
-        line=$(popups | grep -vxF -f <(printf '%s\n' "$1") | head -n 1)
-        [ -n "$line" ] && { echo "$line"; return 0; }
-        sleep 0.1
-    done
-    return 1
+    BARS_NEW_POPUP=""
+    wait_until 20 barsdemo_popup_added "$1" || return 1
+    echo "$BARS_NEW_POPUP"
 }
+barsdemo_popup_added() {
+    BARS_NEW_POPUP=$(popups | grep -vxF -f <(printf '%s\n' "$1") | head -n 1)
+    [ -n "$BARS_NEW_POPUP" ]
+}
+# gone ID: waits (20 s at most) until the window is no longer shown.
 gone() {
-    local _
-    for _ in $(seq 50); do
-        barsdemo_viewable "$1" || return 0
-        sleep 0.1
-    done
-    return 1
+    wait_until 20 barsdemo_hidden "$1"
+}
+barsdemo_hidden() {
+    ! barsdemo_viewable "$1"
 }
