@@ -2,11 +2,17 @@
 # BMP reading checked against ImageMagick's decoder. ImageMagick and ffmpeg write a small corpus in every
 # BMP layout they offer (header versions, 1 to 32 bits, RLE8, bit fields); tools/picdump must give the same
 # RGBA pixels as `convert FILE -depth 8 RGBA:-` for each file.
-# Usage: bmp_imagemagick.sh BUILD_DIR. Exits 77 when a tool is missing.
-# Budget: 300 s
+# Usage: bmp_imagemagick.sh BUILD_DIR [PART]: the part is a share of the corpus (all of it without one): the
+# older headers (BMP2, BMP3), the version 5 header with its bit-field subtypes, ffmpeg's files.
+# Exits 77 when a tool is missing.
+# Parts: bmp3 bmp5 ffmpeg
+# Budget: 120 s
 set -u
 
-build=$(cd "${1:?usage: bmp_imagemagick.sh BUILD_DIR}" && pwd) || exit 1
+build=$(cd "${1:?usage: bmp_imagemagick.sh BUILD_DIR [PART]}" && pwd) || exit 1
+part=${2:-all}
+# wanted PART: the run makes that part's files.
+wanted() { [[ $part == all || $part == "$1" ]]; }
 picdump=$build/tools/picdump
 command -v convert >/dev/null 2>&1 || { echo "skip: ImageMagick's convert is missing"; exit 77; }
 [[ -x $picdump ]] || { echo "skip: $picdump is not built"; exit 77; }
@@ -30,23 +36,27 @@ im() { # name, then convert arguments ending in the output prefix
     shift
     if convert "$@" "$name" 2>/dev/null; then made+=("${name#*:}"); else echo "note: convert could not make $name"; fi
 }
-im BMP3:im-rgb24.bmp src.png -type TrueColor
-im BMP2:im-os2-24.bmp src.png -type TrueColor
-im BMP3:im-pal8.bmp src.png -colors 200 -type Palette
-im BMP3:im-pal4.bmp src.png -colors 14 -type Palette
-im BMP3:im-mono.bmp src.png -monochrome
-im BMP3:im-gray.bmp src.png -colorspace Gray -type Grayscale
-im BMP3:im-rle8.bmp src.png -colors 30 -type Palette -compress RLE
-im BMP2:im-os2-pal8.bmp src.png -colors 100 -type Palette
-im BMP:im-v5-rgb.bmp src.png -type TrueColor
-im BMP:im-v5-alpha.bmp alpha.png -type TrueColorAlpha
-im BMP:im-v5-pal.bmp src.png -colors 60 -type Palette
-im BMP3:im-v3-alpha.bmp alpha.png -type TrueColorAlpha
-for subtype in RGB565 RGB555 ARGB4444 ARGB1555 RGBA5551; do
-    im "BMP:im-$subtype.bmp" src.png -define bmp:subtype=$subtype
-done
+if wanted bmp3; then
+    im BMP3:im-rgb24.bmp src.png -type TrueColor
+    im BMP2:im-os2-24.bmp src.png -type TrueColor
+    im BMP3:im-pal8.bmp src.png -colors 200 -type Palette
+    im BMP3:im-pal4.bmp src.png -colors 14 -type Palette
+    im BMP3:im-mono.bmp src.png -monochrome
+    im BMP3:im-gray.bmp src.png -colorspace Gray -type Grayscale
+    im BMP3:im-rle8.bmp src.png -colors 30 -type Palette -compress RLE
+    im BMP2:im-os2-pal8.bmp src.png -colors 100 -type Palette
+    im BMP3:im-v3-alpha.bmp alpha.png -type TrueColorAlpha
+fi
+if wanted bmp5; then
+    im BMP:im-v5-rgb.bmp src.png -type TrueColor
+    im BMP:im-v5-alpha.bmp alpha.png -type TrueColorAlpha
+    im BMP:im-v5-pal.bmp src.png -colors 60 -type Palette
+    for subtype in RGB565 RGB555 ARGB4444 ARGB1555 RGBA5551; do
+        im "BMP:im-$subtype.bmp" src.png -define bmp:subtype=$subtype
+    done
+fi
 
-if ((have_ffmpeg)); then
+if wanted ffmpeg && ((have_ffmpeg)); then
     for fmt in bgra bgr24 rgb565le rgb555le rgb444le rgb8 bgr8 rgb4_byte bgr4_byte gray pal8 monob; do
         if ffmpeg -v error -y -i src.png -pix_fmt $fmt "ff-$fmt.bmp" 2>/dev/null; then
             made+=("ff-$fmt.bmp")
@@ -70,10 +80,10 @@ for f in "${made[@]}"; do
         fail=1
         continue
     fi
-    # picdump's PAM header ends with "ENDHDR\n"; the RGBA bytes follow.
-    size=$(identify -format '%w %h' "$f" 2>/dev/null | head -n1)
-    w=${size% *} h=${size#* }
-    bytes=$((w * h * 4))
+    # picdump's PAM header ends with "ENDHDR\n"; the RGBA bytes follow. The size is ours: a wrong one gives
+    # other bytes than ImageMagick's.
+    w=$(sed -n 's/^WIDTH //p;/^ENDHDR/q' "$f.pam") h=$(sed -n 's/^HEIGHT //p;/^ENDHDR/q' "$f.pam")
+    bytes=$((${w:-0} * ${h:-0} * 4))
     convert "$f" -depth 8 RGBA:"$f.im.rgba"
     tail -c "$bytes" "$f.pam" >"$f.ours.rgba"
     if cmp -s "$f.im.rgba" "$f.ours.rgba"; then
