@@ -278,6 +278,7 @@ public:
     bool GetLastMDIChildZoomed() const { return FLastMDIChildZoomed; }
     // The MDI branches of the owner form's messages; true when the message was taken.
     bool HandleMDIOwnerFormMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+    void PassSysColorChangeToMDIChildren();
     // The lone close button of the main menu bar (ShowCloseButton) was clicked: fires OnCloseButtonClick.
     virtual void DoCloseButtonClick();
     vcl::TNotifyEvent OnCloseButtonClick;

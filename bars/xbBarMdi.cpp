@@ -349,16 +349,19 @@ void TxbBarManager::DoCloseButtonClick() {
         OnCloseButtonClick(this);
 }
 
+// After the frame has taken the new colours, its children's managers take them.
+void TxbBarManager::PassSysColorChangeToMDIChildren() {
+    vcl::TCustomForm* form = FOwnerForm;
+    if (!form || form->GetFormStyle() != vcl::fsMDIForm)
+        return;
+    for (int32_t i = 0; i < form->GetMDIChildCount(); ++i)
+        if (TxbBarManager* child = GetBarManagerByForm(form->GetMDIChildren(i)); child && child != this)
+            child->HandleOwnerFormMessage(win::WM_SYSCOLORCHANGE, 0, 0);
+}
+
 bool TxbBarManager::HandleMDIOwnerFormMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
     vcl::TCustomForm* form = FOwnerForm;
     switch (message) {
-    case win::WM_SYSCOLORCHANGE:
-        // The children's managers take the new colours with the frame's.
-        if (form && form->GetFormStyle() == vcl::fsMDIForm)
-            for (int32_t i = 0; i < form->GetMDIChildCount(); ++i)
-                if (TxbBarManager* child = GetBarManagerByForm(form->GetMDIChildren(i)); child && child != this)
-                    child->HandleOwnerFormMessage(message, wParam, lParam);
-        return false;
     case win::WM_MDIACTIVATE:
         if (!IsMDIChildForm(form) || !form->HandleAllocated())
             return false;

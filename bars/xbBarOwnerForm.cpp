@@ -206,6 +206,7 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
         for (TxbBarControl* window : FloatingWindows(this))
             win::RedrawWindow(window->GetHandle(), nullptr, nullptr,
                               win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_ALLCHILDREN);
+        PassSysColorChangeToMDIChildren();
         return;
     }
     case win::WM_SETTINGCHANGE:

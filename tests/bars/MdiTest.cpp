@@ -9,6 +9,7 @@
 #include "bars/xbBarSubItem.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/Menus.h"
@@ -344,3 +345,22 @@ TEST_F(MdiBarsTest, AChildsKeysReachTheFramesManager) {
 }
 
 } // namespace
+
+TEST_F(MdiBarsTest, AColourChangeReachesTheFrameAndItsChildrensManagers) {
+    const auto faceColour = [](TxbBarManager* manager) {
+        win::LOGBRUSH brush{};
+        win::GetObject(manager->GetFlatFaceBrush(), sizeof(brush), &brush);
+        return brush.lbColor;
+    };
+    TxbBarManager* child = GetBarManagerByForm(Children[0]);
+    ASSERT_NE(child, nullptr);
+    const int element = win::COLOR_BTNFACE;
+    const win::COLORREF black = 0;
+    win::SetSysColors(1, &element, &black);
+    vcl::ScopeExit restore([]() noexcept { win::ResetSysColors(); });
+    win::SendMessage(Frame->GetHandle(), win::WM_SYSCOLORCHANGE, 0, 0);
+    // Black lightened by 16 percent towards white: 255 * 16 / 100 = 41 in each channel.
+    const win::COLORREF expected = win::RGB(41, 41, 41);
+    EXPECT_EQ(faceColour(FrameManager), expected);
+    EXPECT_EQ(faceColour(child), expected);
+}
