@@ -452,7 +452,7 @@ win::TSize GetThemedSizeGripSize(win::HDC dc) {
     return {size.cx + 2, size.cy + 2};
 }
 
-void DrawThemedSizeGrip(win::HDC dc, const win::TRect& rect, int corner) {
+win::TRect GetThemedSizeGripRect(win::HDC dc, const win::TRect& rect, int corner) {
     win::TSize size = GetThemedSizeGripSize(dc);
     bool right = corner == 1 || corner == 3;
     bool bottom = corner == 2 || corner == 3;
@@ -461,6 +461,14 @@ void DrawThemedSizeGrip(win::HDC dc, const win::TRect& rect, int corner) {
     grip.Right = grip.Left + size.cx;
     grip.Top = bottom ? rect.Bottom - size.cy : rect.Top;
     grip.Bottom = grip.Top + size.cy;
+    return grip;
+}
+
+void DrawThemedSizeGrip(win::HDC dc, const win::TRect& rect, int corner) {
+    win::TSize size = GetThemedSizeGripSize(dc);
+    bool right = corner == 1 || corner == 3;
+    bool bottom = corner == 2 || corner == 3;
+    const win::TRect grip = GetThemedSizeGripRect(dc, rect, corner);
     win::FillRect(dc, &grip, win::GetSysColorBrush(win::COLOR_BTNFACE));
     int w = size.cx - 2, h = size.cy - 2;
     if (w <= 0 || h <= 0)
@@ -510,6 +518,12 @@ void DrawDropDownCloseButton(win::HDC dc, const win::TRect& rect, bool hot, int 
 
 void PaintDropDownNonClient(win::HWND window, bool hasGripBar, bool flat, int corner, win::TRect& closeRect,
                             win::TRect& gripRect, bool closeHot, bool closePressed) {
+    PaintDropDownNonClient(window, hasGripBar, flat, corner, closeRect, gripRect, closeHot, closePressed,
+                           {lookandfeel::GetDropDownGripBarHeight(), false});
+}
+
+void PaintDropDownNonClient(win::HWND window, bool hasGripBar, bool flat, int corner, win::TRect& closeRect,
+                            win::TRect& gripRect, bool closeHot, bool closePressed, const TxbDropDownStrip& strip) {
     win::HDC dc = win::GetWindowDC(window);
     win::TRect windowRect;
     win::GetWindowRect(window, &windowRect);
@@ -523,7 +537,7 @@ void PaintDropDownNonClient(win::HWND window, bool hasGripBar, bool flat, int co
     closeRect = {};
     gripRect = {};
     if (hasGripBar) {
-        int height = lookandfeel::GetDropDownGripBarHeight();
+        int height = strip.Height;
         bool top = corner == 0 || corner == 1;
         win::TRect bar = r, line = r;
         if (top) {
@@ -537,7 +551,11 @@ void PaintDropDownNonClient(win::HWND window, bool hasGripBar, bool flat, int co
         }
         win::FillRect(dc, &line, frame);
         gripRect = bar;
-        lookandfeel::PaintSizeGrip(dc, gripRect, lookandfeel::TxbSizeGripCorner(corner));
+        if (strip.Themed) {
+            gripRect = GetThemedSizeGripRect(dc, bar, corner);
+            DrawThemedSizeGrip(dc, bar, corner);
+        } else
+            lookandfeel::PaintSizeGrip(dc, gripRect, lookandfeel::TxbSizeGripCorner(corner));
         win::ExcludeClipRect(dc, gripRect.Left, gripRect.Top, gripRect.Right, gripRect.Bottom);
         win::TRect closeArea = bar;
         bool gripRight = corner == 1 || corner == 3;
@@ -545,19 +563,25 @@ void PaintDropDownNonClient(win::HWND window, bool hasGripBar, bool flat, int co
             closeArea.Right = gripRect.Left;
         else
             closeArea.Left = gripRect.Right;
-        int side = win::GetSystemMetrics(win::SM_CXSIZE);
         closeRect = closeArea;
-        if (gripRight)
-            closeRect.Right = closeRect.Left + side;
-        else
-            closeRect.Left = closeRect.Right - side;
-        DrawDropDownCloseButton(dc, closeArea, closeHot, corner, flat, closePressed);
+        if (strip.Themed)
+            DrawThemedCloseButton(dc, closeRect, closeHot, corner, closePressed);
+        else {
+            int side = win::GetSystemMetrics(win::SM_CXSIZE);
+            if (gripRight)
+                closeRect.Right = closeRect.Left + side;
+            else
+                closeRect.Left = closeRect.Right - side;
+            DrawDropDownCloseButton(dc, closeArea, closeHot, corner, flat, closePressed);
+        }
         win::ExcludeClipRect(dc, closeRect.Left, closeRect.Top, closeRect.Right, closeRect.Bottom);
         win::FillRect(dc, &bar, win::GetSysColorBrush(win::COLOR_BTNFACE));
         auto style = win::DWORD(win::GetWindowLong(window, win::GWL_STYLE));
-        if (!top && (style & win::WS_HSCROLL) && (style & win::WS_VSCROLL)) {
+        if ((!top || strip.Themed) && (style & win::WS_HSCROLL) && (style & win::WS_VSCROLL)) {
             int sw = win::GetSystemMetrics(win::SM_CXVSCROLL), sh = win::GetSystemMetrics(win::SM_CYHSCROLL);
-            win::TRect square{r.Right - sw, bar.Top - 1 - sh, r.Right, bar.Top - 1};
+            // Between the scroll bars: above the strip's line, or at the window's bottom below a top strip.
+            const int32_t bottom = top ? r.Bottom : bar.Top - 1;
+            win::TRect square{r.Right - sw, bottom - sh, r.Right, bottom};
             win::FillRect(dc, &square, win::GetSysColorBrush(win::COLOR_BTNFACE));
         }
     }

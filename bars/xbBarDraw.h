@@ -92,11 +92,21 @@ win::TSize GetThemedCloseButtonSize(win::HDC dc);
 // height centred; rect becomes the button's rect.
 void DrawThemedCloseButton(win::HDC dc, win::TRect& rect, bool hot, int corner, bool pressed);
 win::TSize GetThemedSizeGripSize(win::HDC dc);
+// The rect DrawThemedSizeGrip fills in rect's corner.
+win::TRect GetThemedSizeGripRect(win::HDC dc, const win::TRect& rect, int corner);
 void DrawThemedSizeGrip(win::HDC dc, const win::TRect& rect, int corner);
 
 // Drop-down windows.
 void DrawDropDownCloseButton(win::HDC dc, const win::TRect& rect, bool hot, int corner, bool flat, bool pressed);
 void PaintDropDownNonClient(win::HWND window, bool hasGripBar, bool flat, int corner, win::TRect& closeRect,
                             win::TRect& gripRect, bool closeHot, bool closePressed);
+// The grip strip of a drop-down window: its height, and whether its size grip and close button are the
+// visual style's (then the corner square between two scroll bars is filled wherever the strip lies).
+struct TxbDropDownStrip {
+    int Height = 0;
+    bool Themed = false;
+};
+void PaintDropDownNonClient(win::HWND window, bool hasGripBar, bool flat, int corner, win::TRect& closeRect,
+                            win::TRect& gripRect, bool closeHot, bool closePressed, const TxbDropDownStrip& strip);
 
 } // namespace bars

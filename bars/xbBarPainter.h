@@ -968,6 +968,9 @@ public:
     int32_t CalcEditCaptionWidth(int32_t textWidth) const override { return textWidth + 11; }
     win::DWORD GetEditStyle() const override;
     bool IsFlatLike() const override { return true; }
+    void DrawDropDownNC(win::HWND window, bool hasGripBar, int32_t corner, win::TRect& closeRect,
+                        win::TRect& gripRect, bool closeHot, bool closePressed) const override;
+    int32_t GetGripStripHeight() const override;
 
     // Sizes the theme answers (the base's without a theme).
     int32_t GetGripBarWidth() const override;

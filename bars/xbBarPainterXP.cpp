@@ -108,6 +108,19 @@ win::TSize TxbBarItemControlXPPainter::GetCloseButtonSize() const {
     return PartSize(lookandfeel::teWindow, WP_SMALLCLOSEBUTTON, 1, TxbBarItemControlPainter::GetCloseButtonSize());
 }
 
+// The drop-down's grip strip holds the themed close button with 2 pixels above and below, and the themed
+// size grip with a pixel to spare.
+int32_t TxbBarItemControlXPPainter::GetGripStripHeight() const {
+    return std::max(GetThemedCloseButtonSize(nullptr).cy + 4, GetThemedSizeGripSize(nullptr).cy + 1);
+}
+
+void TxbBarItemControlXPPainter::DrawDropDownNC(win::HWND window, bool hasGripBar, int32_t corner,
+                                                win::TRect& closeRect, win::TRect& gripRect, bool closeHot,
+                                                bool closePressed) const {
+    PaintDropDownNonClient(window, hasGripBar, true, corner, closeRect, gripRect, closeHot, closePressed,
+                           {GetGripStripHeight(), true});
+}
+
 win::TSize TxbBarItemControlXPPainter::GetSizeGripSize(const TxbBarManager* manager) const {
     return PartSize(lookandfeel::teStatus, SP_GRIPPER, 0, TxbBarItemControlPainter::GetSizeGripSize(manager));
 }

@@ -238,4 +238,72 @@ TEST_F(XPPainterTest, HotAndCheckedButtonBordersTakeTheThemesBorderColour) {
     }
 }
 
+TEST_F(XPPainterTest, TheDropDownStripHoldsTheThemedCloseButtonAndSizeGrip) {
+    Engine->SetPartSize("ScrollBar", 10, -1, win::TS_TRUE, {15, 15}); // the grip: 17 by 17
+    Engine->SetPartSize("Window", 19, -1, win::TS_TRUE, {13, 16});
+    EXPECT_EQ(XPPainter()->GetGripStripHeight(), 16 + 4);
+    Engine->SetPartSize("Window", 19, -1, win::TS_TRUE, {13, 12});
+    EXPECT_EQ(XPPainter()->GetGripStripHeight(), 17 + 1);
+
+    const win::COLORREF closeFill = Rgb(200, 10, 10), boxFill = Rgb(10, 200, 10);
+    Engine->SetFillColor("Window", closeFill);
+    Engine->SetFillColor("ScrollBar", boxFill);
+    win::WNDCLASSEX wc{};
+    wc.lpfnWndProc = win::DefWindowProc;
+    wc.lpszClassName = "LoomwickXPDropDown";
+    win::RegisterClassEx(wc);
+    const int X = 700, Y = 100, W = 120, H = 150;
+    win::HWND window = win::CreateWindowEx(win::WS_EX_TOPMOST, "LoomwickXPDropDown", "",
+                                           win::WS_POPUP | win::WS_VISIBLE, X, Y, W, H, nullptr, nullptr, nullptr,
+                                           nullptr);
+    ASSERT_NE(window, nullptr);
+    DrainMessages();
+    auto at = [&](int x, int y) { return FScreen.ScreenPixel(X + x, Y + y); };
+    const win::COLORREF face = win::GetSysColor(win::COLOR_BTNFACE), shade = win::GetSysColor(win::COLOR_BTNSHADOW);
+    struct Case {
+        int Corner;
+        bool Hot, Pressed;
+        int State, LineY;
+        win::TRect Grip, Close;
+        win::TPoint GripMargin, BoxInside, StripRest;
+    } cases[] = {
+        // Bottom right: the strip's 18 rows above the frame, the grip one pixel in from the right, the close
+        // button at the strip's left with its 12 rows centred.
+        {3, true, false, 2, H - 1 - 18 - 1, {W - 19, H - 18, W - 2, H - 1}, {1, H - 16, 14, H - 4}, {W - 18, H - 17},
+         {W - 10, H - 10}, {50, H - 10}},
+        // Top left: the strip below the top frame, the close button at its right.
+        {0, true, true, 3, 19, {1, 1, 18, 18}, {W - 14, 4, W - 1, 16}, {17, 17}, {8, 8}, {50, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Corner);
+        Engine->ClearCalls();
+        win::TRect close{1, 1, 1, 1}, grip{1, 1, 1, 1};
+        XPPainter()->DrawDropDownNC(window, true, c.Corner, close, grip, c.Hot, c.Pressed);
+        EXPECT_EQ(grip, c.Grip);
+        EXPECT_EQ(close, c.Close);
+        const auto buttons = Drawn("Window");
+        ASSERT_EQ(buttons.size(), 1u);
+        EXPECT_EQ(buttons[0].Part, 19);
+        EXPECT_EQ(buttons[0].State, c.State);
+        EXPECT_EQ(buttons[0].Rect, c.Close);
+        ASSERT_EQ(Drawn("ScrollBar").size(), 1u);
+        EXPECT_EQ(Drawn("ScrollBar")[0].Part, 10);
+        EXPECT_EQ(at(0, 0), shade);
+        EXPECT_EQ(at(W - 1, H - 1), shade);
+        EXPECT_EQ(at(60, c.LineY), shade);
+        EXPECT_EQ(at(c.GripMargin.X, c.GripMargin.Y), face);
+        EXPECT_EQ(at(c.BoxInside.X, c.BoxInside.Y), boxFill);
+        EXPECT_EQ(at((c.Close.Left + c.Close.Right) / 2, (c.Close.Top + c.Close.Bottom) / 2), closeFill);
+        EXPECT_EQ(at(c.StripRest.X, c.StripRest.Y), face);
+    }
+    // Without a grip only the frame: both rects empty.
+    Engine->ClearCalls();
+    win::TRect close{1, 1, 5, 5}, grip{1, 1, 5, 5};
+    XPPainter()->DrawDropDownNC(window, false, 3, close, grip, false, false);
+    EXPECT_EQ(close, win::TRect{});
+    EXPECT_EQ(grip, win::TRect{});
+    EXPECT_TRUE(Engine->CallsOf("DrawThemeBackground").empty());
+    win::DestroyWindow(window);
+}
+
 } // namespace
