@@ -447,9 +447,21 @@ void TxbBarItemControlXPPainter::PaintCaptionCloseButton(const TxbPaintBar& bar,
     DrawPart(lookandfeel::teWindow, dc, WP_SMALLCLOSEBUTTON, bar.CloseButtonState + 1, rect);
 }
 
-void TxbBarItemControlXPPainter::DrawFloatingBackground(TxbBarControl*, win::HDC dc, int32_t, win::HBRUSH,
+// The Status background is drawn once into the window's cache (cleared when the window is placed anew) and
+// copied from there on every paint.
+void TxbBarItemControlXPPainter::DrawFloatingBackground(TxbBarControl* window, win::HDC dc, int32_t, win::HBRUSH,
                                                         const win::TRect& rect) const {
-    DrawPart(lookandfeel::teStatus, dc, SP_BACKGROUND, 0, rect);
+    vcl::TBitmap* cache = window ? window->GetBackgroundCache() : nullptr;
+    const int32_t width = RectWidth(rect), height = RectHeight(rect);
+    if (!cache || width <= 0 || height <= 0) {
+        DrawPart(lookandfeel::teStatus, dc, SP_BACKGROUND, 0, rect);
+        return;
+    }
+    if (cache->GetEmpty() || cache->GetWidth() != width || cache->GetHeight() != height) {
+        cache->SetSize(width, height);
+        DrawPart(lookandfeel::teStatus, cache->GetCanvas()->GetHandle(), SP_BACKGROUND, 0, {0, 0, width, height});
+    }
+    win::BitBlt(dc, rect.Left, rect.Top, width, height, cache->GetCanvas()->GetHandle(), 0, 0, win::SRCCOPY);
 }
 
 void TxbBarItemControlXPPainter::PaintMarkBackground(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,

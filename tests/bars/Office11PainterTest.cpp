@@ -333,9 +333,12 @@ TEST_F(Office11PainterTest, VisualStylesHandTheStatusBarFloatingBackgroundAndTex
         for (const Draw& draw : parts) {
             SCOPED_TRACE(index++);
             Surface mine(40, 30), theirs(40, 30);
+            // Each draws as the first paint of the window (the XP floating background fills its cache then).
+            window->ClearBackgroundCache();
             engine->ClearCalls();
             draw(Office11Painter(), mine.Dc());
             const size_t calls = engine->Calls().size();
+            window->ClearBackgroundCache();
             engine->ClearCalls();
             draw(expected, theirs.Dc());
             EXPECT_EQ(calls, engine->Calls().size());

@@ -306,4 +306,32 @@ TEST_F(XPPainterTest, TheDropDownStripHoldsTheThemedCloseButtonAndSizeGrip) {
     win::DestroyWindow(window);
 }
 
+TEST_F(XPPainterTest, TheFloatingBackgroundIsDrawnOnceIntoTheWindowsCache) {
+    const win::COLORREF status = Rgb(70, 140, 210);
+    Engine->SetFillColor("Status", status);
+    TxbBar* bar = MakeBar(Buttons(3), dsNone);
+    bar->SetVisible(true);
+    DrainMessages();
+    TxbBarControl* window = bar->GetControl();
+    ASSERT_NE(window, nullptr);
+    window->ClearBackgroundCache();
+    Engine->ClearCalls();
+    const win::TRect rect{3, 4, 63, 28};
+    Surface out(70, 30, Paper);
+    for (int i = 0; i < 3; ++i)
+        XPPainter()->DrawFloatingBackground(window, out.Dc(), int32_t(vcl::clBtnFace), nullptr, rect);
+    const auto calls = Drawn("Status");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Part, 0);
+    EXPECT_EQ(calls[0].Rect, (win::TRect{0, 0, 60, 24}));
+    EXPECT_EQ(out.Pixel(rect.Left, rect.Top), status);
+    EXPECT_EQ(out.Pixel(rect.Right - 1, rect.Bottom - 1), status);
+    EXPECT_EQ(out.Pixel(rect.Left - 1, rect.Top), Paper);
+    EXPECT_EQ(out.Pixel(rect.Right, rect.Bottom), Paper);
+    // The window placed anew (its cache cleared) draws the part again.
+    window->ClearBackgroundCache();
+    XPPainter()->DrawFloatingBackground(window, out.Dc(), int32_t(vcl::clBtnFace), nullptr, rect);
+    EXPECT_EQ(Drawn("Status").size(), 2u);
+}
+
 } // namespace
