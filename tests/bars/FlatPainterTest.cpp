@@ -379,4 +379,50 @@ TEST_F(FlatPainterTest, ACombosValueSitsTwoPixelsLowerThanItsListEntries) {
     EXPECT_EQ(textTop(true), textTop(false) + 2);
 }
 
+TEST_F(FlatPainterTest, TextButtonsAreAShadowRingAndAFaceRing) {
+    for (bool pressed : {false, true}) {
+        SCOPED_TRACE(pressed);
+        Surface out(44, 24, Paper);
+        FlatPainter()->DrawTextButton(out.Dc(), pressed, "", {2, 2, 42, 22});
+        for (win::TPoint p : {win::TPoint{2, 2}, win::TPoint{41, 21}, win::TPoint{20, 2}, win::TPoint{2, 12}})
+            EXPECT_EQ(out.Pixel(p.X, p.Y), Shadow);
+        for (win::TPoint p : {win::TPoint{3, 3}, win::TPoint{40, 20}, win::TPoint{20, 20}, win::TPoint{40, 12}})
+            EXPECT_EQ(out.Pixel(p.X, p.Y), Face);
+        EXPECT_EQ(out.Pixel(1, 1), Paper);
+        EXPECT_EQ(out.Pixel(20, 12), Paper);
+    }
+}
+
+TEST_F(FlatPainterTest, TheDetachBarIsAGripOfLinesOnEverySecondRow) {
+    // A 60 by 7 bar: the grip is 33 wide from (60 - 33) / 2 = 13.
+    const win::TRect rect{0, 0, 60, 7};
+    const win::COLORREF selection = Blend(-2, 30, 72), black = Rgb(0, 0, 0);
+    TxbPaintMenu menu;
+    menu.Window = MenuWindow();
+    {
+        SCOPED_TRACE("not hot");
+        Surface out(60, 7, Paper);
+        FlatPainter()->DrawDetachBar(menu, out.Dc(), rect);
+        for (int y = 0; y < 7; ++y) {
+            const win::COLORREF line = y % 2 == 0 ? Shadow : LightFace(Face);
+            EXPECT_EQ(out.Pixel(13, y), line) << y;
+            EXPECT_EQ(out.Pixel(45, y), line) << y;
+            EXPECT_EQ(out.Pixel(12, y), LightFace(Face)) << y;
+            EXPECT_EQ(out.Pixel(46, y), LightFace(Face)) << y;
+        }
+    }
+    {
+        SCOPED_TRACE("hot");
+        menu.DetachBarHot = true;
+        Surface out(60, 7, Paper);
+        FlatPainter()->DrawDetachBar(menu, out.Dc(), rect);
+        // The selection frame, then lines in button text from the first inner row.
+        EXPECT_EQ(out.Pixel(0, 3), Highlight);
+        EXPECT_EQ(out.Pixel(30, 6), Highlight);
+        EXPECT_EQ(out.Pixel(5, 2), selection);
+        for (int y = 1; y < 6; ++y)
+            EXPECT_EQ(out.Pixel(30, y), y % 2 == 1 ? black : selection) << y;
+    }
+}
+
 } // namespace
