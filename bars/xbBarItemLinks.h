@@ -204,6 +204,8 @@ public:
     void DestroyBarControl();
     // The window tells its collection that it is freed.
     void BarControlGone(TxbBarControl* control);
+    // A window made elsewhere becomes the bar's window (freed with the bar).
+    void AdoptBarControl(TxbBarControl* control) { FBarControl = control; }
     // The menu window showing the links (a sub item's or popup menu's), null while closed.
     TCustomxbBarControl* GetMenuWindow() const { return FMenuWindow; }
     void SetMenuWindow(TCustomxbBarControl* value) { FMenuWindow = value; }

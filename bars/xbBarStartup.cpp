@@ -18,6 +18,7 @@
 #include "bars/xbDockControl.h"
 #include "lookandfeel/xbBarCustForm.h"
 #include "lookandfeel/xbBarCustPopup.h"
+#include "lookandfeel/xbBarQuickControl.h"
 #include "platform/vcl/StringList.h"
 #include "platform/vcl/TypInfo.h"
 
@@ -66,6 +67,7 @@ const TxbModuleSteps BarModules[] = {
     {&RegisterBarTables, nullptr},
     {&lookandfeel::InstallCustomizingPopups, &lookandfeel::RemoveCustomizingPopups},
     {&lookandfeel::InstallCustomizingFormSeam, &lookandfeel::RemoveCustomizingFormSeam},
+    {&lookandfeel::InstallQuickControl, &lookandfeel::RemoveQuickControl},
 };
 
 int32_t BarsUseCount = 0;

@@ -12,6 +12,7 @@
 #include "bars/xbBarMdi.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarShadow.h"
+#include "bars/xbBarUtils.h"
 #include "bars/xbBars.h"
 #include "bars/xbDockControl.h"
 #include "platform/vcl/Application.h"
@@ -26,6 +27,7 @@
 #include "platform/win/user/WindowStyles.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace bars {
@@ -61,6 +63,21 @@ const TxbBarControlFactory& GetBarControlFactory() { return Factory(); }
 
 void SetBarControlFactory(TxbBarControlFactory factory) { Factory() = std::move(factory); }
 
+namespace {
+TxbQuickControlSeam& QuickControlSeam() {
+    static TxbQuickControlSeam seam;
+    return seam;
+}
+} // namespace
+
+TxbQuickControlSeam SetQuickControlSeam(TxbQuickControlSeam seam) { return std::exchange(QuickControlSeam(), std::move(seam)); }
+
+void TxbBarControl::ReleaseBar() {
+    if (FBar && FBar->GetItemLinks())
+        FBar->GetItemLinks()->BarControlGone(this);
+    FBar = nullptr;
+}
+
 TxbBarControl::TxbBarControl(TxbBar* bar) : TCustomxbBarControl(bar ? bar->GetBarManager() : nullptr), FBar(bar) {
     FreeOrphans();
     // Shown by the bar once it is placed.
@@ -74,6 +91,9 @@ TxbBarControl::~TxbBarControl() {
     std::erase(Orphans(), this);
     DeactivateAll();
     StopMarkTimer();
+    // While the manager goes its bar collection frees the quick control's bar, and the window with it.
+    if (!GetBarManager() || !GetBarManager()->IsDestroying())
+        FreeQuickControl();
     // Out of the dock's rows, and the collection forgets its window.
     if (FDockControl) {
         TxbDockControl* dock = FDockControl;
@@ -370,6 +390,19 @@ void TxbBarControl::SetMarkState(int32_t state) {
     TCustomxbBarControl::SetMarkState(state);
     StopMarkTimer();
     TxbBarManager* manager = GetBarManager();
+    const vcl::TAliveWatch me = AliveWatch();
+    FreeQuickControl();
+    if (!me.Alive())
+        return;
+    if (state == 2 && QuickControlSeam().Open) {
+        TCustomxbBarControl* quick = QuickControlSeam().Open(this);
+        if (!me.Alive())
+            return;
+        FQuickControl = quick;
+        FQuickWatch = WatchBarControl(quick);
+        if (quick)
+            PlayMenuSound(0);
+    }
     if (state == 1) {
         if (FDockingStyle == dsNone && HandleAllocated())
             FMarkTimer = win::SetTimer(GetHandle(), 1, 50, &TxbBarControl::CALLBACK_MarkTimer);
@@ -386,6 +419,14 @@ void TxbBarControl::SetMarkState(int32_t state) {
         const win::TRect r = GetMarkRect();
         win::InvalidateRect(GetHandle(), &r, win::FALSE);
     }
+}
+
+void TxbBarControl::FreeQuickControl() {
+    TCustomxbBarControl* quick = GetQuickControl();
+    FQuickControl = nullptr;
+    FQuickWatch = {};
+    if (quick)
+        quick->Free();
 }
 
 void TxbBarControl::StopMarkTimer() {

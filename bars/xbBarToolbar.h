@@ -24,6 +24,14 @@ inline constexpr int32_t ToolbarHitMove = 2;
 // The highest a floating bar's top may be dragged, so that its caption stays reachable.
 inline constexpr int32_t ToolbarTopLimit = -15;
 
+// The quick-customization window of a toolbar's end mark, which the look-and-feel library makes: Open makes it
+// for a toolbar and pops it up beside the mark (null while none is installed).
+struct TxbQuickControlSeam {
+    std::function<TCustomxbBarControl*(TxbBarControl* toolbar)> Open;
+};
+// Installs the seam (an empty one takes it away); answers the one it replaces.
+TxbQuickControlSeam SetQuickControlSeam(TxbQuickControlSeam seam);
+
 class TxbBarControl : public TCustomxbBarControl {
 public:
     // The window of bar, owned by the bar's manager.
@@ -72,6 +80,8 @@ public:
     void SetKeyboardOpened(bool value) { FKeyboardOpened = value; }
     void RepaintItemControl(TxbBarItemControl* control) override;
     void SetMarkState(int32_t state) override;
+    // The open quick-customization window of the end mark, null when none (or once it went).
+    TCustomxbBarControl* GetQuickControl() const { return FQuickWatch ? FQuickControl : nullptr; }
     void UpdateFont() override;
     win::HFONT GetFont() override;
 
@@ -127,6 +137,8 @@ public:
     win::TSize GetDragPressSize() const { return FDragPressSize; }
 
 protected:
+    // The window leaves its bar (the bar's links forget it); it no longer touches the bar.
+    void ReleaseBar();
     void CreateParams(vcl::TCreateParams& params) override;
     void DestroyWnd() override;
     void WndProc(vcl::TMessage& message) override;
@@ -187,6 +199,7 @@ private:
     void ToggleMark();
     void ToggleDocking();
     void StopMarkTimer();
+    void FreeQuickControl();
     void ApplyCanvasFont();
     static void CALLBACK_MarkTimer(win::HWND hwnd, win::UINT msg, uintptr_t id, win::DWORD time);
 
@@ -213,6 +226,8 @@ private:
     int32_t FHitTestCode = ToolbarHitNone;
     int32_t FDockingChanging = 0;
     uintptr_t FMarkTimer = 0;
+    TCustomxbBarControl* FQuickControl = nullptr;
+    vcl::TAliveWatch FQuickWatch;
     bool FMoving = false;
     vcl::TCursor FCursorBeforeDrag = vcl::crDefault;
     bool FKeyboardOpened = false;

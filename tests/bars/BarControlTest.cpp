@@ -4,6 +4,7 @@
 #include "BarsTestSupport.h"
 #include "TestPainter.h"
 
+#include "lookandfeel/xbBarQuickControl.h"
 #include "bars/xbBarSubItem.h"
 #include "bars/xbBarSubMenu.h"
 #include "platform/vcl/StdCtrls.h"
@@ -105,14 +106,6 @@ TEST_F(TestPainterTest, EachDrawingSlotFillsItsRectangleWithItsOwnColourAndRecor
 } // namespace
 
 // ---- The bar window base: keys, mouse, customizing, geometry and messages -----------------------------------
-
-namespace barstest {
-// A quick-customization sub item as the customizing windows make one (only its class name matters here).
-class TxbBarQuickSubItem : public bars::TxbBarSubItem {
-public:
-    using bars::TxbBarSubItem::TxbBarSubItem;
-};
-} // namespace barstest
 
 namespace {
 
@@ -282,8 +275,7 @@ TEST_F(BarControlTest, AWindowItemGetsPressesBesideItsEditPartInItsEditWindow) {
 }
 
 TEST_F(BarControlTest, AnOpenQuickCustomizingMenuClosesWhenTheSelectionLeavesItsEntry) {
-    RegisterItemClass<barstest::TxbBarQuickSubItem, TxbBarSubItemControl>("TxbBarQuickSubItem", false);
-    auto* quick = new barstest::TxbBarQuickSubItem(Form);
+    auto* quick = new lookandfeel::TxbBarQuickSubItem(Form);
     quick->SetCaption("Q");
     quick->GetItemLinks()->Add()->SetItem(new TxbBarButton(Form));
     TxbBar* bar = MakeBarWith(quick);
@@ -316,7 +308,6 @@ TEST_F(BarControlTest, AnOpenQuickCustomizingMenuClosesWhenTheSelectionLeavesIts
     EXPECT_FALSE(menuAlive.Alive());
     EXPECT_EQ(opener->GetSubMenuWindow(), nullptr);
     window->DeactivateAll();
-    UnregisterItemClass(typeid(barstest::TxbBarQuickSubItem));
 }
 
 TEST_F(BarControlTest, EscapeGivesTheFocusBackToTheControlThatHadIt) {

@@ -1,0 +1,224 @@
+// The quick customization menu of a toolbar's end mark: what it lists, its sub-menu of check entries, its
+// placement in the work area, its closing, and a manager freed while it is open.
+#include "../bars/ToolbarTestSupport.h"
+
+#include "bars/xbBarButton.h"
+#include "bars/xbBarItemLinks.h"
+#include "bars/xbBarManager.h"
+#include "bars/xbBarSubMenu.h"
+#include "bars/xbBarToolbar.h"
+#include "bars/xbBars.h"
+#include "lookandfeel/xbBarQuickControl.h"
+#include "platform/win/user/User.h"
+
+using namespace bars;
+using namespace barstest;
+using namespace lookandfeel;
+
+namespace {
+
+class QuickControlTest : public ToolbarFixture {
+protected:
+    // A bar of buttons with those captions, docked at the top and shown on a form of that width.
+    TxbBar* ShownBar(const std::vector<std::string>& captions, int32_t formWidth = 640) {
+        Form->SetBounds(0, 0, formWidth, 300);
+        ShowFormOnOneMonitor();
+        TxbBar* bar = Manager->GetBars()->Add();
+        bar->SetCaption("Frames");
+        bar->SetDockingStyle(dsTop);
+        for (const std::string& text : captions) {
+            auto* item = new TxbBarButton(Form);
+            item->SetBarManager(Manager);
+            item->SetCaption(text);
+            item->SetPaintStyle(psCaption);
+            bar->GetItemLinks()->Add()->SetItem(item);
+        }
+        bar->SetVisible(true);
+        bar->GetControl()->HandleNeeded();
+        DrainMessages();
+        return bar;
+    }
+    static std::vector<std::string> Captions(TxbBarItemLinks* links) {
+        std::vector<std::string> captions;
+        for (int32_t i = 0; i < links->GetCount(); ++i)
+            captions.push_back(links->GetItem(i)->GetCaption());
+        return captions;
+    }
+    TxbBarQuickControl* Open(TxbBar* bar) {
+        bar->GetControl()->SetMarkState(2);
+        DrainMessages();
+        return GetQuickControl();
+    }
+    // The sub-menu of "&Add or Remove Buttons", opened as a click on it opens it.
+    TxbBarSubMenuControl* OpenSubMenu(TxbBarQuickControl* quick) {
+        TxbBarItemLinks* links = quick->GetItemLinks();
+        TxbBarItemControl* entry = links->GetItem(links->GetCount() - 1)->GetControl();
+        quick->EnterKeyboardMode(entry);
+        quick->SetKeyboardOpened(true);
+        entry->DropDown(true);
+        DrainMessages();
+        return dynamic_cast<TxbBarSubMenuControl*>(entry->GetSubMenuWindow());
+    }
+};
+
+TEST_F(QuickControlTest, PlacementBesideTheMarkWithinTheWorkArea) {
+    const win::TRect work{0, 0, 800, 600};
+    const win::TSize size{100, 200};
+    struct Case {
+        const char* Name;
+        win::TRect Owner;
+        bool Vertical, AlignLeft;
+        win::TPoint Expected;
+        int32_t Height = 200;
+    } cases[] = {
+        {"below, right-aligned", {300, 50, 311, 72}, false, false, {211, 72}},
+        {"below, left-aligned (floating)", {300, 50, 311, 72}, false, true, {300, 72}},
+        {"moved left into the work area", {750, 50, 761, 72}, false, true, {700, 72}},
+        {"moved right into the work area", {20, 50, 31, 72}, false, false, {0, 72}},
+        {"flips above the mark", {300, 500, 311, 522}, false, false, {211, 300}},
+        {"vertical: right of the mark, top-aligned", {20, 100, 42, 111}, true, false, {42, 100}},
+        {"vertical: flips left at the right edge", {770, 100, 792, 111}, true, false, {670, 100}},
+        {"vertical: moved up into the work area", {20, 500, 42, 511}, true, false, {42, 400}},
+        // Fitting on neither side: the side with more room, the top-left corner inside the work area.
+        {"neither below nor above: below has more room", {300, 250, 311, 272}, false, false, {211, 272}, 350},
+        {"neither below nor above: above has more room", {300, 330, 311, 352}, false, false, {211, 0}, 350},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceQuickMenu(c.Owner, {size.cx, c.Height}, c.Vertical, c.AlignLeft, work), c.Expected) << c.Name;
+    // Too tall for the work area on either side: the top-left corner stays inside it.
+    const win::TPoint tall = PlaceQuickMenu({300, 300, 311, 322}, {100, 700}, false, false, work);
+    EXPECT_TRUE(win::Contains(work, tall));
+    const win::TPoint wide = PlaceQuickMenu({390, 100, 412, 111}, {500, 100}, true, false, work);
+    EXPECT_TRUE(win::Contains(work, wide));
+    EXPECT_EQ(wide.X, 0); // more room on the left
+}
+
+TEST_F(QuickControlTest, AToolbarWhoseCommandsAllFitShowsOnlyAddOrRemoveButtons) {
+    TxbBar* bar = ShownBar({"Open", "Save"});
+    TxbBarControl* toolbar = bar->GetControl();
+    TxbBarQuickControl* quick = Open(bar);
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(toolbar->GetQuickControl(), quick);
+    EXPECT_EQ(Captions(quick->GetItemLinks()), (std::vector<std::string>{"&Add or Remove Buttons"}));
+    EXPECT_TRUE(quick->GetSubItem()->GetEnabled());
+    EXPECT_TRUE(quick->IsQuickCustomizingMenu());
+    // Shown, beside the mark, without taking the activation.
+    EXPECT_TRUE(win::IsWindowVisible(quick->GetHandle()));
+    EXPECT_NE(win::GetActiveWindow(), quick->GetHandle());
+    const win::TRect mark = toolbar->GetMarkScreenRect();
+    win::TRect r{};
+    win::GetWindowRect(quick->GetHandle(), &r);
+    EXPECT_EQ(r.Top, mark.Bottom);
+    // Right-aligned with the mark, moved right into the work area where it is wider than the room there.
+    EXPECT_EQ(r.Left, std::max(0, mark.Right - (r.Right - r.Left)));
+    // Non-client hits become the border.
+    const win::LRESULT hit =
+        win::SendMessage(quick->GetHandle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(r.Left, r.Top));
+    EXPECT_EQ(hit, win::HTBORDER);
+    // Any other state frees it, and hiding it resets the mark.
+    toolbar->SetMarkState(0);
+    EXPECT_EQ(GetQuickControl(), nullptr);
+    EXPECT_EQ(toolbar->GetQuickControl(), nullptr);
+    quick = Open(bar);
+    ASSERT_NE(quick, nullptr);
+    win::ShowWindow(quick->GetHandle(), win::SW_HIDE);
+    DrainMessages();
+    EXPECT_EQ(toolbar->GetMarkState(), 0);
+    EXPECT_EQ(GetQuickControl(), nullptr);
+}
+
+TEST_F(QuickControlTest, ANarrowToolbarListsItsCutOffCommandsInOrder) {
+    TxbBar* bar = ShownBar({"Open", "Save", "Pause Animation", "Goto First Frame"}, 160);
+    TxbBarControl* toolbar = bar->GetControl();
+    std::vector<std::string> cut;
+    for (int32_t i = 0; i < bar->GetItemLinks()->GetCount(); ++i) {
+        TxbBarItemLink* link = bar->GetItemLinks()->GetItem(i);
+        if (link->GetControl() && toolbar->GetItemRect(link->GetControl()).IsEmpty())
+            cut.push_back(link->GetCaption());
+    }
+    ASSERT_FALSE(cut.empty());
+    TxbBarQuickControl* quick = Open(bar);
+    ASSERT_NE(quick, nullptr);
+    cut.push_back("&Add or Remove Buttons");
+    EXPECT_EQ(Captions(quick->GetItemLinks()), cut);
+    toolbar->SetMarkState(0);
+}
+
+TEST_F(QuickControlTest, WithoutQuickCustomizingTheEntryIsDisabledWithoutASubMenu) {
+    TxbBar* bar = ShownBar({"Open"});
+    bar->SetAllowQuickCustomizing(false);
+    // The mark is gone with the setting; the window is still made when asked for.
+    TxbBarControl* toolbar = bar->GetControl();
+    auto* quick = new TxbBarQuickControl(Manager, toolbar);
+    EXPECT_FALSE(quick->GetSubItem()->GetEnabled());
+    EXPECT_FALSE(quick->GetSubItem()->OnPopup);
+    quick->Free();
+}
+
+TEST_F(QuickControlTest, TheSubMenuChecksEachCommandAndUncheckingHidesItWhileTheMenuStaysOpen) {
+    TxbBar* bar = ShownBar({"Open", "Save", "Play"});
+    TxbBarControl* toolbar = bar->GetControl();
+    TxbBarQuickControl* quick = Open(bar);
+    ASSERT_NE(quick, nullptr);
+    TxbBarSubMenuControl* menu = OpenSubMenu(quick);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->IsQuickCustomizingMenu());
+    TxbBarItemLinks* entries = quick->GetSubItem()->GetItemLinks();
+    // No reset here (the bar was not loaded from a form): "&Customize..." begins the group.
+    EXPECT_EQ(Captions(entries), (std::vector<std::string>{"", "", "", "&Customize..."}));
+    EXPECT_TRUE(entries->GetItem(3)->GetBeginGroup());
+    EXPECT_NE(dynamic_cast<TxbBarQuickCustExtButton*>(entries->GetItem(3)->GetItem()), nullptr);
+    auto* first = dynamic_cast<TxbBarQuickCustItemControl*>(entries->GetItem(0)->GetControl());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetCaption(), "Open");
+    EXPECT_EQ(dynamic_cast<TxbBarQuickCustItemControl*>(entries->GetItem(2)->GetControl())->GetCaption(), "Play");
+
+    TxbBarItemLink* open = bar->GetItemLinks()->GetItem(0);
+    first->Click(false);
+    DrainMessages();
+    EXPECT_FALSE(open->GetVisible());
+    EXPECT_EQ(GetQuickControl(), quick);
+    EXPECT_EQ(quick->GetItemLinks()->GetItem(quick->GetItemLinks()->GetCount() - 1)->GetControl()->GetSubMenuWindow(),
+              menu);
+    first->Click(false);
+    EXPECT_TRUE(open->GetVisible());
+    toolbar->SetMarkState(0);
+}
+
+TEST_F(QuickControlTest, AnEntryWhoseCommandLeftTheToolbarDrawsEmptyAndIgnoresClicks) {
+    TxbBar* bar = ShownBar({"Open", "Save"});
+    TxbBarQuickControl* quick = Open(bar);
+    ASSERT_NE(quick, nullptr);
+    ASSERT_NE(OpenSubMenu(quick), nullptr);
+    auto* entry = dynamic_cast<TxbBarQuickCustItemControl*>(quick->GetSubItem()->GetItemLinks()->GetItem(1)->GetControl());
+    ASSERT_NE(entry, nullptr);
+    bar->GetItemLinks()->GetItem(1)->Free();
+    EXPECT_EQ(entry->GetRepresented(), nullptr);
+    EXPECT_EQ(entry->GetCaption(), "");
+    entry->Click(false);
+    entry->Draw({0, 0, 80, 20}, ptMenu);
+    EXPECT_EQ(bar->GetItemLinks()->GetCount(), 1);
+    bar->GetControl()->SetMarkState(0);
+}
+
+TEST_F(QuickControlTest, AManagerFreedWhileTheMenuIsOpenFreesItsBarOnce) {
+    TxbBar* bar = ShownBar({"Open", "Save"});
+    TxbBarQuickControl* quick = Open(bar);
+    ASSERT_NE(quick, nullptr);
+    ASSERT_NE(OpenSubMenu(quick), nullptr);
+    const int32_t bars = Manager->GetBars()->GetCount();
+    EXPECT_EQ(bars, 2);
+    Manager->Free();
+    Manager = nullptr;
+    EXPECT_EQ(GetQuickControl(), nullptr);
+}
+
+TEST_F(QuickControlTest, ClosingTheMenuFreesItsBar) {
+    TxbBar* bar = ShownBar({"Open"});
+    Open(bar);
+    EXPECT_EQ(Manager->GetBars()->GetCount(), 2);
+    bar->GetControl()->SetMarkState(0);
+    EXPECT_EQ(Manager->GetBars()->GetCount(), 1);
+}
+
+} // namespace
