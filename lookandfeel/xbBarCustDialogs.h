@@ -1,6 +1,7 @@
 // The dialogs of the customizing form: the name dialog for toolbars and categories, the new-item dialog and
-// the dialog that picks the items and groups of a command group. Each is modal and freed after use; each takes
-// its font from the open customizing form and its texts through GetLocalizedString.
+// the dialog that picks the items and groups of a command group, each modal and freed after use; and the
+// design-time sub-menu editor, a single modeless window. Each takes its font from the open customizing form
+// and its texts through GetLocalizedString.
 #pragma once
 
 #include "platform/vcl/Controls.h"
@@ -24,7 +25,9 @@ namespace bars {
 class TxbBar;
 class TxbBarGroup;
 class TxbBarItem;
+class TxbBarItemLinks;
 class TxbBarManager;
+class TxbBarSubMenuControl;
 } // namespace bars
 
 namespace lookandfeel {
@@ -77,6 +80,37 @@ private:
     vcl::TWndMethod FPrevListProc;
 };
 
+// The sub-menu editor: a caption bar whose links show as an open menu just below it, where customizing drags
+// edit them. The editor is as wide as the menu and cannot be resized; the menu follows it when it moves.
+class TxbBarSubMenuEditor : public vcl::TForm {
+public:
+    explicit TxbBarSubMenuEditor(vcl::TComponent* owner);
+    ~TxbBarSubMenuEditor() override;
+    bars::TxbBarItemLinks* GetItemLinks() const { return FItemLinks; }
+    // A new value replaces the old one (whose menu closes); null frees the editor.
+    void SetItemLinks(bars::TxbBarItemLinks* value);
+    // The open menu window of the links, null when none.
+    bars::TxbBarSubMenuControl* GetMenuWindow() const;
+    void FormClose(vcl::TObject* sender, vcl::TCloseAction& action);
+    void WndProc(vcl::TMessage& message) override;
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+
+protected:
+    void CreateParams(vcl::TCreateParams& params) override;
+
+private:
+    // Opens the links' menu below the editor (not while a customizing drag carries an item that may not be
+    // linked there) and takes its width.
+    void ShowMenu();
+    void CloseMenu();
+    void FollowWithMenu();
+    void WatchLinksOwner(bool watch);
+    bars::TxbBarItemLinks* FItemLinks = nullptr;
+    vcl::TComponent* FLinksOwner = nullptr;
+    // The menu's last known width: the editor keeps it while the menu is closed.
+    int32_t FMenuWidth = 0;
+};
+
 // Mode for toolbars: 0 Add, 1 Rename; for categories: 0 Add, 1 Insert, 2 Rename. On OK name takes the text.
 bool ShowNameDialog(std::string& name, bool isCategory, int32_t mode, bars::TxbBar* bar,
                     bars::TxbBarManager* manager);
@@ -85,6 +119,11 @@ bars::TxbBarItem* AddNewItem(bars::TxbBarManager* manager, int32_t categoryIndex
 // Appends the items and groups chosen for group; true for OK.
 bool AddGroupItems(bars::TxbBarGroup* group, std::vector<vcl::TComponent*>& result);
 
+// Opens (or takes over) the sub-menu editor on a sub-menu's links (design time); null links free it.
+void ShowSubMenuEditor(bars::TxbBarItemLinks* itemLinks);
+// The open sub-menu editor, null when none.
+TxbBarSubMenuEditor* GetSubMenuEditor();
+
 // The text through GetLocalizedString with its "%s" replaced by name.
 std::string LocalizedWithName(const char* format, const std::string& name);
 
@@ -92,6 +131,7 @@ inline constexpr const char* sxbBarToolbarExists = "A toolbar named '%s' already
 
 // The form classes and layouts of the customizing windows, registered once.
 void RegisterCustomizingFormClasses();
+void RegisterSubMenuEditorClass();
 // The layouts (generated from lookandfeel/forms).
 void RegisterCustomizingForms();
 // The font of the open customizing form, applied to a dialog (nothing when no form is open).

@@ -202,6 +202,9 @@ TxbBarCustomizingForm::~TxbBarCustomizingForm() {
     }
     if (GCustomizingForm == this)
         GCustomizingForm = nullptr;
+    // The sub-menu editor closes with the form.
+    if (TxbBarSubMenuEditor* editor = GetSubMenuEditor())
+        editor->Free();
     EnableManagerForms();
     if (!manager->IsDestroying() && manager->OnHideCustomizingForm)
         manager->OnHideCustomizingForm(manager);

@@ -129,6 +129,7 @@ void RegisterCustomizingFormClasses() {
                 .Method("lbGroupItemsMeasureItem", &F::lbGroupItemsMeasureItem);
             vcl::RegisterClass<F>("TfrmAddGroupItems");
         }
+        RegisterSubMenuEditorClass();
         RegisterCustomizingFormClass();
     });
 }

@@ -1,16 +1,24 @@
 // The customization dialogs driven through scripted input: the name dialog's OK rule and its refusal of an
 // existing toolbar name, the new-item dialog's proposed names and its recovery from a duplicate one, and the
-// add-group-items list with its headers.
+// add-group-items list with its headers, and the sub-menu editor with the menu it keeps below itself.
 #include "../bars/BarsTestSupport.h"
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBarCategories.h"
+#include "bars/xbBarItemLinks.h"
+#include "bars/xbBarSubItem.h"
+#include "bars/xbBarSubMenu.h"
 #include "bars/xbBars.h"
 #include "lookandfeel/xbBarCustForm.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/StringList.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/win/user/Input.h"
 #include "platform/win/user/Keys.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/User.h"
+#include "platform/win/user/WindowStyles.h"
 
 using namespace bars;
 using namespace barstest;
@@ -166,6 +174,145 @@ TEST_F(CustDialogsTest, TheAddGroupItemsListOffersOtherGroupsAndItemsAndHeadersA
     EXPECT_TRUE(AddGroupItems(group, chosen));
     EXPECT_EQ(lines, (std::vector<std::string>{"~< Groups >", "GroupB", "~File", "Open", "~Edit", "Cut"}));
     EXPECT_EQ(chosen, (std::vector<vcl::TComponent*>{other, open, cut}));
+}
+
+win::TRect WindowRect(vcl::TWinControl* control) {
+    win::TRect r{};
+    win::GetWindowRect(control->GetHandle(), &r);
+    return r;
+}
+
+// A form in design with its manager and a sub item linking two buttons.
+struct DesignedSubMenu {
+    explicit DesignedSubMenu(vcl::TForm*& form) {
+        form = new vcl::TForm(nullptr);
+        form->SetDesigning(true);
+        form->SetBounds(100, 100, 400, 300);
+        Manager = new TxbBarManager(form);
+        Sub = new TxbBarSubItem(form);
+        Sub->SetCaption("Frames");
+        for (const char* caption : {"Insert frame", "Delete frame"}) {
+            auto* button = new TxbBarButton(form);
+            button->SetCaption(caption);
+            Sub->GetItemLinks()->Add()->SetItem(button);
+        }
+    }
+    TxbBarManager* Manager = nullptr;
+    TxbBarSubItem* Sub = nullptr;
+};
+
+TEST_F(CustDialogsTest, TheSubMenuEditorKeepsTheMenuBelowItAtItsWidthAndDragsItAlong) {
+    vcl::TForm* designForm = nullptr;
+    DesignedSubMenu design(designForm);
+    ShowSubMenuEditor(design.Sub->GetItemLinks());
+    DrainMessages();
+    TxbBarSubMenuEditor* editor = GetSubMenuEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetCaption(), "Trellisade SubMenu Editor");
+    EXPECT_EQ(editor->GetTag(), 100);
+    EXPECT_EQ(editor->GetClientHeight(), 0);
+    EXPECT_TRUE(design.Manager->IsCustomizing());
+    TxbBarSubMenuControl* menu = editor->GetMenuWindow();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->HandleAllocated());
+    EXPECT_TRUE(win::IsWindowVisible(menu->GetHandle()));
+    const win::TRect frame = WindowRect(editor);
+    win::TRect shown = WindowRect(menu);
+    EXPECT_EQ(shown.Left, frame.Left);
+    EXPECT_EQ(shown.Top, frame.Bottom);
+    const int32_t menuWidth = shown.Right - shown.Left;
+    EXPECT_EQ(frame.Right - frame.Left, menuWidth);
+
+    // Moved, the editor takes the menu along; it cannot be resized.
+    win::SetWindowPos(editor->GetHandle(), nullptr, 300, 200, 0, 0,
+                      win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
+    DrainMessages();
+    shown = WindowRect(menu);
+    EXPECT_EQ(shown.Left, 300);
+    EXPECT_EQ(shown.Top, 200 + (frame.Bottom - frame.Top));
+    win::MINMAXINFO info{};
+    win::SendMessage(editor->GetHandle(), win::WM_GETMINMAXINFO, 0, reinterpret_cast<win::LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.X, menuWidth);
+    EXPECT_EQ(info.ptMaxTrackSize.X, menuWidth);
+    EXPECT_EQ(info.ptMinTrackSize.Y, frame.Bottom - frame.Top);
+    EXPECT_EQ(info.ptMaxTrackSize.Y, frame.Bottom - frame.Top);
+
+    // The close box closes the menu (and the editor); the width stays the menu's last one meanwhile.
+    menu->FreeMenu();
+    EXPECT_EQ(editor->GetMenuWindow(), nullptr);
+    info = {};
+    win::SendMessage(editor->GetHandle(), win::WM_GETMINMAXINFO, 0, reinterpret_cast<win::LPARAM>(&info));
+    EXPECT_EQ(info.ptMaxTrackSize.X, menuWidth);
+    // A click on the caption opens the menu again.
+    const win::TPoint caption{WindowRect(editor).Left + 20, WindowRect(editor).Top + 8};
+    ASSERT_EQ(win::SendMessage(editor->GetHandle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(caption.X, caption.Y)),
+              win::HTCAPTION);
+    FScreen.InjectMouse(win::MouseAction::LeftDown, caption);
+    FScreen.InjectMouse(win::MouseAction::LeftUp, caption);
+    DrainMessages();
+    ASSERT_NE(editor->GetMenuWindow(), nullptr);
+    EXPECT_EQ(WindowRect(editor->GetMenuWindow()).Top, WindowRect(editor).Bottom);
+
+    // A click on the close box closes the menu and the editor.
+    win::TPoint closeBox{-1, caption.Y};
+    for (int32_t x = WindowRect(editor).Right - 1; x > caption.X && closeBox.X < 0; --x)
+        if (win::SendMessage(editor->GetHandle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(x, caption.Y)) ==
+            win::HTCLOSE)
+            closeBox.X = x;
+    ASSERT_GE(closeBox.X, 0);
+    FScreen.InjectMouse(win::MouseAction::LeftDown, closeBox);
+    FScreen.InjectMouse(win::MouseAction::LeftUp, closeBox);
+    DrainMessages();
+    EXPECT_EQ(GetSubMenuEditor(), nullptr);
+    EXPECT_EQ(design.Sub->GetItemLinks()->GetMenuWindow(), nullptr);
+
+    // Freeing the sub item frees the editor and the menu.
+    ShowSubMenuEditor(design.Sub->GetItemLinks());
+    DrainMessages();
+    ASSERT_NE(GetSubMenuEditor(), nullptr);
+    delete design.Sub;
+    EXPECT_EQ(GetSubMenuEditor(), nullptr);
+    delete designForm;
+}
+
+TEST_F(CustDialogsTest, TheSubMenuEditorTakesOtherLinksAndGoesWithNoneOrWithTheCustomizingForm) {
+    vcl::TForm* designForm = nullptr;
+    DesignedSubMenu design(designForm);
+    auto* other = new TxbBarSubItem(designForm);
+    other->GetItemLinks()->Add()->SetItem(design.Sub->GetItemLinks()->GetItem(0)->GetItem());
+    InstallCustomizingFormSeam();
+    ShowCustomizingForm(design.Manager, true);
+    TxbBarCustomizingForm* form = GetCustomizingForm();
+    ASSERT_NE(form, nullptr);
+    form->PageControl->SetActivePage(form->TabSheet1);
+
+    ShowSubMenuEditor(design.Sub->GetItemLinks());
+    DrainMessages();
+    EXPECT_EQ(form->PageControl->GetActivePage(), form->TabSheet2);
+    TxbBarSubMenuEditor* editor = GetSubMenuEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->GetMenuWindow(), nullptr);
+    // Other links replace the first ones, whose menu closes; the one editor stays.
+    ShowSubMenuEditor(other->GetItemLinks());
+    DrainMessages();
+    EXPECT_EQ(GetSubMenuEditor(), editor);
+    EXPECT_EQ(design.Sub->GetItemLinks()->GetMenuWindow(), nullptr);
+    EXPECT_EQ(editor->GetItemLinks(), other->GetItemLinks());
+    // The editor no longer watches the first sub item.
+    delete design.Sub;
+    EXPECT_EQ(GetSubMenuEditor(), editor);
+    ShowSubMenuEditor(nullptr);
+    EXPECT_EQ(GetSubMenuEditor(), nullptr);
+
+    ShowSubMenuEditor(other->GetItemLinks());
+    DrainMessages();
+    ASSERT_NE(GetSubMenuEditor(), nullptr);
+    ShowCustomizingForm(design.Manager, false);
+    EXPECT_EQ(GetCustomizingForm(), nullptr);
+    EXPECT_EQ(GetSubMenuEditor(), nullptr);
+    EXPECT_EQ(other->GetItemLinks()->GetMenuWindow(), nullptr);
+    RemoveCustomizingFormSeam();
+    delete designForm;
 }
 
 } // namespace
