@@ -8,6 +8,9 @@
 #include "bars/xbBarButton.h"
 #include "bars/xbBarCombo.h"
 #include "bars/xbBarEdit.h"
+#include "bars/xbBarItemLinks.h"
+#include "bars/xbBarPopupMenu.h"
+#include "bars/xbBarSubMenu.h"
 #include "bars/xbBarSubItem.h"
 #include "bars/xbBars.h"
 #include "lookandfeel/xbBarCustForm.h"
@@ -144,6 +147,70 @@ TEST_F(CustFormPainterTest, EditAndComboLinesShowTheirCaptionBoxAndButton) {
     EXPECT_LE(arrow.Right, LineWidth - 2);
     EXPECT_EQ(s->Pixel(LineWidth - 13, 4), face);
     EXPECT_EQ(s->Pixel(LineWidth - 20, 11), ColorOf(vcl::clWindow));
+}
+
+TEST_F(CustFormPainterTest, TheStandardComboLineHasItsCaptionBoxAndATwelvePixelButton) {
+    vcl::TBitmap probe;
+    probe.GetCanvas()->GetFont()->SetName("MS Sans Serif");
+    probe.GetCanvas()->GetFont()->SetHeight(-11);
+    // The caption box is the text's width + 3, then 4 pixels of the unselected background, then the edit box
+    // to the line's end; the button takes the 12 pixels inside the box's 2-pixel border at the right.
+    const int box = probe.GetCanvas()->TextWidth("Name") + 3, edit = box + 4;
+    const int buttonLeft = LineWidth - 2 - 12, buttonRight = LineWidth - 2, buttonTop = 2, buttonBottom = 20;
+    const win::COLORREF face = ColorOf(vcl::clBtnFace), highlight = ColorOf(vcl::clHighlight),
+                        light = ColorOf(vcl::clBtnHighlight), shadow = ColorOf(vcl::clBtnShadow),
+                        window = ColorOf(vcl::clWindow), text = ColorOf(vcl::clBtnText);
+    TxbBarCombo* combo = Item<TxbBarCombo>("Name");
+    for (bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "unselected");
+        auto s = Line(CustomizingFormStandardPainter(), combo, selected);
+        for (int x : {0, box - 1})
+            for (int y : {0, LineHeight - 1})
+                EXPECT_EQ(s->Pixel(x, y), selected ? highlight : face) << x << "," << y;
+        for (int x = box; x < edit; ++x)
+            EXPECT_EQ(s->Pixel(x, 11), face) << x;
+        // Selected, the edit box is sunken: button shadow at its top and left, button highlight at its
+        // bottom and right; unselected its outer frame is the brush's colour. Window colour inside.
+        if (selected) {
+            EXPECT_EQ(s->Pixel(edit, 11), shadow);
+            EXPECT_EQ(s->Pixel(edit + 10, 0), shadow);
+            EXPECT_EQ(s->Pixel(LineWidth - 1, 11), light);
+            EXPECT_EQ(s->Pixel(edit + 10, LineHeight - 1), light);
+        } else {
+            EXPECT_EQ(s->Pixel(edit, 11), face);
+            EXPECT_EQ(s->Pixel(edit + 10, 0), face);
+        }
+        EXPECT_EQ(s->Pixel(edit + 2, 11), window);
+        EXPECT_EQ(s->Pixel(buttonLeft - 1, 11), window);
+        // The button's frame: raised when selected (highlight top and left, shadow bottom and right), a
+        // button-highlight ring otherwise.
+        EXPECT_EQ(s->Pixel(buttonLeft, 11), light);
+        EXPECT_EQ(s->Pixel(buttonLeft + 5, buttonTop), light);
+        EXPECT_EQ(s->Pixel(buttonRight - 1, 11), selected ? shadow : light);
+        EXPECT_EQ(s->Pixel(buttonLeft + 5, buttonBottom - 1), selected ? shadow : light);
+        // A separating line of the unselected background at its left, the same inside, and the down arrow
+        // in button text: size 3 (the smallest), a base 5 wide, centred in the area right of the line.
+        const win::TRect area{buttonLeft + 2, buttonTop + 1, buttonRight - 1, buttonBottom - 1};
+        EXPECT_EQ(s->Pixel(buttonLeft + 1, 4), face);
+        EXPECT_EQ(s->Pixel(area.Left, 4), face);
+        const int arrowLeft = area.Left + (area.Right - area.Left - 5) / 2;
+        const int arrowTop = area.Top + (area.Bottom - area.Top - 3) / 2;
+        win::TRect arrow{LineWidth, LineHeight, 0, 0};
+        for (int y = 0; y < LineHeight; ++y)
+            for (int x = buttonLeft; x < LineWidth; ++x)
+                if (s->Pixel(x, y) == text)
+                    arrow = {std::min(arrow.Left, x), std::min(arrow.Top, y), std::max(arrow.Right, x + 1),
+                             std::max(arrow.Bottom, y + 1)};
+        EXPECT_EQ(arrow, (win::TRect{arrowLeft, arrowTop, arrowLeft + 5, arrowTop + 3}));
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(s->Pixel(arrowLeft + row, arrowTop + row), text) << row;
+            EXPECT_EQ(s->Pixel(arrowLeft + 4 - row, arrowTop + row), text) << row;
+            if (row > 0) {
+                EXPECT_NE(s->Pixel(arrowLeft + row - 1, arrowTop + row), text) << row;
+                EXPECT_NE(s->Pixel(arrowLeft + 5 - row, arrowTop + row), text) << row;
+            }
+        }
+    }
 }
 
 TEST_F(CustFormPainterTest, FlatHasASquareCellAndOffice11AGradientOne) {
@@ -341,6 +408,50 @@ TEST_F(CustFormListTest, OnlyThePaintersFocusRectangleStaysOnTheCommandsList) {
     EXPECT_EQ(dotted, 4);
     // Below the last line the painter's unselected background.
     EXPECT_EQ(pixel(50, r.Bottom + 10), ColorOf(vcl::clBtnFace));
+}
+
+TEST_F(CustFormListTest, TheModifyButtonOpensItsMenuAndAClickOnItWhileOpenClosesItForGood) {
+    auto* menu = new TxbBarPopupMenu(Form);
+    menu->GetItemLinks()->Add()->SetItem(Item<TxbBarButton>("Add..."));
+    auto* button = new TCheckableButton(Form);
+    button->SetCaption("... modify");
+    button->SetBounds(65, 6, 75, 17);
+    button->SetParent(Form);
+    button->SetDropDownMenu(menu);
+    DrainMessages();
+    const win::TPoint centre = button->ClientToScreen(win::TPoint{37, 8});
+
+    // The menu runs its loop while it is open: what happens meanwhile is scripted.
+    std::vector<std::string> seen;
+    auto openState = [&] {
+        seen.push_back(std::string(button->GetDown() ? "down" : "up") + (menu->IsOpen() ? " open" : " closed"));
+    };
+    FScreen.Script([&] {
+        openState();
+        // The menu drops down below the button.
+        ASSERT_NE(menu->GetControl(), nullptr);
+        win::TRect shown{};
+        win::GetWindowRect(menu->GetControl()->GetHandle(), &shown);
+        EXPECT_EQ(shown.Left, button->ClientToScreen(win::TPoint{0, 0}).X);
+        EXPECT_EQ(shown.Top, button->ClientToScreen(win::TPoint{0, 17}).Y);
+        // A press on the button while the menu is open closes it and does not open it again.
+        FClock.Advance(2000);
+        FScreen.InjectMouse(win::MouseAction::LeftDown, centre);
+    });
+    Click(centre);
+    openState();
+    FScreen.InjectMouse(win::MouseAction::LeftUp, centre);
+    DrainMessages();
+    // The next click opens it as before; a click elsewhere closes it too.
+    FScreen.Script([&] {
+        openState();
+        FClock.Advance(2000);
+        FScreen.InjectClick(Form->ClientToScreen(win::TPoint{300, 250}));
+    });
+    Click(centre);
+    openState();
+    EXPECT_EQ(seen, (std::vector<std::string>{"down open", "up closed", "down open", "up closed"}));
+    EXPECT_EQ(FScreen.ScriptLeft(), 0u);
 }
 
 } // namespace
