@@ -65,6 +65,8 @@ barsdemo_render() {
 # it (barsdemo_stop), or its X server's end does: its own limit is only a last guard, longer than any budget.
 barsdemo_start() {
     xdotool mousemove "$BARS_PX" "$BARS_PY"
+    # The output file exists before the first look for "ready": the background run opens it only once forked.
+    : >"$BARS_WORK/demo.out"
     "$BARS_DEMO" --bounds --seconds 600 "$@" >"$BARS_WORK/demo.out" 2>"$BARS_WORK/demo.err" &
     BARS_PID=$!
     wait_until 30 barsdemo_ready && return 0
