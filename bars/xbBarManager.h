@@ -374,7 +374,12 @@ public:
     static vcl::TColor FlatCheckedColor();
     static vcl::TColor FlatPressedColor();
     static vcl::TColor FlatSelectedColor();
+    // After a system colour change: the brushes, the theme brush and the Office-2003 colours again, then the
+    // docks and bars (RefreshDocksAndBars).
     void RefreshGDIObjects();
+    // Every dock drops its background cache and repaints; every open toolbar window takes its frame, layout
+    // and shadow again.
+    void RefreshDocksAndBars();
     win::HFONT GetFontHandle() const { return FFontHandle; }
     void TakeSystemFont();
     bool GetRedrawLocked() const { return FRedrawLocked; }

@@ -4,6 +4,7 @@
 #include "bars/xbBarItem.h"
 #include "bars/xbBarManager.h"
 #include "bars/xbBarPopupMenu.h"
+#include "bars/xbBarShadow.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBars.h"
 #include "bars/xbDockControl.h"
@@ -147,6 +148,28 @@ void TxbBarManager::RefreshGDIObjects() {
     ReleaseThemeBrush();
     CreateThemeBrush();
     lookandfeel::UpdateOffice11Colors();
+    RefreshDocksAndBars();
+}
+
+void TxbBarManager::RefreshDocksAndBars() {
+    if (IsDestroying())
+        return;
+    for (TxbDockControl* dock : std::vector<TxbDockControl*>(FDockControls)) {
+        dock->Changed();
+        dock->ClearBackgroundCache();
+        if (dock->HandleAllocated())
+            dock->Invalidate();
+    }
+    // Each open toolbar takes its frame, layout and shadow again in the new colours.
+    for (int32_t i = 0; FBars && i < FBars->GetCount(); ++i) {
+        TxbBarControl* window = FBars->GetItem(i)->GetControl();
+        if (!window || !window->HandleAllocated())
+            continue;
+        const vcl::TAliveWatch alive = window->AliveWatch();
+        window->UpdateFrame();
+        if (alive.Alive() && window->GetShadow())
+            window->GetShadow()->RebuildParts();
+    }
 }
 
 // ---- Fonts --------------------------------------------------------------------------------------------------

@@ -468,10 +468,17 @@ TMDIButtonState GMDIButtons;
 
 constexpr win::WPARAM MDIButtonCommands[3] = {win::SC_MINIMIZE, win::SC_RESTORE, win::SC_CLOSE};
 
-int32_t MDIButtonWidth() { return win::GetSystemMetrics(win::SM_CXMENUSIZE) - 2; }
-int32_t MDIButtonHeight() { return win::GetSystemMetrics(win::SM_CYMENUSIZE) - 4; }
-
 } // namespace
+
+void TxbBarControl::TakeMDIButtonSize() {
+    FMDIButtonWidth = win::GetSystemMetrics(win::SM_CXMENUSIZE) - 2;
+    FMDIButtonHeight = win::GetSystemMetrics(win::SM_CYMENUSIZE) - 4;
+}
+
+void TxbBarControl::CalcMetrics() {
+    TCustomxbBarControl::CalcMetrics();
+    TakeMDIButtonSize();
+}
 
 int32_t TxbBarControl::GetMDIButtonCount() {
     TxbBarManager* manager = GetBarManager();
@@ -487,7 +494,7 @@ int32_t TxbBarControl::GetMDIButtonCount() {
 
 int32_t TxbBarControl::MDIAreaLength(bool vertical) {
     const int32_t count = GetMDIButtonCount();
-    const int32_t step = vertical ? MDIButtonHeight() : MDIButtonWidth();
+    const int32_t step = vertical ? FMDIButtonHeight : FMDIButtonWidth;
     return count == 3 ? 3 * step + 2 : count == 1 ? step : 0;
 }
 
@@ -497,17 +504,49 @@ win::TRect TxbBarControl::GetMDIButtonRect(int32_t index) {
         return {};
     const bool vertical = IsVertical();
     const win::TRect client = GetClientRect();
-    const int32_t w = MDIButtonWidth(), h = MDIButtonHeight();
+    const int32_t w = FMDIButtonWidth, h = FMDIButtonHeight;
     const int32_t along = vertical ? h : w, across = vertical ? w : h;
     int32_t rowEnd = vertical ? client.Height() : client.Width();
     if (FDockingStyle != dsNone && HasMark())
         rowEnd -= ToolbarMarkSize;
-    int32_t start = count == 1 ? rowEnd - along : rowEnd + index * along - (3 * along + 2);
+    const int32_t first = count == 1 ? rowEnd - along : rowEnd - (3 * along + 2);
+    int32_t start = count == 1 ? first : first + index * along;
     if (count == 3 && index == 2)
         start += 2;
     const int32_t thickness = vertical ? client.Width() : client.Height();
-    const int32_t cross = (thickness - across) / 2;
+    const int32_t cross = AllowsMultipleRows() ? MDIButtonCrossOffset(first) : (thickness - across) / 2;
     return vertical ? win::TRect{cross, start, cross + w, start + h} : win::TRect{start, cross, start + w, cross + h};
+}
+
+int32_t TxbBarControl::MDIButtonCrossOffset(int32_t along) {
+    const bool vertical = IsVertical();
+    const win::TRect client = GetClientRect();
+    const int32_t thickness = vertical ? client.Width() : client.Height();
+    const int32_t across = vertical ? FMDIButtonWidth : FMDIButtonHeight;
+    const int32_t centred = (thickness - across) / 2;
+    // The last link placed ends the last row (the leftmost column of a vertical window).
+    TxbBarItemLinks* links = GetItemLinks();
+    TxbBarItemLink* last = nullptr;
+    for (int32_t i = links ? links->GetShownItemCount() - 1 : -1; i >= 0 && !last; --i) {
+        TxbBarItemLink* link = links->GetShownItem(i);
+        const win::TRect& r = link->ItemRect;
+        if (link->GetControl() && (r.Right > r.Left || r.Bottom > r.Top))
+            last = link;
+    }
+    if (!last)
+        return centred;
+    win::TRect row;
+    GetItemDrawRect(last->GetControl(), vertical, row);
+    const int32_t rowStart = vertical ? row.Left : row.Top;
+    const int32_t rowThickness = vertical ? row.Width() : row.Height();
+    // The buttons share the last row when its links end before them.
+    if ((vertical ? last->ItemRect.Bottom : last->ItemRect.Right) <= along)
+        return rowStart + (rowThickness - across) / 2;
+    // Otherwise they take the row of their own the wrapping added after the last one (columns run leftwards).
+    const int32_t own = vertical ? rowStart - across : rowStart + rowThickness;
+    if (own >= 0 && own + across <= thickness)
+        return own;
+    return centred;
 }
 
 int32_t TxbBarControl::GetMDIButtonAt(const win::TPoint& p) {

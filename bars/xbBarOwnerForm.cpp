@@ -11,6 +11,7 @@
 #include "bars/xbBarItemControl.h"
 #include "bars/xbBarMdi.h"
 #include "bars/xbBarSubMenu.h"
+#include "bars/xbBarUtils.h"
 #include "bars/xbBars.h"
 #include "bars/xbDockControl.h"
 #include "lookandfeel/lkControls.h"
@@ -202,10 +203,11 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
         return;
     }
     case win::WM_SYSCOLORCHANGE: {
+        // The screen's colours first, then the manager's brushes, docks and bars (floating ones with their
+        // shadows), then the MDI children's managers.
+        RefreshDeviceConsts();
+        RefreshDitherBrush();
         RefreshGDIObjects();
-        for (TxbBarControl* window : FloatingWindows(this))
-            win::RedrawWindow(window->GetHandle(), nullptr, nullptr,
-                              win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_ALLCHILDREN);
         PassSysColorChangeToMDIChildren();
         return;
     }

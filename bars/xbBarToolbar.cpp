@@ -83,6 +83,8 @@ TxbBarControl::TxbBarControl(TxbBar* bar) : TCustomxbBarControl(bar ? bar->GetBa
     // Shown by the bar once it is placed.
     if (bar)
         SetItemLinks(bar->GetItemLinks());
+    // Size questions come before the window handle (and with it CalcMetrics).
+    TakeMDIButtonSize();
 }
 
 TxbBarControl::~TxbBarControl() {
@@ -653,6 +655,9 @@ void TxbBarControl::WMLButtonDown(vcl::TMessage& message) {
     TCustomxbBarControl::WndProc(message);
     if (!me.Alive() || IsCustomizing())
         return;
+    // A press on a caption button of the main menu bar is the button's (an open menu has closed by now).
+    if (MDIButtonMessage(message) || !me.Alive())
+        return;
     if (hit == ToolbarHitMove) {
         // The drag starts where the button went down: by the time a busy program takes the press, the cursor
         // (GetCursorPos) may be far on, and the bar would keep that distance from the pointer all the drag.
@@ -721,8 +726,11 @@ void TxbBarControl::WndProc(vcl::TMessage& message) {
     const vcl::TAliveWatch me = AliveWatch();
     if (DropsMouseMessage(message.Msg))
         return;
-    if (MDIButtonMessage(message) || !me.Alive())
-        return;
+    // The caption buttons follow the mouse before anything else; a press reaches them after the items' own
+    // handling (WMLButtonDown), a release after the edit sizing.
+    if (message.Msg == win::WM_MOUSEMOVE || message.Msg == win::WM_CANCELMODE)
+        if (MDIButtonMessage(message) || !me.Alive())
+            return;
     switch (message.Msg) {
     case win::WM_NCCALCSIZE: WMNCCalcSize(message); return;
     case win::WM_NCHITTEST: WMNCHitTest(message); return;
@@ -744,6 +752,8 @@ void TxbBarControl::WndProc(vcl::TMessage& message) {
     case win::WM_MOUSEMOVE: WMMouseMove(message); return;
     case win::WM_LBUTTONUP:
         EndEditSizing(true);
+        if (me.Alive())
+            MDIButtonMessage(message);
         if (me.Alive())
             TCustomxbBarControl::WndProc(message);
         return;
@@ -784,6 +794,8 @@ void TxbBarControl::WndProc(vcl::TMessage& message) {
                 SetMarkState(0);
             SetCloseButtonState(0);
         }
+        if (me.Alive())
+            MDIButtonMessage(message);
         return;
     case win::WM_WINDOWPOSCHANGED:
         TCustomxbBarControl::WndProc(message);

@@ -84,6 +84,8 @@ public:
     TCustomxbBarControl* GetQuickControl() const { return FQuickWatch ? FQuickControl : nullptr; }
     void UpdateFont() override;
     win::HFONT GetFont() override;
+    // The base metrics and the size of the caption buttons.
+    void CalcMetrics() override;
 
     // ---- Docking state
     void SetDockingStyle(TxbBarDockingStyle value) override;
@@ -128,6 +130,9 @@ public:
     // else 0; their rectangles in client coordinates (empty when not shown), the one at a point (-1: none),
     // and whether one may be hovered or pressed.
     int32_t GetMDIButtonCount();
+    // A caption button's size, taken from the system metrics by CalcMetrics.
+    int32_t GetMDIButtonWidth() const { return FMDIButtonWidth; }
+    int32_t GetMDIButtonHeight() const { return FMDIButtonHeight; }
     win::TRect GetMDIButtonRect(int32_t index);
     int32_t GetMDIButtonAt(const win::TPoint& clientPoint);
     bool IsMDIButtonEnabled(int32_t index, bool pressing);
@@ -173,6 +178,10 @@ private:
     // ---- Caption buttons (bars/xbBarMdi.cpp): the room they take along the row, their hover, press and
     // release (true when the message was theirs), their drawing.
     int32_t MDIAreaLength(bool vertical);
+    void TakeMDIButtonSize();
+    // Where the buttons sit across the rows of a multi-row window (the top of a horizontal one's, the left
+    // of a vertical one's); along is where the first of them starts.
+    int32_t MDIButtonCrossOffset(int32_t along);
     bool MDIButtonMessage(vcl::TMessage& message);
     void PaintMDIButtons(win::HDC dc, const std::function<void(const win::TRect&)>& exclude);
 
@@ -243,6 +252,8 @@ private:
     bool FEditSizingSide = false;
     // The width the frame on the screen shows; below 0 while no frame is drawn.
     int32_t FEditSizingWidth = -1;
+    int32_t FMDIButtonWidth = 0;
+    int32_t FMDIButtonHeight = 0;
 };
 
 // Makes the window of a bar. With no factory installed a bar gets the toolbar window MakeToolbarWindow makes;

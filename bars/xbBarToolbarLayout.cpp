@@ -11,7 +11,6 @@
 #include "bars/xbBars.h"
 #include "bars/xbDockControl.h"
 #include "platform/win/kernel/MulDiv.h"
-#include "platform/win/user/Metrics.h"
 
 #include <algorithm>
 #include <vector>
@@ -184,12 +183,17 @@ void TxbBarControl::ArrangeFor(TxbBarDockingStyle style, int32_t clientWidth, in
         if (align != iaLeft) {
             int32_t& start = vertical ? r.Top : r.Left;
             int32_t& end = vertical ? r.Bottom : r.Right;
+            // In wrapped rows the caption buttons keep their room at the row's end while the link still fits
+            // before them.
+            int32_t limit = available;
+            if (multi && MDIAreaLength(vertical) > 0 && end + MDIAreaLength(vertical) <= available)
+                limit -= MDIAreaLength(vertical);
             if (align == iaCenter || align == iaRight) {
-                const int32_t shift = align == iaCenter ? (available - end) / 2 : available - end;
+                const int32_t shift = align == iaCenter ? (limit - end) / 2 : limit - end;
                 start += shift;
                 end += shift;
             } else {
-                end = std::max(available, start + control->GetClientAlignWidth());
+                end = std::max(limit, start + control->GetClientAlignWidth());
             }
             position = available;
             if (i != count - 1)
@@ -327,9 +331,16 @@ void TxbBarControl::CalcWrappedSize(TxbBarDockingStyle style, bool countMark, in
         rowThickness = std::max(rowThickness, m.Thickness);
         rowEmpty = false;
     }
-    widest = std::max(widest, rowLength);
     if (count > 0)
         sizeThickness = finished + rowThickness;
+    // The caption buttons join the last row when they fit there, else they take a row of their own.
+    if (const int32_t mdiArea = MDIAreaLength(vertical); mdiArea > 0) {
+        if (rowLength + mdiArea <= limit)
+            rowLength += mdiArea;
+        else
+            sizeThickness += vertical ? FMDIButtonWidth : FMDIButtonHeight;
+    }
+    widest = std::max(widest, rowLength);
     sizeLength = std::max(sizeLength, widest);
 }
 
@@ -495,8 +506,7 @@ win::TSize TxbBarControl::CalcSizeByLength(TxbBarDockingStyle style, int32_t len
     if (links->GetShownItemCount() > 0)
         sizeThickness = thickness;
     if (mdiArea > 0)
-        sizeThickness = std::max(sizeThickness, vertical ? win::GetSystemMetrics(win::SM_CXMENUSIZE) - 2
-                                                         : win::GetSystemMetrics(win::SM_CYMENUSIZE) - 4);
+        sizeThickness = std::max(sizeThickness, vertical ? FMDIButtonWidth : FMDIButtonHeight);
     ArrangeFor(style, size.cx, size.cy);
     return size;
 }

@@ -7,6 +7,7 @@
 #include "bars/xbBarButton.h"
 #include "bars/xbBarMdi.h"
 #include "bars/xbBarSubItem.h"
+#include "lookandfeel/xbBarCustForm.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Scope.h"
@@ -300,6 +301,93 @@ TEST_F(MdiBarsTest, CaptionButtonsSitAtTheBarsEndEnableByTheSystemMenuAndSendThe
     EXPECT_NE(win::GetCapture(), window->GetHandle());
 }
 
+TEST_F(MdiBarsTest, APressOnACaptionButtonClosesTheOpenMenuFirstAndIsTheButtons) {
+    TChildForm* two = Children[1];
+    two->SetWindowState(vcl::wsMaximized);
+    TxbBarControl* window = FrameWindow();
+    ASSERT_EQ(window->GetMDIButtonCount(), 3);
+    window->EnterKeyboardMode(nullptr);
+    ASSERT_EQ(GetActiveBarControl(), window);
+    const win::TRect restore = window->GetMDIButtonRect(1);
+    const win::LPARAM at = win::MAKELPARAM((restore.Left + restore.Right) / 2, (restore.Top + restore.Bottom) / 2);
+    win::SendMessage(window->GetHandle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, at);
+    // The menu bar left its menu mode on the press; the button holds the mouse.
+    EXPECT_EQ(GetActiveBarControl(), nullptr);
+    EXPECT_EQ(win::GetCapture(), window->GetHandle());
+    win::SendMessage(window->GetHandle(), win::WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(two->Commands, (std::vector<win::WPARAM>{win::SC_RESTORE}));
+    EXPECT_NE(win::GetCapture(), window->GetHandle());
+}
+
+TEST_F(MdiBarsTest, TheCaptionButtonSizeIsTakenWithTheWindowsMetrics) {
+    Children[1]->SetWindowState(vcl::wsMaximized);
+    TxbBarControl* window = FrameWindow();
+    ASSERT_EQ(window->GetMDIButtonRect(2).Width(), 18 - 2);
+    vcl::ScopeExit reset([]() noexcept { win::ResetSystemMetricOverrides(); });
+    win::SetSystemMetricOverride(win::SM_CXMENUSIZE, 30);
+    win::SetSystemMetricOverride(win::SM_CYMENUSIZE, 26);
+    // The size stays until the window measures itself again (a new font, a new look).
+    EXPECT_EQ(window->GetMDIButtonRect(2).Width(), 18 - 2);
+    window->CalcMetrics();
+    const win::TRect close = window->GetMDIButtonRect(2);
+    EXPECT_EQ(close.Width(), 30 - 2);
+    EXPECT_EQ(close.Height(), 26 - 4);
+}
+
+TEST_F(MdiBarsTest, InWrappedRowsTheCaptionButtonsTakeTheLastRowOrARowOfTheirOwn) {
+    // A long entry of the child that wraps onto a second row of the frame's menu bar.
+    ChildBars[1]->GetItemLinks()->GetItem(0)->GetItem()->SetCaption("&Image and animation tools of the child");
+    Children[1]->SetWindowState(vcl::wsMaximized);
+    DrainMessages();
+    TxbBarControl* window = FrameWindow();
+    ASSERT_EQ(FrameCaptions(), "[icon] &File &Help &Image and animation tools of the child");
+    TxbBarItemLinks* links = FrameBar->GetItemLinks();
+    TxbBarItemLink* image = links->GetItem(3);
+    const int32_t imageLength = image->ItemRect.Width();
+    const int32_t w = 18 - 2, h = 18 - 4, area = 3 * w + 2;
+    const int32_t frameLess = Frame->GetWidth() - window->GetClientRect().Width();
+    // The frame's width gives the bar's client width.
+    auto layOut = [&](int32_t clientWidth) {
+        Frame->SetWidth(clientWidth + frameLess);
+        DrainMessages();
+        EXPECT_EQ(window->GetClientRect().Width(), clientWidth);
+    };
+    auto overlapsALink = [&](const win::TRect& button) {
+        for (int32_t i = 0; i < links->GetCount(); ++i) {
+            const win::TRect& r = links->GetItem(i)->ItemRect;
+            if (r.Left < button.Right && button.Left < r.Right && r.Top < button.Bottom && button.Top < r.Bottom)
+                return true;
+        }
+        return false;
+    };
+    struct Case {
+        const char* Name;
+        int32_t ClientWidth;
+        bool OwnRow;
+    } const cases[] = {
+        {"room beside the entry", imageLength + area + 10, false},
+        {"no room beside the entry", imageLength + 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        layOut(c.ClientWidth);
+        // The long entry starts the last row.
+        ASSERT_EQ(image->ItemRect.Left, 0);
+        ASSERT_GT(image->ItemRect.Top, 0);
+        const int32_t rowTop = image->ItemRect.Top - (image->RowThickness - image->ItemRect.Height()) / 2;
+        const int32_t rowBottom = rowTop + image->RowThickness;
+        const int32_t top = c.OwnRow ? rowBottom : rowTop + (image->RowThickness - h) / 2;
+        // The bar grew by a button's height for a row of their own.
+        EXPECT_EQ(window->GetClientRect().Height(), c.OwnRow ? rowBottom + h : rowBottom);
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t left = c.ClientWidth + i * w - area + (i == 2 ? 2 : 0);
+            const win::TRect button = window->GetMDIButtonRect(i);
+            EXPECT_EQ(button, (win::TRect{left, top, left + w, top + h})) << i;
+            EXPECT_FALSE(overlapsALink(button)) << i;
+        }
+    }
+}
+
 TEST_F(MdiBarsTest, TheLoneCloseButtonRunsDoCloseButtonClick) {
     int closes = 0;
     FrameManager->OnCloseButtonClick = [&](vcl::TObject* sender) { closes += sender == FrameManager; };
@@ -344,6 +432,30 @@ TEST_F(MdiBarsTest, AChildsKeysReachTheFramesManager) {
     EXPECT_EQ(active->GetBarManager(), FrameManager);
 }
 
+TEST_F(MdiBarsTest, DuringCustomizingAPressOnAChildsBarInsideTheDisabledFrameReachesThatBar) {
+    lookandfeel::InstallCustomizingFormSeam();
+    TxbBarManager* childManager = GetBarManagerByForm(Children[1]);
+    lookandfeel::ShowCustomizingForm(childManager, true);
+    vcl::ScopeExit close([&]() noexcept { lookandfeel::ShowCustomizingForm(childManager, false); });
+    DrainMessages();
+    auto* form = lookandfeel::GetCustomizingForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(win::IsWindowEnabled(Frame->GetHandle()));
+    ASSERT_EQ(win::GetActiveWindow(), form->GetHandle());
+    TxbBarItemLink* link = ChildBars[1]->GetItemLinks()->GetItem(0);
+    ASSERT_NE(link->GetControl(), nullptr);
+    const win::TRect r = link->GetControl()->GetWindow()->GetItemScreenRect(link->GetControl());
+    const win::TPoint centre{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    // The disabled frame is the window under the point: the hooks find the child's bar inside it.
+    ASSERT_EQ(win::WindowFromPoint(centre), Frame->GetHandle());
+    FScreen.InjectMouse(win::MouseAction::Move, centre);
+    FScreen.InjectMouse(win::MouseAction::LeftDown, centre);
+    FScreen.InjectMouse(win::MouseAction::LeftUp, centre);
+    DrainMessages();
+    EXPECT_EQ(childManager->GetSelectedItemControl(), link->GetControl());
+    EXPECT_EQ(win::GetActiveWindow(), form->GetHandle());
+}
+
 } // namespace
 
 TEST_F(MdiBarsTest, AColourChangeReachesTheFrameAndItsChildrensManagers) {
@@ -363,4 +475,21 @@ TEST_F(MdiBarsTest, AColourChangeReachesTheFrameAndItsChildrensManagers) {
     const win::COLORREF expected = win::RGB(41, 41, 41);
     EXPECT_EQ(faceColour(FrameManager), expected);
     EXPECT_EQ(faceColour(child), expected);
+}
+
+TEST_F(MdiBarsTest, AColourChangeRepaintsTheBarsInTheNewColours) {
+    DrainMessages();
+    TxbBarControl* window = FrameWindow();
+    ASSERT_NE(window, nullptr);
+    // A point of the menu bar right of its entries: the Standard bar's face there.
+    const win::TRect client = window->GetClientRect();
+    const win::TPoint at = window->ClientToScreen(win::TPoint{client.Right - 3, client.Bottom - 2});
+    ASSERT_EQ(FScreen.ScreenPixel(at.X, at.Y), win::GetSysColor(win::COLOR_BTNFACE));
+    const int element = win::COLOR_BTNFACE;
+    const win::COLORREF green = win::RGB(0, 128, 0);
+    win::SetSysColors(1, &element, &green);
+    vcl::ScopeExit restore([]() noexcept { win::ResetSysColors(); });
+    win::SendMessage(Frame->GetHandle(), win::WM_SYSCOLORCHANGE, 0, 0);
+    DrainMessages();
+    EXPECT_EQ(FScreen.ScreenPixel(at.X, at.Y), green);
 }
