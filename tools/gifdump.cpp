@@ -71,28 +71,38 @@ std::unique_ptr<TGifDocument> DumpLoad(const std::string& file, std::vector<std:
     return doc;
 }
 
-// The RGBA of every pixel of a frame; indices beyond the colour table are black.
-std::vector<uint8_t> DumpFrameRgba(TGifFrame* frame, bool zeroTransparent) {
-    std::vector<uint8_t> rgba(size_t(frame->GetPixelCount()) * 4);
+// One row of a frame's pixels as RGBA (rgba holds the frame's width x 4 bytes); indices beyond the colour
+// table are black. The tools write a frame a row at a time, so that they keep no RGBA copy of a whole frame
+// (4 GB for the largest) beside its pixels.
+void DumpFrameRgbaRow(TGifFrame* frame, int32_t y, bool zeroTransparent, uint8_t* rgba) {
     const TGifColorMap* map = frame->EffectiveColorMap();
     int transparent = -1;
     if (TGifGraphicControlExtension* gce = frame->GetControlExtension())
         if (gce->GetTransparentFlag())
             transparent = gce->GetTransparentIndex();
-    const uint8_t* p = frame->GetPixels();
-    for (int64_t i = 0; i < frame->GetPixelCount(); ++i) {
-        uint8_t* q = &rgba[size_t(i) * 4];
-        int index = p[i];
-        if (index < map->GetEntryCount()) {
+    const int32_t width = frame->Descriptor().Width;
+    const uint8_t* p = frame->RowAddress(y);
+    for (int32_t x = 0; x < width; ++x) {
+        uint8_t* q = rgba + size_t(x) * 4;
+        const int index = p[x];
+        q[0] = q[1] = q[2] = 0;
+        if (index < map->GetEntryCount() && !(index == transparent && zeroTransparent)) {
             q[0] = map->Entry(index).Red;
             q[1] = map->Entry(index).Green;
             q[2] = map->Entry(index).Blue;
         }
         q[3] = index == transparent ? 0 : 255;
-        if (index == transparent && zeroTransparent)
-            q[0] = q[1] = q[2] = 0;
     }
-    return rgba;
+}
+
+// Hands every row of a frame's RGBA to write, top row first, through one row buffer.
+template <typename F>
+void DumpFrameRgbaRows(TGifFrame* frame, bool zeroTransparent, F write) {
+    std::vector<uint8_t> row(size_t(frame->Descriptor().Width) * 4);
+    for (int32_t y = 0; y < frame->Descriptor().Height; ++y) {
+        DumpFrameRgbaRow(frame, y, zeroTransparent, row.data());
+        write(row);
+    }
 }
 
 void DumpInfo(const std::string& file) {
@@ -163,10 +173,11 @@ void DumpFrames(const std::string& file, const std::string& dir) {
         const std::string header = "P7\nWIDTH " + std::to_string(frame->Descriptor().Width) + "\nHEIGHT " +
                                    std::to_string(frame->Descriptor().Height) +
                                    "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-        const std::vector<uint8_t> rgba = DumpFrameRgba(frame, false);
         vcl::SaveFileSafely(dir + name, [&](vcl::TStream& stream) {
             stream.WriteBuffer(header.data(), int32_t(header.size()));
-            DumpWriteLarge(stream, rgba.data(), rgba.size());
+            DumpFrameRgbaRows(frame, false, [&](const std::vector<uint8_t>& row) {
+                DumpWriteLarge(stream, row.data(), row.size());
+            });
         });
     }
 }
@@ -178,8 +189,9 @@ void DumpRaw(const std::string& file, bool rgba) {
         if (frame->IsEmpty())
             continue;
         if (rgba) {
-            std::vector<uint8_t> data = DumpFrameRgba(frame, true);
-            std::fwrite(data.data(), 1, data.size(), stdout);
+            DumpFrameRgbaRows(frame, true, [](const std::vector<uint8_t>& row) {
+                std::fwrite(row.data(), 1, row.size(), stdout);
+            });
         } else {
             std::fwrite(frame->GetPixels(), 1, size_t(frame->GetPixelCount()), stdout);
         }
