@@ -1,14 +1,15 @@
-// picdump [--io | --imagekit] FILE OUT.pam: loads FILE through the class library's picture classes when one is registered
-// for its extension (BMP, icons, GIF, metafiles drawn at their own size on white), otherwise, and for every
-// format it reads when --io is given (JPEG, PNG, TIFF, GIF, BMP, PCX, TGA, PNM, icons, cursors, JPEG 2000,
-// metafiles through the metafile import), through the imaging library's I/O component by its extension; and
-// writes its pixels as an RGBA PAM (P7, TUPLTYPE RGB_ALPHA; alpha 255 where the picture has none). Used by
-// the checks against other programs' decoders. With --imagekit it takes the editor's road for image files of
-// other formats instead: a TImageKit (on the headless screen) loads the file by its extension, reduces it to
-// 256 colours (ConvertTo(256, false)) and hands out its bitmap, whose pixels are written. Exits with 1 and a
-// message when the file cannot be read or written.
-#include "imaging/core/ImageKit.h"
+// picdump [--io | --imagekit] FILE OUT.pam: loads FILE through the class library's picture classes when one
+// is registered for its extension (BMP, icons, GIF, metafiles drawn at their own size on white), otherwise,
+// and for every format it reads when --io is given (JPEG, PNG, TIFF, GIF, BMP, PCX, TGA, PNM, icons, cursors,
+// JPEG 2000, metafiles through the metafile import), through the imaging library's I/O component by its
+// extension; and writes its pixels as an RGBA PAM (P7, TUPLTYPE RGB_ALPHA; alpha 255 where the picture has
+// none). Used by the checks against other programs' decoders. With --imagekit it takes the editor's road for
+// image files of other formats instead: a TImageKit (on the headless screen) loads the file by its extension,
+// reduces it to 256 colours (ConvertTo(256, false)) and hands out its bitmap, whose pixels are written. Exits
+// with 1 and a message when the file cannot be read or written.
+#include "gif/GifDocument.h"
 #include "imaging/core/IKBitmap.h"
+#include "imaging/core/ImageKit.h"
 #include "imaging/io/IOComponent.h"
 #include "imaging/io/IOFormatRegistry.h"
 #include "platform/backend/headless/HeadlessScreen.h"
@@ -50,6 +51,29 @@ TPicdumpRows PicdumpDibRows(const vcl::TDibFormat& format, std::function<const u
             }};
 }
 
+// A picture's rows drawn on white into band, a 24-bit bitmap of up to 16 MB of rows, each band drawn when its
+// first row is asked for (rows are asked for from the top).
+TPicdumpRows PicdumpBandedRows(vcl::TGraphic* graphic, vcl::TBitmap& band) {
+    const int32_t width = graphic->GetWidth(), height = graphic->GetHeight();
+    const int32_t bandRows =
+        int32_t(std::clamp<int64_t>((int64_t(16) << 20) / (int64_t(width) * 3 + 1), 1, height));
+    auto top = std::make_shared<int32_t>(-1);
+    band.SetPixelFormat(vcl::pf24bit);
+    return {width, height, [graphic, &band, top, bandRows, width, height](int32_t y, uint8_t* out) {
+                if (*top < 0 || y < *top || y >= *top + band.GetHeight()) {
+                    *top = y - y % bandRows;
+                    const int32_t rows = std::min(bandRows, height - *top);
+                    band.SetSize(width, rows);
+                    band.GetCanvas()->GetBrush()->SetColor(vcl::clWhite);
+                    band.GetCanvas()->FillRect(vcl::Rect(0, 0, width, rows));
+                    band.GetCanvas()->Draw(0, -*top, graphic);
+                }
+                PicdumpDibRows(band.GetDibFormat(), [&band](int32_t row) {
+                    return static_cast<const uint8_t*>(band.ScanLine(row));
+                }).Row(y - *top, out);
+            }};
+}
+
 // The picture's rows; converted receives the drawing of a picture that is no bitmap.
 TPicdumpRows PicdumpRows(vcl::TGraphic* graphic, vcl::TBitmap& converted) {
     if (auto* icon = dynamic_cast<vcl::TIcon*>(graphic)) {
@@ -66,8 +90,14 @@ TPicdumpRows PicdumpRows(vcl::TGraphic* graphic, vcl::TBitmap& converted) {
         converted.GetCanvas()->Draw(0, 0, graphic);
         bitmap = &converted;
     } else if (!bitmap) {
-        // Any other picture class is drawn onto a 32-bit bitmap.
-        converted.SetPixelFormat(vcl::pf32bit);
+        // Any other picture class is drawn onto a white 24-bit bitmap (its pixels are opaque there). One that
+        // draws the same picture each time (a GIF of one frame; an animation's first screen comes from its
+        // painter, which goes on) is drawn a band of rows at a time, so that the tool holds no copy of the
+        // whole picture beside the document's.
+        auto* gif = dynamic_cast<gif::TGifDocument*>(graphic);
+        if (gif && gif->FrameCount() == 1)
+            return PicdumpBandedRows(graphic, converted);
+        converted.SetPixelFormat(vcl::pf24bit);
         converted.Assign(graphic);
         bitmap = &converted;
     }
@@ -125,7 +155,8 @@ static int Run(int argc, char** argv) {
     const bool forceIO = argc == 4 && std::string(argv[1]) == "--io";
     const bool imageKit = argc == 4 && std::string(argv[1]) == "--imagekit";
     if (argc != 3 && !forceIO && !imageKit) {
-        std::fprintf(stderr, "usage: picdump [--io | --imagekit] FILE OUT.pam\n       picdump --batch LIST\n");
+        std::fprintf(stderr,
+                     "usage: picdump [--io | --imagekit] FILE OUT.pam\n       picdump --batch LIST\n");
         return 2;
     }
     const char* fileName = argv[argc - 2];
@@ -138,9 +169,9 @@ static int Run(int argc, char** argv) {
     TPicdumpRows rows;
     try {
         const bool viaIO =
-            imageKit ? false
+            imageKit  ? false
             : forceIO ? PicdumpImagingReads(fileName, true)
-                    : !vcl::TPicture::CreateForFileName(fileName) && PicdumpImagingReads(fileName, false);
+                      : !vcl::TPicture::CreateForFileName(fileName) && PicdumpImagingReads(fileName, false);
         if (imageKit) {
             static headless::HeadlessScreen screen;
             kit = std::make_unique<imaging::TImageKit>(nullptr);
