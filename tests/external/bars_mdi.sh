@@ -5,7 +5,9 @@
 # - A double click on B's caption maximizes it: the frame's main menu bar becomes "[icon] &File &Help &Frames",
 #   the icon in the place the first entry had, and a grab shows B's blue icon there; the three caption buttons
 #   sit side by side at the bar's right end, each with its dark glyph in the grab.
-# - A click on the close button closes B: the bar loses "&Frames" (A, maximized in its place, brings "&Image").
+#   The desktop's title of the frame (xdotool getwindowname) reads "Loomwick command bars - [Picture B]".
+# - A click on the close button closes B: the bar loses "&Frames" (A, maximized in its place, brings "&Image"),
+#   and the title names A.
 # $1 is the build folder.
 # Budget: 60 s
 set -u
@@ -35,6 +37,10 @@ xdotool mousemove "$BARS_PX" "$BARS_PY"
 read -r ix iy iw ih < <(barsdemo_rect icon ChildB "$OUT")
 [ "$ix" -eq "$fx" ] || barsdemo_fail "the icon is at x $ix, not in the first entry's place $fx"
 echo "double click: the frame's bar is [icon] &File &Help &Frames, the icon at $ix,$iy"
+title_is() { [ "$(xdotool getwindowname "$form" 2>/dev/null)" = "$1" ]; }
+wait_until 10 title_is "Loomwick command bars - [Picture B]" ||
+    barsdemo_fail "the frame's title is \"$(xdotool getwindowname "$form")\", not naming the maximized Picture B"
+echo "title: $(xdotool getwindowname "$form")"
 
 # The buttons side by side at the bar's right end.
 prev=""
@@ -69,5 +75,7 @@ barsdemo_wait_line '^merged \[icon\] &File &Help &Image$' 10 ||
 last=$(grep '^merged ' "$OUT" | tail -n 1)
 case $last in *"&Frames"*) barsdemo_fail "the bar still shows &Frames: $last" ;; esac
 echo "close button: B closed, the bar is now \"${last#merged }\""
+wait_until 10 title_is "Loomwick command bars - [Picture A]" ||
+    barsdemo_fail "after B closed the frame's title is \"$(xdotool getwindowname "$form")\", not naming Picture A"
 barsdemo_stop
 echo "bars mdi: maximized child's icon, caption buttons and merged entries as expected"

@@ -21,6 +21,28 @@ bool In(const TRect& r, TPoint p) {
     return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
 }
 
+// The caption of a window with the rectangle w (screen coordinates), inside its frame.
+TRect CaptionRectOf(const Window* self, const TRect& w) {
+    TRect inset = FrameInsets(self->FStyle & ~(WS_VSCROLL | WS_HSCROLL), self->FExStyle);
+    int edge = inset.Left;
+    int captionTop = w.Top + edge - (self->FExStyle & WS_EX_CLIENTEDGE ? GetSystemMetrics(SM_CXEDGE) : 0);
+    return {w.Left + edge, captionTop, w.Right - edge, w.Top + inset.Top};
+}
+
+// The box of an MDI child's caption under a point: its icon, minimize, maximize or close box, else HTNOWHERE.
+LRESULT MdiCaptionBoxAt(const Window* self, const TRect& caption, TPoint screen) {
+    CaptionParts parts = CaptionPartsOf(self, caption);
+    if (In(parts.FIcon, screen))
+        return HTSYSMENU;
+    if (In(parts.FMinimize, screen))
+        return HTMINBUTTON;
+    if (In(parts.FMaximize, screen))
+        return HTMAXBUTTON;
+    if (In(parts.FClose, screen))
+        return HTCLOSE;
+    return HTNOWHERE;
+}
+
 LRESULT DefaultHitTest(HWND hwnd, TPoint screen) {
     Window* self = Validate(hwnd);
     if (!self)
@@ -41,6 +63,11 @@ LRESULT DefaultHitTest(HWND hwnd, TPoint screen) {
         TRect inner{w.Left + styled.Left, w.Top + styled.Top, w.Right - styled.Right, w.Bottom - styled.Bottom};
         if (In(inner, screen))
             return HTNOWHERE;
+    }
+    // A minimized MDI child is a caption: its boxes answer, anywhere else moves it, nothing sizes it.
+    if ((style & WS_MINIMIZE) && IsMdiChild(self)) {
+        LRESULT box = MdiCaptionBoxAt(self, CaptionRectOf(self, w), screen);
+        return box != HTNOWHERE ? box : HTCAPTION;
     }
     if (style & WS_THICKFRAME) {
         int f = GetSystemMetrics(SM_CXFRAME);
@@ -66,22 +93,11 @@ LRESULT DefaultHitTest(HWND hwnd, TPoint screen) {
         if (right)
             return HTRIGHT;
     }
-    TRect inset = FrameInsets(style & ~(WS_VSCROLL | WS_HSCROLL), self->FExStyle);
     if ((style & WS_CAPTION) == WS_CAPTION) {
-        int edge = inset.Left;
-        int captionTop = w.Top + edge - (self->FExStyle & WS_EX_CLIENTEDGE ? GetSystemMetrics(SM_CXEDGE) : 0);
-        TRect caption{w.Left + edge, captionTop, w.Right - edge, w.Top + inset.Top};
+        TRect caption = CaptionRectOf(self, w);
         if (In(caption, screen) && IsMdiChild(self)) {
-            CaptionParts parts = CaptionPartsOf(self, caption);
-            if (In(parts.FIcon, screen))
-                return HTSYSMENU;
-            if (In(parts.FMinimize, screen))
-                return HTMINBUTTON;
-            if (In(parts.FMaximize, screen))
-                return HTMAXBUTTON;
-            if (In(parts.FClose, screen))
-                return HTCLOSE;
-            return HTCAPTION;
+            LRESULT box = MdiCaptionBoxAt(self, caption, screen);
+            return box != HTNOWHERE ? box : HTCAPTION;
         }
         if (In(caption, screen)) {
             int button = GetSystemMetrics(self->FExStyle & WS_EX_TOOLWINDOW ? SM_CXSMSIZE : SM_CXSIZE);
@@ -261,7 +277,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam == WPARAM(HTCLOSE))
             SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
         else if (wParam == WPARAM(HTMINBUTTON))
-            SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
+            SendMessage(hwnd, WM_SYSCOMMAND, IsIconic(hwnd) ? SC_RESTORE : SC_MINIMIZE, lParam);
         else if (wParam == WPARAM(HTMAXBUTTON))
             SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
         else if (wParam == WPARAM(HTCAPTION) || (wParam >= WPARAM(HTLEFT) && wParam <= WPARAM(HTBOTTOMRIGHT)))
@@ -271,7 +287,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                            {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_NCLBUTTONDBLCLK:
-        if (wParam == WPARAM(HTCAPTION) && (self->FStyle & WS_MAXIMIZEBOX) && (self->FStyle & WS_THICKFRAME))
+        // A minimized window's caption comes back as it was.
+        if (wParam == WPARAM(HTCAPTION) && IsIconic(hwnd))
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
+        else if (wParam == WPARAM(HTCAPTION) && (self->FStyle & WS_MAXIMIZEBOX) && (self->FStyle & WS_THICKFRAME))
             SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
         return 0;
     case WM_MOUSEACTIVATE:

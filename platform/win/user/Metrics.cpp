@@ -130,6 +130,11 @@ int ClassicMetric(int index) {
     case SM_CYSMSIZE: return 12;
     case SM_CXMENUSIZE:
     case SM_CYMENUSIZE: return 18;
+    // A minimized window is a caption this wide, and minimized windows are lined up a cell of this size apart.
+    case SM_CXMINIMIZED:
+    case SM_CXMINSPACING: return 160;
+    case SM_CYMINIMIZED:
+    case SM_CYMINSPACING: return 24;
     case SM_CXMAXTRACK: return VirtualScreen().Width() + 12;
     case SM_CYMAXTRACK: return VirtualScreen().Height() + 12;
     case SM_CXMAXIMIZED: return PrimaryMonitor().Work.Width() + 8;

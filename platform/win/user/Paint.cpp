@@ -328,8 +328,10 @@ void PaintMdiCaptionParts(Window* hwnd, HDC dc, const TRect& caption) {
                    nullptr, DI_NORMAL);
     DWORD style = hwnd->FStyle;
     if (parts.FMinimize.Width() > 0) {
+        // A minimized child offers to come back in place of minimizing.
         DrawFrameControl(dc, &parts.FMinimize, DFC_CAPTION,
-                         DFCS_CAPTIONMIN | ((style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
+                         ((style & WS_MINIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN) |
+                             ((style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
         DrawFrameControl(dc, &parts.FMaximize, DFC_CAPTION,
                          ((style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
                              ((style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));

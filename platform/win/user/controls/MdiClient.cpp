@@ -1,13 +1,18 @@
 // MDI: the "MDICLIENT" window class that holds a frame's child windows, and the default procedures of the
 // frame and of its children. The client keeps which child is active; its children's z-order is the order
 // they were last active in (the active one on top). One child at most is maximized: it fills the client with
-// its frame outside it, and the child activated after it, or in its place, is maximized in its turn.
+// its frame outside it, the child activated after it, or in its place, is maximized in its turn, and the
+// frame's caption reads "Frame - [Child]" meanwhile. Minimized children are captions lined up along the
+// client's bottom edge from the left, in the order they were minimized, in rows upwards when one row is full;
+// they close ranks when one comes back and follow the bottom edge when the client is sized.
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Metrics.h"
 #include "platform/win/user/WindowObject.h"
 #include "platform/win/user/controls/ControlSupport.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace win {
@@ -33,6 +38,12 @@ public:
     void ChildShown(HWND child);
     void ChildStateChanged(HWND child);
     void Next(HWND from, bool previous);
+    // The minimized children in their cells along the bottom edge.
+    void ArrangeIcons();
+    // The frame's caption: its own title, with the maximized active child's in brackets after it.
+    void RefreshFrameTitle();
+    // A new title for the frame while its caption shows a child's too; false when it shows its own alone.
+    bool SetFrameTitle(const char* title);
 
 protected:
     void OnSize() override;
@@ -40,7 +51,14 @@ protected:
     std::optional<LRESULT> OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The child minimized in or out: it joins or leaves the line of icons.
+    void FollowIconic(HWND child);
+
     HWND FActive = nullptr;
+    std::vector<HWND> FIcons;
+    // The frame's own title while its caption shows a maximized child's too.
+    std::string FFrameTitle;
+    bool FTitleComposed = false;
 };
 
 // The client object of an MDI client window, or null for any other window.
@@ -91,14 +109,20 @@ void MdiClientWindow::Activate(HWND child) {
 }
 
 void MdiClientWindow::ChildLeaving(HWND child, bool destroyed) {
-    if (child != Active())
+    if (std::erase(FIcons, child))
+        ArrangeIcons();
+    if (child != Active()) {
+        RefreshFrameTitle();
         return;
+    }
     std::vector<HWND> rest = VisibleChildren(child);
     if (!rest.empty()) {
         Activate(rest.front());
+        RefreshFrameTitle();
         return;
     }
     FActive = nullptr;
+    RefreshFrameTitle();
     if (!destroyed)
         SendMessage(child, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
 }
@@ -112,7 +136,9 @@ void MdiClientWindow::ChildShown(HWND child) {
 }
 
 void MdiClientWindow::ChildStateChanged(HWND child) {
+    FollowIconic(child);
     if (!IsZoomed(child)) {
+        RefreshFrameTitle();
         // The active child was resized: it hears so, as a child moved or sized does.
         if (child == Active())
             SendMessage(child, WM_CHILDACTIVATE, 0, 0);
@@ -137,10 +163,73 @@ void MdiClientWindow::ChildStateChanged(HWND child) {
     }
     if (!IsWindowVisible(child))
         return;
+    RefreshFrameTitle();
     if (child != Active())
         Activate(child);
     else
         SendMessage(child, WM_CHILDACTIVATE, 0, 0);
+}
+
+void MdiClientWindow::FollowIconic(HWND child) {
+    const bool listed = std::find(FIcons.begin(), FIcons.end(), child) != FIcons.end();
+    if (IsIconic(child) && !listed)
+        FIcons.push_back(child);
+    else if (!IsIconic(child) && listed)
+        std::erase(FIcons, child);
+    // Placed again also when nothing changed: a minimized child shown again takes its cell.
+    ArrangeIcons();
+}
+
+void MdiClientWindow::ArrangeIcons() {
+    std::erase_if(FIcons, [](HWND icon) { return !IsWindow(icon) || !IsIconic(icon); });
+    TRect client;
+    GetClientRect(FWnd, &client);
+    const int cellWidth = std::max(1, GetSystemMetrics(SM_CXMINSPACING));
+    const int cellHeight = std::max(1, GetSystemMetrics(SM_CYMINSPACING));
+    const int perRow = std::max(1, client.Width() / cellWidth);
+    const int width = GetSystemMetrics(SM_CXMINIMIZED), height = GetSystemMetrics(SM_CYMINIMIZED);
+    for (size_t i = 0; i < FIcons.size(); ++i) {
+        const int column = int(i) % perRow, row = int(i) / perRow;
+        const TPoint cell{column * cellWidth, client.Height() - (row + 1) * cellHeight};
+        TRect now;
+        GetWindowRect(FIcons[i], &now);
+        TPoint at{now.Left, now.Top};
+        ScreenToClient(FWnd, &at);
+        if (at.X != cell.X || at.Y != cell.Y || now.Width() != width || now.Height() != height)
+            SetWindowPos(FIcons[i], nullptr, cell.X, cell.Y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void MdiClientWindow::RefreshFrameTitle() {
+    HWND frame = GetParent(FWnd);
+    if (!frame)
+        return;
+    HWND active = Active();
+    const bool zoomed = active && IsZoomed(active) && IsWindowVisible(active);
+    if (!zoomed && !FTitleComposed)
+        return;
+    if (!FTitleComposed) {
+        FFrameTitle = GetWindowTextString(frame);
+        FTitleComposed = true;
+    }
+    std::string title = FFrameTitle;
+    if (zoomed) {
+        if (std::string child = GetWindowTextString(active); !child.empty())
+            title += " - [" + child + "]";
+    } else {
+        FTitleComposed = false;
+    }
+    // Past the frame's own procedure, which takes a title given to it as its own.
+    if (GetWindowTextString(frame) != title)
+        DefWindowProc(frame, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()));
+}
+
+bool MdiClientWindow::SetFrameTitle(const char* title) {
+    if (!FTitleComposed)
+        return false;
+    FFrameTitle = title ? title : "";
+    RefreshFrameTitle();
+    return true;
 }
 
 void MdiClientWindow::Next(HWND from, bool previous) {
@@ -163,6 +252,7 @@ void MdiClientWindow::OnSize() {
         TRect r = user::MdiMaximizedRect(user::Validate(active));
         SetWindowPos(active, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    ArrangeIcons();
 }
 
 LRESULT MdiClientWindow::OnEraseBackground(HDC dc) {
@@ -294,6 +384,10 @@ LRESULT DefFrameProc(HWND hwnd, HWND mdiClient, UINT msg, WPARAM wParam, LPARAM 
     case WM_SETFOCUS:
         SetFocus(client->Active() ? client->Active() : mdiClient);
         return 0;
+    case WM_SETTEXT:
+        if (client->SetFrameTitle(reinterpret_cast<const char*>(lParam)))
+            return TRUE;
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_NCACTIVATE:
         if (HWND active = client->Active())
             RedrawWindow(active, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
@@ -341,6 +435,12 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHILDACTIVATE:
         client->Activate(hwnd);
         return 0;
+    case WM_SETTEXT: {
+        // The frame's caption shows a maximized child's title.
+        const LRESULT result = DefWindowProc(hwnd, msg, wParam, lParam);
+        client->RefreshFrameTitle();
+        return result;
+    }
     case WM_SETFOCUS:
         client->Activate(hwnd);
         return 0;

@@ -252,6 +252,71 @@ TEST_F(MdiTest, CtrlF6CyclesThroughTheChildrenAndCtrlF4ClosesTheActiveOne) {
     EXPECT_TRUE(IsWindow(c));
 }
 
+TEST_F(MdiTest, MinimizedChildrenLineUpAlongTheClientsBottomAndCloseRanks) {
+    HWND a = Children[0], b = Children[1];
+    // A window's rectangle in the client's coordinates.
+    auto inClient = [this](HWND w) {
+        TRect r;
+        GetWindowRect(w, &r);
+        TPoint p{r.Left, r.Top};
+        ScreenToClient(Client, &p);
+        return TRect{p.X, p.Y, p.X + r.Width(), p.Y + r.Height()};
+    };
+    ASSERT_EQ(GetSystemMetrics(SM_CXMINIMIZED), 160);
+    ASSERT_EQ(GetSystemMetrics(SM_CYMINIMIZED), 24);
+    TRect client;
+    GetClientRect(Client, &client);
+    SendMessage(a, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ShowWindow(b, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(a));
+    EXPECT_EQ(inClient(a), (TRect{0, client.Height() - 24, 160, client.Height()}));
+    EXPECT_EQ(inClient(b), (TRect{160, client.Height() - 24, 320, client.Height()}));
+    // An icon is a caption: it moves but is never sized; its first box brings it back.
+    TRect icon;
+    GetWindowRect(b, &icon);
+    EXPECT_EQ(SendMessage(b, WM_NCHITTEST, 0, MAKELPARAM(icon.Right - 1, icon.Bottom - 1)), HTCAPTION);
+    EXPECT_EQ(SendMessage(b, WM_NCHITTEST, 0, MAKELPARAM(icon.Left + 40, icon.Top + 1)), HTCAPTION);
+
+    // A narrower and lower client: one icon a row, rows upwards from the new bottom.
+    SetWindowPos(Client, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(inClient(a), (TRect{0, 176, 160, 200}));
+    EXPECT_EQ(inClient(b), (TRect{0, 152, 160, 176}));
+
+    // A double click on the first icon's caption brings it back where it was; the other takes its cell.
+    GetWindowRect(a, &icon);
+    DoubleClick({icon.Left + 60, icon.Top + GetSystemMetrics(SM_CYFRAME) + 4});
+    EXPECT_FALSE(IsIconic(a));
+    EXPECT_EQ(inClient(a), (TRect{10, 10, 210, 160}));
+    EXPECT_EQ(inClient(b), (TRect{0, 176, 160, 200}));
+    // Maximized from its icon and restored again, the child takes its own size back.
+    SendMessage(Client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(b), 0);
+    SendMessage(Client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(b), 0);
+    EXPECT_EQ(inClient(b), (TRect{10, 10, 210, 160}));
+}
+
+TEST_F(MdiTest, TheFramesCaptionNamesTheMaximizedChild) {
+    HWND a = Children[0], b = Children[1], c = Children[2];
+    EXPECT_EQ(GetWindowTextString(Frame), "frame");
+    SendMessage(Client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(c), 0);
+    EXPECT_EQ(GetWindowTextString(Frame), "frame - [c]");
+    SetWindowText(c, "picture.gif");
+    EXPECT_EQ(GetWindowTextString(Frame), "frame - [picture.gif]");
+    // A new title for the frame keeps the child's beside it.
+    SetWindowText(Frame, "Loomwick");
+    EXPECT_EQ(GetWindowTextString(Frame), "Loomwick - [picture.gif]");
+    SendMessage(Client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a), 0);
+    EXPECT_EQ(GetWindowTextString(Frame), "Loomwick - [a]");
+    SendMessage(Client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(a), 0);
+    EXPECT_EQ(GetWindowTextString(Frame), "Loomwick");
+    // The maximized child closing hands the caption to the next one; the last one gone leaves the frame's own.
+    SendMessage(Client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(b), 0);
+    DestroyWindow(b);
+    EXPECT_EQ(GetWindowTextString(Frame), "Loomwick - [" + GetWindowTextString(Active()) + "]");
+    DestroyWindow(a);
+    DestroyWindow(c);
+    EXPECT_EQ(GetWindowTextString(Frame), "Loomwick");
+}
+
 TEST_F(MdiTest, MdiMessagesToOtherWindowsAnswerZeroAndChangeNothing) {
     HWND a = Children[0], c = Children[2];
     HWND plain = Make("plain", WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, Frame);
