@@ -147,6 +147,33 @@ TEST_F(MdiForms, ChildrenActivateMaximizeAndRestoreAndTheListFollows) {
     EXPECT_EQ(Order(), "cba");
 }
 
+TEST_F(MdiForms, AMinimizedChildSitsAtTheClientsBottomAndComesBackWithItsBounds) {
+    TForm *a = Children[0], *b = Children[1];
+    b->SetWindowState(wsMinimized);
+    a->SetWindowState(wsMinimized);
+    EXPECT_EQ(a->GetWindowState(), wsMinimized);
+    win::TRect client;
+    win::GetClientRect(Frame->GetClientHandle(), &client);
+    // Lined up from the left in the order they went down: b, then a.
+    EXPECT_EQ(b->GetBoundsRect(), (TRect{0, client.Height() - 24, 160, client.Height()}));
+    EXPECT_EQ(a->GetBoundsRect(), (TRect{160, client.Height() - 24, 320, client.Height()}));
+    b->SetWindowState(wsNormal);
+    EXPECT_EQ(b->GetWindowState(), wsNormal);
+    EXPECT_EQ(b->GetBoundsRect(), (TRect{10, 10, 210, 160}));
+    EXPECT_EQ(a->GetBoundsRect(), (TRect{0, client.Height() - 24, 160, client.Height()}));
+}
+
+TEST_F(MdiForms, AMaximizedChildsCaptionJoinsTheFramesTitle) {
+    Frame->SetCaption("Loomwick");
+    Children[1]->SetCaption("picture.gif");
+    Children[1]->SetWindowState(wsMaximized);
+    EXPECT_EQ(win::GetWindowTextString(Frame->GetHandle()), "Loomwick - [picture.gif]");
+    // The form's own caption stays its own.
+    EXPECT_EQ(Frame->GetCaption(), "Loomwick");
+    Children[1]->SetWindowState(wsNormal);
+    EXPECT_EQ(win::GetWindowTextString(Frame->GetHandle()), "Loomwick");
+}
+
 TEST_F(MdiForms, ACaptionDoubleClickMaximizesAndClosingTheMaximizedChildMaximizesTheNext) {
     TForm *a = Children[0], *c = Children[2];
     win::TRect w;

@@ -163,11 +163,11 @@ void MdiClientWindow::ChildStateChanged(HWND child) {
     }
     if (!IsWindowVisible(child))
         return;
-    RefreshFrameTitle();
     if (child != Active())
         Activate(child);
     else
         SendMessage(child, WM_CHILDACTIVATE, 0, 0);
+    RefreshFrameTitle();
 }
 
 void MdiClientWindow::FollowIconic(HWND child) {
