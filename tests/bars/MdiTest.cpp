@@ -388,6 +388,26 @@ TEST_F(MdiBarsTest, InWrappedRowsTheCaptionButtonsTakeTheLastRowOrARowOfTheirOwn
     }
 }
 
+TEST_F(MdiBarsTest, ARightAlignedLastEntryStopsBeforeTheCaptionButtons) {
+    // Nothing merged: "&Help" stays the last entry, aligned right.
+    FrameManager->OnMenuMerge = [](vcl::TObject*, TxbBarManager*, bool) {};
+    TxbBarItemLink* help = FrameBar->GetItemLinks()->GetItem(1);
+    help->GetItem()->SetAlign(iaRight);
+    DrainMessages();
+    TxbBarControl* window = FrameWindow();
+    // The links as the window lays them out for its painting (size questions lay them out for other sizes).
+    window->ArrangeItemLinks();
+    const int32_t clientWidth = window->GetClientRect().Width();
+    EXPECT_EQ(help->ItemRect.Right, clientWidth);
+    Children[1]->SetWindowState(vcl::wsMaximized);
+    DrainMessages();
+    ASSERT_EQ(window->GetMDIButtonCount(), 3);
+    window->ArrangeItemLinks();
+    EXPECT_EQ(window->GetClientRect().Width(), clientWidth);
+    EXPECT_EQ(help->ItemRect.Right, clientWidth - (3 * (18 - 2) + 2));
+    EXPECT_EQ(help->ItemRect.Right, window->GetMDIButtonRect(0).Left);
+}
+
 TEST_F(MdiBarsTest, TheLoneCloseButtonRunsDoCloseButtonClick) {
     int closes = 0;
     FrameManager->OnCloseButtonClick = [&](vcl::TObject* sender) { closes += sender == FrameManager; };
