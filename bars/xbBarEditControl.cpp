@@ -442,7 +442,8 @@ int32_t TxbBarEditControl::GetCaptionWidth() {
     win::SIZE size{};
     win::GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &size);
     win::SelectObject(dc, old);
-    return GetPainter()->CalcEditCaptionWidth(size.cx);
+    const TxbBarItemControlPainter* painter = GetPainter();
+    return painter->CalcEditCaptionWidth(painter->MakePaintWindow(GetWindow()), size.cx);
 }
 
 int32_t TxbBarEditControl::GetHeight() {

@@ -4,6 +4,7 @@
 #include "bars/xbBarDraw.h"
 #include "bars/xbBarItemControl.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarSubMenu.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBarUtils.h"
 #include "bars/xbBars.h"
@@ -166,6 +167,7 @@ TxbPaintWindow TxbBarItemControlPainter::MakePaintWindow(TCustomxbBarControl* wi
     w.SecondaryBrush = GetSecondaryBrush(window);
     w.IsMenu = window->IsMenu();
     w.HasOwnBackground = window->HasOwnBackground();
+    w.QuickCustomizing = window->IsQuickCustomizingMenu();
     // The window's own background painting (a dock or bar bitmap shows through), in client coordinates.
     w.PaintBackground = [window, fallback = w.Brush](win::HDC dc, const win::TRect& rect, win::HBRUSH brush) {
         window->DrawBackground(dc, rect, true, int32_t(vcl::clBtnFace), brush ? brush : fallback);
@@ -176,6 +178,8 @@ TxbPaintWindow TxbBarItemControlPainter::MakePaintWindow(TCustomxbBarControl* wi
     }
     w.TextRowHeight = window->GetTextRowHeight();
     w.MenuRowHeight = window->GetMenuRowHeight();
+    if (auto* menu = dynamic_cast<TxbBarSubMenuControl*>(window))
+        w.SideBarWidth = menu->GetBarSize();
     w.ArrowSize = GetSubItemArrowSizeFor(w.Font);
     if (manager) {
         w.ButtonWidth = manager->GetButtonWidth();
@@ -211,6 +215,7 @@ TxbPaintBar TxbBarItemControlPainter::MakePaintBar(TxbBarControl* window) const 
     bar.MarkState = window->GetMarkState();
     bar.CanMove = window->GetBar() ? window->GetBar()->CanMove() : true;
     bar.HasBorder = window->GetBar() && window->GetBar()->GetBorderStyle() == bbsSingle;
+    bar.MainMenu = window->GetBar() && window->GetBar()->GetIsMainMenu();
     bar.CloseButtonState = window->GetCloseButtonState();
     // The caption in client coordinates (the window paints it in window coordinates).
     bar.CaptionRect = window->GetCaptionRect();
@@ -225,7 +230,8 @@ TxbPaintBar TxbBarItemControlPainter::MakePaintBar(TxbBarControl* window) const 
         bar.Caption = b->GetCaption();
         bar.ShowsCloseButton = b->GetAllowClose() && !b->GetIsMainMenu() && window->GetHasCaption();
     }
-    bar.ShowsMark = bar.DockingStyle == 0 && window->HasMark();
+    bar.HasMark = window->HasMark();
+    bar.ShowsMark = bar.DockingStyle == 0 && bar.HasMark;
     if (const TxbBarManager* manager = window->GetBarManager()) {
         bar.Active = manager->GetFormActive();
         bar.UseSystemFont = manager->GetUseSystemFont();

@@ -66,8 +66,11 @@ struct TxbPaintWindow {
     bool Vertical = false; // a vertical toolbar
     bool Rotated = false;  // a vertical toolbar whose text turns
     bool HasOwnBackground = false;
+    // The window belongs to a quick customization menu (the end mark's window or its check entries' menu).
+    bool QuickCustomizing = false;
     int32_t TextRowHeight = 0;
     int32_t MenuRowHeight = 0; // also the width of the menu's glyph column
+    int32_t SideBarWidth = 0;  // a menu's side strip
     int32_t ArrowSize = 0;
     // Glyph sizes: the manager's button width and height and glyph size, the menu's glyph size.
     int32_t ButtonWidth = 23;
@@ -118,6 +121,8 @@ struct TxbPaintBar {
     int32_t CloseButtonState = 0;
     bool CanMove = true;
     bool HasBorder = false; // a single border (BorderStyle bbsSingle)
+    bool MainMenu = false;
+    bool HasMark = false; // the end mark shows (docked at the bar's end, floating in the caption)
     win::TRect CaptionRect{};
     // The floating caption: its text, a close button (the bar may close, is no main menu and the window has a
     // caption), the end mark shown in it, the form active, the caption font from the system.
@@ -142,6 +147,8 @@ struct TxbPaintMenu {
     bool ShowsExpandButton = false;
     bool ExpandHot = false;
     int32_t ExpandRowHeight = 0;
+    // The background is painted for a rarely used row.
+    bool RarelyUsedRow = false;
     // The light background of a hot expand row (button face + 20 a channel); its palette on screens of 8 bits
     // per pixel or fewer.
     win::HBRUSH LightBrush = nullptr;
@@ -244,7 +251,8 @@ public:
     virtual int32_t GetMenuScrollArrowHeight() const { return 1; }
     // How much each side of a detach bar's rect shrinks (left/right, top/bottom).
     virtual win::TPoint GetDetachBarShrink() const { return {3, 3}; }
-    virtual int32_t CalcEditCaptionWidth(int32_t textWidth) const { return textWidth + 6; }
+    // The caption part of an edit item for its text width, in the window w describes.
+    virtual int32_t CalcEditCaptionWidth(const TxbPaintWindow& w, int32_t textWidth) const { return textWidth + 6; }
     virtual win::DWORD GetEditStyle() const;
     virtual bool IsFlatLike() const { return false; }
     virtual int32_t GetProgressChunkSize() const { return 12; }
@@ -397,6 +405,8 @@ public:
                                       win::COLORREF& under) const;
     virtual bool IsSmallButton(const win::TRect& rect) const { return rect.Bottom - rect.Top < 17; }
     virtual void DrawTriangle(win::HDC dc, int colorIndex, int32_t size, int32_t x, int32_t y) const;
+    // A down triangle size wide and size div 2 + 1 rows high at (x, y), filled row by row.
+    static void FillDownTriangle(win::HDC dc, win::COLORREF colour, int32_t size, int32_t x, int32_t y);
     void DrawPlainText(win::HDC dc, const win::TRect& rect, bool opaque, const std::string& text,
                        int32_t offset) const;
     // With useBrush the rect is filled with the brush; without, the window paints its background there.
@@ -452,6 +462,9 @@ public:
     void PaintSubItem(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, const win::TRect& rect,
                       const std::string& caption, const TxbGlyphSource& glyph, bool mainMenu,
                       bool mainMenuBarItem) const;
+    // The combo button's arrow: half the button's width made odd (size), centred in the button, moved right and
+    // down by shift; its top-left corner.
+    static win::TPoint PlaceComboArrow(const win::TRect& button, int32_t shift, int32_t& size);
     // The combo button: the right part of rect, comboButtonWidth wide, returned.
     virtual win::TRect PaintComboButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                         bool droppedDown, int32_t comboButtonWidth, vcl::TColor textColor,
@@ -711,7 +724,7 @@ public:
     int32_t GetMenuSeparatorHeight() const override { return 5; }
     int32_t GetMenuBorderIndent() const override { return 2; }
     win::TPoint GetDetachBarShrink() const override { return {2, 2}; }
-    int32_t CalcEditCaptionWidth(int32_t textWidth) const override { return textWidth + 11; }
+    int32_t CalcEditCaptionWidth(const TxbPaintWindow&, int32_t textWidth) const override { return textWidth + 11; }
     win::DWORD GetEditStyle() const override;
     bool IsFlatLike() const override { return true; }
     int32_t GetFlatExtraIndent() const override { return 9; }
@@ -854,6 +867,12 @@ public:
     // The family's own operations: the grip's dotted squares, and the grip's extra indent.
     void DrawGripDots(win::HDC dc, const win::TRect& rect, bool vertical) const;
     int32_t GetOffice11GripExtra() const { return 2; }
+    // In a menu the caption also spans the menu's text start (side strip, glyph column and its gap).
+    int32_t CalcEditCaptionWidth(const TxbPaintWindow& w, int32_t textWidth) const override;
+    // A docked bar's mark reaches into its frame, which is painted again as well.
+    void InvalidateMark(TxbBarControl* window) const override;
+    // The triangle in a colour value, not a system colour index.
+    void DrawTriangle(win::HDC dc, int colour, int32_t size, int32_t x, int32_t y) const override;
 
     // Colours and brushes, all from the Office-2003 colour set.
     int32_t GetCaptionColor(TCustomxbBarControl* window, bool active) const override;
@@ -912,6 +931,21 @@ public:
     void PaintDockedFrame(const TxbPaintBar& bar, win::HDC dc, win::TRect rect) const override;
     void PaintFloatingFrame(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush, int32_t borderWidth,
                            win::TRect rect) const override;
+    void PaintFloatingCaption(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
+                              const win::TRect& rect) const override;
+    // The end mark: the mark gradient of its state (reaching into a bordered docked bar's frame), the
+    // quick-customize arrow and, when the bar is cut off, two chevrons, each drawn light then dark.
+    void PaintMarkBackground(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
+                             const win::TRect& rect) const override;
+    void PaintMarkChevrons(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const override;
+    void DrawQuickItemCheck(const TxbPaintWindow& w, win::HDC dc, bool checked, const win::TRect& rect) const override;
+    void GetComboColors(TxbBarItemControl* control, TxbItemDrawStates states, int32_t& textColor,
+                        win::HBRUSH& brush) const override;
+    win::TRect PaintComboButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool droppedDown,
+                                int32_t comboButtonWidth, vcl::TColor textColor, win::HBRUSH brush,
+                                const win::TRect& rect) const override;
+    void PaintEditFrame(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool active,
+                        win::TRect& rect) const override;
     void DrawDropDownListBorder(win::HDC dc, const win::TRect& rect) const override;
     TxbMenuMetrics CalcMenuMetrics(int32_t rowHeight, int32_t textHeight) const override;
     int32_t GetDetachBarHeight(const TxbPaintMenu& menu) const override;
@@ -938,6 +972,10 @@ public:
                           const win::TRect& item) const override;
 
 private:
+    // Where a menu's text starts: its side strip, the glyph column of the row height and the gap after it.
+    int32_t MenuTextStart(int32_t sideBarWidth, int32_t rowHeight) const;
+    // The frame's share of a docked bar's end mark, in window coordinates.
+    void PaintFrameMark(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const;
     friend const TxbBarItemControlPainter* Office11Painter();
     TxbBarItemControlOffice11Painter() = default;
 };
@@ -965,7 +1003,7 @@ public:
     int32_t GetMenuFrameWidth() const override { return 1; }
     int32_t GetMenuBorderIndent() const override { return 1; }
     win::TPoint GetDetachBarShrink() const override { return {2, 2}; }
-    int32_t CalcEditCaptionWidth(int32_t textWidth) const override { return textWidth + 11; }
+    int32_t CalcEditCaptionWidth(const TxbPaintWindow&, int32_t textWidth) const override { return textWidth + 11; }
     win::DWORD GetEditStyle() const override;
     bool IsFlatLike() const override { return true; }
     void DrawDropDownNC(win::HWND window, bool hasGripBar, int32_t corner, win::TRect& closeRect,

@@ -680,12 +680,9 @@ win::TRect TxbBarItemControlFlatPainter::PaintComboButton(const TxbPaintWindow& 
         shift = droppedDown ? 1 : 0;
     }
     Fill(dc, inner, brush ? brush : w.Brush);
-    int32_t size = comboButtonWidth / 2;
-    if (size % 2 == 0)
-        ++size;
-    const int32_t x = button.Left + (comboButtonWidth - size) / 2 + shift;
-    const int32_t y = button.Top + (RectHeight(button) - (size / 2 + 1)) / 2 + shift;
-    DrawDownTriangle(dc, x, y, size, true, win::COLORREF(vcl::ColorToRGB(textColor)));
+    int32_t size = 0;
+    const win::TPoint arrow = PlaceComboArrow(button, shift, size);
+    DrawDownTriangle(dc, arrow.X, arrow.Y, size, true, win::COLORREF(vcl::ColorToRGB(textColor)));
     return button;
 }
 

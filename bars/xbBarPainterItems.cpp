@@ -107,9 +107,14 @@ void TxbBarItemControlPainter::DrawArrowGlyph(win::HDC dc, const win::TRect& rec
 }
 
 void TxbBarItemControlPainter::DrawTriangle(win::HDC dc, int colorIndex, int32_t size, int32_t x, int32_t y) const {
+    FillDownTriangle(dc, win::GetSysColor(colorIndex), size, x, y);
+}
+
+void TxbBarItemControlPainter::FillDownTriangle(win::HDC dc, win::COLORREF colour, int32_t size, int32_t x,
+                                                int32_t y) {
     // Row by row, each one pixel shorter at both ends than the one above: a shape this small keeps every
     // inner pixel, which an outline and a fill sampled at pixel centres can miss.
-    win::HBRUSH brush = win::CreateSolidBrush(win::GetSysColor(colorIndex));
+    win::HBRUSH brush = win::CreateSolidBrush(colour);
     for (int32_t i = 0; i <= size / 2; ++i) {
         const win::TRect row{x + i, y + i, x + size - i, y + i + 1};
         win::FillRect(dc, &row, brush);

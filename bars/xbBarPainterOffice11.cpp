@@ -92,6 +92,63 @@ lf::TColor O11Half(lf::TColor a, lf::TColor b) { return lf::MixColors(a, b, 50);
 
 void O11SetPixelColor(win::HDC dc, int32_t x, int32_t y, lf::TColor colour) { win::SetPixel(dc, x, y, O11Rgb(colour)); }
 
+// The face colours of a button, combo button or drop-down part in its state (from, to): solid in a quick
+// customization window; the hot gradient; the pressed one, reversed while hot, solid while the set has one
+// pressed colour.
+void O11FaceColours(const TxbPaintWindow& w, const TxbItemPaintState& s, lf::TColor& from, lf::TColor& to) {
+    const bool pressed = s.Pressed || s.Down;
+    if (w.QuickCustomizing) {
+        from = to = pressed ? lf::CheckedFace : lf::HotFaceFrom;
+    } else if (!pressed) {
+        from = lf::HotFaceFrom;
+        to = lf::HotFaceTo;
+    } else if (s.Selected) {
+        from = lf::PressedFaceTo;
+        to = lf::PressedFaceFrom;
+    } else if (lf::PressedFaceFrom == lf::PressedFaceTo) {
+        from = to = lf::PressedFace;
+    } else {
+        from = lf::PressedFaceFrom;
+        to = lf::PressedFaceTo;
+    }
+}
+
+int O11MarkState(const TxbPaintBar& bar) { return std::clamp(bar.MarkState, 0, 2); }
+
+// A docked toolbar drawn as a rounded tab: its end mark reaches into the frame.
+bool O11BorderedDocked(const TxbPaintBar& bar) { return bar.DockingStyle != 0 && bar.HasBorder && !bar.MainMenu; }
+
+// The end mark of a bordered docked bar: mark reaches into the frame, and across the bar the gradients span
+// [acrossStart, acrossEnd) (the window less a pixel at both sides). Its first 2 pixels along the bar keep the
+// bar's gradient, the strip's pixel beside the mark's first row rounding the mark with MarkEdge; the rest is the
+// mark gradient of the state.
+void O11PaintBorderedMark(win::HDC dc, const win::TRect& mark, int32_t acrossStart, int32_t acrossEnd, bool vertical,
+                          int state) {
+    const win::TRect gradient = vertical ? win::TRect{acrossStart, mark.Top, acrossEnd, mark.Bottom}
+                                         : win::TRect{mark.Left, acrossStart, mark.Right, acrossEnd};
+    const win::TRect strip = vertical ? win::TRect{mark.Left, mark.Top, mark.Right, mark.Top + 2}
+                                      : win::TRect{mark.Left, mark.Top, mark.Left + 2, mark.Bottom};
+    const win::TRect face = vertical ? win::TRect{mark.Left, mark.Top + 2, mark.Right, mark.Bottom}
+                                     : win::TRect{mark.Left + 2, mark.Top, mark.Right, mark.Bottom};
+    O11ClippedTo(dc, strip, [&] { lf::FillTwoStageGradientRect(dc, gradient, lf::BarLight, vertical, lf::BarDark); });
+    O11ClippedTo(dc, face, [&] {
+        lf::FillTwoStageGradientRect(dc, gradient, lf::MarkFrom[state], vertical, lf::MarkTo[state]);
+    });
+    const int32_t length = acrossEnd - acrossStart;
+    if (vertical)
+        O11SetPixelColor(dc, mark.Left, face.Top - 1,
+                         O11Half(lf::MarkEdge[state], O11BarGradientAt(mark.Left, acrossStart, length)));
+    else
+        O11SetPixelColor(dc, face.Left - 1, mark.Top,
+                         O11Half(lf::MarkEdge[state], O11BarGradientAt(mark.Top, acrossStart, length)));
+}
+
+// A right-pointing triangle 3 wide and 5 high at (x, y).
+void O11RightTriangle(win::HDC dc, int32_t x, int32_t y, lf::TColor colour) {
+    for (int32_t i = 0; i < 3; ++i)
+        lf::FillRectColor(dc, {x + i, y + i, x + i + 1, y + 5 - i}, colour);
+}
+
 } // namespace
 
 // ---- Answers and metrics
@@ -121,10 +178,28 @@ int32_t TxbBarItemControlOffice11Painter::GetMenuItemExtra(TxbBarItemControl* co
     auto* menu = dynamic_cast<TxbBarSubMenuControl*>(control->GetWindow());
     if (!menu)
         return 0;
-    // The menu's text start: the side strip, the glyph column and its gap.
-    int32_t column = menu->GetMenuRowHeight();
-    AdjustMenuGlyphWidth(column);
-    return menu->GetBarSize() + column + 2;
+    return MenuTextStart(menu->GetBarSize(), menu->GetMenuRowHeight());
+}
+
+int32_t TxbBarItemControlOffice11Painter::MenuTextStart(int32_t sideBarWidth, int32_t rowHeight) const {
+    AdjustMenuGlyphWidth(rowHeight);
+    return sideBarWidth + rowHeight + 2;
+}
+
+int32_t TxbBarItemControlOffice11Painter::CalcEditCaptionWidth(const TxbPaintWindow& w, int32_t textWidth) const {
+    const int32_t width = TxbBarItemControlFlatPainter::CalcEditCaptionWidth(w, textWidth);
+    return w.IsMenu ? width + MenuTextStart(w.SideBarWidth, w.MenuRowHeight) + 1 : width;
+}
+
+void TxbBarItemControlOffice11Painter::InvalidateMark(TxbBarControl* window) const {
+    TxbBarItemControlFlatPainter::InvalidateMark(window);
+    if (window && window->HandleAllocated() && window->GetDockingStyle() != dsNone)
+        win::SendMessage(window->GetHandle(), win::WM_NCPAINT, 1, 0);
+}
+
+void TxbBarItemControlOffice11Painter::DrawTriangle(win::HDC dc, int colour, int32_t size, int32_t x,
+                                                    int32_t y) const {
+    FillDownTriangle(dc, O11Rgb(lf::TColor(colour)), size, x, y);
 }
 
 void TxbBarItemControlOffice11Painter::DrawGripDots(win::HDC dc, const win::TRect& rect, bool vertical) const {
@@ -295,23 +370,12 @@ void TxbBarItemControlOffice11Painter::DrawButtonFace(const TxbPaintWindow& w, w
         return;
     }
     const bool horizontal = w.Vertical; // the colours change along X on vertical toolbars
-    const bool quick = w.IsMenu && w.HasOwnBackground;
-    if (s.Down && s.OpensMenu && !quick) {
+    if (s.Down && s.OpensMenu && !w.QuickCustomizing) {
         // The open button blends into its menu.
         lf::FillGradientRect(dc, rect, lf::ItemFaceFrom, horizontal, lf::ItemFaceTo);
     } else if (!w.IsMenu && (s.Pressed || s.Down || s.Selected)) {
-        lf::TColor from = lf::HotFaceFrom, to = lf::HotFaceTo;
-        if (s.Pressed || s.Down) {
-            if (s.Selected) {
-                from = lf::PressedFaceTo;
-                to = lf::PressedFaceFrom;
-            } else if (lf::PressedFaceFrom == lf::PressedFaceTo) {
-                from = to = lf::PressedFace;
-            } else {
-                from = lf::PressedFaceFrom;
-                to = lf::PressedFaceTo;
-            }
-        }
+        lf::TColor from, to;
+        O11FaceColours(w, s, from, to);
         lf::FillGradientRect(dc, rect, from, horizontal, to);
     } else {
         DrawItemBackground(w, dc, s.Pressed || s.Down || s.Selected, brush, rect);
@@ -555,6 +619,8 @@ void TxbBarItemControlOffice11Painter::PaintDockedFrame(const TxbPaintBar& bar, 
         O11SetPixelColor(dc, r, b - 1, O11Half(lf::BarShadow, gradientAt(r - 1, b - 1)));
         O11SetPixelColor(dc, l + 1, b, O11Half(lf::BarShadow, gradientAt(l + 1, b - 1)));
         O11SetPixelColor(dc, r, t + 1, O11Half(lf::BarShadow, gradientAt(r - 1, t + 1)));
+        if (bar.HasMark)
+            PaintFrameMark(bar, dc, rect);
     }
     if (bar.CanMove) {
         // The grip: 3 pixels thick from the grip indent, shortened by 3 at both ends, inside the 2-pixel frame.
@@ -569,8 +635,103 @@ void TxbBarItemControlOffice11Painter::PaintDockedFrame(const TxbPaintBar& bar, 
     }
 }
 
-void TxbBarItemControlOffice11Painter::PaintFloatingFrame(const TxbPaintBar&, win::HDC dc, win::HBRUSH, int32_t,
-                                                          win::TRect rect) const {
+void TxbBarItemControlOffice11Painter::PaintFrameMark(const TxbPaintBar& bar, win::HDC dc,
+                                                      const win::TRect& rect) const {
+    // The last 11 pixels along the bar: the mark gradient over the inner ring, its far edges in MarkShadow
+    // where the bar has its BarBorder lines, the corners blending MarkEdge and MarkShadow.
+    const int state = O11MarkState(bar);
+    const int32_t l = rect.Left, t = rect.Top, r = rect.Right - 1, b = rect.Bottom - 1;
+    const lf::TColor shadow = lf::MarkShadow[state], corner = O11Half(lf::MarkEdge[state], shadow);
+    if (bar.IsVertical()) {
+        O11PaintBorderedMark(dc, {l + 1, rect.Bottom - 13, r, rect.Bottom}, l + 1, r, true, state);
+        lf::FillRectColor(dc, {r, b - 10, r + 1, b - 1}, shadow);
+        lf::FillRectColor(dc, {l + 2, b, r - 1, b + 1}, shadow);
+        O11SetPixelColor(dc, l + 1, b, corner);
+    } else {
+        O11PaintBorderedMark(dc, {rect.Right - 13, t + 1, rect.Right, b}, t + 1, b, false, state);
+        lf::FillRectColor(dc, {r, t + 2, r + 1, b - 1}, shadow);
+        lf::FillRectColor(dc, {r - 10, b, r - 1, b + 1}, shadow);
+        O11SetPixelColor(dc, r, t + 1, corner);
+    }
+    O11SetPixelColor(dc, r - 1, b - 1, shadow);
+    O11SetPixelColor(dc, r - 1, b, corner);
+    O11SetPixelColor(dc, r, b - 1, corner);
+}
+
+void TxbBarItemControlOffice11Painter::PaintMarkBackground(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH,
+                                                           const win::TRect& rect) const {
+    const int state = O11MarkState(bar);
+    const bool vertical = bar.IsVertical();
+    if (O11BorderedDocked(bar)) {
+        // Across the bar the gradients span the client area and the inner pixel of the 2-pixel border each side.
+        const int32_t across = vertical ? bar.ClientWidth : bar.ClientHeight;
+        O11PaintBorderedMark(dc, rect, -1, across + 1, vertical, state);
+        return;
+    }
+    lf::FillTwoStageGradientRect(dc, rect, lf::MarkFrom[state], vertical, lf::MarkTo[state]);
+}
+
+void TxbBarItemControlOffice11Painter::PaintMarkChevrons(const TxbPaintBar& bar, win::HDC dc,
+                                                         const win::TRect& rect) const {
+    const bool vertical = bar.IsVertical();
+    // The glyphs sit in the mark's own rect, without what it takes of a bordered bar's frame.
+    win::TRect r = rect;
+    if (O11BorderedDocked(bar)) {
+        if (vertical)
+            r = {r.Left + 1, r.Top, r.Right - 1, r.Bottom - 2};
+        else
+            r = {r.Left, r.Top + 1, r.Right - 2, r.Bottom - 1};
+    }
+    const bool plain = bar.DockingStyle == 0 || bar.MainMenu;
+    const int32_t f = plain ? 2 : 0, g = plain ? 1 : 0;
+    // Each glyph first in the light colour a pixel right and down, then in the dark one.
+    auto twice = [](auto draw) {
+        draw(1, lf::ChevronLight);
+        draw(0, lf::ChevronDark);
+    };
+    if (vertical) {
+        const int32_t x = r.Right - g - 8, y = r.Bottom - f - 6;
+        twice([&](int32_t d, lf::TColor c) {
+            lf::FillRectColor(dc, {x + d, y + d, x + d + 1, y + d + 5}, c);
+            O11RightTriangle(dc, x + d + 2, y + d, c);
+        });
+    } else {
+        const int32_t x = r.Right - f - 6, y = r.Bottom - g - 8;
+        twice([&](int32_t d, lf::TColor c) {
+            lf::FillRectColor(dc, {x + d, y + d, x + d + 5, y + d + 1}, c);
+            DrawTriangle(dc, int(c), 5, x + d, y + d + 2);
+        });
+    }
+    if (!bar.Truncated)
+        return;
+    for (int32_t k = 0; k < 2; ++k) {
+        if (vertical) {
+            const int32_t x = r.Left - f + 3, y = r.Bottom - g - 7 + 4 * k;
+            twice([&](int32_t d, lf::TColor c) { DrawTriangle(dc, int(c), 5, x + d, y + d); });
+        } else {
+            const int32_t x = r.Right - f - 7 + 4 * k, y = r.Top - g + 3;
+            twice([&](int32_t d, lf::TColor c) { O11RightTriangle(dc, x + d, y + d, c); });
+        }
+    }
+}
+
+void TxbBarItemControlOffice11Painter::PaintFloatingCaption(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
+                                                            const win::TRect& rect) const {
+    TxbBarItemControlFlatPainter::PaintFloatingCaption(bar, dc, brush, rect);
+    lf::FillRectColor(dc, {rect.Left, rect.Bottom, rect.Right, rect.Bottom + 1}, lf::FloatingCaption);
+}
+
+void TxbBarItemControlOffice11Painter::PaintFloatingFrame(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
+                                                          int32_t borderWidth, win::TRect rect) const {
+    if (bar.Window.QuickCustomizing) {
+        // The quick customization window is framed as a menu.
+        win::FrameRect(dc, &rect, GetShadowBrush());
+        for (int32_t i = 1; i < borderWidth; ++i) {
+            win::InflateRect(&rect, -1, -1);
+            win::FrameRect(dc, &rect, brush ? brush : bar.Window.Brush);
+        }
+        return;
+    }
     lf::FrameRectColor(dc, rect, lf::FloatingBorder);
     win::InflateRect(&rect, -1, -1);
     lf::FrameRectColor(dc, rect, lf::FloatingBorder);
@@ -580,6 +741,74 @@ void TxbBarItemControlOffice11Painter::PaintFloatingFrame(const TxbPaintBar&, wi
     for (auto [x, y] : {std::pair{rect.Left, rect.Top}, std::pair{rect.Right - 1, rect.Top},
                         std::pair{rect.Left, rect.Bottom - 1}, std::pair{rect.Right - 1, rect.Bottom - 1}})
         O11SetPixelColor(dc, x, y, lf::FloatingBorder);
+}
+
+void TxbBarItemControlOffice11Painter::DrawQuickItemCheck(const TxbPaintWindow& w, win::HDC dc, bool checked,
+                                                          const win::TRect& rect) const {
+    if (checked)
+        TxbBarItemControlFlatPainter::DrawQuickItemCheck(w, dc, checked, rect);
+    else
+        FrameItemBackground(w, dc, true, GetBackgroundBrush(nullptr), rect);
+}
+
+void TxbBarItemControlOffice11Painter::GetComboColors(TxbBarItemControl* control, TxbItemDrawStates states,
+                                                      int32_t& textColor, win::HBRUSH& brush) const {
+    GetItemColors(control, states, textColor, brush);
+    if (!states.Contains(idsEnabled))
+        return;
+    TCustomxbBarControl* window = control ? control->GetWindow() : nullptr;
+    if (states.Contains(idsDown))
+        brush = GetSelectionBrush(window);
+    else if (states.Contains(idsSelected))
+        brush = GetFaceBrush(window);
+}
+
+win::TRect TxbBarItemControlOffice11Painter::PaintComboButton(const TxbPaintWindow& w, win::HDC dc,
+                                                              const TxbItemPaintState& s, bool droppedDown,
+                                                              int32_t comboButtonWidth, vcl::TColor textColor,
+                                                              win::HBRUSH brush, const win::TRect& rect) const {
+    const win::TRect button{rect.Right - comboButtonWidth, rect.Top, rect.Right, rect.Bottom};
+    if (s.Selected && s.Enabled) {
+        // The highlight frame a pixel outside, the face colours top to bottom inside.
+        win::TRect outer = button;
+        win::InflateRect(&outer, 1, 1);
+        FrameSelection(dc, outer);
+        TxbItemPaintState face = s;
+        face.Down = face.Down || droppedDown;
+        lf::TColor from, to;
+        O11FaceColours(w, face, from, to);
+        lf::FillGradientRect(dc, button, from, false, to);
+    } else {
+        const win::HBRUSH border = s.Enabled ? win::GetSysColorBrush(win::COLOR_WINDOW) : (brush ? brush : w.Brush);
+        win::FrameRect(dc, &button, border);
+        const win::TRect column{button.Left - 1, button.Top, button.Left, button.Bottom};
+        win::FillRect(dc, &column, border);
+        win::TRect inner = button;
+        win::InflateRect(&inner, -1, -1);
+        if (s.Enabled && w.IsMenu)
+            win::FillRect(dc, &inner, GetBarBrush(w.Manager));
+        else
+            DrawItemBackground(w, dc, false, brush, inner);
+    }
+    // The arrow a pixel further while dropped down.
+    int32_t size = 0;
+    const win::TPoint arrow = PlaceComboArrow(button, droppedDown ? 1 : 0, size);
+    DrawTriangle(dc, int(textColor), size, arrow.X, arrow.Y);
+    return button;
+}
+
+void TxbBarItemControlOffice11Painter::PaintEditFrame(const TxbPaintWindow& w, win::HDC dc,
+                                                      const TxbItemPaintState& s, bool active,
+                                                      win::TRect& rect) const {
+    if (active)
+        FrameSelection(dc, rect);
+    else if (!s.Enabled)
+        lf::FrameRectColor(dc, rect, lf::Office11DisabledTextColor);
+    else if (w.IsMenu)
+        win::FrameRect(dc, &rect, GetBarBrush(w.Manager));
+    else
+        FrameItemBackground(w, dc, s.RarelyUsed, w.Brush, rect);
+    win::InflateRect(&rect, -1, -1);
 }
 
 void TxbBarItemControlOffice11Painter::DrawDropDownListBorder(win::HDC dc, const win::TRect& rect) const {
@@ -633,10 +862,20 @@ void TxbBarItemControlOffice11Painter::DrawMenuBackground(const TxbPaintMenu& me
         return;
     }
     const int32_t column = O11MenuColumnRight(menu);
+    // A rarely used row's background has the column in the darker pair of colours.
+    const lf::TColor from = menu.RarelyUsedRow ? lf::MenuColumnRareFrom : lf::MenuColumnFrom;
+    const lf::TColor to = menu.RarelyUsedRow ? lf::MenuColumnRareTo : lf::MenuColumnTo;
     O11ClippedTo(dc, rect, [&] {
-        lf::FillTwoStageGradientRect(dc, {0, rect.Top, column, rect.Bottom}, lf::MenuColumnFrom, true,
-                                     lf::MenuColumnTo);
-        const win::TRect rest{std::max(rect.Left, column), rect.Top, rect.Right, rect.Bottom};
+        lf::FillTwoStageGradientRect(dc, {0, rect.Top, column, rect.Bottom}, from, true, to);
+        int32_t right = column;
+        if (menu.Window.QuickCustomizing) {
+            // The check entries' menu: a second column in the column's end colour.
+            int32_t second = menu.Window.MenuRowHeight;
+            AdjustMenuGlyphWidth(second);
+            lf::FillRectColor(dc, {column, rect.Top, column + second, rect.Bottom}, to);
+            right += second;
+        }
+        const win::TRect rest{std::max(rect.Left, right), rect.Top, rect.Right, rect.Bottom};
         if (!rest.IsEmpty())
             win::FillRect(dc, &rest, GetMenuBackgroundBrush());
     });

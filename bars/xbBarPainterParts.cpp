@@ -148,6 +148,14 @@ void TxbBarItemControlPainter::PaintSubItem(const TxbPaintWindow& w, win::HDC dc
 
 // ---- Combo buttons and edits
 
+win::TPoint TxbBarItemControlPainter::PlaceComboArrow(const win::TRect& button, int32_t shift, int32_t& size) {
+    size = RectWidth(button) / 2;
+    if (size % 2 == 0)
+        ++size;
+    return {button.Left + (RectWidth(button) - size) / 2 + shift,
+            button.Top + (RectHeight(button) - (size / 2 + 1)) / 2 + shift};
+}
+
 win::TRect TxbBarItemControlPainter::PaintComboButton(const TxbPaintWindow&, win::HDC, const TxbItemPaintState&, bool,
                                                       int32_t comboButtonWidth, vcl::TColor, win::HBRUSH,
                                                       const win::TRect& rect) const {
@@ -168,7 +176,7 @@ void TxbBarItemControlPainter::PaintEditFrame(const TxbPaintWindow& w, win::HDC 
 
 win::TRect TxbBarItemControlPainter::CalcEditCaptionPart(const TxbPaintWindow& w, const win::TRect& rect,
                                                          const std::string& caption) const {
-    const int32_t captionWidth = CalcEditCaptionWidth(TextExtent(w.Font, RemoveAccelChars(caption)).cx);
+    const int32_t captionWidth = CalcEditCaptionWidth(w, TextExtent(w.Font, RemoveAccelChars(caption)).cx);
     return {rect.Left, rect.Top, std::min(rect.Right, rect.Left + captionWidth + 2), rect.Bottom};
 }
 

@@ -288,13 +288,9 @@ win::TRect TxbBarItemControlStandardPainter::PaintComboButton(const TxbPaintWind
     win::FillRect(dc, &column, border);
     win::InflateRect(&r, -1, -1);
     win::FillRect(dc, &r, brush ? brush : w.Brush);
-    int32_t size = comboButtonWidth / 2;
-    if (size % 2 == 0)
-        ++size;
-    const int32_t shift = droppedDown ? 1 : 0;
-    const int32_t x = button.Left + (comboButtonWidth - size) / 2 + shift;
-    const int32_t y = button.Top + (RectHeight(button) - (size / 2 + 1)) / 2 + shift;
-    DrawDownTriangle(dc, x, y, size, s.Enabled, win::COLORREF(vcl::ColorToRGB(textColor)));
+    int32_t size = 0;
+    const win::TPoint arrow = PlaceComboArrow(button, droppedDown ? 1 : 0, size);
+    DrawDownTriangle(dc, arrow.X, arrow.Y, size, s.Enabled, win::COLORREF(vcl::ColorToRGB(textColor)));
     return button;
 }
 

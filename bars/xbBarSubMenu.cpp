@@ -776,7 +776,9 @@ void TxbBarSubMenuControl::DrawBackground(win::HDC dc, const win::TRect& rect, b
         win::FillRect(dc, &rect, brush);
         return;
     }
-    painter->DrawMenuBackground(MakePaintMenu(), dc, vcl::TColor(color), brush ? brush : GetBackgroundBrush(), rect,
+    TxbPaintMenu menu = MakePaintMenu();
+    menu.RarelyUsedRow = FRowRarelyUsed;
+    painter->DrawMenuBackground(menu, dc, vcl::TColor(color), brush ? brush : GetBackgroundBrush(), rect,
                                 GetBackgroundBitmap());
 }
 
@@ -842,6 +844,7 @@ void TxbBarSubMenuControl::PaintRow(TxbBarItemControl* control, win::HDC dc) {
         win::RealizePalette(dc);
     }
     FRowBrush = brush;
+    FRowRarelyUsed = rarely;
     GetBackgroundBrush();
     vcl::TryFinally(
         [&] {
@@ -869,6 +872,7 @@ void TxbBarSubMenuControl::PaintRow(TxbBarItemControl* control, win::HDC dc) {
         },
         [this] {
             FRowBrush = nullptr;
+            FRowRarelyUsed = false;
             GetBackgroundBrush();
         });
     if (oldPalette)

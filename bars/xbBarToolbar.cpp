@@ -415,7 +415,9 @@ void TxbBarControl::SetMarkState(int32_t state) {
     }
     if (!HandleAllocated())
         return;
-    if (FDockingStyle == dsNone) {
+    if (const TxbBarItemControlPainter* painter = GetPainter()) {
+        painter->InvalidateMark(this);
+    } else if (FDockingStyle == dsNone) {
         win::SendMessage(GetHandle(), win::WM_NCPAINT, 1, 0);
     } else {
         const win::TRect r = GetMarkRect();

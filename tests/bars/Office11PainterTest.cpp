@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using namespace bars;
 using namespace barstest;
@@ -109,6 +110,24 @@ protected:
                 return Manager->GetDockControl(i);
         return nullptr;
     }
+    // Runs body with the colours derived from the system colours, then again with the blue scheme's row.
+    void ForEachScheme(const std::function<void()>& body) {
+        for (bool blue : {false, true}) {
+            SCOPED_TRACE(blue ? "blue scheme" : "system colours");
+            if (blue)
+                Restart(win::CreateBuiltinThemeEngine(win::tsBlue));
+            body();
+        }
+    }
+    // A window's paint data with the family's menu background, selection and face brushes.
+    TxbPaintWindow SetWindow() const {
+        TxbPaintWindow w;
+        w.Manager = Manager;
+        w.Brush = Office11Painter()->GetMenuBackgroundBrush();
+        w.SelectionBrush = Office11Painter()->GetSelectionBrush(nullptr);
+        w.FaceBrush = Office11Painter()->GetFaceBrush(nullptr);
+        return w;
+    }
     // The toolbar's gradient at screen row y of a horizontal docked bar.
     win::COLORREF BarRow(const win::TRect& window, int y, win::COLORREF light, win::COLORREF dark, int p) const {
         const int length = RectHeight(window) - 2;
@@ -183,10 +202,13 @@ TEST_F(Office11PainterTest, TheDockedFrameIsRoundedOntoTheDock) {
         for (int y : {b.Top, b.Bottom - 1})
             EXPECT_EQ(FScreen.ScreenPixel(x, y), Banded(x - dockClient.Left, RectWidth(dockClient), dockLight, dockDark))
                 << x << "," << y;
-    // The far edges: a BarBorder line (85 % face, 15 % window) along the bottom and the right.
+    // The far edges: a BarBorder line (85 % face, 15 % window) along the bottom; the right edge lies in the last
+    // 11 pixels, which the bar's end mark takes: its shadow (the mark's normal end colour, button shadow, half
+    // into BarShadow, the face).
+    ASSERT_TRUE(window->HasMark());
     const win::COLORREF border = Mix(Face, Window, 85);
     EXPECT_EQ(FScreen.ScreenPixel((b.Left + b.Right) / 2, b.Bottom - 1), border);
-    EXPECT_EQ(FScreen.ScreenPixel(b.Right - 1, (b.Top + b.Bottom) / 2), border);
+    EXPECT_EQ(FScreen.ScreenPixel(b.Right - 1, (b.Top + b.Bottom) / 2), Mix(Shadow, Face, 50));
 }
 
 TEST_F(Office11PainterTest, HotPressedButtonsShowThePressedGradientReversed) {
@@ -360,11 +382,7 @@ TEST_F(Office11PainterTest, TheDropDownPartsRingShowsTheBarOnToolbarsAndTheSepar
     w.Manager = Manager;
     w.Brush = win::GetSysColorBrush(win::COLOR_WINDOW);
     w.ArrowSize = 3;
-    w.PaintBackground = [bar](win::HDC dc, const win::TRect& r, win::HBRUSH) {
-        win::HBRUSH b = win::CreateSolidBrush(bar);
-        win::FillRect(dc, &r, b);
-        win::DeleteObject(b);
-    };
+    w.PaintBackground = SolidBackground(bar);
     struct Case {
         const char* Name;
         bool Menu, Hot;
@@ -438,4 +456,340 @@ TEST_F(Office11PainterTest, ADockedBorderedBarsMarkReachesIntoItsFrame) {
     const win::TRect common = Office11Painter()->CalcMarkRect(menuBar), mark = Office11Painter()->GetMarkRect(menuBar);
     EXPECT_EQ(mark.Right, common.Right);
     EXPECT_EQ(mark.Top, common.Top);
+}
+
+namespace {
+
+win::COLORREF C(lookandfeel::TColor c) { return win::COLORREF(vcl::ColorToRGB(c)); }
+
+// The pixels a drawing is expected to set, by position; later entries replace earlier ones.
+using PixelMap = std::map<std::pair<int, int>, win::COLORREF>;
+
+// A down triangle size wide, rows of 2 fewer pixels each, and a right triangle 3 wide and 5 high.
+void DownTriangle(PixelMap& m, int x, int y, int size, win::COLORREF c) {
+    for (int i = 0; i <= size / 2; ++i)
+        for (int k = x + i; k < x + size - i; ++k)
+            m[{k, y + i}] = c;
+}
+void RightTriangle(PixelMap& m, int x, int y, win::COLORREF c) {
+    for (int i = 0; i < 3; ++i)
+        for (int k = y + i; k < y + 5 - i; ++k)
+            m[{x + i, k}] = c;
+}
+
+// The end mark's glyphs in rect (the mark's own rect), f and g its insets: the quick-customize arrow (a 5-pixel
+// bar above a triangle) and, truncated, two chevrons; each light a pixel right and down, then dark.
+void MarkGlyphs(PixelMap& m, const win::TRect& r, bool vertical, bool truncated, int f, int g) {
+    const win::COLORREF light = C(lookandfeel::ChevronLight), dark = C(lookandfeel::ChevronDark);
+    for (int d : {1, 0}) {
+        const win::COLORREF c = d ? light : dark;
+        if (vertical) {
+            const int x = r.Right - g - 8 + d, y = r.Bottom - f - 6 + d;
+            for (int k = 0; k < 5; ++k)
+                m[{x, y + k}] = c;
+            RightTriangle(m, x + 2, y, c);
+        } else {
+            const int x = r.Right - f - 6 + d, y = r.Bottom - g - 8 + d;
+            for (int k = 0; k < 5; ++k)
+                m[{x + k, y}] = c;
+            DownTriangle(m, x, y + 2, 5, c);
+        }
+    }
+    if (!truncated)
+        return;
+    for (int n = 0; n < 2; ++n)
+        for (int d : {1, 0}) {
+            const win::COLORREF c = d ? light : dark;
+            if (vertical)
+                DownTriangle(m, r.Left - f + 3 + d, r.Bottom - g - 7 + 4 * n + d, 5, c);
+            else
+                RightTriangle(m, r.Right - f - 7 + 4 * n + d, r.Top - g + 3 + d, c);
+        }
+}
+
+} // namespace
+
+TEST_F(Office11PainterTest, TheEndMarkIsTheGradientOfItsStateWithItsGlyphs) {
+    ForEachScheme([&] {
+        const int p = lookandfeel::Office11GradientPercent;
+        struct Case {
+            const char* Name;
+            int Docking;
+            bool MainMenu;
+            int State;
+            bool Truncated;
+        } cases[] = {{"top", 2, false, 0, false},      {"top, hot, cut off", 2, false, 1, true},
+                     {"left, pressed", 1, false, 2, true}, {"right", 3, false, 0, false},
+                     {"main menu", 2, true, 1, true}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Name);
+            TxbPaintBar bar;
+            bar.DockingStyle = c.Docking;
+            bar.HasBorder = true;
+            bar.MainMenu = c.MainMenu;
+            bar.MarkState = c.State;
+            bar.Truncated = c.Truncated;
+            const bool vertical = bar.IsVertical();
+            bar.ClientWidth = vertical ? 22 : 100;
+            bar.ClientHeight = vertical ? 100 : 22;
+            // The mark's own rect, and the one the bar passes (reaching into a bordered bar's frame).
+            const win::TRect own = vertical ? win::TRect{0, 89, 22, 100} : win::TRect{89, 0, 100, 22};
+            win::TRect given = own;
+            if (!c.MainMenu)
+                given = vertical ? win::TRect{-1, 89, 23, 102} : win::TRect{89, -1, 102, 23};
+            Surface out(bar.ClientWidth, bar.ClientHeight);
+            Office11Painter()->PaintMark(bar, out.Dc(), nullptr, given);
+            // Across the bar the gradient spans the given rect: for a bordered bar a pixel of the frame each side.
+            const int start = vertical ? given.Left : given.Top;
+            const int length = vertical ? RectWidth(given) : RectHeight(given);
+            const win::COLORREF from = C(lookandfeel::MarkFrom[c.State]), to = C(lookandfeel::MarkTo[c.State]);
+            PixelMap expected;
+            for (int y = own.Top; y < own.Bottom; ++y)
+                for (int x = own.Left; x < own.Right; ++x) {
+                    const int across = (vertical ? x : y) - start;
+                    const int along = vertical ? y - own.Top : x - own.Left;
+                    // A bordered bar keeps its own gradient in the first 2 pixels.
+                    expected[{x, y}] = !c.MainMenu && along < 2
+                                           ? TwoStage(across, length, C(lookandfeel::BarLight),
+                                                      C(lookandfeel::BarDark), p)
+                                           : TwoStage(across, length, from, to, p);
+                }
+            const bool plain = c.MainMenu;
+            MarkGlyphs(expected, own, vertical, c.Truncated, plain ? 2 : 0, plain ? 1 : 0);
+            for (const auto& [at, colour] : expected)
+                if (at.first < out.Width && at.second < out.Height)
+                    ASSERT_EQ(out.Pixel(at.first, at.second), colour) << at.first << "," << at.second;
+        }
+    });
+}
+
+TEST_F(Office11PainterTest, TheDockedFrameTakesTheMarksColoursAndFollowsItsState) {
+    ShowFormOnOneMonitor();
+    TxbBarControl* window = ShowBar(dsTop);
+    ASSERT_TRUE(window->HasMark());
+    const win::TRect b = ScreenRect(window);
+    const int r = b.Right - 1, bottom = b.Bottom - 1, t = b.Top, length = RectHeight(b) - 2;
+    const int p = lookandfeel::Office11GradientPercent;
+    for (int state : {0, 1}) {
+        SCOPED_TRACE(state);
+        if (state == 1) {
+            window->SetMarkState(1);
+            DrainMessages();
+        }
+        const win::COLORREF shadow = C(lookandfeel::MarkShadow[state]), edge = C(lookandfeel::MarkEdge[state]);
+        const win::COLORREF from = C(lookandfeel::MarkFrom[state]), to = C(lookandfeel::MarkTo[state]);
+        // The far edges of the last 11 pixels in the mark's shadow, the inner ring in the mark gradient.
+        EXPECT_EQ(FScreen.ScreenPixel(r, (t + bottom) / 2), shadow);
+        EXPECT_EQ(FScreen.ScreenPixel(r - 10, bottom), shadow);
+        EXPECT_EQ(FScreen.ScreenPixel(r - 11, bottom), C(lookandfeel::BarBorder));
+        EXPECT_EQ(FScreen.ScreenPixel(r - 5, t + 1), TwoStage(0, length, from, to, p));
+        const int middle = (t + bottom) / 2;
+        EXPECT_EQ(FScreen.ScreenPixel(r - 1, middle), TwoStage(middle - t - 1, length, from, to, p));
+        // Corners: the mark's blend of edge and shadow, the shadow inside, the dock outside; the strip before the
+        // mark rounds it into the bar's gradient.
+        EXPECT_EQ(FScreen.ScreenPixel(r, t + 1), Mix(edge, shadow, 50));
+        EXPECT_EQ(FScreen.ScreenPixel(r, bottom - 1), Mix(edge, shadow, 50));
+        EXPECT_EQ(FScreen.ScreenPixel(r - 1, bottom), Mix(edge, shadow, 50));
+        EXPECT_EQ(FScreen.ScreenPixel(r - 1, bottom - 1), shadow);
+        EXPECT_EQ(FScreen.ScreenPixel(r - 11, t + 1), Mix(edge, C(lookandfeel::BarLight), 50));
+    }
+}
+
+TEST_F(Office11PainterTest, ComboButtons) {
+    ForEachScheme([&] {
+        const win::COLORREF ground = Rgb(1, 200, 3), ink = Rgb(10, 20, 30), given = Rgb(90, 80, 70);
+        TxbPaintWindow w;
+        w.Manager = Manager;
+        w.Brush = win::GetSysColorBrush(win::COLOR_BTNFACE);
+        w.PaintBackground = SolidBackground(ground);
+        win::HBRUSH brush = win::CreateSolidBrush(given);
+        const win::COLORREF highlight = C(lookandfeel::HighlightFrame), window = Sys(win::COLOR_WINDOW);
+        struct Case {
+            const char* Name;
+            bool Enabled, Hot, Dropped, Menu;
+            win::COLORREF Frame, From, To; // the ring (or column left of the button) and the face top and bottom
+        } cases[] = {
+            {"hot", true, true, false, false, highlight, C(lookandfeel::HotFaceFrom), C(lookandfeel::HotFaceTo)},
+            {"hot, dropped", true, true, true, false, highlight, C(lookandfeel::PressedFaceTo),
+             C(lookandfeel::PressedFaceFrom)},
+            {"toolbar", true, false, false, false, window, ground, ground},
+            {"toolbar, dropped", true, false, true, false, window, ground, ground},
+            {"menu", true, false, false, true, window, C(lookandfeel::CheckedFace), C(lookandfeel::CheckedFace)},
+            {"disabled", false, true, false, true, given, ground, ground}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Name);
+            w.IsMenu = c.Menu;
+            TxbItemPaintState s;
+            s.Enabled = c.Enabled;
+            s.Selected = c.Hot;
+            s.Down = c.Dropped;
+            Surface out(62, 22);
+            const win::TRect button = Office11Painter()->PaintComboButton(w, out.Dc(), s, c.Dropped, 13,
+                                                                          vcl::TColor(ink), brush, {1, 1, 61, 21});
+            EXPECT_EQ(button, (win::TRect{48, 1, 61, 21}));
+            const bool hot = c.Hot && c.Enabled;
+            // Hot: the frame a pixel outside, the face gradient top to bottom in the button; else the frame on the
+            // button's edge and the column left of it, the face inside.
+            EXPECT_EQ(out.Pixel(47, 10), c.Frame);
+            EXPECT_EQ(hot ? out.Pixel(60, 21) : out.Pixel(48, 1), c.Frame);
+            const win::TRect face = hot ? button : win::TRect{49, 2, 60, 20};
+            EXPECT_EQ(out.Pixel(49, face.Top), hot ? Banded(0, 20, c.From, c.To) : c.From);
+            EXPECT_EQ(out.Pixel(49, face.Bottom - 1), hot ? Banded(19, 20, c.From, c.To) : c.To);
+            // The arrow: 13 div 2 made odd, 7 wide and 4 high, centred, a pixel further while dropped down.
+            const int shift = c.Dropped ? 1 : 0;
+            EXPECT_EQ(out.Bounds(ink), (win::TRect{51 + shift, 9 + shift, 58 + shift, 13 + shift}));
+        }
+        win::DeleteObject(brush);
+    });
+}
+
+TEST_F(Office11PainterTest, EditFramesAndCaptions) {
+    ForEachScheme([&] {
+        const win::COLORREF ground = Rgb(1, 200, 3);
+        TxbPaintWindow w = SetWindow();
+        w.PaintBackground = SolidBackground(ground);
+        struct Case {
+            const char* Name;
+            bool Active, Enabled, Menu;
+            win::COLORREF Ring;
+        } cases[] = {{"active", true, true, false, C(lookandfeel::HighlightFrame)},
+                     {"disabled", false, false, true, C(lookandfeel::Office11DisabledTextColor)},
+                     {"menu", false, true, true, C(lookandfeel::CheckedFace)},
+                     {"toolbar", false, true, false, ground}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Name);
+            w.IsMenu = c.Menu;
+            TxbItemPaintState s;
+            s.Enabled = c.Enabled;
+            Surface out(40, 20);
+            win::TRect r{0, 0, 40, 20};
+            Office11Painter()->PaintEditFrame(w, out.Dc(), s, c.Active, r);
+            EXPECT_EQ(r, (win::TRect{1, 1, 39, 19}));
+            for (auto [x, y] : {std::pair{0, 0}, std::pair{39, 10}, std::pair{20, 19}})
+                EXPECT_EQ(out.Pixel(x, y), c.Ring) << x << "," << y;
+            EXPECT_EQ(out.Pixel(20, 10), Rgb(1, 2, 3));
+        }
+        // The caption part: the text width + 11, and in a menu also its text start (side strip, the glyph column
+        // made 2 wider, a gap of 2) + 1; an active edit's caption in a menu is framed and in the selection.
+        w.IsMenu = false;
+        w.SideBarWidth = 10;
+        w.MenuRowHeight = 20;
+        EXPECT_EQ(Office11Painter()->CalcEditCaptionWidth(w, 40), 51);
+        w.IsMenu = true;
+        EXPECT_EQ(Office11Painter()->CalcEditCaptionWidth(w, 40), 51 + 10 + 22 + 2 + 1);
+        Surface out(120, 20);
+        Office11Painter()->PaintEdit(w, out.Dc(), TxbItemPaintState{}, true, {0, 0, 120, 20}, "");
+        const int part = 11 + 35 + 2;
+        EXPECT_EQ(out.Pixel(0, 0), C(lookandfeel::HighlightFrame));
+        EXPECT_EQ(out.Pixel(part - 1, 19), C(lookandfeel::HighlightFrame));
+        EXPECT_EQ(out.Pixel(20, 10), C(lookandfeel::SelectedFace));
+        EXPECT_EQ(out.Pixel(part, 10), ground);
+    });
+}
+
+TEST_F(Office11PainterTest, QuickCustomizingChecksFrameAndMenuColumns) {
+    ForEachScheme([&] {
+        TxbPaintWindow w = SetWindow();
+        w.IsMenu = w.QuickCustomizing = true;
+        w.MenuRowHeight = 20;
+        // The check square: unchecked a ring of the menu background; checked the highlight frame and a 2-pixel
+        // column right of it in the selection colour.
+        for (bool checked : {false, true}) {
+            SCOPED_TRACE(checked);
+            Surface out(30, 24);
+            Office11Painter()->DrawQuickItemCheck(w, out.Dc(), checked, {2, 2, 22, 22});
+            const win::COLORREF ring = checked ? C(lookandfeel::HighlightFrame) : C(lookandfeel::MenuBackground);
+            EXPECT_EQ(out.Pixel(2, 2), ring);
+            EXPECT_EQ(out.Pixel(21, 12), ring);
+            EXPECT_EQ(out.Pixel(12, 12), Rgb(1, 2, 3));
+            EXPECT_EQ(out.Pixel(22, 12), checked ? C(lookandfeel::SelectedFace) : Rgb(1, 2, 3));
+            EXPECT_EQ(out.Pixel(23, 12), checked ? C(lookandfeel::SelectedFace) : Rgb(1, 2, 3));
+        }
+        // The menu's background: the glyph column (side strip + 1 + row height + 3 = 24 wide) in the column
+        // gradient, darker for a rarely used row; in the check entries' menu a second column (the row height
+        // made 2 wider) in the column's end colour; the rest in the menu background.
+        const int p = lookandfeel::Office11GradientPercent;
+        struct Case {
+            const char* Name;
+            bool Quick, Rare;
+            lookandfeel::TColor From, To;
+        } cases[] = {{"menu", false, false, lookandfeel::MenuColumnFrom, lookandfeel::MenuColumnTo},
+                     {"rarely used row", false, true, lookandfeel::MenuColumnRareFrom, lookandfeel::MenuColumnRareTo},
+                     {"check entries", true, false, lookandfeel::MenuColumnFrom, lookandfeel::MenuColumnTo}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Name);
+            TxbPaintMenu menu;
+            menu.Window = w;
+            menu.Window.QuickCustomizing = c.Quick;
+            menu.RarelyUsedRow = c.Rare;
+            Surface out(80, 10);
+            Office11Painter()->DrawMenuBackground(menu, out.Dc(), vcl::clWindow, w.Brush, {0, 0, 80, 10}, nullptr);
+            for (int x = 0; x < 24; ++x)
+                ASSERT_EQ(out.Pixel(x, 5), TwoStage(x, 24, C(c.From), C(c.To), p)) << x;
+            const int rest = c.Quick ? 24 + 22 : 24;
+            if (c.Quick)
+                EXPECT_EQ(out.Pixel(24, 5), C(c.To));
+            EXPECT_EQ(out.Pixel(rest - 1, 5), c.Quick ? C(c.To) : TwoStage(23, 24, C(c.From), C(c.To), p));
+            EXPECT_EQ(out.Pixel(rest, 5), C(lookandfeel::MenuBackground));
+        }
+        // The end mark's window is framed as a menu: a menu border ring, then rings of the given brush.
+        TxbPaintBar bar;
+        bar.Window = w;
+        const win::COLORREF given = Rgb(90, 80, 70);
+        win::HBRUSH brush = win::CreateSolidBrush(given);
+        Surface frame(40, 30);
+        Office11Painter()->PaintFloatingFrame(bar, frame.Dc(), brush, 3, {0, 0, 40, 30});
+        win::DeleteObject(brush);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(frame.Pixel(i, 15), i == 0 ? C(lookandfeel::MenuBorder) : given) << i;
+        EXPECT_EQ(frame.Pixel(3, 15), Rgb(1, 2, 3));
+    });
+}
+
+TEST_F(Office11PainterTest, GlyphFramesCaptionLineAndTriangles) {
+    ForEachScheme([&] {
+        TxbPaintWindow w = SetWindow();
+        // The glyph frame of a checked item: hot or pressed the highlight frame round the selection or face
+        // colour; otherwise the window brush round CheckedFace; disabled the disabled text colour round the face.
+        struct Case {
+            const char* Name;
+            bool Enabled, Framed, Pressed;
+            win::COLORREF Ring, Inside;
+        } cases[] = {
+            {"hot", true, true, false, C(lookandfeel::HighlightFrame), C(lookandfeel::SelectedFace)},
+            {"pressed", true, true, true, C(lookandfeel::HighlightFrame), C(lookandfeel::DownFace)},
+            {"checked", true, false, false, C(lookandfeel::MenuBackground), C(lookandfeel::CheckedFace)},
+            {"disabled", false, false, false, C(lookandfeel::Office11DisabledTextColor), Sys(win::COLOR_BTNFACE)}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Name);
+            TxbItemPaintState s;
+            s.Enabled = c.Enabled;
+            s.Pressed = c.Pressed;
+            Surface out(20, 20);
+            win::TRect r{0, 0, 20, 20};
+            Office11Painter()->DrawGlyphFrame(w, out.Dc(), s, c.Framed, r);
+            EXPECT_EQ(r, (win::TRect{1, 1, 19, 19}));
+            EXPECT_EQ(out.Pixel(0, 10), c.Ring);
+            EXPECT_EQ(out.Pixel(19, 19), c.Ring);
+            EXPECT_EQ(out.Pixel(10, 10), c.Inside);
+        }
+        // The floating caption: the line under it in FloatingCaption.
+        TxbPaintBar bar;
+        bar.Window = w;
+        Surface caption(60, 20);
+        Office11Painter()->PaintFloatingCaption(bar, caption.Dc(), w.Brush, {0, 0, 60, 15});
+        EXPECT_EQ(caption.Pixel(0, 15), C(lookandfeel::FloatingCaption));
+        EXPECT_EQ(caption.Pixel(59, 15), C(lookandfeel::FloatingCaption));
+        EXPECT_EQ(caption.Pixel(30, 16), Rgb(1, 2, 3));
+        EXPECT_EQ(caption.Pixel(10, 7), C(lookandfeel::FloatingCaptionColor));
+    });
+    // Triangles take a colour value, not a system colour index.
+    const win::COLORREF colour = Rgb(200, 100, 50);
+    Surface out(10, 10);
+    Office11Painter()->DrawTriangle(out.Dc(), int(colour), 7, 1, 2);
+    PixelMap expected;
+    DownTriangle(expected, 1, 2, 7, colour);
+    EXPECT_EQ(out.Bounds(colour), (win::TRect{1, 2, 8, 6}));
+    for (const auto& [at, c] : expected)
+        EXPECT_EQ(out.Pixel(at.first, at.second), c);
 }

@@ -26,6 +26,15 @@ inline int32_t RoundedMulDiv(int32_t a, int32_t b, int32_t c) {
     return int32_t(negative ? -q : q);
 }
 
+// A window background painting that fills every rect it is given with one colour.
+inline std::function<void(win::HDC, const win::TRect&, win::HBRUSH)> SolidBackground(win::COLORREF colour) {
+    return [colour](win::HDC dc, const win::TRect& rect, win::HBRUSH) {
+        win::HBRUSH brush = win::CreateSolidBrush(colour);
+        win::FillRect(dc, &rect, brush);
+        win::DeleteObject(brush);
+    };
+}
+
 struct Surface {
     Surface(int w, int h, win::COLORREF paper = Rgb(1, 2, 3)) : Width(w), Height(h) {
         Bitmap.SetPixelFormat(vcl::pf32bit);

@@ -253,11 +253,7 @@ TEST_F(PainterDrawTest, CheckedAndOpenPartsKeepTheWindowBackgroundInBothFamilies
     // only a rarely used item takes the item brush (the checked one's is the secondary brush).
     const win::COLORREF background = Rgb(10, 120, 230);
     TxbPaintWindow w = Window;
-    w.PaintBackground = [background](win::HDC dc, const win::TRect& rect, win::HBRUSH) {
-        win::HBRUSH b = win::CreateSolidBrush(background);
-        win::FillRect(dc, &rect, b);
-        win::DeleteObject(b);
-    };
+    w.PaintBackground = SolidBackground(background);
     const win::TRect part{20, 0, 31, 22};
     for (const TxbBarItemControlPainter* painter : {StandardPainter(), EnhancedPainter()})
         for (bool rarelyUsed : {false, true}) {
