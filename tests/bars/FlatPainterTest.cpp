@@ -335,11 +335,7 @@ TEST_F(FlatPainterTest, MdiCaptionButtonsAreCopiedTransparentlyOntoTheirFace) {
     TxbPaintWindow w = MenuWindow();
     w.IsMenu = false;
     const win::COLORREF ground = Rgb(40, 50, 60);
-    w.PaintBackground = [ground](win::HDC dc, const win::TRect& r, win::HBRUSH) {
-        win::HBRUSH b = win::CreateSolidBrush(ground);
-        win::FillRect(dc, &r, b);
-        win::DeleteObject(b);
-    };
+    w.PaintBackground = SolidBackground(ground);
     struct Case {
         const char* Name;
         bool Selected, Pressed;
@@ -422,6 +418,109 @@ TEST_F(FlatPainterTest, TheDetachBarIsAGripOfLinesOnEverySecondRow) {
         EXPECT_EQ(out.Pixel(5, 2), selection);
         for (int y = 1; y < 6; ++y)
             EXPECT_EQ(out.Pixel(30, y), y % 2 == 1 ? black : selection) << y;
+    }
+}
+
+TEST_F(FlatPainterTest, SpinHalvesCaptionItemsAndQuickChecks) {
+    // Spin halves of a 20 x 20 rect split at 10: the upper half a pixel taller (0 .. 11), the lower 11 .. 20;
+    // framed in the window brush, or hot and pressed in the selection frame round the selection and pressed
+    // blends; the 7-wide arrow 4 high, centred in its half, a pixel right and down when pressed; button text,
+    // disabled plain button shadow (no highlight copy beside it).
+    const win::COLORREF ground = Rgb(40, 50, 60);
+    TxbPaintWindow w = MenuWindow();
+    w.Brush = win::CreateSolidBrush(ground);
+    struct Case {
+        const char* Name;
+        bool Up, Enabled, Selected, Pressed;
+        win::COLORREF Ring, Inside, Arrow;
+    } cases[] = {{"up", true, true, false, false, ground, ground, Rgb(0, 0, 0)},
+                 {"down, hot", false, true, true, false, Highlight, Blend(-2, 30, 72), Rgb(0, 0, 0)},
+                 {"up, pressed", true, true, true, true, Highlight, Blend(14, 44, 40), Rgb(0, 0, 0)},
+                 {"down, disabled", false, false, false, false, ground, ground, Shadow}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TxbItemPaintState s;
+        s.Enabled = c.Enabled;
+        s.Selected = c.Selected;
+        s.Pressed = c.Pressed;
+        Surface out(20, 20, Paper);
+        FlatPainter()->DrawSpinArrow(w, out.Dc(), s, c.Up, {0, 0, 20, 20}, 10, 7, 6);
+        const win::TRect part = c.Up ? win::TRect{0, 0, 20, 11} : win::TRect{0, 11, 20, 20};
+        EXPECT_EQ(out.Pixel(0, part.Top), c.Ring);
+        EXPECT_EQ(out.Pixel(19, part.Bottom - 1), c.Ring);
+        EXPECT_EQ(out.Pixel(2, part.Top + 2), c.Inside);
+        const int shift = c.Pressed ? 1 : 0, top = part.Top + (part.Bottom - part.Top - 4) / 2 + shift;
+        EXPECT_EQ(out.Bounds(c.Arrow), (win::TRect{6 + shift, top, 13 + shift, top + 4}));
+        // Nothing of the other half.
+        EXPECT_EQ(out.Pixel(10, c.Up ? 15 : 5), Paper);
+    }
+    win::DeleteObject(w.Brush);
+    w = MenuWindow();
+    // A hot arrow on a white-face scheme takes the face colour.
+    SetColours(Rgb(255, 255, 255));
+    {
+        TxbPaintWindow white = MenuWindow();
+        TxbItemPaintState s;
+        s.Selected = true;
+        Surface out(20, 20, Paper);
+        FlatPainter()->DrawSpinArrow(white, out.Dc(), s, true, {0, 0, 20, 20}, 10, 7, 6);
+        EXPECT_EQ(out.Bounds([&](win::COLORREF c) { return c == Rgb(255, 255, 255); }), (win::TRect{6, 3, 13, 7}));
+    }
+    SetColours(Face);
+    w = MenuWindow();
+
+    // A caption item: its bottom row in the window brush; the body in the static brush (button shadow), or
+    // when selected the selection frame round the selection blend.
+    for (bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "caption item, selected" : "caption item");
+        TxbItemPaintState s;
+        s.Selected = selected;
+        Surface out(50, 20, Paper);
+        FlatPainter()->DrawCaptionItem(w, out.Dc(), s, {0, 0, 50, 20}, "", true);
+        EXPECT_EQ(out.Pixel(10, 19), Window);
+        EXPECT_EQ(out.Pixel(0, 0), selected ? Highlight : Shadow);
+        EXPECT_EQ(out.Pixel(49, 18), selected ? Highlight : Shadow);
+        EXPECT_EQ(out.Pixel(10, 5), selected ? Blend(-2, 30, 72) : Shadow);
+    }
+
+    // The quick customization check: unchecked a ring of the window's background; checked the selection frame
+    // and a 2-pixel column right of it in the selection blend.
+    w.PaintBackground = SolidBackground(ground);
+    for (bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "checked" : "unchecked");
+        Surface out(30, 24, Paper);
+        FlatPainter()->DrawQuickItemCheck(w, out.Dc(), checked, {2, 2, 22, 22});
+        EXPECT_EQ(out.Pixel(2, 2), checked ? Highlight : ground);
+        EXPECT_EQ(out.Pixel(21, 21), checked ? Highlight : ground);
+        EXPECT_EQ(out.Pixel(12, 12), Paper);
+        for (int x : {22, 23})
+            EXPECT_EQ(out.Pixel(x, 12), checked ? Blend(-2, 30, 72) : Paper) << x;
+        EXPECT_EQ(out.Pixel(24, 12), Paper);
+    }
+}
+
+TEST_F(FlatPainterTest, TheMenuBorderIsTheFlatBorderAndTheDetachBarsSurround) {
+    // The border brush: button shadow at 8 / 10 a channel.
+    const win::COLORREF border = Rgb(102, 102, 102);
+    TxbPaintMenu menu;
+    menu.Window = MenuWindow();
+    const win::TRect rect{0, 0, 60, 40}, detach{2, 2, 58, 9};
+    for (bool detachable : {false, true}) {
+        SCOPED_TRACE(detachable);
+        menu.Detachable = detachable;
+        Surface out(60, 40, Paper);
+        FlatPainter()->PaintMenuBorder(menu, out.Dc(), rect, detachable ? detach : win::TRect{});
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{0, 20}, std::pair{59, 39}, std::pair{30, 39}})
+            EXPECT_EQ(out.Pixel(x, y), border) << x << "," << y;
+        // Detachable: the first inner row and the columns beside the bar in the window brush, the bar in the light
+        // face outside its grip.
+        const win::COLORREF around = detachable ? Window : Paper;
+        EXPECT_EQ(out.Pixel(1, 1), around);
+        EXPECT_EQ(out.Pixel(30, 1), around);
+        EXPECT_EQ(out.Pixel(1, 5), around);
+        EXPECT_EQ(out.Pixel(58, 5), around);
+        EXPECT_EQ(out.Pixel(3, 5), detachable ? LightFace(Face) : Paper);
+        EXPECT_EQ(out.Pixel(30, 20), Paper);
     }
 }
 
