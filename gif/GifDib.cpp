@@ -122,8 +122,9 @@ void TDIBWriter::Flush() {
     file.WriteBuffer(fileHeader, sizeof fileHeader);
     file.WriteBuffer(FHeader.data(), int32_t(FHeader.size()));
     file.WriteBuffer(FPixels.data(), int32_t(FPixels.size()));
-    FHeader.clear();
-    FPixels.clear();
+    // The block is given back before the bitmap reads its copy: the image is never held three times.
+    std::vector<uint8_t>().swap(FHeader);
+    std::vector<uint8_t>().swap(FPixels);
     FHasPixels = false;
     file.SetPosition(0);
     FBitmap->LoadFromStream(&file);

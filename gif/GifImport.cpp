@@ -5,6 +5,7 @@
 #include "gif/GifDocument.h"
 #include "gif/GifFrame.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/BmpFormat.h"
 #include "platform/vcl/Icon.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/vcl/Picture.h"
@@ -38,6 +39,20 @@ void ImportPaintMetafileOn(vcl::TBitmap* bitmap, vcl::TMetafile* metafile, vcl::
     canvas->GetBrush()->SetStyle(vcl::bsSolid);
     canvas->FillRect(canvas->GetClipRect());
     canvas->Draw(0, 0, metafile);
+}
+
+// A 24-bit copy of a picture of another depth, converted a row at a time: the picture is never held twice at
+// its own depth.
+void ImportCopy24(vcl::TBitmap* source, vcl::TBitmap* copy) {
+    const int32_t width = source->GetWidth(), height = source->GetHeight();
+    copy->SetPixelFormat(vcl::pf24bit);
+    copy->SetSize(width, height);
+    source->ScanLine(0); // a device bitmap becomes a section, whose format is read next
+    vcl::TDibFormat from = source->GetDibFormat(), to = copy->GetDibFormat();
+    from.Height = to.Height = 1;
+    for (int32_t y = 0; y < height; ++y)
+        vcl::ConvertDibPixels(from, static_cast<const uint8_t*>(source->ScanLine(y)), to,
+                              static_cast<uint8_t*>(copy->ScanLine(y)));
 }
 
 } // namespace
@@ -136,14 +151,20 @@ void TGifFrame::ImportBitmap(vcl::TBitmap* source) {
         NewFrameBitmap()->Assign(source);
     } else {
         TGifDocument* image = FOwnerImage;
-        // Reduction reads the picture as 24 bits, converting it in place: work on a copy so that the
-        // caller's bitmap (perhaps with alpha) stays as it was.
+        const TGifReductionMethod method = image ? image->GetReductionMethod() : DefaultReductionMethod;
+        // Reduction reads the picture as 24 bits, converting it in place: a picture of another depth is
+        // reduced from a 24-bit copy, so that the caller's bitmap (perhaps with alpha) stays as it was. The
+        // copies are charged to the document budget before any is made: that 24-bit copy, and the reduced
+        // picture twice (the reduction's block and the bitmap made from it; without reduction a 24-bit copy).
+        const bool convert = format != vcl::pf24bit;
+        GifChargeCopyBytes(int64_t(source->GetWidth()) * source->GetHeight(),
+                           (convert ? 3 : 0) + (method == rdNone ? 3 : 2));
         vcl::TBitmap copy;
-        copy.Assign(source);
-        FCachedBitmap =
-            ReduceBitmapToPalette(&copy, image ? image->GetReductionMethod() : DefaultReductionMethod,
-                                  image ? image->GetDitherMethod() : DefaultDitherMethod,
-                                  image ? image->GetQuantizeBits() : DefaultQuantizeBits, nullptr);
+        if (convert)
+            ImportCopy24(source, &copy);
+        FCachedBitmap = ReduceBitmapToPalette(convert ? &copy : source, method,
+                                              image ? image->GetDitherMethod() : DefaultDitherMethod,
+                                              image ? image->GetQuantizeBits() : DefaultQuantizeBits, nullptr);
         if (!FCachedBitmap || FCachedBitmap->GetEmpty()) {
             FCachedBitmap.reset();
             RaiseGifError("Invalid reduction method");

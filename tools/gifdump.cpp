@@ -5,6 +5,9 @@
 //                                  frame's colour table, alpha 0 for its transparent index)
 //   gifdump rgba FILE              every frame's RGBA to standard output, transparent pixels as 0,0,0,0
 //   gifdump indices FILE           every frame's colour indices to standard output
+//   gifdump insert PICTURE OUT     a BMP picture made a frame as the editor inserts one (TGifFrame::Assign: a
+//                                  picture of more than 8 bits reduced to 256 colours by the document's
+//                                  method), appended to a new document, saved as OUT
 //   gifdump roundtrip IN OUT [--rle]   load and save (also: gifdump --rewrite IN OUT [--rle])
 //   gifdump composed FILE DIR [RRGGBB|background]  the logical screen after each frame, composed with
 //                                  the disposal methods as the playback painter shows it (gif/GifCompose.h),
@@ -198,6 +201,14 @@ void DumpRaw(const std::string& file, bool rgba) {
     }
 }
 
+void DumpInsert(const std::string& picture, const std::string& out) {
+    vcl::TBitmap bitmap;
+    bitmap.LoadFromFile(picture);
+    TGifDocument doc;
+    doc.AppendFrame(&bitmap);
+    doc.SaveToFile(out);
+}
+
 void DumpRoundTrip(const std::string& in, const std::string& out, bool rle) {
     auto doc = DumpLoad(in, nullptr);
     doc->SetEncoderKind(rle ? ekRunLength : ekLzw);
@@ -278,7 +289,7 @@ void DumpPlayEvents(const std::string& file) {
 
 int DumpUsage() {
     std::fprintf(stderr, "usage: gifdump [info] FILE | frames FILE DIR | rgba FILE | indices FILE |\n"
-                         "       roundtrip IN OUT [--rle] | --rewrite IN OUT [--rle] |\n"
+                         "       insert PICTURE OUT | roundtrip IN OUT [--rle] | --rewrite IN OUT [--rle] |\n"
                          "       composed FILE DIR [RRGGBB] | play FILE | --batch LIST\n");
     return 2;
 }
@@ -300,6 +311,8 @@ static int Run(int argc, char** argv) {
             DumpFrames(args[1], args[2]);
         } else if ((command == "rgba" || command == "indices") && args.size() == 2) {
             DumpRaw(args[1], command == "rgba");
+        } else if (command == "insert" && args.size() == 3) {
+            DumpInsert(args[1], args[2]);
         } else if ((command == "roundtrip" || command == "--rewrite") &&
                    (args.size() == 3 || args.size() == 4)) {
             if (args.size() == 4 && args[3] != "--rle")

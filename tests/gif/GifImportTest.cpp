@@ -6,6 +6,7 @@
 #include "platform/vcl/Icon.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/vcl/Picture.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/Streams.h"
 #include "platform/win/gdi/Gdi.h"
 #include "tests/platform/win/gdi/MetafileWriter.h"
@@ -57,6 +58,53 @@ TEST(GifImport, BitmapsOfEveryDepthKeepTheirColours) {
                 ASSERT_EQ(EntryOf(frame, x, y), colors[(x + y) % c.Colors])
                     << c.Format << " " << x << "," << y;
         EXPECT_EQ(bitmap->GetPixelFormat(), c.Format) << "the caller's bitmap is left as it was";
+    }
+}
+
+// A picture of more than 8 bits is reduced from a 24-bit copy (none for a 24-bit picture, whose rows the
+// reduction reads as they are) into an 8-bit picture made twice over; these copies are charged to the
+// document budget (GifMaxDocumentPixels, as bytes) before any is made: a byte over it is refused.
+TEST(GifImport, CopiesOfTheReductionAreChargedToTheDocumentBudget) {
+    struct Case {
+        vcl::TPixelFormat Format;
+        TGifReductionMethod Method;
+        int64_t Bytes; // per pixel
+    };
+    for (Case c : {Case{vcl::pf24bit, rdWebSafe216, 2}, Case{vcl::pf32bit, rdWebSafe216, 5},
+                   Case{vcl::pf16bit, rdOctree, 5}, Case{vcl::pf24bit, rdNone, 3}}) {
+        for (int64_t over : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.Format << " " << int(c.Method) << " over " << over);
+            // Colours every depth holds exactly and every reduction keeps.
+            auto color = [](int x, int y) {
+                return vcl::TColor((x & 1) * 0xFF + (y & 1) * 0xFF00 + (x & 2) * 0x7F8000);
+            };
+            auto bitmap = Picture(c.Format, 8, 4, color);
+            const std::vector<uint8_t> before(static_cast<uint8_t*>(bitmap->ScanLine(3)),
+                                              static_cast<uint8_t*>(bitmap->ScanLine(3)) + 8 * 2);
+            TGifDocument doc;
+            doc.SetReductionMethod(c.Method);
+            vcl::TSetForScope<int64_t> budget(GifMaxDocumentPixels, c.Bytes * 32 - over);
+            if (over) {
+                try {
+                    doc.AppendFrame(bitmap.get());
+                    ADD_FAILURE() << "imported above the budget";
+                } catch (const EGifError& e) {
+                    EXPECT_STREQ(e.what(), "Image is too large");
+                }
+                EXPECT_EQ(doc.FrameCount(), 0);
+            } else {
+                doc.AppendFrame(bitmap.get());
+                ASSERT_EQ(doc.FrameCount(), 1);
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 8; ++x)
+                        ASSERT_EQ(EntryOf(doc.Frame(0), x, y), color(x, y)) << x << "," << y;
+            }
+            EXPECT_EQ(bitmap->GetPixelFormat(), c.Format);
+            EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(bitmap->ScanLine(3)),
+                                           static_cast<uint8_t*>(bitmap->ScanLine(3)) + 8 * 2),
+                      before)
+                << "the caller's pixels are left as they were";
+        }
     }
 }
 
