@@ -274,6 +274,7 @@ void TxbBarGroup::SetBarManager(TxbBarManager* value) {
     FBarManager = value;
     if (FBarManager)
         FBarManager->AddGroup(this);
+    NotifyCustomizingForm(GetCustomizingFormSeam().RefreshGroups);
 }
 
 vcl::TComponent* TxbBarGroup::GetParentComponent() const { return FBarManager; }
@@ -385,13 +386,17 @@ void TxbBarGroup::Loaded() {
 
 void TxbBarGroup::Notification(vcl::TComponent* component, vcl::TOperation operation) {
     vcl::TComponent::Notification(component, operation);
-    if (operation == vcl::opRemove && component != this)
-        Remove(component);
+    if (operation != vcl::opRemove || component == this || IndexOf(component) < 0)
+        return;
+    Remove(component);
+    // The customizing form shows no member that is gone.
+    if (!IsDestroying())
+        NotifyCustomizingForm(GetCustomizingFormSeam().RefreshGroupItems);
 }
 
 void TxbBarGroup::SetName(const std::string& value) {
     vcl::TComponent::SetName(value);
-    // The customizing form's group list refreshes here once it exists.
+    NotifyCustomizingForm(GetCustomizingFormSeam().RefreshGroups);
 }
 
 void TxbBarGroup::DefineProperties(vcl::TFiler* filer) {

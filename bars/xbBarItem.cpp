@@ -362,7 +362,10 @@ void TxbBarItem::SetCategory(int32_t value) {
     if (!FBarManager || value < 0 || value >= FBarManager->GetCategories()->GetCount())
         return;
     FCategory = value;
-    NotifyCustomizingForm(GetCustomizingFormSeam().RefreshItemCategory, this);
+    if (IsDesigning() && !IsDestroying())
+        NotifyCustomizingForm(GetCustomizingFormSeam().SelectItem, this, true);
+    else
+        NotifyCustomizingForm(GetCustomizingFormSeam().RefreshItemCategory, this);
     FBarManager->Modified();
 }
 

@@ -105,6 +105,10 @@ struct TxbCustomizingFormSeam {
     std::function<void()> RefreshStyle, UpdateHelpButton, RefreshCommands, RefreshItems, UpdateOptions;
     std::function<void(TxbBar*)> UpdateBar;
     std::function<void(TxbBarItem*)> RefreshItemCategory;
+    // At design time an item given a category is selected on the form (force: its category is shown anew).
+    std::function<void(TxbBarItem*, bool force)> SelectItem;
+    // A group was renamed, joined or left a manager; a group's member went away.
+    std::function<void()> RefreshGroups, RefreshGroupItems;
     // The owner form was shown or hidden (its WM_WINDOWPOSCHANGED): the form follows.
     std::function<void(const win::WINDOWPOS&)> FollowOwnerVisibility;
 };

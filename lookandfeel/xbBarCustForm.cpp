@@ -123,6 +123,7 @@ TxbBarCustomizingForm::TxbBarCustomizingForm(bars::TxbBarManager* manager)
     LCommandsPlace = nullptr;
     FCommandsListBox->OnClick = [this](vcl::TObject* s) { LCommandsClick(s); };
     LabelCommands->SetFocusControl(FCommandsListBox);
+    SetUpDesignMode();
 
     // The animations: five entries, whatever the layout lists.
     for (vcl::TComboBox* combo : {ComboBoxMenuAnimations, ComboBoxMenuAnimationsEx}) {
@@ -155,6 +156,8 @@ TxbBarCustomizingForm::TxbBarCustomizingForm(bars::TxbBarManager* manager)
     LCategoriesClick(this);
     UpdateStyle();
     UpdateOptions();
+    RefillAllCommands();
+    RefillGroups();
 }
 
 void TxbBarCustomizingForm::SetTexts() {
@@ -206,6 +209,9 @@ TxbBarCustomizingForm::~TxbBarCustomizingForm() {
     if (TxbBarSubMenuEditor* editor = GetSubMenuEditor())
         editor->Free();
     EnableManagerForms();
+    if (!manager->IsDestroying())
+        if (vcl::IFormDesigner* designer = Designer())
+            designer->SelectComponent(manager);
     if (!manager->IsDestroying() && manager->OnHideCustomizingForm)
         manager->OnHideCustomizingForm(manager);
 }
@@ -292,6 +298,8 @@ void TxbBarCustomizingForm::BHelpClick(vcl::TObject*) {
 void TxbBarCustomizingForm::PageControlChange(vcl::TObject*) {
     if (PageControl->GetActivePage() == TabSheet1)
         UpdateToolbarButtons(this);
+    else if (FBarManager->GetDesigning())
+        DesignPageChanged();
 }
 
 // ---- Toolbars page -------------------------------------------------------------------------------------
@@ -404,6 +412,8 @@ void TxbBarCustomizingForm::RefillCommands() {
 }
 
 void TxbBarCustomizingForm::LCategoriesClick(vcl::TObject*) {
+    if (FBarManager->GetDesigning())
+        ReportSelection(nullptr);
     RefillCommands();
     DescriptionLabel->SetCaption("");
 }
@@ -411,6 +421,8 @@ void TxbBarCustomizingForm::LCategoriesClick(vcl::TObject*) {
 void TxbBarCustomizingForm::LCommandsClick(vcl::TObject*) {
     FBarManager->SetSelectedItemControl(nullptr);
     bars::TxbBarItem* item = FCommandsListBox->GetCommand(FCommandsListBox->GetItemIndex());
+    if (FBarManager->GetDesigning())
+        ReportSelection(item);
     DescriptionLabel->SetCaption(item ? item->GetDescription() : std::string());
     if (DescriptionLabel->GetParent() && DescriptionLabel->GetParent()->HandleAllocated())
         win::UpdateWindow(DescriptionLabel->GetParent()->GetHandle());
@@ -419,6 +431,8 @@ void TxbBarCustomizingForm::LCommandsClick(vcl::TObject*) {
 // ---- Style and options ---------------------------------------------------------------------------------
 
 void TxbBarCustomizingForm::UpdateStyle() {
+    BarManager1->SetStyle(FBarManager->GetStyle());
+    BarManager1->SetLookAndFeel(FBarManager->GetLookAndFeel());
     FCommandsListBox->SetColor(FBarManager->GetEffectiveStyle() == bars::bmsFlat ? vcl::clWindow : vcl::clBtnFace);
     FCommandsListBox->SetPainter(CustomizingFormPainterFor(FBarManager->GetPainterClass()));
 }
@@ -560,12 +574,19 @@ void RefreshCustomizingFormCommands() {
 }
 
 void RefreshCustomizingFormItems() {
-    if (!GCustomizingForm)
+    TxbBarCustomizingForm* form = GCustomizingForm;
+    if (!form)
         return;
-    TCommandsListBox* list = GCustomizingForm->GetCommandsListBox();
-    const int32_t index = list->GetItemIndex();
-    GCustomizingForm->RefillCommands();
-    list->SetItemIndex(std::min(index, list->GetCount() - 1));
+    const bool deleting = form->GetDeletingCommands();
+    if (!deleting) {
+        TCommandsListBox* list = form->GetCommandsListBox();
+        const int32_t index = list->GetItemIndex();
+        form->RefillCommands();
+        list->SetItemIndex(std::min(index, list->GetCount() - 1));
+    }
+    form->RefillAllCommands();
+    if (!deleting && form->PageControl->GetActivePage() == form->TabSheet4)
+        form->PageControlChange(form);
 }
 
 void UpdateCustomizingFormOptions() {
@@ -651,6 +672,7 @@ void RegisterCustomizingFormClass() {
         .Method("CBHint1ExClick", &F::CBHint1ExClick)
         .Method("CBHint2Click", &F::CBHint2Click)
         .Method("ComboBoxMenuAnimationsClick", &F::ComboBoxMenuAnimationsClick);
+    RegisterCustomizingFormDesignClass();
     // Made for a manager only, never by a reader.
     vcl::RegisterClass("TxbBarCustomizingForm", [](vcl::TComponent*) -> vcl::TPersistent* { return nullptr; },
                        typeid(F));
@@ -675,6 +697,9 @@ void InstallCustomizingFormSeam() {
     seam.RemoveBar = &RemoveCustomizingFormBar;
     seam.UpdateBar = &UpdateCustomizingFormBar;
     seam.RefreshItemCategory = &RefreshCustomizingFormItemCategory;
+    seam.SelectItem = &SelectCustomizingFormItem;
+    seam.RefreshGroups = &RefreshCustomizingFormGroups;
+    seam.RefreshGroupItems = &RefreshCustomizingFormGroupItems;
     seam.FollowOwnerVisibility = [](const win::WINDOWPOS& pos) {
         if (GCustomizingForm && GCustomizingForm->HandleAllocated())
             GCustomizingForm->FollowOwnerVisibility(pos);

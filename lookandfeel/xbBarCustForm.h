@@ -15,13 +15,19 @@ namespace vcl {
 class TBevel;
 class TBitBtn;
 class TCheckBox;
+class TGroupBox;
 class TPageControl;
+class TSpeedButton;
 class TTabSheet;
 } // namespace vcl
 
 namespace bars {
+class TxbBarButton;
+class TxbBarCombo;
+class TxbBarGroup;
 class TxbBarManager;
-}
+class TxbBarPopupMenu;
+} // namespace bars
 
 namespace lookandfeel {
 
@@ -54,6 +60,22 @@ public:
                    *CBMenusShowRecentItemsFirst = nullptr, *CBShowFullMenusAfterDelay = nullptr,
                    *CBLargeIconsEx = nullptr, *CBHint1Ex = nullptr, *CBHint2Ex = nullptr;
     vcl::TComboBox *ComboBoxMenuAnimations = nullptr, *ComboBoxMenuAnimationsEx = nullptr;
+    // Design mode: the internal manager of the two popup menus, the All commands and Groups pages.
+    vcl::TSpeedButton *CategoriesPopupButtonPlace = nullptr, *CommandsPopupButtonPlace = nullptr;
+    bars::TxbBarManager* BarManager1 = nullptr;
+    bars::TxbBarPopupMenu *CategoriesPopupMenu = nullptr, *CommandsPopupMenu = nullptr;
+    bars::TxbBarButton *CategoriesAdd = nullptr, *CategoriesInsert = nullptr, *CategoriesRename = nullptr,
+                       *CategoriesVisible = nullptr, *CategoriesDelete = nullptr;
+    bars::TxbBarCombo* CategoriesItemsVisible = nullptr;
+    bars::TxbBarButton *CommandsAdd = nullptr, *CommandsDelete = nullptr, *CommandsClear = nullptr,
+                       *CommandsMoveUp = nullptr, *CommandsMoveDown = nullptr, *CommandsSubMenuEditor = nullptr;
+    vcl::TListBox* LAllCommands = nullptr;
+    vcl::TCheckBox* CBShowCommandsWithShortCut = nullptr;
+    vcl::TGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr;
+    vcl::TListBox *lbGroups = nullptr, *lbGroupItems = nullptr;
+    vcl::TButton *btnGroupAdd = nullptr, *btnGroupDelete = nullptr, *btnGroupItemAdd = nullptr,
+                 *btnGroupItemDelete = nullptr;
+    vcl::TSpeedButton *btnMoveUp = nullptr, *btnMoveDown = nullptr;
 
     // Handlers.
     void FormClose(vcl::TObject* sender, vcl::TCloseAction& action);
@@ -76,12 +98,71 @@ public:
     void CBHint2Click(vcl::TObject* sender);
     void ComboBoxMenuAnimationsClick(vcl::TObject* sender);
 
+    // Design mode: the categories and their popup.
+    void LCategoriesMouseDown(vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, int32_t x,
+                              int32_t y);
+    void LCategoriesDragOver(vcl::TObject* sender, vcl::TObject* source, int32_t x, int32_t y,
+                             vcl::TDragState state, bool& accept);
+    void LCategoriesEndDrag(vcl::TObject* sender, vcl::TObject* target, int32_t x, int32_t y);
+    void LCategoriesKeyDown(vcl::TObject* sender, uint16_t& key, vcl::TShiftState shift);
+    void CategoriesPopupMenuPopup(vcl::TObject* sender);
+    void CategoriesAddClick(vcl::TObject* sender);
+    void CategoriesInsertClick(vcl::TObject* sender);
+    void CategoriesRenameClick(vcl::TObject* sender);
+    void CategoriesVisibleClick(vcl::TObject* sender);
+    void CategoriesItemsVisibleChange(vcl::TObject* sender);
+    void CategoriesDeleteClick(vcl::TObject* sender);
+    // The commands popup.
+    void CommandsPopupMenuPopup(vcl::TObject* sender);
+    void CommandsAddClick(vcl::TObject* sender);
+    void CommandsDeleteClick(vcl::TObject* sender);
+    void CommandsClearClick(vcl::TObject* sender);
+    void CommandsMoveUpClick(vcl::TObject* sender);
+    void CommandsMoveDownClick(vcl::TObject* sender);
+    void CommandsSubMenuEditorClick(vcl::TObject* sender);
+    // All commands.
+    void LAllCommandsClick(vcl::TObject* sender);
+    void LAllCommandsDrawItem(vcl::TWinControl* control, int32_t index, const win::TRect& rect,
+                              vcl::TOwnerDrawState state);
+    void CBShowCommandsWithShortCutClick(vcl::TObject* sender);
+    // Groups.
+    void lbGroupsClick(vcl::TObject* sender);
+    void lbGroupItemsClick(vcl::TObject* sender);
+    void lbGroupsDrawItem(vcl::TWinControl* control, int32_t index, const win::TRect& rect,
+                          vcl::TOwnerDrawState state);
+    void lbGroupsMeasureItem(vcl::TWinControl* control, int32_t index, int32_t& height);
+    void lbGroupsEnter(vcl::TObject* sender);
+    void lbGroupItemsEnter(vcl::TObject* sender);
+    void lbGroupsKeyDown(vcl::TObject* sender, uint16_t& key, vcl::TShiftState shift);
+    void lbGroupItemsKeyDown(vcl::TObject* sender, uint16_t& key, vcl::TShiftState shift);
+    void btnGroupAddClick(vcl::TObject* sender);
+    void btnGroupDeleteClick(vcl::TObject* sender);
+    void btnGroupItemAddClick(vcl::TObject* sender);
+    void btnGroupItemDeleteClick(vcl::TObject* sender);
+    void btnMoveUpClick(vcl::TObject* sender);
+    void btnMoveDownClick(vcl::TObject* sender);
+
     // What other parts of the bars call.
     void UpdateStyle();
     void UpdateHelpButton();
     void UpdateOptions();
     void RefillCommands();
     void FollowOwnerVisibility(const win::WINDOWPOS& windowPos);
+    // Design mode: selects item in the commands list (its category first when force is set or another one is
+    // shown); refills the All commands list keeping its top line and selection; measures its three columns;
+    // refills the groups (keeping the selected one) and the selected group's entries.
+    void SelectItem(bars::TxbBarItem* item, bool force);
+    void RefillAllCommands();
+    void UpdateCommandWidths();
+    void RefillGroups();
+    void RefillGroupItems();
+    bool GetRefreshing() const { return FRefreshing; }
+    bool GetDeletingCommands() const { return FDeletingCommands; }
+    // While the groups page changes the groups itself it refills its lists on its own.
+    bool GetGroupsUpdating() const { return FGroupsUpdateCount > 0; }
+    // The category index shown on line n of the categories list and back (-1 for none).
+    int32_t CategoryOfLine(int32_t line) const;
+    int32_t LineOfCategory(int32_t category) const;
     void WndProc(vcl::TMessage& message) override;
 
 protected:
@@ -95,10 +176,34 @@ private:
     // The wheel over a list box without the focus scrolls that list box.
     bool WheelOverList(int32_t wheelDelta, win::TPoint screen);
 
+    // Design mode (lookandfeel/xbBarCustFormDesign.cpp).
+    void SetUpDesignMode();
+    void DesignPageChanged();
+    vcl::IFormDesigner* Designer() const;
+    // Reports a component (or the manager for null) to the designer, unless refreshing.
+    void ReportSelection(vcl::TPersistent* instance);
+    void DeleteCommandLine(int32_t line);
+    void MoveCommand(int32_t delta);
+    bars::TxbBarGroup* SelectedGroup();
+    void ReportGroupSelection();
+    void UpdateGroupButtons();
+    void SelectGroupEntries(const std::vector<vcl::TComponent*>& entries);
+    void MoveGroupEntries(int32_t delta);
+    std::string CategoryNameAsked(int32_t mode, const std::string& name, bool& ok);
+
     bars::TxbBarManager* FBarManager;
     TCheckListBox* FBarsListBox = nullptr;
     TCommandsListBox* FCommandsListBox = nullptr;
     bool FRefreshing = false;
+    // Design mode.
+    TCheckableButton *FCategoriesButton = nullptr, *FCommandsButton = nullptr;
+    bool FGroupSelecting = false;
+    bool FDeletingCommands = false;
+    int32_t FDraggedCategory = -1;
+    int32_t FGroupsUpdateCount = 0;
+    // Whether the move buttons act on the group entries (true) or on the groups.
+    bool FGroupItemsFocused = false;
+    int32_t FNameWidth = 0, FCaptionWidth = 0, FShortCutWidth = 0;
 };
 
 // Shows the form for manager (nothing when one is open), or frees the open one.
@@ -115,6 +220,11 @@ void RefreshCustomizingFormCommands();
 void RefreshCustomizingFormItems();
 void UpdateCustomizingFormOptions();
 void RefreshCustomizingFormItemCategory(bars::TxbBarItem* item);
+void SelectCustomizingFormItem(bars::TxbBarItem* item, bool force);
+void RefreshCustomizingFormGroups();
+void RefreshCustomizingFormGroupItems();
+// Registers the design-mode fields and handlers with the form's class table.
+void RegisterCustomizingFormDesignClass();
 
 // Registers the form's class for its layout (with the dialogs', once) and installs what the bars ask of
 // the customizing form.
@@ -124,5 +234,8 @@ void InstallCustomizingFormSeam();
 void RemoveCustomizingFormSeam();
 
 inline constexpr const char* sxbBarDeleteToolbarQuestion = "Are you sure you want to delete the '%s' toolbar?";
+inline constexpr const char* sxbBarDeleteCategoryQuestion = "Are you sure you want to delete the '%s' category?";
+inline constexpr const char* sxbBarClearCommandsQuestion =
+    "Are you sure you want to delete all commands in the '%s' category?";
 
 } // namespace lookandfeel

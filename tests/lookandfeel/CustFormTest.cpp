@@ -2,6 +2,7 @@
 // forms it disables, the toolbars page's buttons and dialogs, the options in step with the manager, a drag
 // started from the commands list, and the form's window destroyed from outside.
 #include "../bars/ToolbarTestSupport.h"
+#include "CustFormTestSupport.h"
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBars.h"
@@ -20,6 +21,7 @@
 using namespace bars;
 using namespace barstest;
 using namespace lookandfeel;
+using custformtest::Lines;
 
 namespace {
 
@@ -56,12 +58,6 @@ protected:
         ShowCustomizingForm(Manager, true);
         DrainMessages();
         return GetCustomizingForm();
-    }
-    static std::vector<std::string> Lines(vcl::TCustomListBox* list) {
-        std::vector<std::string> lines;
-        for (int32_t i = 0; i < list->GetCount(); ++i)
-            lines.push_back(list->GetItems()->Get(i));
-        return lines;
     }
 };
 
@@ -153,12 +149,7 @@ TEST_F(CustFormTest, TheToolbarsPageNamesNewBarsAndRenamesDeletesAndEnablesAsThe
     EXPECT_EQ(custom->GetDockingStyle(), dsNone);
     EXPECT_EQ(list->GetItemIndex(), 3);
     EXPECT_TRUE(form->BBarRename->GetEnabled());
-    FScreen.Script([&] {
-        for (int32_t f = 0; f < vcl::Screen->GetFormCount(); ++f)
-            if (auto* dialog = dynamic_cast<TxbBarNameEd*>(vcl::Screen->GetForm(f)))
-                dialog->EName->SetText("Stills");
-        FScreen.InjectKeyPress(win::VK_RETURN);
-    });
+    custformtest::ScriptName(FScreen, "Stills");
     form->BBarRenameClick(form);
     EXPECT_EQ(custom->GetCaption(), "Stills");
     EXPECT_EQ(Lines(list).back(), "Stills");
