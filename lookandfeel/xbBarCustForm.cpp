@@ -98,6 +98,7 @@ TxbBarCustomizingForm* GetCustomizingForm() { return GCustomizingForm; }
 TxbBarCustomizingForm::TxbBarCustomizingForm(bars::TxbBarManager* manager)
     : vcl::TForm(nullptr), FBarManager(manager) {
     InitInheritedComponent(typeid(TxbBarCustomizingForm));
+    manager->FreeNotification(this);
     GetFont()->SetName(manager->GetFont()->GetName());
     GetFont()->SetCharset(manager->GetFont()->GetCharset());
     SetTexts();
@@ -197,22 +198,25 @@ void TxbBarCustomizingForm::SetTexts() {
 }
 
 TxbBarCustomizingForm::~TxbBarCustomizingForm() {
-    bars::TxbBarManager* manager = FBarManager;
-    if (!GClosing) {
+    if (GCustomizingForm == this)
+        GCustomizingForm = nullptr;
+    // The form's own manager goes before the window: the bars' hooks look at every manager's form.
+    FreeOwnManager();
+    bars::TxbBarManager* manager = FManagerGone ? nullptr : FBarManager;
+    if (!GClosing && manager) {
         vcl::TSetForScope<bool> closing(GClosing, true);
         if (!manager->IsDestroying())
             manager->SetCustomizing(false);
     }
-    if (GCustomizingForm == this)
-        GCustomizingForm = nullptr;
     // The sub-menu editor closes with the form.
     if (TxbBarSubMenuEditor* editor = GetSubMenuEditor())
         editor->Free();
     EnableManagerForms();
-    if (!manager->IsDestroying())
-        if (vcl::IFormDesigner* designer = Designer())
-            designer->SelectComponent(manager);
-    if (!manager->IsDestroying() && manager->OnHideCustomizingForm)
+    if (!manager || manager->IsDestroying())
+        return;
+    if (vcl::IFormDesigner* designer = Designer())
+        designer->SelectComponent(manager);
+    if (manager->OnHideCustomizingForm)
         manager->OnHideCustomizingForm(manager);
 }
 
@@ -221,6 +225,8 @@ void TxbBarCustomizingForm::CreateParams(vcl::TCreateParams& params) {
     params.Style = 0x84C80000;
     params.ExStyle = 0x101;
     params.WindowClassStyle = 0x820;
+    if (FManagerGone)
+        return;
     if (vcl::TCustomForm* owner = FBarManager->GetOwnerForm(); owner && owner->HandleAllocated())
         params.WndParent = owner->GetHandle();
 }
@@ -246,6 +252,8 @@ bool TxbBarCustomizingForm::WheelOverList(int32_t wheelDelta, win::TPoint screen
 void TxbBarCustomizingForm::WndProc(vcl::TMessage& message) {
     switch (message.Msg) {
     case win::WM_ACTIVATE: {
+        if (FManagerGone)
+            break;
         vcl::TCustomForm* owner = FBarManager->GetOwnerForm();
         const auto other = reinterpret_cast<win::HWND>(message.LParam);
         vcl::TForm::WndProc(message);
@@ -271,6 +279,23 @@ void TxbBarCustomizingForm::WndProc(vcl::TMessage& message) {
     default: break;
     }
     vcl::TForm::WndProc(message);
+}
+
+void TxbBarCustomizingForm::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+    vcl::TForm::Notification(component, operation);
+    if (operation != vcl::opRemove || component != FBarManager || FManagerGone)
+        return;
+    // The manager is being freed (with its owner form, or alone by a designer): the form goes now, touching
+    // it no more, also when it was waiting to be freed after its window was destroyed.
+    FManagerGone = true;
+    if (GPendingFree == this)
+        GPendingFree = nullptr;
+    if (GCustomizingForm == this)
+        GCustomizingForm = nullptr;
+    if (GetComponentState().Contains(vcl::csDestroying))
+        return;
+    vcl::TSetForScope<bool> closing(GClosing, true);
+    delete this;
 }
 
 void TxbBarCustomizingForm::FollowOwnerVisibility(const win::WINDOWPOS& windowPos) {

@@ -164,6 +164,8 @@ public:
     int32_t CategoryOfLine(int32_t line) const;
     int32_t LineOfCategory(int32_t category) const;
     void WndProc(vcl::TMessage& message) override;
+    // The form goes with its manager.
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
 protected:
     void CreateParams(vcl::TCreateParams& params) override;
@@ -178,6 +180,7 @@ private:
 
     // Design mode (lookandfeel/xbBarCustFormDesign.cpp).
     void SetUpDesignMode();
+    void FreeOwnManager();
     void DesignPageChanged();
     vcl::IFormDesigner* Designer() const;
     // Reports a component (or the manager for null) to the designer, unless refreshing.
@@ -195,6 +198,8 @@ private:
     TCheckListBox* FBarsListBox = nullptr;
     TCommandsListBox* FCommandsListBox = nullptr;
     bool FRefreshing = false;
+    // Set once the manager is being freed: nothing may reach it any more.
+    bool FManagerGone = false;
     // Design mode.
     TCheckableButton *FCategoriesButton = nullptr, *FCommandsButton = nullptr;
     bool FGroupSelecting = false;

@@ -155,6 +155,20 @@ void TxbBarCustomizingForm::SetUpDesignMode() {
     FCommandsListBox->OnDeleteCommand = [this](vcl::TObject* s) { CommandsDeleteClick(s); };
 }
 
+void TxbBarCustomizingForm::FreeOwnManager() {
+    for (TCheckableButton* button : {FCategoriesButton, FCommandsButton})
+        if (button)
+            button->SetDropDownMenu(nullptr);
+    // The manager frees its popup menus, items and edge docks; the going form lines up nothing any more.
+    DisableAlign();
+    delete BarManager1;
+    BarManager1 = nullptr;
+    CategoriesPopupMenu = CommandsPopupMenu = nullptr;
+    CategoriesAdd = CategoriesInsert = CategoriesRename = CategoriesVisible = CategoriesDelete = nullptr;
+    CategoriesItemsVisible = nullptr;
+    CommandsAdd = CommandsDelete = CommandsClear = CommandsMoveUp = CommandsMoveDown = CommandsSubMenuEditor = nullptr;
+}
+
 vcl::IFormDesigner* TxbBarCustomizingForm::Designer() const {
     if (!FBarManager->GetDesigning() || !FBarManager->GetOwnerForm())
         return nullptr;
@@ -457,7 +471,11 @@ void TxbBarCustomizingForm::CommandsMoveUpClick(vcl::TObject*) { MoveCommand(-1)
 
 void TxbBarCustomizingForm::CommandsMoveDownClick(vcl::TObject*) { MoveCommand(1); }
 
-void TxbBarCustomizingForm::CommandsSubMenuEditorClick(vcl::TObject*) {}
+void TxbBarCustomizingForm::CommandsSubMenuEditorClick(vcl::TObject*) {
+    TxbBarItem* item = FCommandsListBox->GetCommand(FCommandsListBox->GetItemIndex());
+    if (IsSubMenuCommand(item))
+        ShowSubMenuEditor(static_cast<TCustomxbBarSubItem*>(item)->GetItemLinks());
+}
 
 // ---- All commands ------------------------------------------------------------------------------------------
 

@@ -364,6 +364,22 @@ TEST_F(CustFormDesignTest, TheCommandPopupEnablesByTheSelectionAndItsActionsChan
     EXPECT_EQ(FScreen.ScriptLeft(), 0u);
 }
 
+TEST_F(CustFormDesignTest, TheSubMenuEditorOpensOnASubMenuCommandAndTheFormGoesWithItsManager) {
+    TxbBarCustomizingForm* form = OpenForm();
+    ASSERT_NE(form, nullptr);
+    TCommandsListBox* commands = form->GetCommandsListBox();
+    commands->SetItemIndex(2);
+    form->CommandsSubMenuEditorClick(form);
+    DrainMessages();
+    EXPECT_NE(GetSubMenuEditor(), nullptr);
+    // The designer frees the manager while the form is open: the form goes with it.
+    delete Manager;
+    Manager = nullptr;
+    EXPECT_EQ(GetCustomizingForm(), nullptr);
+    EXPECT_EQ(GetSubMenuEditor(), nullptr);
+    DrainMessages();
+}
+
 TEST_F(CustFormDesignTest, TheCommandKeysMoveAddAndDelete) {
     TxbBarCustomizingForm* form = OpenForm();
     ASSERT_NE(form, nullptr);

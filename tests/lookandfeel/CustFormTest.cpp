@@ -235,18 +235,28 @@ TEST_F(CustFormTest, APressOnACommandThatMovesStartsTheCustomizingDrag) {
 }
 
 TEST_F(CustFormTest, TheOwnerFormGoingWhileTheFormIsOpenEndsCustomizingSafely) {
-    auto* owner = new vcl::TForm(nullptr);
-    owner->Show();
-    auto* manager = new TxbBarManager(owner);
-    ShowCustomizingForm(manager, true);
-    DrainMessages();
-    ASSERT_NE(GetCustomizingForm(), nullptr);
-    // The form's window is owned by the owner form's: destroying that destroys it from outside.
-    win::DestroyWindow(GetCustomizingForm()->GetHandle());
-    DrainMessages();
-    EXPECT_EQ(GetCustomizingForm(), nullptr);
-    EXPECT_FALSE(manager->GetCustomizing());
-    delete owner;
+    for (const bool freeOwner : {false, true}) {
+        auto* owner = new vcl::TForm(nullptr);
+        owner->Show();
+        auto* manager = new TxbBarManager(owner);
+        ShowCustomizingForm(manager, true);
+        DrainMessages();
+        ASSERT_NE(GetCustomizingForm(), nullptr);
+        if (freeOwner) {
+            // The form's window goes first, the manager after it: the freed manager is never touched.
+            delete owner;
+            EXPECT_EQ(GetCustomizingForm(), nullptr);
+            DrainMessages();
+            EXPECT_TRUE(win::IsWindowEnabled(Form->GetHandle()));
+            continue;
+        }
+        // The form's window is owned by the owner form's: destroying that destroys it from outside.
+        win::DestroyWindow(GetCustomizingForm()->GetHandle());
+        DrainMessages();
+        EXPECT_EQ(GetCustomizingForm(), nullptr);
+        EXPECT_FALSE(manager->GetCustomizing());
+        delete owner;
+    }
 }
 
 TEST_F(CustFormTest, APressOnADockedToolbarUnderTheDisabledFormReachesTheToolbar) {
