@@ -1,6 +1,7 @@
 // The pixel store's mapped-file storage: a 256 MiB 24-bit image written and read back row by row with a
 // 16 MiB memory threshold. Prints the time and the process's peak resident memory, which should stay far
-// below the image's size because only a window around the current row is mapped.
+// below the image's size because only a window around the current row is mapped. Also: the time to make a
+// small image.
 #include "imaging/core/ikutils.h"
 #include "platform/win/kernel/Files.h"
 
@@ -68,5 +69,18 @@ void BM_MappedStoreRowByRow(benchmark::State& state) {
                 PeakResidentMiB());
 }
 BENCHMARK(BM_MappedStoreRowByRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Making a small image (a thumbnail, a cache entry, a frame's alpha channel): each new image takes its memory
+// threshold from the platform's memory status.
+void BM_SmallBitmapMade(benchmark::State& state) {
+    uint64_t checksum = 0;
+    for (auto _ : state) {
+        TIKBitmap bitmap;
+        bitmap.Allocate(64, 64, ikbf24Bit);
+        checksum += bitmap.ScanLine(0)[0] + bitmap.GetMemoryThreshold();
+    }
+    benchmark::DoNotOptimize(checksum);
+}
+BENCHMARK(BM_SmallBitmapMade);
 
 } // namespace

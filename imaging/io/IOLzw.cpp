@@ -107,6 +107,9 @@ constexpr int32_t LzwTableSize = 4096;
 struct TTiffLzwDecodeState {
     static constexpr int64_t History = 128 * 1024; // output kept before the next row for copies
     static constexpr int64_t Slack = LzwTableSize + 16; // the longest string, and the 16-byte copies
+    // After a clear code the next code is a single byte and makes no entry. The decoder still "makes" one,
+    // into this slot, which no code can name (the end code's), so that its loop needs no test for it.
+    static constexpr int32_t AfterClear = LzwEndCode;
 
     const uint8_t* Input = nullptr;
     const uint8_t* InputEnd = nullptr;
@@ -115,21 +118,21 @@ struct TTiffLzwDecodeState {
     bool OldStyle = false; // least significant bit first, no early change
     bool Ended = false;
     int32_t Width = 9;
-    int32_t NextFree = LzwFirstFree;
-    int32_t Limit = (1 << 9) - 1; // NextFree at which the codes widen
-    int32_t Previous = -1;
-    int64_t PreviousStart = 0; // where the previous code's string was written
+    int32_t NextFree = AfterClear;
+    int32_t Limit = (1 << 9) - 1; // NextFree at which the codes widen, or the table is full
+    int32_t Previous = 0;
+    int64_t PreviousStart = 0; // where the previous code's string was written (in the window)
     // The table: entries from LzwFirstFree on are written before any code can name them, so only the
     // single bytes are set up (a strip of one row should not pay for clearing the rest).
     // One entry in 16 bytes, so that a code reads and a new entry writes a single cache line.
     struct TEntry {
-        int64_t Start;   // where the string stands whole in the output
+        int64_t Start;   // where the string stands whole in the window; below 0 once it left it
         uint16_t Prefix; // the entry one byte shorter
         uint16_t Length;
         uint8_t Suffix; // the last byte
         uint8_t First;  // the first byte
     };
-    TEntry Table[LzwTableSize];
+    TEntry Table[LzwTableSize + 1];
     std::vector<uint8_t> Window;
     int64_t WindowBase = 0; // output position of Window[0]
     int64_t Produced = 0;   // output decoded so far
@@ -145,9 +148,9 @@ struct TTiffLzwDecodeState {
     }
     void ResetTable() {
         Width = 9;
-        NextFree = LzwFirstFree;
+        NextFree = AfterClear;
         Limit = OldStyle ? (1 << 9) : (1 << 9) - 1;
-        Previous = -1;
+        Previous = 0;
     }
 
     // The next row of count bytes; nullptr when the data ends, breaks off or holds a code the table
@@ -159,10 +162,15 @@ struct TTiffLzwDecodeState {
             Window.resize(std::max(2 * Window.size(), size_t(Delivered - WindowBase + count + Slack)));
         }
         if (Delivered + count + Slack > WindowBase + int64_t(Window.size())) {
-            // Keep History bytes before the row and what was decoded past the end of the last one.
+            // Keep History bytes before the row and what was decoded past the end of the last one; the
+            // entries' places move with the bytes.
             const int64_t keep = std::max(WindowBase, Delivered - History);
-            std::memmove(Window.data(), Window.data() + (keep - WindowBase), size_t(Produced - keep));
+            const int64_t shift = keep - WindowBase;
+            std::memmove(Window.data(), Window.data() + shift, size_t(Produced - keep));
             WindowBase = keep;
+            for (TEntry& entry : Table)
+                entry.Start -= shift;
+            PreviousStart -= shift;
         }
         if (Produced < Delivered + count && !Ended) {
             if (OldStyle)
@@ -187,10 +195,11 @@ struct TTiffLzwDecodeState {
         dst[0] = Table[code].Suffix;
     }
 
-    // Decodes until the output reaches target or the data ends.
+    // Decodes until the output reaches target or the data ends. The loop keeps few values live, so that
+    // they all stay in registers: the output is a pointer into the window, entries hold window places, the
+    // first code after a clear makes its entry in a slot no code names, and one comparison each guards
+    // the rare cases (a clear or end code, a code not yet in the table, a wider code or a full table).
     template <bool Lsb> void Decode(int64_t target) {
-        // The hot state lives in locals: stores of output bytes would otherwise make the compiler reload
-        // every member after each one.
         const uint8_t* src = Input;
         const uint8_t* const srcEnd = InputEnd;
         uint64_t bits = Bits;
@@ -199,18 +208,18 @@ struct TTiffLzwDecodeState {
         int32_t nextFree = NextFree;
         int32_t limit = Limit;
         int32_t previous = Previous;
-        int64_t previousStart = PreviousStart;
-        int64_t produced = Produced;
-        const int64_t base = WindowBase;
         uint8_t* const window = Window.data();
+        uint8_t* out = window + (Produced - WindowBase);
+        uint8_t* const outEnd = window + (target - WindowBase);
+        uint8_t* previousOut = window + PreviousStart;
         TEntry* const table = Table;
         constexpr bool oldStyle = Lsb;
         bool ended = false;
 
-        while (produced < target) {
+        while (out < outEnd) {
             // The next code; a partial code at the end of the data ends it.
             if (bitCount < width) {
-                if (srcEnd - src >= 8) {
+                if (srcEnd - src >= 8) [[likely]] {
                     // Eight bytes at once: the bits loaded beyond the counted bytes are those bytes' own
                     // bits, so loading them again later changes nothing.
                     uint64_t v;
@@ -246,78 +255,74 @@ struct TTiffLzwDecodeState {
             }
             bitCount -= width;
 
-            if (code == LzwClearCode) {
-                width = 9;
-                nextFree = LzwFirstFree;
-                limit = oldStyle ? (1 << 9) : (1 << 9) - 1;
-                previous = -1;
-                continue;
-            }
-            if (code == LzwEndCode) {
-                ended = true;
-                break;
-            }
-            uint8_t* const dst = window + (produced - base);
-            if (previous < 0) {
-                if (code >= 256) {
+            if (uint32_t(code - LzwClearCode) < 2) [[unlikely]] {
+                if (code == LzwEndCode) {
                     ended = true;
                     break;
                 }
-                *dst = uint8_t(code);
-                previous = code;
-                previousStart = produced;
-                ++produced;
+                width = 9;
+                nextFree = AfterClear;
+                limit = oldStyle ? (1 << 9) : (1 << 9) - 1;
                 continue;
             }
             // The new entry: the previous string and the first byte of this one (its own first byte when
             // the code is the entry being made).
-            if (code > nextFree || (code == nextFree && nextFree >= LzwTableSize)) {
-                ended = true;
-                break;
-            }
-            if (nextFree < LzwTableSize) {
-                const int32_t n = nextFree;
-                const TEntry& prev = table[previous];
-                const uint8_t tail = code < n ? table[code].First : prev.First;
-                TEntry& made = table[n];
-                made.Start = previousStart;
-                made.Prefix = uint16_t(previous);
-                made.Length = uint16_t(prev.Length + 1);
-                made.Suffix = tail;
-                made.First = prev.First;
-                ++nextFree;
-                if (nextFree >= limit && width < 12) {
-                    ++width;
-                    limit = oldStyle ? (1 << width) : (1 << width) - 1;
+            const TEntry& prev = table[previous];
+            uint8_t tail;
+            if (code < nextFree) [[likely]] {
+                tail = table[code].First;
+            } else {
+                // Only the entry being made may be named; after a clear, only a single byte.
+                if (code > nextFree || nextFree == AfterClear) {
+                    ended = true;
+                    break;
                 }
+                tail = prev.First;
+            }
+            TEntry& made = table[nextFree];
+            made.Start = previousOut - window;
+            made.Prefix = uint16_t(previous);
+            made.Length = uint16_t(prev.Length + 1);
+            made.Suffix = tail;
+            made.First = prev.First;
+            if (++nextFree >= limit) [[unlikely]] {
+                if (width < 12) {
+                    ++width;
+                    limit = width < 12 ? (oldStyle ? (1 << width) : (1 << width) - 1) : LzwTableSize;
+                } else {
+                    // A full table makes no more entries: what the loop makes goes to the spare slot
+                    // beyond it, which no code can name.
+                    nextFree = LzwTableSize;
+                }
+            }
+            previous = code;
+            previousOut = out;
+            if (code < 256) {
+                *out++ = uint8_t(code);
+                continue;
             }
             const TEntry& entry = table[code];
             const int32_t len = entry.Length;
-            if (code < 256) {
-                *dst = uint8_t(code);
-            } else if (entry.Start >= base) {
+            if (entry.Start >= 0) [[likely]] {
                 // Copied from where the output holds it; the entry just made overlaps its own copy, which
                 // a forward copy of bytes reproduces.
-                const uint8_t* from = window + (entry.Start - base);
-                const int64_t distance = dst - from;
-                if (distance >= len) {
+                const uint8_t* from = window + entry.Start;
+                if (out - from >= len) {
                     if (len <= 16) {
                         uint8_t chunk[16];
                         std::memcpy(chunk, from, 16);
-                        std::memcpy(dst, chunk, 16);
+                        std::memcpy(out, chunk, 16);
                     } else {
-                        std::memcpy(dst, from, size_t(len));
+                        std::memcpy(out, from, size_t(len));
                     }
                 } else {
                     for (int32_t i = 0; i < len; ++i)
-                        dst[i] = from[i];
+                        out[i] = from[i];
                 }
             } else {
-                WriteString(code, dst);
+                WriteString(code, out);
             }
-            previous = code;
-            previousStart = produced;
-            produced += len;
+            out += len;
         }
         Input = src;
         Bits = bits;
@@ -326,8 +331,8 @@ struct TTiffLzwDecodeState {
         NextFree = nextFree;
         Limit = limit;
         Previous = previous;
-        PreviousStart = previousStart;
-        Produced = produced;
+        PreviousStart = previousOut - window;
+        Produced = WindowBase + (out - window);
         Ended = ended;
     }
 };

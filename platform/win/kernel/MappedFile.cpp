@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -32,7 +33,7 @@ DWORD MappedClamp(uint64_t value) {
 }
 
 // "MemAvailable" of /proc/meminfo in bytes, the kernel's estimate of what can be had without swapping.
-bool MappedMemAvailable(uint64_t& bytes) {
+bool MappedReadMemAvailable(uint64_t& bytes) {
     std::ifstream meminfo("/proc/meminfo");
     std::string line;
     while (std::getline(meminfo, line)) {
@@ -46,6 +47,34 @@ bool MappedMemAvailable(uint64_t& bytes) {
         }
     }
     return false;
+}
+
+// The same figure read at most once a second: every image asks for it when it is made, and reading the
+// file costs tens of microseconds, while the estimate moves slowly. A race between threads only reads the
+// file twice.
+std::atomic<int64_t> MappedAvailCached{-1};   // bytes, -1 while none could be read
+std::atomic<int64_t> MappedAvailReadAt{-1};   // monotonic milliseconds of the last read, -1 before it
+constexpr int64_t MappedAvailMaxAgeMs = 1000;
+
+int64_t MappedNowMs() {
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool MappedMemAvailable(uint64_t& bytes) {
+    const int64_t now = MappedNowMs();
+    const int64_t readAt = MappedAvailReadAt.load(std::memory_order_acquire);
+    if (readAt < 0 || now - readAt >= MappedAvailMaxAgeMs) {
+        uint64_t fresh = 0;
+        MappedAvailCached.store(MappedReadMemAvailable(fresh) ? int64_t(fresh) : -1, std::memory_order_relaxed);
+        MappedAvailReadAt.store(now, std::memory_order_release);
+    }
+    const int64_t cached = MappedAvailCached.load(std::memory_order_relaxed);
+    if (cached < 0)
+        return false;
+    bytes = uint64_t(cached);
+    return true;
 }
 
 } // namespace
@@ -196,11 +225,11 @@ BOOL GlobalMemoryStatusEx(TMemoryStatusEx* status) {
     status->dwLength = sizeof(TMemoryStatusEx);
     status->ullTotalPhys = uint64_t(info.totalram) * unit;
     uint64_t available = 0;
-    if (!MappedMemAvailable(available))
-        available = (uint64_t(info.freeram) + uint64_t(info.bufferram)) * unit;
     const int64_t override = MappedAvailOverride.load();
     if (override >= 0)
         available = uint64_t(override);
+    else if (!MappedMemAvailable(available))
+        available = (uint64_t(info.freeram) + uint64_t(info.bufferram)) * unit;
     status->ullAvailPhys = available;
     status->ullTotalPageFile = status->ullTotalPhys + uint64_t(info.totalswap) * unit;
     status->ullAvailPageFile = available + uint64_t(info.freeswap) * unit;
