@@ -53,7 +53,7 @@ function(loomwick_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest Threads::Threads)
-    target_compile_options(${name} PRIVATE ${LOOMWICK_CHECK_PROGRAM_OPTIONS})
+    target_compile_options(${name} PRIVATE ${LOOMWICK_TEST_PROGRAM_OPTIONS})
     # Test files compile in batches of LOOMWICK_TEST_UNITY_BATCH (a tenth of the processor time of one unit per
     # file: the standard library, GoogleTest and the headers are parsed and their code generated once per
     # batch). Only the files named in tests/unity-files.txt join the batches: files known to share one scope
