@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -49,12 +50,18 @@ bool MappedReadMemAvailable(uint64_t& bytes) {
     return false;
 }
 
-// The same figure read at most once a second: every image asks for it when it is made, and reading the
-// file costs tens of microseconds, while the estimate moves slowly. A race between threads only reads the
-// file twice.
-std::atomic<int64_t> MappedAvailCached{-1};   // bytes, -1 while none could be read
-std::atomic<int64_t> MappedAvailReadAt{-1};   // monotonic milliseconds of the last read, -1 before it
-constexpr int64_t MappedAvailMaxAgeMs = 1000;
+// The kernel's memory figures, read at most once a second: every image asks for them when it is made, and
+// reading them costs about 12 us (the file 10, sysinfo 1.3), while they move slowly.
+struct TMappedMemorySnapshot {
+    bool Read = false;     // sysinfo answered
+    int Error = 0;         // its errno when it did not
+    struct sysinfo Info {};
+    int64_t Available = -1; // MemAvailable in bytes, -1 when the file did not give it
+    int64_t ReadAtMs = -1;  // monotonic milliseconds of the read, -1 before the first
+};
+std::mutex MappedMemoryLock;
+TMappedMemorySnapshot MappedMemory;
+constexpr int64_t MappedMemoryMaxAgeMs = 1000;
 
 int64_t MappedNowMs() {
     timespec now {};
@@ -62,19 +69,20 @@ int64_t MappedNowMs() {
     return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-bool MappedMemAvailable(uint64_t& bytes) {
+TMappedMemorySnapshot MappedMemoryFigures() {
     const int64_t now = MappedNowMs();
-    const int64_t readAt = MappedAvailReadAt.load(std::memory_order_acquire);
-    if (readAt < 0 || now - readAt >= MappedAvailMaxAgeMs) {
-        uint64_t fresh = 0;
-        MappedAvailCached.store(MappedReadMemAvailable(fresh) ? int64_t(fresh) : -1, std::memory_order_relaxed);
-        MappedAvailReadAt.store(now, std::memory_order_release);
+    std::lock_guard lock(MappedMemoryLock);
+    if (MappedMemory.ReadAtMs < 0 || now - MappedMemory.ReadAtMs >= MappedMemoryMaxAgeMs || !MappedMemory.Read) {
+        TMappedMemorySnapshot fresh;
+        fresh.Read = ::sysinfo(&fresh.Info) == 0;
+        fresh.Error = fresh.Read ? 0 : errno;
+        uint64_t available = 0;
+        if (fresh.Read && MappedReadMemAvailable(available))
+            fresh.Available = int64_t(available);
+        fresh.ReadAtMs = now;
+        MappedMemory = fresh;
     }
-    const int64_t cached = MappedAvailCached.load(std::memory_order_relaxed);
-    if (cached < 0)
-        return false;
-    bytes = uint64_t(cached);
-    return true;
+    return MappedMemory;
 }
 
 } // namespace
@@ -216,20 +224,21 @@ BOOL GlobalMemoryStatusEx(TMemoryStatusEx* status) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    struct sysinfo info {};
-    if (::sysinfo(&info) != 0) {
-        SetLastErrorFromErrno(errno);
+    const TMappedMemorySnapshot figures = MappedMemoryFigures();
+    if (!figures.Read) {
+        SetLastErrorFromErrno(figures.Error);
         return FALSE;
     }
+    const struct sysinfo& info = figures.Info;
     const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
     status->dwLength = sizeof(TMemoryStatusEx);
     status->ullTotalPhys = uint64_t(info.totalram) * unit;
-    uint64_t available = 0;
+    uint64_t available = figures.Available >= 0
+                             ? uint64_t(figures.Available)
+                             : (uint64_t(info.freeram) + uint64_t(info.bufferram)) * unit;
     const int64_t override = MappedAvailOverride.load();
     if (override >= 0)
         available = uint64_t(override);
-    else if (!MappedMemAvailable(available))
-        available = (uint64_t(info.freeram) + uint64_t(info.bufferram)) * unit;
     status->ullAvailPhys = available;
     status->ullTotalPageFile = status->ullTotalPhys + uint64_t(info.totalswap) * unit;
     status->ullAvailPageFile = available + uint64_t(info.freeswap) * unit;
