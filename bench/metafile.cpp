@@ -5,7 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 
 using namespace win;
 
@@ -88,14 +91,25 @@ void BenchPlay(benchmark::State& state, const std::vector<uint8_t>& bytes, bool 
     DeleteEnhMetaFile(mf);
 }
 
+// With METAFILE_BENCH_OUT naming a folder, the program also writes the two pictures there (bench.wmf,
+// bench.emf), so that another program's drawing of the same files can be timed beside ours.
+const std::vector<uint8_t>& BenchKeep(const std::vector<uint8_t>& bytes, const char* name) {
+    if (const char* folder = std::getenv("METAFILE_BENCH_OUT"))
+        if (FILE* f = std::fopen((std::string(folder) + "/" + name).c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    return bytes;
+}
+
 void BM_Wmf2000Polygons(benchmark::State& state) {
-    static const std::vector<uint8_t> bytes = BenchPolygonWmf();
+    static const std::vector<uint8_t> bytes = BenchKeep(BenchPolygonWmf(), "bench.wmf");
     BenchPlay(state, bytes, true, 2000 * 4);
 }
 BENCHMARK(BM_Wmf2000Polygons)->Unit(benchmark::kMillisecond);
 
 void BM_Emf500Paths(benchmark::State& state) {
-    static const std::vector<uint8_t> bytes = BenchPathEmf();
+    static const std::vector<uint8_t> bytes = BenchKeep(BenchPathEmf(), "bench.emf");
     BenchPlay(state, bytes, false, 500 * 9);
 }
 BENCHMARK(BM_Emf500Paths)->Unit(benchmark::kMillisecond);
