@@ -8,7 +8,7 @@ BUILD=${1:?build folder}
 SMOKE=$BUILD/tools/qtsmoke
 source "$(dirname "$0")/lib/xvfb.sh"
 xvfb_need
-for tool in xdotool timeout; do
+for tool in xdotool xclip xwininfo timeout; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
 [ -x "$SMOKE" ] || { echo "missing $SMOKE: build the target tool_qtsmoke"; exit 1; }
@@ -24,6 +24,7 @@ cat >"$WORK/inside.sh" <<'INSIDE'
 set -u
 SMOKE=$1 WORK=$2
 source "$3/wait.sh"
+source "$3/file_dialog.sh"
 # 1. Clipboard: the first program holds the text, the second reads it from the X clipboard.
 "$SMOKE" --copy "Grüße aus Loomwick" --at 10,10 2>"$WORK/copy.err" &
 holder=$!
@@ -55,11 +56,11 @@ if ! wait_until 30 dialog_shown; then
     kill "$dialog" 2>/dev/null
     exit 1
 fi
-xdotool windowfocus --sync "$win" 2>/dev/null
-dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]; }
-wait_until 10 dialog_focused
-xdotool type --delay 20 "pick me.gif"
-xdotool key Return
+if ! file_dialog_enter "$win" 30 "pick me.gif"; then
+    echo "FAIL: the open dialog stayed open after \"pick me.gif\" (its field last read \"$(file_dialog_primary)\")"
+    kill "$dialog" 2>/dev/null
+    exit 1
+fi
 wait "$dialog"
 chosen=$(cat "$WORK/dialog.out")
 if [ "$chosen" != "$WORK/pictures/pick me.gif" ]; then

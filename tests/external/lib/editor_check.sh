@@ -30,11 +30,12 @@
 
 [ "$(type -t xvfb_start)" = function ] || source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/file_dialog.sh"
 
 editor_need() {
     xvfb_need
     local tool
-    for tool in xdotool import convert timeout "$@"; do
+    for tool in xdotool xclip xwininfo import convert timeout "$@"; do
         command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
     done
 }
@@ -185,13 +186,8 @@ editor_wait_window() {
 # editor_wait_gone ID [SECONDS]: waits until the window is closed or hidden.
 editor_wait_gone() {
     local id=$1 limit=${2:-20}
-    wait_until "$limit" editor_window_hidden "$id" && return 0
+    wait_until "$limit" wait_window_gone "$id" && return 0
     editor_fail "the window \"$(xdotool getwindowname "$id" 2>/dev/null)\" stayed open for $limit s"
-}
-
-# editor_window_hidden ID: whether the window is closed or hidden.
-editor_window_hidden() {
-    ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"
 }
 
 # editor_dialog_key KEY...: sends the keys to the dialog found last ($EDITOR_DIALOG).
@@ -234,20 +230,14 @@ editor_file_dialog() {
 
 # editor_file_dialog_entries TEXT...: the same with each text typed in turn, each followed by Return (a
 # folder opens it; several names, each in double quotes, choose them all); the dialog closes after the last.
+# Each text is read back from the field before its Return and typed again when a key went astray
+# (lib/file_dialog.sh says how a busy machine loses them).
 editor_file_dialog_entries() {
-    local limit=${EDITOR_DIALOG_LIMIT:-20} dialog text
+    local limit=${EDITOR_DIALOG_LIMIT:-20} dialog
     wait_until "$limit" editor_file_dialog_shown || editor_fail "no file dialog within $limit s"
     dialog=$WAIT_WINDOW
-    sleep 0.5
-    xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || xdotool windowfocus --sync "$dialog" 2>/dev/null
-    for text in "$@"; do
-        # Whatever the name field proposes is replaced.
-        xdotool key --delay 40 ctrl+a
-        xdotool type --delay 20 "$text"
-        xdotool key Return
-        [ "$text" = "${!#}" ] || sleep 0.8
-    done
-    wait_until "$limit" editor_window_hidden "$dialog" || editor_fail "the file dialog stayed open after \"$*\""
+    file_dialog_enter "$dialog" 45 "$@" ||
+        editor_fail "the file dialog stayed open after \"$*\" (its field last read \"$(file_dialog_primary)\")"
 }
 
 # editor_file_dialog_shown: whether a file dialog of the program shows (kept in $WAIT_WINDOW).

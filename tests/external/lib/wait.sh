@@ -9,6 +9,7 @@
 #     wait_for_change shot.png before.png 10 20x20+5+5   # grabs until the area differs from an earlier grab
 #     wait_for_still shot.png 10                         # grabs until two grabs in a row are the same
 #     wait_for_window "Palettes" 10                      # a visible window of exactly that name: $WAIT_WINDOW
+#     wait_until 10 wait_window_gone "$WAIT_WINDOW"      # that window closed or hidden
 #
 # Each returns 0 as soon as the condition holds and 1 when the deadline (seconds of wall time) passes; the
 # grab functions leave their last grab in the file, for the check's failure report. The grab is the whole
@@ -113,4 +114,9 @@ wait_window_named() {
         fi
     done
     return 1
+}
+
+# wait_window_gone ID: whether the window is closed or hidden.
+wait_window_gone() {
+    ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"
 }

@@ -1,0 +1,81 @@
+# Typing into Qt's file dialog (sourced by lib/editor_check.sh and the checks that drive the dialog; it needs
+# lib/wait.sh, xdotool, xclip and xwininfo):
+#
+#     file_dialog_enter DIALOG SECONDS TEXT...   # each text typed into the name field and entered in turn
+#
+# The name field has a completer: while its list of matching names shows, the list holds the keyboard (an X
+# grab), so the X server hands every key to the list's window, and the list passes it on to the field. The X
+# server picks the window when the key is sent, the program reads the key when it gets to it: on a busy machine
+# that is seconds later, and a key sent while the list showed but read after the list had closed (a Return that
+# opened a folder, a name the list did not match yet because the folder was still being read) reaches the
+# closed list and is lost or taken as a choice in it. The dialog then opened a folder and kept an empty field.
+# So no key is trusted to arrive: after typing, the field is read back (Ctrl+A offers its text as the PRIMARY
+# selection) and gets its Return only when it holds the whole text; after a folder's Return the next text waits
+# until the completer's list has closed; a field that does not hold the text, or a dialog still open after the
+# last Return, is typed into again from the first text.
+
+# file_dialog_enter DIALOG SECONDS TEXT...: types each text into the name field of the dialog (a window id) and
+# enters it with Return: a folder opens it (which empties the field), several names, each in double quotes,
+# choose them all. Returns 0 once the dialog has closed after the last text, 1 when the SECONDS pass first.
+file_dialog_enter() {
+    local dialog=$1 end=$((SECONDS + $2)) wait
+    shift 2
+    while [ "$SECONDS" -lt "$end" ]; do
+        if file_dialog_type_all "$dialog" "$@"; then
+            # The Return the field's text got is read soon: the program has just answered Ctrl+A.
+            wait=$((end - SECONDS))
+            [ "$wait" -gt 15 ] && wait=15
+            wait_until "$wait" wait_window_gone "$dialog" && return 0
+        fi
+        wait_window_gone "$dialog" && return 0
+    done
+    return 1
+}
+
+# file_dialog_type_all DIALOG TEXT...: one try: each text typed, the field read back, Return. Non-zero when
+# the field did not hold a text (nothing more is sent then) or the dialog has gone.
+file_dialog_type_all() {
+    local dialog=$1 text n=0
+    shift
+    for text in "$@"; do
+        n=$((n + 1))
+        wait_window_gone "$dialog" && return 1
+        xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || xdotool windowfocus --sync "$dialog" 2>/dev/null ||
+            return 1
+        # The first text replaces what the field proposes; a later one goes into the field the folder before it
+        # emptied, so that a field holding exactly the text also tells that the folder was opened.
+        [ "$n" = 1 ] && xdotool key ctrl+a
+        xdotool type --delay 20 "$text"
+        file_dialog_field_is "$text" || return 1
+        xdotool key Return
+        [ "$n" = $# ] || wait_until 10 file_dialog_no_list "$dialog"
+    done
+}
+
+# file_dialog_field_is TEXT: whether the focused field holds exactly TEXT. Ctrl+A selects its text, which Qt
+# then offers as the PRIMARY selection under a new time stamp: the text is read once the stamp has changed, so
+# that it is the field after every key sent before.
+file_dialog_field_is() {
+    local stamp
+    stamp=$(file_dialog_primary -t TIMESTAMP)
+    xdotool key ctrl+a
+    wait_until 10 file_dialog_primary_renewed "$stamp" && [ "$(file_dialog_primary)" = "$1" ]
+}
+file_dialog_primary_renewed() {
+    local now
+    now=$(file_dialog_primary -t TIMESTAMP) && [ -n "$now" ] && [ "$now" != "$1" ]
+}
+# file_dialog_primary [-t TARGET]: the PRIMARY selection (nothing when no program holds one).
+file_dialog_primary() {
+    timeout 10 xclip -o -selection primary "$@" 2>/dev/null
+}
+
+# file_dialog_no_list DIALOG: whether the completer's list is closed: no window but the dialog shows past the
+# window manager (override-redirect, as Qt's pop-up windows do) on the check's own X display.
+file_dialog_no_list() {
+    local id
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        [ "$id" != "$1" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 1
+    done
+    return 0
+}
