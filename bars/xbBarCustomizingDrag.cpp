@@ -54,6 +54,7 @@ public:
 private:
     TCustomxbBarControl* FindTarget(win::TPoint screen);
     void MouseMoved(win::TPoint screen, bool ctrlChanged);
+    bool OverCategories(win::TPoint screen);
     void DrawMark();
     void EraseMark();
     void SetCursor(vcl::TCursor cursor) {
@@ -78,6 +79,9 @@ private:
     vcl::TAliveWatch FMarkWatch;
     bool FMarkBefore = false, FMarkVertical = false;
     bool FMoved = false, FDropped = false, FCtrl = false;
+    // At design time a command over the customizing form's category list, and the category under it.
+    bool FOverCategories = false;
+    int32_t FCategory = -1;
 };
 
 win::TRect TCustomizingDrag::LinkScreenRect() const {
@@ -130,8 +134,26 @@ void TCustomizingDrag::EraseMark() {
         DrawInsertionMark(FMarkControl, FMarkBefore, FMarkVertical);
 }
 
+bool TCustomizingDrag::OverCategories(win::TPoint screen) {
+    const TxbCustomizingFormSeam& seam = GetCustomizingFormSeam();
+    if (FLink || !FManager->GetDesigning() || !seam.DragOverCategories)
+        return false;
+    FCategory = seam.DragOverCategories(FManager, screen, FItem->GetCategory());
+    FOverCategories = FCategory != -2;
+    if (!FOverCategories)
+        return false;
+    // No bar takes the command meanwhile.
+    EraseMark();
+    FTarget = nullptr;
+    FTargetControl = nullptr;
+    SetCursor(FCategory >= 0 ? crxbBarDrag : crxbBarDragNoDrop);
+    return true;
+}
+
 void TCustomizingDrag::MouseMoved(win::TPoint screen, bool ctrlChanged) {
     FMoved = true;
+    if (OverCategories(screen))
+        return;
     TCustomxbBarControl* window = FindTarget(screen);
     TxbBarItemControl* control = nullptr;
     bool inSeparator = false, vertical = false, before = false;
@@ -258,6 +280,12 @@ void TCustomizingDrag::DropOnItself(win::TPoint screen) {
 }
 
 void TCustomizingDrag::Drop(win::TPoint screen) {
+    if (FOverCategories) {
+        // Dropped on another category: the command moves there.
+        if (FCategory >= 0 && FCategory != FItem->GetCategory())
+            FItem->SetCategory(FCategory);
+        return;
+    }
     if (!TargetAlive()) {
         FTarget = nullptr;
         FTargetControl = nullptr;

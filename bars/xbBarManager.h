@@ -107,6 +107,10 @@ struct TxbCustomizingFormSeam {
     std::function<void(TxbBarItem*)> RefreshItemCategory;
     // At design time an item given a category is selected on the form (force: its category is shown anew).
     std::function<void(TxbBarItem*, bool force)> SelectItem;
+    // At design time a command dragged to a screen point: over the form's category list the category there
+    // becomes the list's selection (off its lines and elsewhere the list shows itemCategory again). Answers
+    // that category, -1 over the list off its lines, -2 elsewhere.
+    std::function<int32_t(const TxbBarManager*, win::TPoint screen, int32_t itemCategory)> DragOverCategories;
     // A group was renamed, joined or left a manager; a group's member went away.
     std::function<void()> RefreshGroups, RefreshGroupItems;
     // The owner form was shown or hidden (its WM_WINDOWPOSCHANGED): the form follows.

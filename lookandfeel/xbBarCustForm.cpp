@@ -724,6 +724,7 @@ void InstallCustomizingFormSeam() {
     seam.RefreshItemCategory = &RefreshCustomizingFormItemCategory;
     seam.SelectItem = &SelectCustomizingFormItem;
     seam.RefreshGroups = &RefreshCustomizingFormGroups;
+    seam.DragOverCategories = &DragOverCustomizingFormCategories;
     seam.RefreshGroupItems = &RefreshCustomizingFormGroupItems;
     seam.FollowOwnerVisibility = [](const win::WINDOWPOS& pos) {
         if (GCustomizingForm && GCustomizingForm->HandleAllocated())

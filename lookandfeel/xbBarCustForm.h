@@ -228,6 +228,8 @@ void RefreshCustomizingFormItemCategory(bars::TxbBarItem* item);
 void SelectCustomizingFormItem(bars::TxbBarItem* item, bool force);
 void RefreshCustomizingFormGroups();
 void RefreshCustomizingFormGroupItems();
+int32_t DragOverCustomizingFormCategories(const bars::TxbBarManager* manager, win::TPoint screen,
+                                          int32_t itemCategory);
 // Registers the design-mode fields and handlers with the form's class table.
 void RegisterCustomizingFormDesignClass();
 

@@ -855,6 +855,22 @@ void RefreshCustomizingFormGroupItems() {
         form->RefillGroupItems();
 }
 
+int32_t DragOverCustomizingFormCategories(const TxbBarManager* manager, win::TPoint screen, int32_t itemCategory) {
+    TxbBarCustomizingForm* form = GetCustomizingForm();
+    if (!form || form->GetBarManager() != manager)
+        return -2;
+    vcl::TListBox* list = form->LCategories;
+    const bool over = list->HandleAllocated() && win::IsWindowVisible(list->GetHandle()) &&
+                      win::WindowFromPoint(screen) == list->GetHandle();
+    const int32_t line = over ? list->ItemAtPos(list->ScreenToClient(screen), true) : -1;
+    const int32_t shown = line >= 0 ? line : form->LineOfCategory(itemCategory);
+    if (list->GetItemIndex() != shown)
+        list->SetItemIndex(shown);
+    if (!over)
+        return -2;
+    return line >= 0 ? form->CategoryOfLine(line) : -1;
+}
+
 void RegisterCustomizingFormDesignClass() {
     using F = TxbBarCustomizingForm;
     vcl::DefineFormClass<F, vcl::TForm>()

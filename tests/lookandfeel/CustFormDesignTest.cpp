@@ -294,6 +294,39 @@ TEST_F(CustFormDesignTest, ACategoryDraggedOverTheListMovesWithItsCommands) {
     EXPECT_EQ(Cut->GetCategory(), 0);
 }
 
+TEST_F(CustFormDesignTest, ACommandDroppedOnAnotherCategoryMovesThere) {
+    TxbBarCustomizingForm* form = OpenForm();
+    ASSERT_NE(form, nullptr);
+    form->PageControl->SetActivePage(form->TabSheet2);
+    DrainMessages();
+    TCommandsListBox* commands = form->GetCommandsListBox();
+    vcl::TListBox* categories = form->LCategories;
+    const win::TRect line = commands->ItemRect(0);
+    const win::TPoint from = commands->ClientToScreen({line.Left + 40, (line.Top + line.Bottom) / 2});
+    const win::TRect view = categories->ItemRect(2);
+    const win::TPoint onto = categories->ClientToScreen({view.Left + 10, (view.Top + view.Bottom) / 2});
+    const win::TPoint below = categories->ClientToScreen({10, categories->GetClientHeight() - 3});
+    int32_t shownOver = -1, shownBelow = -1;
+    FClock.Advance(1000);
+    FScreen.InjectMouse(win::MouseAction::Move, from);
+    FScreen.InjectMouse(win::MouseAction::LeftDown, from);
+    FScreen.ScriptMouse(win::MouseAction::Move, {from.X + 20, from.Y});
+    FScreen.ScriptMouse(win::MouseAction::Move, onto);
+    FScreen.Script([&] { shownOver = categories->GetItemIndex(); });
+    // Off the lines the list shows the command's own category; back on one, that one.
+    FScreen.ScriptMouse(win::MouseAction::Move, below);
+    FScreen.Script([&] { shownBelow = categories->GetItemIndex(); });
+    FScreen.ScriptMouse(win::MouseAction::Move, onto);
+    FScreen.ScriptMouse(win::MouseAction::LeftUp, onto);
+    DrainMessages();
+    EXPECT_EQ(shownOver, 2);
+    EXPECT_EQ(shownBelow, 0);
+    EXPECT_EQ(New->GetCategory(), 2);
+    EXPECT_EQ(categories->GetItemIndex(), 2);
+    EXPECT_EQ(Lines(commands), std::vector<std::string>{"&New"});
+    EXPECT_EQ(FScreen.ScriptLeft(), 0u);
+}
+
 TEST_F(CustFormDesignTest, TheCommandPopupEnablesByTheSelectionAndItsActionsChangeManagerAndList) {
     TxbBarCustomizingForm* form = OpenForm();
     ASSERT_NE(form, nullptr);
