@@ -452,7 +452,10 @@ TEST_F(CustFormDesignTest, AllCommandsListsCategorizedCommandsInThreeColumnsAndF
     form->CBShowCommandsWithShortCut->SetChecked(false);
     EXPECT_EQ(Lines(list), (std::vector<std::string>{"miNew", "miOpen", "miCut", "siRecent"}));
 
-    // A click reports the command.
+    // Shown again, the page selects the designer's command; a click reports the command.
+    Designer.Selected = Open;
+    form->PageControlChange(form);
+    EXPECT_EQ(list->GetItemIndex(), 1);
     list->SetItemIndex(2);
     form->LAllCommandsClick(list);
     EXPECT_EQ(Designer.Selected, Cut);
