@@ -44,7 +44,8 @@ echo "dragged back: docked again"
 editor_stop
 editor_start "$BUILD"
 editor_untitled
-sleep 0.5
+# The bars are laid out (a bar the program restored floating would show by now) once the screen is still.
+wait_for_still "$EDITOR_WORK/restarted.png" 20 || editor_fail "the main window did not settle after the restart"
 [ -z "$(window_at_point $((wx + 200)) $((wy + 60)))" ] || editor_fail "the toolbar floats after a restart"
 [ -z "$(window_at_point "$tx" "$ty")" ] || editor_fail "a window floats where the toolbar was dragged to, after a restart"
 echo "after a restart the toolbar sits docked"
