@@ -109,6 +109,8 @@ void TxbBarButton::SetButtonStyle(TxbBarButtonStyle value) {
     SetDown(false);
     if (!IsLoading())
         ButtonStyleChanged();
+    if (GetBarManager())
+        GetBarManager()->ItemChanged(this);
 }
 
 void TxbBarButton::SetGroupIndex(int32_t value) {

@@ -205,6 +205,8 @@ void TxbBarItem::CaptionChanged() {
     for (TxbBarItemLink* link : FLinks)
         if (!link->GetUserDefine().Contains(udCaption) && link->GetControl())
             link->GetControl()->CaptionChanged();
+    if (FBarManager)
+        FBarManager->ItemChanged(this);
 }
 
 void TxbBarItem::EnabledChanged() {
@@ -217,6 +219,8 @@ void TxbBarItem::GlyphChanged() {
     for (TxbBarItemLink* link : FLinks)
         if (!link->GetUserDefine().Contains(udGlyph) && link->GetControl())
             link->GetControl()->GlyphChanged();
+    if (FBarManager)
+        FBarManager->ItemChanged(this);
 }
 
 void TxbBarItem::SetImageIndex(int32_t value) {
@@ -228,6 +232,8 @@ void TxbBarItem::ShortCutChanged() {
     for (TxbBarItemLink* link : FLinks)
         if (link->GetControl())
             link->GetControl()->ShortCutChanged();
+    if (FBarManager)
+        FBarManager->ItemChanged(this);
 }
 
 void TxbBarItem::UpdateControls() {
@@ -376,7 +382,15 @@ void TxbBarItem::SetAlign(TxbBarItemAlign value) {
         RebuildLinkWindows();
 }
 
-void TxbBarItem::SetDescription(const std::string& value) { FDescription = value; }
+void TxbBarItem::SetDescription(const std::string& value) {
+    if (vcl::SetIfChanged(FDescription, value) && FBarManager)
+        FBarManager->ItemChanged(this);
+}
+
+void TxbBarItem::SetName(const std::string& value) {
+    vcl::TComponent::SetName(value);
+    NotifyCustomizingForm(GetCustomizingFormSeam().UpdateCommandWidths);
+}
 
 void TxbBarItem::SetGlyph(vcl::TBitmap* value) { FGlyph->Assign(value); }
 

@@ -683,6 +683,12 @@ void TxbBarManager::Modified() {
         designer->Modified();
 }
 
+void TxbBarManager::RefreshCustomizingCommands(TxbBarItem* item) {
+    if (!FDesigning || !IsCustomizing() || IsLoading() || IsDestroying() || !item || item->GetCategory() < 0)
+        return;
+    NotifyCustomizingForm(GetCustomizingFormSeam().RefreshCommands);
+}
+
 int32_t TxbBarManager::CalcRecentItemMinCount(int32_t percents) {
     if (percents >= 100)
         return 0;

@@ -102,6 +102,8 @@ struct TxbCustomizingFormSeam {
     std::function<bool()> CustomizingFormExists;
     std::function<void(TxbBar*)> RemoveBar;
     std::function<void(TxbBarManager*, bool)> CustomizingChanged;
+    // An item was renamed: the all-commands list measures its columns again.
+    std::function<void()> UpdateCommandWidths;
     std::function<void()> RefreshStyle, UpdateHelpButton, RefreshCommands, RefreshItems, UpdateOptions;
     std::function<void(TxbBar*)> UpdateBar;
     std::function<void(TxbBarItem*)> RefreshItemCategory;
@@ -346,6 +348,11 @@ public:
     // Marks the form changed: nothing while loading, destroying or before construction is done; at design
     // time the form's designer hears of it unless one of the image lists is itself loading.
     void Modified();
+    // An item's caption, glyph, shortcut, description, visibility or button style changed.
+    void ItemChanged(TxbBarItem* item) { RefreshCustomizingCommands(item); }
+    // At design time, while customizing (not loading or destroying), an item with a category has the
+    // customizing form refresh its commands (the form ignores it while it refills itself).
+    void RefreshCustomizingCommands(TxbBarItem* item);
     // The least number of recently used links a menu shows, from MostRecentItemsPercents.
     int32_t GetRecentItemMinCount() const { return FRecentItemMinCount; }
     static int32_t CalcRecentItemMinCount(int32_t percents);

@@ -593,9 +593,17 @@ void UpdateCustomizingFormBar(bars::TxbBar* bar) {
     list->RepaintCheck(index);
 }
 
+void TxbBarCustomizingForm::RefreshCommands() {
+    if (FRefreshing)
+        return;
+    FCommandsListBox->Invalidate();
+    vcl::TSetForScope<bool> refreshing(FRefreshing, true);
+    LCommandsClick(this);
+}
+
 void RefreshCustomizingFormCommands() {
     if (GCustomizingForm)
-        GCustomizingForm->GetCommandsListBox()->Invalidate();
+        GCustomizingForm->RefreshCommands();
 }
 
 void RefreshCustomizingFormItems() {

@@ -39,6 +39,9 @@ public:
     bars::TxbBarManager* GetBarManager() const { return FBarManager; }
     TCheckListBox* GetBarsListBox() const { return FBarsListBox; }
     TCommandsListBox* GetCommandsListBox() const { return FCommandsListBox; }
+    // A command changed: the commands list repaints and its click runs again as a refresh. Nothing while the
+    // form refills itself.
+    void RefreshCommands();
 
     // Layout fields.
     vcl::TPanel *PBottom = nullptr, *PLeft = nullptr, *PRight = nullptr, *PTop = nullptr;

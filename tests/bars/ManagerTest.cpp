@@ -2,6 +2,8 @@
 // the modified notification.
 #include "BarsTestSupport.h"
 
+#include "bars/xbBarButton.h"
+
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Filer.h"
 #include "platform/vcl/FormText.h"
@@ -200,6 +202,45 @@ TEST_F(ManagerTest, ModifiedReachesTheDesignerOnlyAtDesignTimeAndNotWhileLoading
     EXPECT_EQ(designer.ModifiedCount, loading);
     manager->SetLayingOutDocks(false);
     Form->SetDesigner(nullptr);
+}
+
+TEST_F(ManagerTest, ChangedCommandsAtDesignTimeRefreshTheCustomizingFormsCommands) {
+    int commands = 0, widths = 0;
+    TxbCustomizingFormSeam seam;
+    seam.RefreshCommands = [&] { ++commands; };
+    seam.UpdateCommandWidths = [&] { ++widths; };
+    SetCustomizingFormSeam(seam);
+    // At run time nothing is refreshed, customizing or not.
+    TxbBarManager* runtime = MakeManager();
+    auto* item = new TxbBarButton(Form);
+    item->SetCategory(0);
+    item->SetCaption("Open");
+    runtime->SetCustomizing(true);
+    item->SetCaption("Close");
+    runtime->SetCustomizing(false);
+    EXPECT_EQ(commands, 0);
+    delete item;
+    delete runtime;
+
+    Form->SetDesigning(true);
+    MakeManager();
+    item = new TxbBarButton(Form);
+    auto* uncategorized = new TxbBarButton(Form);
+    item->SetCategory(0);
+    // Caption, glyph, shortcut, description and button style each refresh the commands once; an unchanged
+    // value and an item without a category nothing.
+    item->SetCaption("Open");
+    item->SetImageIndex(2);
+    item->SetShortCut(vcl::TShortCut(0x4F | 0x4000));
+    item->SetDescription("Opens a file");
+    item->SetDescription("Opens a file");
+    item->SetButtonStyle(bsDropDown);
+    uncategorized->SetCaption("Hidden");
+    EXPECT_EQ(commands, 5);
+    // A new name has the all-commands columns measured again.
+    item->SetName("xbOpen");
+    EXPECT_EQ(widths, 1);
+    SetCustomizingFormSeam({});
 }
 
 TEST_F(ManagerTest, FindDockControlByPathAnswersPlacedDocksOnly) {

@@ -342,4 +342,28 @@ TEST_F(CustFormTest, TheWheelOverAListWithoutTheFocusScrollsIt) {
     EXPECT_TRUE(form->LCategories->Focused());
 }
 
+TEST_F(CustFormTest, AtDesignTimeAChangedCommandRefreshesTheCommandsPage) {
+    auto* designForm = new vcl::TForm(nullptr);
+    designForm->SetDesigning(true);
+    auto* manager = new TxbBarManager(designForm);
+    auto* open = new TxbBarButton(designForm);
+    open->SetCaption("Open");
+    open->SetCategory(0);
+    ShowCustomizingForm(manager, true);
+    DrainMessages();
+    TxbBarCustomizingForm* form = GetCustomizingForm();
+    ASSERT_NE(form, nullptr);
+    form->PageControl->SetActivePage(form->TabSheet2);
+    TCommandsListBox* list = form->GetCommandsListBox();
+    ASSERT_EQ(list->GetCount(), 1);
+    list->SetItemIndex(0);
+    // The description shown is the selected command's, read again when the command changes.
+    open->SetDescription("Opens an animation");
+    EXPECT_EQ(form->DescriptionLabel->GetCaption(), "Opens an animation");
+    open->SetCaption("&Open...");
+    EXPECT_EQ(form->DescriptionLabel->GetCaption(), "Opens an animation");
+    ShowCustomizingForm(manager, false);
+    delete designForm;
+}
+
 } // namespace
