@@ -93,7 +93,14 @@ win::TRect TCustomizingDrag::LinkScreenRect() const {
 }
 
 TCustomxbBarControl* TCustomizingDrag::FindTarget(win::TPoint screen) {
-    auto* window = dynamic_cast<TCustomxbBarControl*>(GetControlOfWindow(DeepestWindowFromPoint(screen)));
+    const win::HWND under = DeepestWindowFromPoint(screen);
+    const TxbCustomizingFormSeam& formSeam = GetCustomizingFormSeam();
+    if (win::HWND editor = formSeam.SubMenuEditorWindow ? formSeam.SubMenuEditorWindow() : nullptr;
+        editor && under && (under == editor || win::IsChild(editor, under))) {
+        win::SendMessage(editor, vcl::CM_ACTIVATE, 0, 0);
+        return nullptr;
+    }
+    auto* window = dynamic_cast<TCustomxbBarControl*>(GetControlOfWindow(under));
     if (window && window->GetBarManager() != FManager)
         return nullptr;
     if (!window) {

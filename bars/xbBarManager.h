@@ -104,6 +104,9 @@ struct TxbCustomizingFormSeam {
     std::function<void(TxbBarManager*, bool)> CustomizingChanged;
     // An item was renamed: the all-commands list measures its columns again.
     std::function<void()> UpdateCommandWidths;
+    // The window of the design-time sub-menu editor, null when none is open: a customizing drag over it asks
+    // it to open its menu (CM_ACTIVATE) and drops nothing there.
+    std::function<win::HWND()> SubMenuEditorWindow;
     std::function<void()> RefreshStyle, UpdateHelpButton, RefreshCommands, RefreshItems, UpdateOptions;
     std::function<void(TxbBar*)> UpdateBar;
     std::function<void(TxbBarItem*)> RefreshItemCategory;

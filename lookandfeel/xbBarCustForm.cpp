@@ -718,6 +718,10 @@ void InstallCustomizingFormSeam() {
         return form && form->GetBarManager() == manager && form->HandleAllocated() ? form->GetHandle() : nullptr;
     };
     seam.CustomizingFormExists = [] { return GCustomizingForm != nullptr; };
+    seam.SubMenuEditorWindow = []() -> win::HWND {
+        TxbBarSubMenuEditor* editor = GetSubMenuEditor();
+        return editor && editor->HandleAllocated() ? editor->GetHandle() : nullptr;
+    };
     seam.CustomizingChanged = [](bars::TxbBarManager* manager, bool customizing) {
         if (!manager->GetDesigning())
             ShowCustomizingForm(manager, customizing);

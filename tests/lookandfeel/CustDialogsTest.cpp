@@ -315,4 +315,41 @@ TEST_F(CustDialogsTest, TheSubMenuEditorTakesOtherLinksAndGoesWithNoneOrWithTheC
     delete designForm;
 }
 
+TEST_F(CustDialogsTest, ACustomizingDragOverTheSubMenuEditorOpensItsMenuWhereTheItemMayGo) {
+    vcl::TForm* designForm = nullptr;
+    DesignedSubMenu design(designForm);
+    designForm->Show();
+    InstallCustomizingFormSeam();
+    auto* cut = new TxbBarButton(designForm);
+    cut->SetCaption("Cut");
+    ShowSubMenuEditor(design.Sub->GetItemLinks());
+    DrainMessages();
+    TxbBarSubMenuEditor* editor = GetSubMenuEditor();
+    ASSERT_NE(editor, nullptr);
+    const win::TPoint caption{WindowRect(editor).Left + 20, WindowRect(editor).Top + 8};
+    // The sub item itself may not go into its own menu: that drag leaves the menu closed.
+    struct Case {
+        TxbBarItem* Item;
+        bool Opens;
+    } cases[] = {{design.Sub, false}, {cut, true}};
+    for (const Case& c : cases) {
+        if (TxbBarSubMenuControl* menu = editor->GetMenuWindow())
+            menu->FreeMenu();
+        bool opened = !c.Opens;
+        FScreen.ScriptMouse(win::MouseAction::Move, {caption.X + 2, caption.Y});
+        FScreen.ScriptMouse(win::MouseAction::Move, caption);
+        FScreen.Script([&] {
+            opened = editor->GetMenuWindow() != nullptr;
+            FScreen.InjectKeyPress(win::VK_ESCAPE);
+        });
+        design.Manager->RunCustomizingDrag(c.Item, nullptr);
+        DrainMessages();
+        EXPECT_EQ(opened, c.Opens) << c.Item->GetCaption();
+    }
+    EXPECT_EQ(FScreen.ScriptLeft(), 0u);
+    ShowSubMenuEditor(nullptr);
+    RemoveCustomizingFormSeam();
+    delete designForm;
+}
+
 } // namespace
