@@ -840,6 +840,9 @@ public:
     virtual win::HBRUSH GetFlatShadowBrush() const { return win::GetSysColorBrush(win::COLOR_BTNSHADOW); }
     // The 1-pixel ring of a split button's drop-down part that is not pressed open.
     virtual void FrameDropDownPart(const TxbPaintWindow& w, win::HDC dc, bool hot, const win::TRect& rect) const;
+    // A part of a menu row that is not hot: of the glyph column (column) or of the text part.
+    virtual void FillMenuRowPart(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool column,
+                                 const win::TRect& rect) const;
 
 protected:
     friend const TxbBarItemControlPainter* FlatPainter();
@@ -956,6 +959,9 @@ public:
                             const win::TRect& rect, vcl::TBitmap* bitmap) const override;
     void DrawMenuFrame(const TxbPaintMenu& menu, win::HDC dc, win::HBRUSH brush, win::TRect rect) const override;
     void DrawDetachBar(const TxbPaintMenu& menu, win::HDC dc, const win::TRect& rect) const override;
+    // The menu border ring; a detachable menu's detach area inside it in the menu background round the bar.
+    void PaintMenuBorder(const TxbPaintMenu& menu, win::HDC dc, win::TRect rect,
+                         const win::TRect& detachRect) const override;
     void FillOwnerJoint(TCustomxbBarControl* window, win::HDC dc) const override;
 
     // Flat's own operations.
@@ -965,6 +971,10 @@ public:
     win::HBRUSH GetFlatShadowBrush() const override;
     // Hot: the highlight frame; in a menu the dark separator colour; on a toolbar the bar's own background.
     void FrameDropDownPart(const TxbPaintWindow& w, win::HDC dc, bool hot, const win::TRect& rect) const override;
+    // A menu row's glyph column shows the menu's background (its column gradient, also for a rarely used row),
+    // its text part the window brush.
+    void FillMenuRowPart(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool column,
+                         const win::TRect& rect) const override;
     // A docked bordered toolbar's mark reaches into the rounded frame.
     win::TRect GetMarkRect(TxbBarControl* window) const override;
     // The joint with an open menu takes the end colour of the open button's gradient on the menu's side.

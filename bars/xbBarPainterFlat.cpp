@@ -228,32 +228,43 @@ void TxbBarItemControlFlatPainter::DrawButtonFace(const TxbPaintWindow& w, win::
 void TxbBarItemControlFlatPainter::PaintMenuButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                                    const win::TRect& rect, const std::string& caption,
                                                    const TxbGlyphSource& glyph) const {
-    const bool fill = s.Selected || s.RarelyUsed;
-    const win::HBRUSH column = ManagerBrush(w.Manager, &TxbBarManager::GetFlatFaceBrush, w.Brush);
     const win::HBRUSH selection = w.SelectionBrush ? w.SelectionBrush : win::GetSysColorBrush(win::COLOR_HIGHLIGHT);
+    // A hot row's parts are in the selection colour, the others in the glyph column's or the text part's.
+    auto part = [&](bool column, const win::TRect& r) {
+        if (s.Selected)
+            Fill(dc, r, selection);
+        else
+            FillMenuRowPart(w, dc, s, column, r);
+    };
     const int h = RectHeight(rect);
     // The outer ring: the selection frame round a hot row; else the glyph column's and the text part's colours.
     if (s.Selected) {
         FrameSelection(dc, rect);
     } else {
         const int split = rect.Left + h + 1;
-        DrawItemBackground(w, dc, fill, column, {rect.Left, rect.Top, split, rect.Top + 1});
-        DrawItemBackground(w, dc, fill, column, {rect.Left, rect.Bottom - 1, split, rect.Bottom});
-        DrawItemBackground(w, dc, fill, column, {rect.Left, rect.Top, rect.Left + 1, rect.Bottom});
-        DrawItemBackground(w, dc, fill, w.Brush, {split, rect.Top, rect.Right, rect.Top + 1});
-        DrawItemBackground(w, dc, fill, w.Brush, {split, rect.Bottom - 1, rect.Right, rect.Bottom});
-        DrawItemBackground(w, dc, fill, w.Brush, {rect.Right - 1, rect.Top, rect.Right, rect.Bottom});
+        part(true, {rect.Left, rect.Top, split, rect.Top + 1});
+        part(true, {rect.Left, rect.Bottom - 1, split, rect.Bottom});
+        part(true, {rect.Left, rect.Top, rect.Left + 1, rect.Bottom});
+        part(false, {split, rect.Top, rect.Right, rect.Top + 1});
+        part(false, {split, rect.Bottom - 1, rect.Right, rect.Bottom});
+        part(false, {rect.Right - 1, rect.Top, rect.Right, rect.Bottom});
     }
     win::TRect inner = rect;
     win::InflateRect(&inner, -1, -1);
     const int side = RectHeight(inner);
     PaintItemGlyph(w, dc, {inner.Left, inner.Top, inner.Left + side, inner.Bottom}, s, glyph);
     const int gap = inner.Left + side;
-    DrawItemBackground(w, dc, fill, s.Selected ? selection : column, {gap, inner.Top, gap + 2, inner.Bottom});
+    part(true, {gap, inner.Top, gap + 2, inner.Bottom});
     win::TRect text{gap + 2, inner.Top, inner.Right, inner.Bottom};
-    DrawItemBackground(w, dc, fill, s.Selected ? selection : w.Brush, text);
+    part(false, text);
     text.Left += 8;
     PaintItemCaption(w, dc, s, !WhiteFace(), 0, false, text, caption);
+}
+
+void TxbBarItemControlFlatPainter::FillMenuRowPart(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
+                                                   bool column, const win::TRect& rect) const {
+    const win::HBRUSH brush = column ? ManagerBrush(w.Manager, &TxbBarManager::GetFlatFaceBrush, w.Brush) : w.Brush;
+    DrawItemBackground(w, dc, s.RarelyUsed, brush, rect);
 }
 
 void TxbBarItemControlFlatPainter::PaintLoweredFrame(win::HDC dc, win::TRect& rect) const {

@@ -325,6 +325,15 @@ void TxbBarItemControlOffice11Painter::FrameDropDownPart(const TxbPaintWindow& w
         FrameItemBackground(w, dc, false, w.Brush, rect);
 }
 
+void TxbBarItemControlOffice11Painter::FillMenuRowPart(const TxbPaintWindow& w, win::HDC dc,
+                                                       const TxbItemPaintState&, bool column,
+                                                       const win::TRect& rect) const {
+    if (column)
+        DrawItemBackground(w, dc, false, nullptr, rect);
+    else
+        win::FillRect(dc, &rect, w.Brush);
+}
+
 void TxbBarItemControlOffice11Painter::FillWithBarBrush(const TxbPaintWindow& w, win::HDC dc,
                                                         const win::TRect& rect, const win::TRect& item) const {
     if (item.IsEmpty()) {
@@ -389,9 +398,10 @@ void TxbBarItemControlOffice11Painter::DrawButtonFace(const TxbPaintWindow& w, w
             win::FrameRect(dc, &rect, GetShadowBrush());
         return;
     }
+    // A rarely used row's ring shows its background as well: the menu paints that row's column itself.
     const bool room = RectWidth(rect) >= w.GlyphSize + 2 && RectHeight(rect) >= w.GlyphSize + 2;
     if (room)
-        FrameItemBackground(w, dc, s.Pressed || s.Selected || s.RarelyUsed, brush, rect);
+        FrameItemBackground(w, dc, s.Pressed || s.Selected || (s.RarelyUsed && !w.IsMenu), brush, rect);
 }
 
 void TxbBarItemControlOffice11Painter::AdjustGlyphEffects(TxbGlyphDrawParams& params) const {
@@ -912,6 +922,18 @@ void TxbBarItemControlOffice11Painter::DrawDetachBar(const TxbPaintMenu& menu, w
     win::TRect dots = rect;
     win::InflateRect(&dots, -quarter, menu.DetachBarHot ? -2 : -1);
     DrawGripDots(dc, dots, false);
+}
+
+void TxbBarItemControlOffice11Painter::PaintMenuBorder(const TxbPaintMenu& menu, win::HDC dc, win::TRect rect,
+                                                       const win::TRect& detachRect) const {
+    FrameWithManagerBrush(menu.Window.Manager, dc, rect);
+    if (!menu.Detachable)
+        return;
+    // The detach area (the detach bar's height) below the ring: the menu background, the bar inside it.
+    win::InflateRect(&rect, -1, -1);
+    const win::TRect area{rect.Left, rect.Top, rect.Right, rect.Top + GetDetachBarHeight(menu)};
+    win::FillRect(dc, &area, GetMenuBackgroundBrush());
+    DrawDetachBar(menu, dc, detachRect);
 }
 
 void TxbBarItemControlOffice11Painter::FillOwnerJoint(TCustomxbBarControl* window, win::HDC dc) const {

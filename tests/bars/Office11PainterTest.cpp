@@ -4,7 +4,9 @@
 #include "PaintTestSupport.h"
 #include "ToolbarTestSupport.h"
 
+#include "bars/xbBarButton.h"
 #include "bars/xbBarDraw.h"
+#include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarShadow.h"
 #include "bars/xbBarSubMenu.h"
 #include "bars/xbDockControl.h"
@@ -792,4 +794,85 @@ TEST_F(Office11PainterTest, GlyphFramesCaptionLineAndTriangles) {
     EXPECT_EQ(out.Bounds(colour), (win::TRect{1, 2, 8, 6}));
     for (const auto& [at, c] : expected)
         EXPECT_EQ(out.Pixel(at.first, at.second), c);
+}
+
+TEST_F(Office11PainterTest, ARarelyUsedRowsGlyphColumnTakesTheDarkerColumnGradient) {
+    ShowFormOnOneMonitor();
+    auto* popup = new TxbBarPopupMenu(Form);
+    popup->SetUseRecentItems(true);
+    TxbBarItemLinks* links = popup->GetItemLinks();
+    for (const char* caption : {"Often", "Seldom"}) {
+        auto* button = new TxbBarButton(Form);
+        button->SetCaption(caption);
+        links->Add()->SetItem(button);
+    }
+    links->GetItem(0)->SetUseCount(30);
+    links->GetItem(0)->MoveToRecentFront(false);
+    links->GetItem(1)->SetMostRecentlyUsed(false);
+    const int p = lookandfeel::Office11GradientPercent;
+    bool checked = false;
+    FScreen.Script([&] {
+        TxbBarSubMenuControl* menu = popup->GetControl();
+        ASSERT_NE(menu, nullptr);
+        menu->SetMarkState(2);
+        DrainMessages();
+        ASSERT_EQ(links->GetShownItemCount(), 2);
+        menu->SelectItemControl(nullptr);
+        win::UpdateWindow(menu->GetHandle());
+        win::TRect window{};
+        win::GetWindowRect(menu->GetHandle(), &window);
+        auto at = [&](int x, int y) {
+            const win::TPoint s = menu->ClientToScreen(win::TPoint{x, y});
+            return FScreen.WindowPixel(menu->GetHandle(), s.X - window.Left, s.Y - window.Top) & 0xFFFFFF;
+        };
+        // The glyph column: from the client's left to the side strip + 1 + the row height + 3.
+        const int column = menu->GetBarSize() + 1 + menu->GetMenuRowHeight() + 3;
+        struct Row {
+            int Index;
+            lookandfeel::TColor From, To;
+        } rows[] = {{0, lookandfeel::MenuColumnFrom, lookandfeel::MenuColumnTo},
+                    {1, lookandfeel::MenuColumnRareFrom, lookandfeel::MenuColumnRareTo}};
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.Index);
+            const win::TRect r = links->GetItem(row.Index)->ItemRect;
+            // The row's left border, its top border over the glyph column, the glyph area's ring and the column
+            // right of the glyph area.
+            for (auto [x, y] : {std::pair{r.Left, (r.Top + r.Bottom) / 2}, std::pair{r.Left + 5, r.Top},
+                                std::pair{r.Left + 1, r.Top + 5}, std::pair{column - 3, (r.Top + r.Bottom) / 2}})
+                EXPECT_EQ(at(x, y), TwoStage(x, column, C(row.From), C(row.To), p)) << x << "," << y;
+            // The text part in the menu background.
+            EXPECT_EQ(at(r.Right - 3, (r.Top + r.Bottom) / 2), C(lookandfeel::MenuBackground));
+        }
+        checked = true;
+        menu->DeactivateAll();
+    });
+    popup->Popup(200, 150);
+    EXPECT_TRUE(checked);
+    delete popup;
+}
+
+TEST_F(Office11PainterTest, ADetachableMenusDetachAreaLiesInTheMenuBackground) {
+    ForEachScheme([&] {
+        // "Qq" 13 high: half of it made odd, 7; the detach area 7 + 5 = 12 rows under the border ring, the bar
+        // shrunk 2 across and 4 down, 7 high.
+        TxbPaintMenu menu;
+        menu.Window = SetWindow();
+        menu.Window.IsMenu = true;
+        menu.QqTextHeight = 13;
+        const win::TRect rect{0, 0, 60, 40}, bar{2, 4, 58, 11};
+        for (bool detachable : {false, true}) {
+            SCOPED_TRACE(detachable);
+            menu.Detachable = detachable;
+            Surface out(60, 40);
+            Office11Painter()->PaintMenuBorder(menu, out.Dc(), rect, detachable ? bar : win::TRect{});
+            EXPECT_EQ(out.Pixel(0, 0), C(lookandfeel::MenuBorder));
+            EXPECT_EQ(out.Pixel(59, 39), C(lookandfeel::MenuBorder));
+            const win::COLORREF around = detachable ? C(lookandfeel::MenuBackground) : Rgb(1, 2, 3);
+            for (auto [x, y] : {std::pair{30, 1}, std::pair{30, 3}, std::pair{1, 6}, std::pair{58, 6},
+                                std::pair{30, 11}, std::pair{30, 12}})
+                EXPECT_EQ(out.Pixel(x, y), around) << x << "," << y;
+            EXPECT_EQ(out.Pixel(5, 5), detachable ? C(lookandfeel::DetachBarFace) : Rgb(1, 2, 3));
+            EXPECT_EQ(out.Pixel(30, 13), Rgb(1, 2, 3));
+        }
+    });
 }
