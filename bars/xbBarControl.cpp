@@ -134,8 +134,13 @@ void QuickMenuTimerProc(win::HWND, win::UINT, uintptr_t, win::DWORD) {
         }
 }
 
-// An open quick-customization menu of a window other than changed starts its close timer.
+// An open quick-customization menu of a window other than changed starts its close timer: the end mark's window
+// closes shortly after the selection went to a control outside it, the sub-menu of its "Add or Remove
+// Buttons" entry after the selection left that entry.
 void StartQuickMenuTimers(TCustomxbBarControl* changed) {
+    if (const TxbQuickControlSeam& seam = GetQuickControlSeam(); seam.Shown && seam.StartCloseTimer)
+        if (TCustomxbBarControl* quick = seam.Shown(); quick && quick != changed)
+            seam.StartCloseTimer();
     for (TCustomxbBarControl* w = GetLiveActiveBarControl(); w; w = w->GetLiveParentBarControl())
         if (w != changed && w->IsQuickCustomizingMenu() && w->GetParentBarControl() == changed) {
             StopQuickMenuTimer();

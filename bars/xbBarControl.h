@@ -148,6 +148,8 @@ public:
     // ---- Owner rectangle: the item or end mark (screen) that opened this window, and its window
     const win::TRect& GetOwnerRect() const { return FOwnerRect; }
     void SetOwnerRect(const win::TRect& value) { FOwnerRect = value; }
+    // Places the shadow at the window's bounds (with the opening item when the window touches it).
+    void UpdateShadow(bool placed);
     void SetOwnerControl(vcl::TWinControl* value) { FOwnerControl = value; }
     // The owner control; null when the owner rectangle is empty.
     virtual vcl::TWinControl* GetOwnerControl();
@@ -235,8 +237,6 @@ private:
 
     std::unique_ptr<vcl::TBitmap> FBackgroundCache;
     std::unique_ptr<TxbBarShadow> FShadow;
-    // Places the shadow at the window's bounds (with the opening item when the window touches it).
-    void UpdateShadow(bool placed);
     TxbBarManager* FBarManager;
     TxbBarItemLinks* FItemLinks = nullptr;
     win::HBRUSH FBackgroundBrush = nullptr;

@@ -403,6 +403,29 @@ TCustomxbBarControl* DisabledFormRedirect(win::WPARAM message, win::MOUSEHOOKSTR
     return nullptr;
 }
 
+// A press, release, double click or wheel turn (client or non-client) closes an open quick-customization
+// window unless it lands on that window, on a menu it opened, or on its toolbar's end mark (which toggles it
+// itself); a right press anywhere on the toolbar closes it too.
+void CloseQuickControlOnMouse(win::WPARAM message, const win::MOUSEHOOKSTRUCT* info) {
+    const bool client = message >= win::WM_LBUTTONDOWN && message <= win::WM_MOUSEWHEEL;
+    const bool nonClient = message >= win::WM_NCLBUTTONDOWN && message <= win::WM_NCMBUTTONDBLCLK;
+    const TxbQuickControlSeam& seam = GetQuickControlSeam();
+    if (!(client || nonClient) || !seam.Shown)
+        return;
+    TCustomxbBarControl* quick = seam.Shown();
+    auto* toolbar = quick ? dynamic_cast<TxbBarControl*>(quick->GetOwnerControl()) : nullptr;
+    if (!toolbar)
+        return;
+    auto* window = dynamic_cast<TCustomxbBarControl*>(vcl::TWinControl::FindControl(info->hwnd));
+    bool close = false;
+    if (window == toolbar)
+        close = message == win::WM_RBUTTONDOWN || !win::Contains(toolbar->GetMarkScreenRect(), info->pt);
+    else
+        close = !window || window->GetRootBarControl() != quick;
+    if (close)
+        toolbar->SetMarkState(0);
+}
+
 // Hands a redirected message to the bar window as a client message with the live buttons and keys.
 void SendRedirected(TCustomxbBarControl* bar, win::WPARAM message, const win::MOUSEHOOKSTRUCT* info) {
     win::UINT msg = win::UINT(message);
@@ -459,6 +482,10 @@ bool HandleMouse(int code, win::WPARAM message, win::MOUSEHOOKSTRUCT* info) {
         } else {
             swallow = true;
         }
+    }
+    if (code >= 0 && !GInMouseHook) {
+        vcl::TSetForScope inHook(GInMouseHook, true);
+        CloseQuickControlOnMouse(message, info);
     }
     if (swallow)
         return true;

@@ -37,6 +37,8 @@ TxbBarItemControl::~TxbBarItemControl() {
     TxbBarManager* manager = GetBarManager();
     if (manager && manager->GetCurrentItemControl() == this)
         manager->SetCurrentItemControl(nullptr);
+    if (manager && manager->GetSelectedItemControl() == this)
+        manager->ForgetSelectedItemControl();
     if (FLink && FLink->GetControl() == this)
         FLink->ForgetControl();
     if (WindowAlive() && FWindow->GetSelectedControl() == this && manager && !manager->IsDestroying() &&

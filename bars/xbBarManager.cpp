@@ -157,6 +157,31 @@ TxbBarManager::TxbBarManager(vcl::TComponent* owner) : vcl::TComponent(ResolveOw
 
 void TxbBarManager::UpdateHint(bool show, const std::string& text) { UpdateBarHint(this, show, text); }
 
+void TxbBarManager::SetSelectedItemControl(TxbBarItemControl* value) {
+    TxbBarItemControl* old = FSelectedItemControl;
+    if (value == old)
+        return;
+    if (IsCustomizing() && old) {
+        TCustomxbBarControl* oldRoot = old->GetWindow() ? old->GetWindow()->GetRootBarControl() : nullptr;
+        TCustomxbBarControl* newRoot = value && value->GetWindow() ? value->GetWindow()->GetRootBarControl() : nullptr;
+        // The selection went to another root window: the old one shows none any more (the old control stays
+        // the selected one until that is done, so the nested call leaves this one alone).
+        if (oldRoot && oldRoot != newRoot) {
+            const vcl::TAliveWatch valueAlive = value && value->GetWindow() ? value->GetWindow()->AliveWatch()
+                                                                           : vcl::TAliveWatch();
+            oldRoot->SetSelectedItemControl(nullptr);
+            if (value && !valueAlive.Alive())
+                value = nullptr;
+        }
+    }
+    FSelectedItemControl = value;
+    if (old && old != value && old->GetWindow() && !FDraggingInCustomize)
+        old->Repaint();
+    if (value)
+        if (const TxbQuickControlSeam& seam = GetQuickControlSeam(); seam.StartCloseTimer)
+            seam.StartCloseTimer();
+}
+
 TxbBarManager::~TxbBarManager() {
     Destroying();
     BarHintManagerDestroying(this);
@@ -164,6 +189,15 @@ TxbBarManager::~TxbBarManager() {
     while (!FPopupMenus.empty())
         FPopupMenus.back()->Free();
     FPopupMenuLinks.reset();
+    // Menu windows still open go while the manager is whole: their teardown asks it about customizing, its
+    // painter and its selection, which the component base (freeing what the manager owns) could no longer answer.
+    for (int32_t i = GetComponentCount() - 1; i >= 0; --i) {
+        if (i >= GetComponentCount())
+            continue;
+        auto* window = dynamic_cast<TCustomxbBarControl*>(GetComponent(i));
+        if (window && !window->IsToolbar())
+            window->Free();
+    }
     delete FLookAndFeel;
     FLookAndFeel = nullptr;
     FThemeNotificator.reset();

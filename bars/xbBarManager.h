@@ -303,9 +303,13 @@ public:
     std::vector<TxbBar*> TakePendingBars(const std::function<bool(TxbBar*)>& take);
     bool IsShowingPendingBars() const { return FShowingPendingBars; }
 
-    // While customizing: the selected item control (the customizing windows follow it).
+    // While customizing: the selected item control (the customizing windows follow it). A control in another
+    // root window than the old one takes the selection away from the old one's root window; an open
+    // quick-customization window starts its close timer.
     TxbBarItemControl* GetSelectedItemControl() const { return FSelectedItemControl; }
-    void SetSelectedItemControl(TxbBarItemControl* value) { FSelectedItemControl = value; }
+    void SetSelectedItemControl(TxbBarItemControl* value);
+    // A selected control on its way out is forgotten without any of the above.
+    void ForgetSelectedItemControl() { FSelectedItemControl = nullptr; }
     // The toolbar window in keyboard mode (the main menu bar's menu mode), null when none.
     TCustomxbBarControl* GetKeyboardModeBar() const { return FKeyboardModeBar; }
     void SetKeyboardModeBar(TCustomxbBarControl* value) { FKeyboardModeBar = value; }

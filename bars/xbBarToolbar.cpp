@@ -72,6 +72,8 @@ TxbQuickControlSeam& QuickControlSeam() {
 
 TxbQuickControlSeam SetQuickControlSeam(TxbQuickControlSeam seam) { return std::exchange(QuickControlSeam(), std::move(seam)); }
 
+const TxbQuickControlSeam& GetQuickControlSeam() { return QuickControlSeam(); }
+
 void TxbBarControl::ReleaseBar() {
     if (FBar && FBar->GetItemLinks())
         FBar->GetItemLinks()->BarControlGone(this);
@@ -799,7 +801,7 @@ void TxbBarControl::WndProc(vcl::TMessage& message) {
         if (me.Alive())
             MDIButtonMessage(message);
         return;
-    case win::WM_WINDOWPOSCHANGED:
+    case win::WM_WINDOWPOSCHANGED: {
         TCustomxbBarControl::WndProc(message);
         if (me.Alive() && !IsDockingChanging() && FBar &&
             !GetComponentState().Contains(vcl::csDestroying)) {
@@ -807,7 +809,17 @@ void TxbBarControl::WndProc(vcl::TMessage& message) {
             if (me.Alive())
                 StorePosition();
         }
+        // The open quick-customization window stays joined to the mark where it went.
+        const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(message.LParam);
+        const bool placed = pos && (pos->flags & (win::SWP_NOMOVE | win::SWP_NOSIZE)) != (win::SWP_NOMOVE | win::SWP_NOSIZE);
+        if (TCustomxbBarControl* quick = me.Alive() && placed ? GetQuickControl() : nullptr) {
+            quick->SetOwnerRect(GetMarkScreenRect());
+            quick->UpdateShadow(true);
+            if (auto* window = dynamic_cast<TxbBarControl*>(quick))
+                window->FrameChanged();
+        }
         return;
+    }
     case win::WM_SIZE:
         if (GetComponentState().Contains(vcl::csDestroying))
             return;

@@ -25,12 +25,16 @@ inline constexpr int32_t ToolbarHitMove = 2;
 inline constexpr int32_t ToolbarTopLimit = -15;
 
 // The quick-customization window of a toolbar's end mark, which the look-and-feel library makes: Open makes it
-// for a toolbar and pops it up beside the mark (null while none is installed).
+// for a toolbar and pops it up beside the mark; Shown answers the open one (null when none); StartCloseTimer
+// closes it shortly after the selection went elsewhere (null while none is installed).
 struct TxbQuickControlSeam {
     std::function<TCustomxbBarControl*(TxbBarControl* toolbar)> Open;
+    std::function<TCustomxbBarControl*()> Shown;
+    std::function<void()> StartCloseTimer;
 };
 // Installs the seam (an empty one takes it away); answers the one it replaces.
 TxbQuickControlSeam SetQuickControlSeam(TxbQuickControlSeam seam);
+const TxbQuickControlSeam& GetQuickControlSeam();
 
 class TxbBarControl : public TCustomxbBarControl {
 public:

@@ -35,20 +35,20 @@ void StopCloseTimer() {
     GCloseTimer = 0;
 }
 
-// The menu closes when the manager's selection went to a control outside it.
+// The menu closes when the manager's selection went to a control outside it (the selected control while
+// customizing, the hot or selected one otherwise).
 void CloseTimerProc(win::HWND, win::UINT, uintptr_t, win::DWORD) {
     StopCloseTimer();
     try {
         TxbBarQuickControl* quick = GQuickControl;
         TxbBarControl* toolbar = quick ? quick->GetToolbar() : nullptr;
         TxbBarManager* manager = quick ? quick->GetBarManager() : nullptr;
-        TxbBarItemControl* selected = manager ? manager->GetSelectedItemControl() : nullptr;
+        TxbBarItemControl* selected = !manager                 ? nullptr
+                                      : manager->IsCustomizing() ? manager->GetSelectedItemControl()
+                                                                 : manager->GetCurrentItemControl();
         if (!toolbar || !selected || !selected->GetWindow())
             return;
-        TCustomxbBarControl* root = selected->GetWindow();
-        while (TCustomxbBarControl* parent = root->GetLiveParentBarControl())
-            root = parent;
-        if (root != quick)
+        if (selected->GetWindow()->GetRootBarControl() != quick)
             toolbar->SetMarkState(0);
     } catch (...) {
     }
@@ -114,7 +114,7 @@ TxbBarQuickControl::TxbBarQuickControl(TxbBarManager* manager, TxbBarControl* to
     // frees the window, and the window frees its bar once.
     bar->GetItemLinks()->AdoptBarControl(this);
     if (toolbar)
-        FOwnerRect = toolbar->GetMarkScreenRect();
+        SetOwnerRect(toolbar->GetMarkScreenRect());
     vcl::TCustomForm* form = manager->GetOwnerForm();
     FSubItem = new TxbBarQuickSubItem(form);
     FSubItem->SetBarManager(manager);
@@ -165,13 +165,20 @@ TxbBarItemLink* TxbBarQuickControl::GetSourceLink(int32_t index) const {
     return index >= 0 && size_t(index) < FSources.size() ? FSources[size_t(index)] : nullptr;
 }
 
+vcl::TWinControl* TxbBarQuickControl::GetOwnerControl() { return GetToolbar(); }
+
+bool TxbBarQuickControl::TouchesOwnerRect() {
+    TxbBarControl* toolbar = GetToolbar();
+    return TxbBarControl::TouchesOwnerRect() || (toolbar && toolbar->GetQuickControl() == this);
+}
+
 win::HBRUSH TxbBarQuickControl::GetBackgroundBrush() {
     const TxbBarItemControlPainter* painter = GetPainter();
     return painter ? painter->GetQuickMenuBrush() : TxbBarControl::GetBackgroundBrush();
 }
 
 void TxbBarQuickControl::PopupAt(const win::TRect& ownerRect) {
-    FOwnerRect = ownerRect;
+    SetOwnerRect(ownerRect);
     TxbBarManager* manager = GetBarManager();
     TxbBarControl* toolbar = GetToolbar();
     win::TSize size = CalcSizeByWidth(dsNone, 0);
@@ -213,6 +220,18 @@ void TxbBarQuickControl::WndProc(vcl::TMessage& message) {
         if (message.Result != win::HTCLIENT)
             message.Result = win::HTBORDER;
         return;
+    case win::WM_NCPAINT: {
+        const vcl::TAliveWatch me = AliveWatch();
+        TxbBarControl::WndProc(message);
+        // The side touching the mark stays open toward it.
+        if (me.Alive() && HandleAllocated())
+            if (const TxbBarItemControlPainter* painter = GetPainter()) {
+                win::HDC dc = win::GetWindowDC(GetHandle());
+                painter->FillOwnerJoint(this, dc);
+                win::ReleaseDC(GetHandle(), dc);
+            }
+        return;
+    }
     case win::WM_RBUTTONDOWN:
         message.Result = win::DefWindowProc(GetHandle(), message.Msg, message.WParam, message.LParam);
         return;
@@ -356,14 +375,22 @@ void InstallQuickControl() {
     RegisterItemClass<TxbBarQuickSubItem, TxbBarSubItemControl>("TxbBarQuickSubItem", false);
     RegisterItemClass<TxbBarQuickCustItem, TxbBarQuickCustItemControl>("TxbBarQuickCustItem", false);
     RegisterItemClass<TxbBarQuickCustExtButton, TxbBarQuickCustExtButtonControl>("TxbBarQuickCustExtButton", false);
-    SetQuickControlSeam({[](TxbBarControl* toolbar) -> TCustomxbBarControl* {
+    TxbQuickControlSeam seam;
+    seam.Open = [](TxbBarControl* toolbar) -> TCustomxbBarControl* {
         TxbBarManager* manager = toolbar ? toolbar->GetBarManager() : nullptr;
         if (!manager)
             return nullptr;
         auto* quick = new TxbBarQuickControl(manager, toolbar);
         quick->PopupAt(quick->GetOwnerRect());
         return quick;
-    }});
+    };
+    seam.Shown = []() -> TCustomxbBarControl* {
+        return GQuickControl && GQuickControl->HandleAllocated() && win::IsWindowVisible(GQuickControl->GetHandle())
+                   ? GQuickControl
+                   : nullptr;
+    };
+    seam.StartCloseTimer = [] { TxbBarQuickControl::StartCloseTimer(); };
+    SetQuickControlSeam(std::move(seam));
 }
 
 void RemoveQuickControl() {

@@ -32,11 +32,12 @@ public:
     bool IsQuickControl() override { return true; }
     bool IsQuickCustomizingMenu() override { return true; }
     bars::TxbBarControl* GetToolbar() const { return FToolbarWatch ? FToolbar : nullptr; }
-    const win::TRect& GetOwnerRect() const { return FOwnerRect; }
     TxbBarQuickSubItem* GetSubItem() const { return FSubItem; }
     // The toolbar link each of the window's links copies (null for the last, the sub item's).
     bars::TxbBarItemLink* GetSourceLink(int32_t index) const;
     win::HBRUSH GetBackgroundBrush() override;
+    vcl::TWinControl* GetOwnerControl() override;
+    bool TouchesOwnerRect() override;
     void DeactivateAll() override;
 
 protected:
@@ -47,7 +48,6 @@ private:
 
     bars::TxbBarControl* FToolbar;
     vcl::TAliveWatch FToolbarWatch;
-    win::TRect FOwnerRect{};
     TxbBarQuickSubItem* FSubItem = nullptr;
     std::vector<bars::TxbBarItemLink*> FSources;
     // The window is going: it no longer resets the toolbar's mark (which would free it again).

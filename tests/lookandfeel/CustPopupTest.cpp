@@ -127,6 +127,27 @@ TEST_F(CustPopupTest, NoToolbarsPopupWithoutEntries) {
     EXPECT_EQ(GetActiveBarControl(), nullptr);
 }
 
+TEST_F(CustPopupTest, AManagerFreedWithItsToolbarsPopupOpenFreesThePopupWhileWhole) {
+    ShowFormOnOneMonitor();
+    TxbBar* bar = ButtonBar({"Open", "Save"});
+    bar->SetVisible(true);
+    TxbBarControl* window = bar->GetControl();
+    window->HandleNeeded();
+    DrainMessages();
+    const win::TPoint at = window->ClientToScreen(win::TPoint{30, 5});
+    FScreen.InjectMouse(win::MouseAction::Move, at);
+    FScreen.InjectMouse(win::MouseAction::RightDown, at);
+    FScreen.InjectMouse(win::MouseAction::RightUp, at);
+    DrainMessages();
+    auto* popup = dynamic_cast<TxbBarToolbarsPopup*>(GetActiveBarControl());
+    ASSERT_NE(popup, nullptr);
+    const vcl::TAliveWatch popupAlive = WatchBarControl(popup);
+    Manager->Free();
+    Manager = nullptr;
+    EXPECT_FALSE(popupAlive.Alive());
+    EXPECT_EQ(GetActiveBarControl(), nullptr);
+}
+
 TEST_F(CustPopupTest, ARightClickOnAToolbarOpensTheToolbarsPopupButNotWhileCustomizing) {
     ShowFormOnOneMonitor();
     TxbBar* bar = ButtonBar({"Open", "Save"});

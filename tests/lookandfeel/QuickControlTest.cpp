@@ -9,6 +9,7 @@
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBars.h"
 #include "lookandfeel/xbBarQuickControl.h"
+#include "platform/win/kernel/MulDiv.h"
 #include "platform/win/user/User.h"
 
 using namespace bars;
@@ -48,6 +49,19 @@ protected:
         bar->GetControl()->SetMarkState(2);
         DrainMessages();
         return GetQuickControl();
+    }
+    void Mouse(win::MouseAction action, const win::TPoint& screen) {
+        FScreen.InjectMouse(action, screen);
+        DrainMessages();
+    }
+    void Press(const win::TPoint& screen, bool right = false) {
+        Mouse(win::MouseAction::Move, screen);
+        Mouse(right ? win::MouseAction::RightDown : win::MouseAction::LeftDown, screen);
+        Mouse(right ? win::MouseAction::RightUp : win::MouseAction::LeftUp, screen);
+    }
+    static win::TPoint Centre(TxbBarItemControl* control) {
+        const win::TRect r = control->GetWindow()->GetItemScreenRect(control);
+        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
     // The sub-menu of "&Add or Remove Buttons", opened as a click on it opens it.
     TxbBarSubMenuControl* OpenSubMenu(TxbBarQuickControl* quick) {
@@ -219,6 +233,116 @@ TEST_F(QuickControlTest, ClosingTheMenuFreesItsBar) {
     EXPECT_EQ(Manager->GetBars()->GetCount(), 2);
     bar->GetControl()->SetMarkState(0);
     EXPECT_EQ(Manager->GetBars()->GetCount(), 1);
+}
+
+TEST_F(QuickControlTest, PointingAtAnotherToolbarsButtonClosesItWithin200ms) {
+    TxbBar* bar = ShownBar({"Open", "Save"});
+    TxbBar* other = ShownBar({"Play"});
+    other->SetDockingStyle(dsBottom);
+    DrainMessages();
+    TxbBarItemControl* play = other->GetItemLinks()->GetItem(0)->GetControl();
+    ASSERT_NE(play, nullptr);
+    TxbBarQuickControl* quick = Open(bar);
+    ASSERT_NE(quick, nullptr);
+    TxbBarItemControl* entry = quick->GetItemLinks()->GetItem(0)->GetControl();
+    // The pointer passes over the other toolbar and comes back into the menu in time: the menu stays.
+    Mouse(win::MouseAction::Move, Centre(play));
+    FClock.Advance(150);
+    Mouse(win::MouseAction::Move, Centre(entry));
+    FClock.Advance(100);
+    DrainMessages();
+    EXPECT_EQ(GetQuickControl(), quick);
+    // It stays on the other toolbar's button: the menu closes 200 ms later and the mark is reset.
+    Mouse(win::MouseAction::Move, Centre(play));
+    FClock.Advance(199);
+    DrainMessages();
+    EXPECT_EQ(GetQuickControl(), quick);
+    FClock.Advance(1);
+    DrainMessages();
+    EXPECT_EQ(GetQuickControl(), nullptr);
+    EXPECT_EQ(bar->GetControl()->GetMarkState(), 0);
+}
+
+TEST_F(QuickControlTest, APressOutsideTheMenuAndItsSubMenuClosesIt) {
+    TxbBar* bar = ShownBar({"Open", "Save", "Play"});
+    TxbBarControl* toolbar = bar->GetControl();
+    TxbBarQuickControl* quick = Open(bar);
+    ASSERT_NE(quick, nullptr);
+    TxbBarSubMenuControl* menu = OpenSubMenu(quick);
+    ASSERT_NE(menu, nullptr);
+    // A click on a check entry of the sub-menu hides its command and leaves both open.
+    TxbBarItemControl* first = quick->GetSubItem()->GetItemLinks()->GetItem(0)->GetControl();
+    Press(Centre(first));
+    EXPECT_FALSE(bar->GetItemLinks()->GetItem(0)->GetVisible());
+    EXPECT_EQ(GetQuickControl(), quick);
+    // A press on the form closes it.
+    win::TRect formRect{};
+    win::GetWindowRect(Form->GetHandle(), &formRect);
+    const win::TPoint onForm{formRect.Left + 100, formRect.Bottom - 40};
+    Press(onForm);
+    EXPECT_EQ(GetQuickControl(), nullptr);
+    EXPECT_EQ(toolbar->GetMarkState(), 0);
+    // A right press anywhere on its toolbar closes it, as does a press on the toolbar beside the mark.
+    TxbBarItemControl* save = bar->GetItemLinks()->GetItem(1)->GetControl();
+    const win::TRect saveRect = toolbar->GetItemScreenRect(save);
+    const win::TPoint onSave{saveRect.Left + 2, saveRect.Top + 2};
+    ASSERT_NE(Open(bar), nullptr);
+    Press(onSave, true);
+    EXPECT_EQ(GetQuickControl(), nullptr);
+    ASSERT_NE(Open(bar), nullptr);
+    Mouse(win::MouseAction::LeftDown, onSave);
+    EXPECT_EQ(GetQuickControl(), nullptr);
+    Mouse(win::MouseAction::LeftUp, onSave);
+    // Moving over the form closes nothing.
+    TxbBarQuickControl* again = Open(bar);
+    ASSERT_NE(again, nullptr);
+    Mouse(win::MouseAction::Move, onForm);
+    EXPECT_EQ(GetQuickControl(), again);
+    toolbar->SetMarkState(0);
+}
+
+TEST_F(QuickControlTest, TheMenuStaysJoinedToTheMarkOfAMovedToolbar) {
+    TxbBar* bar = ShownBar({"Open", "Save"});
+    bar->SetFloatLeft(200);
+    bar->SetFloatTop(150);
+    bar->SetDockingStyle(dsNone);
+    DrainMessages();
+    TxbBarControl* toolbar = bar->GetControl();
+    TxbBarQuickControl* quick = Open(bar);
+    ASSERT_NE(quick, nullptr);
+    const win::TRect before = toolbar->GetMarkScreenRect();
+    EXPECT_EQ(quick->GetOwnerRect(), before);
+    win::SetWindowPos(toolbar->GetHandle(), nullptr, 230, 170, 0, 0,
+                      win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
+    DrainMessages();
+    const win::TRect after = toolbar->GetMarkScreenRect();
+    EXPECT_EQ(after.Left - before.Left, 30);
+    EXPECT_EQ(quick->GetOwnerRect(), after);
+    toolbar->SetMarkState(0);
+}
+
+TEST_F(QuickControlTest, TheEdgeTouchingTheMarkIsFilledWithTheLightButtonFace) {
+    TxbBar* bar = ShownBar({"Open", "Save"});
+    TxbBarQuickControl* quick = Open(bar);
+    ASSERT_NE(quick, nullptr);
+    win::SendMessage(quick->GetHandle(), win::WM_NCPAINT, 1, 0);
+    DrainMessages();
+    // Button face, each channel raised by 16 % of what it lacks to 255.
+    const win::COLORREF face = win::GetSysColor(win::COLOR_BTNFACE);
+    auto lighter = [](int c) { return c + win::MulDiv(255 - c, 16, 100); };
+    const win::COLORREF light = win::RGB(lighter(win::GetRValue(face)), lighter(win::GetGValue(face)),
+                                         lighter(win::GetBValue(face)));
+    const win::TRect mark = bar->GetControl()->GetMarkScreenRect();
+    win::TRect r{};
+    win::GetWindowRect(quick->GetHandle(), &r);
+    ASSERT_EQ(r.Top, mark.Bottom);
+    // The top row where window and mark overlap, less a pixel at each end.
+    const int32_t left = std::max(r.Left, mark.Left) + 1, right = std::min(r.Right, mark.Right) - 1;
+    ASSERT_LT(left, right);
+    for (int32_t x = left; x < right; ++x)
+        EXPECT_EQ(FScreen.WindowPixel(quick->GetHandle(), x - r.Left, 0), light) << x;
+    EXPECT_NE(FScreen.WindowPixel(quick->GetHandle(), left - 1 - r.Left, 0), light);
+    bar->GetControl()->SetMarkState(0);
 }
 
 } // namespace
