@@ -11,6 +11,7 @@
 #include "bars/xbBarSubItem.h"
 #include "bars/xbBars.h"
 #include "bars/xbBarItem.h"
+#include "bars/xbBarItemControl.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbDockControl.h"
 #include "lookandfeel/lkClasses.h"

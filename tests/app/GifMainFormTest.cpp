@@ -9,6 +9,7 @@
 #include "app/NewGifWizard.h"
 #include "bars/xbBar.h"
 #include "bars/xbBarSubMenu.h"
+#include "lookandfeel/xbBarQuickControl.h"
 #include "controls/FcButton.h"
 #include "controls/FcComboBox.h"
 #include "controls/FcPageControl.h"
@@ -577,3 +578,66 @@ TEST_F(EditorTest, AfterTheOpenDialogTheFocusIsBackAndTheMenuKeysReachTheFlashEx
 }
 
 } // namespace
+
+TEST_F(EditorTest, TheToolbarsMarkMenuChecksHideItsCommandsAndResetBringsThemBack) {
+    bars::TxbBarManager* manager = Form->xbBarManager1;
+    bars::TxbBar* toolbar = nullptr;
+    for (int32_t i = 0; i < manager->GetBars()->GetCount(); ++i)
+        if (manager->GetBars()->GetItem(i)->GetCaption() == "Toolbar")
+            toolbar = manager->GetBars()->GetItem(i);
+    ASSERT_NE(toolbar, nullptr);
+    bars::TxbBarControl* window = toolbar->GetControl();
+    ASSERT_NE(window, nullptr);
+    // The mark's menu lists the commands the toolbar cuts off (here it wraps them onto a second row, so none),
+    // then "&Add or Remove Buttons".
+    std::vector<std::string> expected;
+    for (int32_t i = 0; i < toolbar->GetItemLinks()->GetVisibleItemCount(); ++i) {
+        bars::TxbBarItemLink* link = toolbar->GetItemLinks()->GetVisibleItem(i);
+        if (link->GetShownIndex() == -1 || (link->GetControl() && window->GetItemRect(link->GetControl()).IsEmpty()))
+            expected.push_back(link->GetCaption());
+    }
+    expected.push_back("&Add or Remove Buttons");
+    window->SetMarkState(2);
+    Pump();
+    lookandfeel::TxbBarQuickControl* quick = lookandfeel::GetQuickControl();
+    ASSERT_NE(quick, nullptr);
+    std::vector<std::string> captions;
+    for (int32_t i = 0; i < quick->GetItemLinks()->GetCount(); ++i)
+        captions.push_back(quick->GetItemLinks()->GetItem(i)->GetCaption());
+    EXPECT_EQ(captions, expected);
+    // Its sub-menu: unchecking "&Open..." hides Open at once.
+    bars::TxbBarItemLinks* links = quick->GetItemLinks();
+    bars::TxbBarItemControl* entry = links->GetItem(links->GetCount() - 1)->GetControl();
+    quick->EnterKeyboardMode(entry);
+    quick->SetKeyboardOpened(true);
+    entry->DropDown(true);
+    Pump();
+    bars::TxbBarItemLinks* checks = quick->GetSubItem()->GetItemLinks();
+    bars::TxbBarItemControl* open = nullptr;
+    bars::TxbBarItemControl* reset = nullptr;
+    for (int32_t i = 0; i < checks->GetCount(); ++i) {
+        bars::TxbBarItemControl* control = checks->GetItem(i)->GetControl();
+        ASSERT_NE(control, nullptr);
+        if (control->GetCaption() == "&Open...")
+            open = control;
+        if (control->GetCaption() == "&Reset Toolbar")
+            reset = control;
+    }
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(reset, nullptr);
+    bars::TxbBarItemLink* openLink = toolbar->GetItemLinks()->GetItem(1);
+    ASSERT_EQ(openLink->GetItem()->GetName(), "miOpen");
+    open->Click(false);
+    Pump();
+    EXPECT_FALSE(openLink->GetVisible());
+    // "&Reset Toolbar", confirmed with OK, brings it back.
+    AnswerWith("OK");
+    reset->Click(false);
+    Pump();
+    ASSERT_EQ(FBoxes.size(), 1u);
+    bars::TxbBarItemLink* again = toolbar->GetItemLinks()->GetItem(1);
+    EXPECT_EQ(again->GetItem()->GetName(), "miOpen");
+    EXPECT_TRUE(again->GetVisible());
+    if (lookandfeel::TxbBarQuickControl* still = lookandfeel::GetQuickControl())
+        still->GetToolbar()->SetMarkState(0);
+}
