@@ -52,6 +52,21 @@ protected:
         }
         return bar;
     }
+    // A shown toolbar of "Open" and "Save", right-clicked on its first button; answers the point clicked.
+    win::TPoint RightClickedToolbar(TxbBar*& bar) {
+        ShowFormOnOneMonitor();
+        bar = ButtonBar({"Open", "Save"});
+        bar->SetVisible(true);
+        TxbBarControl* window = bar->GetControl();
+        window->HandleNeeded();
+        DrainMessages();
+        const win::TPoint at = window->ClientToScreen(win::TPoint{30, 5});
+        FScreen.InjectMouse(win::MouseAction::Move, at);
+        FScreen.InjectMouse(win::MouseAction::RightDown, at);
+        FScreen.InjectMouse(win::MouseAction::RightUp, at);
+        DrainMessages();
+        return at;
+    }
     static std::vector<int32_t> Tags(TxbBarItemLinks* links) {
         std::vector<int32_t> tags;
         for (int32_t i = 0; i < links->GetCount(); ++i)
@@ -128,17 +143,8 @@ TEST_F(CustPopupTest, NoToolbarsPopupWithoutEntries) {
 }
 
 TEST_F(CustPopupTest, AManagerFreedWithItsToolbarsPopupOpenFreesThePopupWhileWhole) {
-    ShowFormOnOneMonitor();
-    TxbBar* bar = ButtonBar({"Open", "Save"});
-    bar->SetVisible(true);
-    TxbBarControl* window = bar->GetControl();
-    window->HandleNeeded();
-    DrainMessages();
-    const win::TPoint at = window->ClientToScreen(win::TPoint{30, 5});
-    FScreen.InjectMouse(win::MouseAction::Move, at);
-    FScreen.InjectMouse(win::MouseAction::RightDown, at);
-    FScreen.InjectMouse(win::MouseAction::RightUp, at);
-    DrainMessages();
+    TxbBar* bar = nullptr;
+    RightClickedToolbar(bar);
     auto* popup = dynamic_cast<TxbBarToolbarsPopup*>(GetActiveBarControl());
     ASSERT_NE(popup, nullptr);
     const vcl::TAliveWatch popupAlive = WatchBarControl(popup);
@@ -149,17 +155,9 @@ TEST_F(CustPopupTest, AManagerFreedWithItsToolbarsPopupOpenFreesThePopupWhileWho
 }
 
 TEST_F(CustPopupTest, ARightClickOnAToolbarOpensTheToolbarsPopupButNotWhileCustomizing) {
-    ShowFormOnOneMonitor();
-    TxbBar* bar = ButtonBar({"Open", "Save"});
-    bar->SetVisible(true);
+    TxbBar* bar = nullptr;
+    const win::TPoint at = RightClickedToolbar(bar);
     TxbBarControl* window = bar->GetControl();
-    window->HandleNeeded();
-    DrainMessages();
-    const win::TPoint at = window->ClientToScreen(win::TPoint{30, 5});
-    FScreen.InjectMouse(win::MouseAction::Move, at);
-    FScreen.InjectMouse(win::MouseAction::RightDown, at);
-    FScreen.InjectMouse(win::MouseAction::RightUp, at);
-    DrainMessages();
     EXPECT_NE(dynamic_cast<TxbBarToolbarsPopup*>(GetActiveBarControl()), nullptr);
     Manager->DeactivateBarControls();
     DrainMessages();

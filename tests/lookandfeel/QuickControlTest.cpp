@@ -265,11 +265,9 @@ TEST_F(QuickControlTest, PointingAtAnotherToolbarsButtonClosesItWithin200ms) {
 
 TEST_F(QuickControlTest, APressOutsideTheMenuAndItsSubMenuClosesIt) {
     TxbBar* bar = ShownBar({"Open", "Save", "Play"});
-    TxbBarControl* toolbar = bar->GetControl();
     TxbBarQuickControl* quick = Open(bar);
-    ASSERT_NE(quick, nullptr);
-    TxbBarSubMenuControl* menu = OpenSubMenu(quick);
-    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(quick && OpenSubMenu(quick));
+    TxbBarControl* toolbar = bar->GetControl();
     // A click on a check entry of the sub-menu hides its command and leaves both open.
     TxbBarItemControl* first = quick->GetSubItem()->GetItemLinks()->GetItem(0)->GetControl();
     Press(Centre(first));
