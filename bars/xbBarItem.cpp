@@ -390,6 +390,7 @@ void TxbBarItem::SetDescription(const std::string& value) {
 void TxbBarItem::SetName(const std::string& value) {
     vcl::TComponent::SetName(value);
     NotifyCustomizingForm(GetCustomizingFormSeam().UpdateCommandWidths);
+    NotifyCustomizingForm(GetCustomizingFormSeam().RefreshGroupItems);
 }
 
 void TxbBarItem::SetGlyph(vcl::TBitmap* value) { FGlyph->Assign(value); }

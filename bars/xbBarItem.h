@@ -67,7 +67,8 @@ public:
     ~TxbBarItem() override;
     void BeforeDestruction() override;
     void Loaded() override;
-    // Renamed, the item has the customizing form measure the all-commands columns again.
+    // Renamed, the item has the customizing form measure the all-commands columns again and list the group
+    // entries anew.
     void SetName(const std::string& value) override;
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
     void ReadState(vcl::TReader* reader) override;

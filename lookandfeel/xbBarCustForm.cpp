@@ -599,11 +599,17 @@ void TxbBarCustomizingForm::RefreshCommands() {
     FCommandsListBox->Invalidate();
     vcl::TSetForScope<bool> refreshing(FRefreshing, true);
     LCommandsClick(this);
+    UpdateCommandWidths();
 }
 
 void RefreshCustomizingFormCommands() {
     if (GCustomizingForm)
         GCustomizingForm->RefreshCommands();
+}
+
+void UpdateCustomizingFormCommandWidths() {
+    if (GCustomizingForm)
+        GCustomizingForm->UpdateCommandWidths();
 }
 
 void RefreshCustomizingFormItems() {
@@ -729,6 +735,7 @@ void InstallCustomizingFormSeam() {
     seam.RefreshStyle = &RefreshCustomizingFormStyle;
     seam.UpdateHelpButton = &UpdateCustomizingFormHelpButton;
     seam.RefreshCommands = &RefreshCustomizingFormCommands;
+    seam.UpdateCommandWidths = &UpdateCustomizingFormCommandWidths;
     seam.RefreshItems = &RefreshCustomizingFormItems;
     seam.UpdateOptions = &UpdateCustomizingFormOptions;
     seam.RemoveBar = &RemoveCustomizingFormBar;

@@ -39,8 +39,8 @@ public:
     bars::TxbBarManager* GetBarManager() const { return FBarManager; }
     TCheckListBox* GetBarsListBox() const { return FBarsListBox; }
     TCommandsListBox* GetCommandsListBox() const { return FCommandsListBox; }
-    // A command changed: the commands list repaints and its click runs again as a refresh. Nothing while the
-    // form refills itself.
+    // A command changed: the commands list repaints, its click runs again as a refresh and the all-commands
+    // columns are measured again. Nothing while the form refills itself.
     void RefreshCommands();
 
     // Layout fields.
@@ -225,6 +225,8 @@ void UpdateCustomizingFormHelpButton();
 void RemoveCustomizingFormBar(bars::TxbBar* bar);
 void UpdateCustomizingFormBar(bars::TxbBar* bar);
 void RefreshCustomizingFormCommands();
+// An item was renamed: the all-commands list measures its columns again.
+void UpdateCustomizingFormCommandWidths();
 void RefreshCustomizingFormItems();
 void UpdateCustomizingFormOptions();
 void RefreshCustomizingFormItemCategory(bars::TxbBarItem* item);

@@ -7,12 +7,14 @@
 #include "bars/xbBarButton.h"
 #include "bars/xbBars.h"
 #include "lookandfeel/xbBarCustForm.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/StringList.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/controls/CommCtrl.h"
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Metrics.h"
@@ -362,6 +364,14 @@ TEST_F(CustFormTest, AtDesignTimeAChangedCommandRefreshesTheCommandsPage) {
     EXPECT_EQ(form->DescriptionLabel->GetCaption(), "Opens an animation");
     open->SetCaption("&Open...");
     EXPECT_EQ(form->DescriptionLabel->GetCaption(), "Opens an animation");
+    // A new name widens the all-commands list to the widest name, caption and shortcut + 30.
+    open->SetName("xbOpenAnAnimationFromAFile");
+    ASSERT_EQ(form->LAllCommands->GetCount(), 1);
+    vcl::TBitmap probe;
+    probe.GetCanvas()->SetFont(form->LAllCommands->GetFont());
+    const int32_t extent = probe.GetCanvas()->TextWidth("xbOpenAnAnimationFromAFile") +
+                           probe.GetCanvas()->TextWidth("&Open...") + 30;
+    EXPECT_EQ(win::SendMessage(form->LAllCommands->GetHandle(), win::LB_GETHORIZONTALEXTENT, 0, 0), extent);
     ShowCustomizingForm(manager, false);
     delete designForm;
 }
