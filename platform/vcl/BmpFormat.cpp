@@ -91,6 +91,45 @@ bool BmpMaskContiguous(uint32_t m) {
     return (v & (v + 1)) == 0;
 }
 
+// The stored rows of uncompressed pixels, first to last: where they lie in the held bytes, or read from a
+// stream in blocks of whole rows (one row, or as many as fit in 64 KB), so that reading a file holds no
+// more of its pixels than a block and narrow pictures do not cost a read a row.
+class BmpStoredRows {
+public:
+    BmpStoredRows(const uint8_t* held, TStream* stream, size_t rowBytes, int32_t rows)
+        : FHeld(held), FStream(stream), FRowBytes(rowBytes), FRowsLeft(size_t(rows)) {
+        if (FStream) {
+            FBlockRows = std::clamp<size_t>((size_t(1) << 16) / std::max<size_t>(rowBytes, 1), 1, FRowsLeft);
+            FBuffer.resize(FBlockRows * rowBytes);
+        }
+    }
+    const uint8_t* Next() {
+        if (!FStream) {
+            const uint8_t* row = FHeld;
+            FHeld += FRowBytes;
+            return row;
+        }
+        if (FNext == FFilled) {
+            size_t count = std::min(FBlockRows, FRowsLeft);
+            FStream->ReadBuffer(FBuffer.data(), int32_t(count * FRowBytes));
+            FRowsLeft -= count;
+            FFilled = count;
+            FNext = 0;
+        }
+        return FBuffer.data() + FNext++ * FRowBytes;
+    }
+
+private:
+    const uint8_t* FHeld;
+    TStream* FStream;
+    size_t FRowBytes;
+    size_t FRowsLeft;
+    size_t FBlockRows = 0;
+    size_t FFilled = 0;
+    size_t FNext = 0;
+    std::vector<uint8_t> FBuffer;
+};
+
 } // namespace
 
 bool BmpRleDataCanFill(int64_t width, int64_t height, int64_t dataBytes) {
@@ -107,6 +146,7 @@ TBmpReader TBmpReader::FromFile(const uint8_t* data, size_t size) {
     TBmpReader r;
     r.FData = data;
     r.FSize = size;
+    r.FHeld = size;
     if (size < BmpFileHeaderSize + 4)
         BmpInvalid("the file is too short");
     if (data[0] != 'B' || data[1] != 'M')
@@ -119,6 +159,7 @@ TBmpReader TBmpReader::FromPackedDib(const uint8_t* data, size_t size) {
     TBmpReader r;
     r.FData = data;
     r.FSize = size;
+    r.FHeld = size;
     r.Parse(0, false, 0);
     return r;
 }
@@ -308,6 +349,8 @@ void TBmpReader::Parse(size_t headerStart, bool haveFileHeader, uint32_t offBits
         int64_t count = std::min(paletteCount, fit);
         if (count == 0)
             BmpInvalid("the colour table is missing");
+        if (paletteStart + size_t(count) * entrySize > FHeld)
+            BmpInvalid("the colour table is truncated");
         f.Colors.resize(size_t(count));
         for (int64_t i = 0; i < count; ++i) {
             const uint8_t* e = d + paletteStart + size_t(i) * entrySize;
@@ -354,6 +397,8 @@ bool DibAlphaUsed(const TDibFormat& format, const uint8_t* bits) {
 }
 
 void TBmpReader::Decode(uint8_t* dest) const {
+    if (FStream)
+        FStream->SetPosition(FStreamStart + int64_t(FPixelOffset));
     switch (FCoding) {
     case TPixelCoding::Plain:
         DecodePlain(dest);
@@ -367,15 +412,17 @@ void TBmpReader::Decode(uint8_t* dest) const {
         DecodeFields(dest);
         break;
     }
+    if (FStream)
+        FStream->SetPosition(FStreamStart + int64_t(DataEnd()));
 }
 
 void TBmpReader::DecodePlain(uint8_t* dest) const {
     const int32_t h = FFormat.Height;
     const size_t rowBytes = size_t(FFormat.RowBytes());
-    const uint8_t* src = FData + FPixelOffset;
+    BmpStoredRows rows(FData + FPixelOffset, FStream, rowBytes, h);
     for (int32_t r = 0; r < h; ++r) {
         int32_t destRow = FTopDown ? h - 1 - r : r;
-        std::memcpy(dest + size_t(destRow) * rowBytes, src + size_t(r) * rowBytes, rowBytes);
+        std::memcpy(dest + size_t(destRow) * rowBytes, rows.Next(), rowBytes);
     }
 }
 
@@ -384,9 +431,9 @@ void TBmpReader::DecodeFields(uint8_t* dest) const {
     const size_t destRowBytes = size_t(FFormat.RowBytes());
     const size_t srcRowBytes = size_t(((int64_t(w) * FStoredBits + 31) / 32) * 4);
     const BmpChannel red(FMasks[0]), green(FMasks[1]), blue(FMasks[2]), alpha(FMasks[3]);
-    const uint8_t* src = FData + FPixelOffset;
+    BmpStoredRows rows(FData + FPixelOffset, FStream, srcRowBytes, h);
     for (int32_t r = 0; r < h; ++r) {
-        const uint8_t* s = src + size_t(r) * srcRowBytes;
+        const uint8_t* s = rows.Next();
         uint8_t* o = dest + size_t(FTopDown ? h - 1 - r : r) * destRowBytes;
         for (int32_t x = 0; x < w; ++x, o += 4) {
             uint32_t px = FStoredBits == 16 ? BmpU16(s + 2 * size_t(x)) : BmpU32(s + 4 * size_t(x));
@@ -492,27 +539,26 @@ TBmpReader ReadBmpHeader(TStream* stream, std::vector<uint8_t>& storage) {
     uint32_t headerSize = BmpU32(storage.data() + 14);
     uint8_t compression = headerSize > 16 && storage.size() >= 34 ? storage[30] : 0;
 
-    // Compressed data is never longer than its picture; a bound keeps a huge stream from being read whole.
-    int64_t total = std::min<int64_t>(remaining, 2 * BmpMaxImageBytes);
     if (compression != BmpRle4 && compression != BmpRle8 && first < size_t(remaining)) {
-        // Uncompressed: exactly the rows the header asks for, so that data after the image stays unread.
-        int64_t w = 0, hgt = 0, bits = 0;
-        if (headerSize == BmpCoreHeaderSize && storage.size() >= 26) {
-            w = BmpU16(storage.data() + 18), hgt = BmpU16(storage.data() + 20),
-            bits = BmpU16(storage.data() + 24);
-        } else if (storage.size() >= 30) {
-            w = int32_t(BmpU32(storage.data() + 18)), hgt = int32_t(BmpU32(storage.data() + 22));
-            bits = BmpU16(storage.data() + 28);
-        }
-        hgt = hgt < 0 ? -hgt : hgt;
-        if (w > 0 && hgt > 0 && bits > 0 && w * hgt <= BmpMaxPixels) {
-            // Without an offset the colour table's length is unknown here: take the rest of the stream.
-            if (offBits != 0) {
-                int64_t need = int64_t(offBits) + ((w * bits + 31) / 32) * 4 * hgt;
-                total = std::min(remaining, std::max<int64_t>(need, first));
-            }
+        // Uncompressed: the bytes held cover the largest header, its masks and a full colour table; the
+        // rows stay in the stream until they are decoded, and data after the image stays unread.
+        TBmpReader reader;
+        reader.FData = storage.data();
+        reader.FSize = size_t(remaining);
+        reader.FHeld = storage.size();
+        reader.FStream = stream;
+        reader.FStreamStart = start;
+        reader.Parse(BmpFileHeaderSize, true, offBits);
+        if (reader.FCoding != TBmpReader::TPixelCoding::Rle4 &&
+            reader.FCoding != TBmpReader::TPixelCoding::Rle8) {
+            stream->SetPosition(start + int64_t(reader.DataEnd()));
+            return reader;
         }
     }
+
+    // Run-length data, or a stream no longer than the headers: read whole. Compressed data is never
+    // longer than its picture; a bound keeps a huge stream from being read whole.
+    int64_t total = std::min<int64_t>(remaining, 2 * BmpMaxImageBytes);
     storage.resize(size_t(total));
     int64_t done = int64_t(first);
     while (done < total) {

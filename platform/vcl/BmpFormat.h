@@ -81,6 +81,8 @@ public:
     // Where the image's data ends, counted from the start of the buffer.
     size_t DataEnd() const { return FPixelOffset + FPixelBytes; }
 
+    friend TBmpReader ReadBmpHeader(TStream* stream, std::vector<uint8_t>& storage);
+
 private:
     enum class TPixelCoding { Plain, Rle8, Rle4, Fields16, Fields32 };
     void Parse(size_t headerStart, bool haveFileHeader, uint32_t offBits);
@@ -89,7 +91,12 @@ private:
     void DecodeFields(uint8_t* dest) const;
 
     const uint8_t* FData = nullptr;
+    // The length of the file, and how much of it FData holds: all of it, or (when FStream is set) the
+    // headers, masks and colour table, the uncompressed rows being read from FStream as they are decoded.
     size_t FSize = 0;
+    size_t FHeld = 0;
+    TStream* FStream = nullptr;
+    int64_t FStreamStart = 0; // where the file starts in FStream
     size_t FPixelOffset = 0;
     size_t FPixelBytes = 0;
     bool FTopDown = false;
@@ -105,8 +112,11 @@ bool DibAlphaUsed(const TDibFormat& format, const uint8_t* bits);
 
 // Reads one BMP file from the stream's position and leaves the position after it.
 TDibImage ReadBmp(TStream* stream);
-// Reads the header of a BMP file from the stream's position; the pixels are not decoded. The reader
-// points into storage, or into the memory of a memory stream, which must outlive it.
+// Reads the header of a BMP file from the stream's position and leaves the position after the file; the
+// pixels are not decoded. The reader points into storage, or into the memory of a memory stream, which
+// must outlive it. Uncompressed pixels of other streams are not held: decoding reads them from the stream
+// a block of rows at a time (and leaves the position after the file again), so the stream must outlive
+// the reader too.
 TBmpReader ReadBmpHeader(TStream* stream, std::vector<uint8_t>& storage);
 
 // Writes a BMP file with a 40-byte info header in the image's own depth: a colour table for 8 bits or

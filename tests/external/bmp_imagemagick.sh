@@ -3,9 +3,11 @@
 # BMP layout they offer (header versions, 1 to 32 bits, RLE8, bit fields); tools/picdump must give the same
 # RGBA pixels as `convert FILE -depth 8 RGBA:-` for each file.
 # Usage: bmp_imagemagick.sh BUILD_DIR [PART]: the part is a share of the corpus (all of it without one): the
-# older headers (BMP2, BMP3), the version 5 header with its bit-field subtypes, ffmpeg's files.
+# older headers (BMP2, BMP3), the version 5 header with its bit-field subtypes, ffmpeg's files, and files
+# written here by Python in every uncompressed depth, bottom-up and top-down (ImageMagick writes bottom-up
+# only), large enough that the reader takes their rows from the file as it decodes them.
 # Exits 77 when a tool is missing.
-# Parts: bmp3 bmp5 ffmpeg
+# Parts: bmp3 bmp5 ffmpeg python
 # Budget: 120 s
 set -u
 
@@ -64,6 +66,43 @@ if wanted ffmpeg && ((have_ffmpeg)); then
             echo "note: ffmpeg could not make $fmt"
         fi
     done
+fi
+
+if wanted python; then
+    # Pixel bytes are a pattern, so every bit of every row matters; colour tables are distinct colours.
+    python3 - <<'EOF' && made+=(py-*.bmp)
+import struct
+W, H = 301, 41
+def write(name, bits, top_down, masks=None, header=40, colours=0):
+    row = (W * bits + 31) // 32 * 4
+    pixels = bytearray((x * 7 + y * 13 + (x * y >> 3)) & 255 for y in range(H) for x in range(row))
+    if bits == 32 and not masks:
+        pixels[3::4] = bytes([255]) * (len(pixels) // 4) # the unused byte, which ImageMagick takes for alpha
+    palette = b''.join(struct.pack('<BBBB', i * 37 & 255, i * 91 & 255, i * 53 & 255, 0) for i in range(colours))
+    extra = b''
+    compression = 3 if masks else 0
+    if masks and header == 40:
+        extra = b''.join(struct.pack('<I', m) for m in masks)
+    info = struct.pack('<IiiHHIIiiII', header, W, -H if top_down else H, 1, bits, compression, len(pixels),
+                       2835, 2835, colours, 0)
+    if header > 40:
+        info += b''.join(struct.pack('<I', m) for m in (masks + [0] * 4)[:4])
+        info += b'BGRs' + bytes(header - len(info) - 4)
+    off = 14 + len(info) + len(extra) + len(palette)
+    with open(name, 'wb') as f:
+        f.write(b'BM' + struct.pack('<IHHI', off + len(pixels), 0, 0, off) + info + extra + palette + pixels)
+for top_down in (False, True):
+    o = 'td' if top_down else 'bu'
+    write(f'py-{o}-1.bmp', 1, top_down, colours=2)
+    write(f'py-{o}-4.bmp', 4, top_down, colours=16)
+    write(f'py-{o}-8.bmp', 8, top_down, colours=256)
+    write(f'py-{o}-16.bmp', 16, top_down)
+    write(f'py-{o}-16-565.bmp', 16, top_down, masks=[0xF800, 0x07E0, 0x001F])
+    write(f'py-{o}-24.bmp', 24, top_down)
+    write(f'py-{o}-32.bmp', 32, top_down)
+    write(f'py-{o}-32-fields.bmp', 32, top_down, masks=[0xFF0000, 0xFF00, 0xFF])
+    write(f'py-{o}-32-v5-alpha.bmp', 32, top_down, masks=[0xFF0000, 0xFF00, 0xFF, 0xFF000000], header=124)
+EOF
 fi
 
 # picdump reads every file in one process (tests/external/lib/batch.sh).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -85,6 +86,49 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
 TDibImage Decode(const std::vector<uint8_t>& bytes) {
     TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
     return ReadBmp(&stream);
+}
+
+// A stream over bytes that is not a memory stream, as a file is: the reader reads uncompressed rows from
+// it as it decodes them. It remembers the largest read.
+class PlainStream : public TStream {
+public:
+    explicit PlainStream(const std::vector<uint8_t>& bytes) : FBytes(bytes) {}
+    int32_t Read(void* buffer, int32_t count) override {
+        int64_t n = std::clamp<int64_t>(int64_t(FBytes.size()) - FPosition, 0, count);
+        std::memcpy(buffer, FBytes.data() + FPosition, size_t(n));
+        FPosition += n;
+        LargestRead = std::max<int64_t>(LargestRead, n);
+        return int32_t(n);
+    }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        FPosition = (origin == soBeginning ? 0
+                     : origin == soCurrent ? FPosition
+                                           : int64_t(FBytes.size())) +
+                    offset;
+        return FPosition;
+    }
+    int64_t LargestRead = 0;
+
+private:
+    const std::vector<uint8_t>& FBytes;
+    int64_t FPosition = 0;
+};
+
+// Decodes bytes from a memory stream, and again from a plain stream with data after the image (so that
+// the stream is longer than the headers and the rows are read from it): both give the same pixels, and the
+// plain stream is left right after the image.
+TDibImage DecodeBothWays(const std::vector<uint8_t>& bytes) {
+    TDibImage image = Decode(bytes);
+    std::vector<uint8_t> tailed = bytes;
+    tailed.resize(bytes.size() + 4096, 0xEE);
+    PlainStream stream(tailed);
+    TDibImage streamed = ReadBmp(&stream);
+    EXPECT_EQ(stream.GetPosition(), int64_t(bytes.size()));
+    EXPECT_EQ(streamed.Format.BitCount, image.Format.BitCount);
+    EXPECT_EQ(streamed.Format.HasAlpha, image.Format.HasAlpha);
+    EXPECT_EQ(streamed.Bits, image.Bits);
+    return image;
 }
 
 // The picture as rows of 0x00RRGGBB from the top.
@@ -231,7 +275,7 @@ TEST(BmpReader, DepthsAndRowOrders) {
             s.ClrUsed = uint32_t(c.Palette.size());
             s.Height = topDown ? -2 : 2;
             s.Pixels = Rows(c.TopRows, topDown);
-            TDibImage image = Decode(MakeBmp(s));
+            TDibImage image = DecodeBothWays(MakeBmp(s));
             EXPECT_EQ(image.Format.BitCount, c.DecodedBits);
             EXPECT_EQ(image.Format.Height, 2);
             EXPECT_EQ(Colors(image), expectedFor(c));
@@ -470,6 +514,52 @@ TEST(BmpReader, LeavesTheStreamAfterTheImage) {
         EXPECT_EQ(in.GetPosition(), int64_t(size));
     }
     std::filesystem::remove(path);
+}
+
+TEST(BmpReader, StreamsLargePicturesInBlocksOfRows) {
+    // 24 bits: 1000-byte rows, 65 to a 64 KB block, so 200 rows end in a part block; 32-bit fields: one
+    // 70,000-byte row a read.
+    struct Case {
+        uint16_t Bits;
+        int32_t Width;
+        uint32_t Compression;
+        std::vector<uint32_t> Masks;
+    };
+    for (const Case& c : {Case{24, 333, 0, {}}, Case{32, 17500, 3, {0xFF00, 0xFF0000, 0xFF000000}}}) {
+        for (bool topDown : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.Bits) + (topDown ? " bits top-down" : " bits bottom-up"));
+            BmpSpec s;
+            s.Bits = c.Bits;
+            s.Width = c.Width;
+            s.Height = topDown ? -200 : 200;
+            s.Compression = c.Compression;
+            s.Masks = c.Masks;
+            const size_t rowBytes = size_t((c.Width * c.Bits + 31) / 32 * 4);
+            s.Pixels.resize(rowBytes * 200);
+            for (size_t i = 0; i < s.Pixels.size(); ++i)
+                s.Pixels[i] = uint8_t(i * 7 + i / rowBytes);
+            std::vector<uint8_t> bytes = MakeBmp(s);
+            TDibImage image = DecodeBothWays(bytes);
+            // Pixel (x, y from the top) against the stored bytes, both ways round.
+            for (int32_t y : {0, 64, 65, 199})
+                for (int32_t x : {0, c.Width - 1}) {
+                    const uint8_t* p =
+                        s.Pixels.data() + size_t(topDown ? y : 199 - y) * rowBytes + size_t(x) * (c.Bits / 8);
+                    uint32_t stored = c.Bits == 24 ? uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]
+                                                   : uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+                    EXPECT_EQ(DibPixelColor(image.Format, image.TopRow(y), x), stored) << x << "," << y;
+                }
+            PlainStream stream(bytes);
+            ReadBmp(&stream);
+            EXPECT_LE(stream.LargestRead, std::max<int64_t>(65536, int64_t(rowBytes)));
+
+            // Cut short: refused as from memory.
+            bytes.pop_back();
+            PlainStream cut(bytes);
+            EXPECT_THROW(ReadBmp(&cut), EInvalidGraphic);
+            EXPECT_THROW(Decode(bytes), EInvalidGraphic);
+        }
+    }
 }
 
 TEST(BmpWriter, RoundTripsEveryDepth) {
