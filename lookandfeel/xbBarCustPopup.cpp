@@ -162,6 +162,9 @@ TxbBarCustomizingPopup::TxbBarCustomizingPopup(TxbBarManager* manager, TxbBarIte
     GPopupLinks = itemLinks;
     GPopupLink = itemLink;
     SetAnimate(false);
+    // A handler failing while the entries are added or shown (OnItemLinkAdd, OnShowCustomizingPopup) leaves
+    // neither the globals nor the links behind: the window goes with the failed construction, once.
+    vcl::ScopeExit release([this]() noexcept { ReleaseEntries(); });
 
     const bool design = manager->GetDesigning();
     const bool onToolbar = itemLinks && itemLinks->GetBarControl();
@@ -184,9 +187,12 @@ TxbBarCustomizingPopup::TxbBarCustomizingPopup(TxbBarManager* manager, TxbBarIte
     for (int32_t tag : tags)
         AddCommandItem(tag);
     manager->DoShowCustomizingPopup(FLinks.get());
+    release.Dismiss();
 }
 
-TxbBarCustomizingPopup::~TxbBarCustomizingPopup() {
+TxbBarCustomizingPopup::~TxbBarCustomizingPopup() { ReleaseEntries(); }
+
+void TxbBarCustomizingPopup::ReleaseEntries() noexcept {
     FreeOwnLinks(this, FLinks);
     if (GPopup == this) {
         GPopup = nullptr;

@@ -72,6 +72,8 @@ private:
     bars::TxbBarItem* AddEntry(int32_t tag, bars::TxbBarItem* item);
     void AddCommandItem(int32_t tag);
     void NameChanged(bars::TxbBarEdit* edit);
+    // Frees the entries' links and, for the open popup, forgets it and what it was opened for.
+    void ReleaseEntries() noexcept;
 
     std::unique_ptr<bars::TxbBarItemLinks> FLinks;
     int32_t FDesignEntryCount = 0;

@@ -154,6 +154,23 @@ TEST_F(CustPopupTest, AManagerFreedWithItsToolbarsPopupOpenFreesThePopupWhileWho
     EXPECT_EQ(GetActiveBarControl(), nullptr);
 }
 
+TEST_F(CustPopupTest, AHandlerFailingWhileThePopupIsBuiltLeavesNoPopupBehind) {
+    ShowFormOnOneMonitor();
+    TxbBar* bar = ButtonBar({"Open", "Save"});
+    bar->SetVisible(true);
+    DrainMessages();
+    Manager->SetCustomizing(true);
+    Manager->OnShowCustomizingPopup = [](vcl::TObject*, TxbBarItemLinks*) { throw vcl::Exception("refused"); };
+    EXPECT_THROW(OpenFor(bar, 0), vcl::Exception);
+    EXPECT_EQ(GetCustomizingPopup(), nullptr);
+    EXPECT_EQ(GetCustomizingPopupLink(), nullptr);
+    Manager->OnShowCustomizingPopup = nullptr;
+    ASSERT_NE(OpenFor(bar, 0), nullptr);
+    Manager->DeactivateBarControls();
+    DrainMessages();
+    Manager->SetCustomizing(false);
+}
+
 TEST_F(CustPopupTest, ARightClickOnAToolbarOpensTheToolbarsPopupButNotWhileCustomizing) {
     TxbBar* bar = nullptr;
     const win::TPoint at = RightClickedToolbar(bar);
