@@ -6,6 +6,9 @@
 # - A click on "Frames" closes the popup and hides the floating toolbar "Frames" (its window is no longer
 #   viewable).
 # - A right click on the docked toolbar opens the popup at the pointer as well; Escape closes it.
+# - With a form 260 pixels wide the docked toolbar is cut off: a click on its end mark opens a popup whose top
+#   edge is the mark's bottom and right edge the mark's right, listing the commands the toolbar has no room for
+#   (those the demo printed without a rectangle) and "&Add or Remove Buttons"; a click on the form closes it.
 # $1 is the build folder.
 # Budget: 40 s
 set -u
@@ -56,4 +59,29 @@ read -r popup geometry ux uy < <(new_popup "$before") || barsdemo_fail "a right 
 xdotool key Escape
 gone "$popup" || barsdemo_fail "Escape left the toolbars popup open"
 echo "right click on the toolbar: popup $popup at the pointer; Escape closed it"
+
+# A narrow form cuts the docked toolbar off at its end mark.
+barsdemo_stop
+barsdemo_start --width 260
+barsdemo_find_form
+read -r cx cy cw ch < <(barsdemo_rect window form "$OUT")
+read -r mx my mw mh < <(barsdemo_rect mark docked "$OUT")
+[ -n "${mw:-}" ] || barsdemo_fail "the demo printed no end mark of the docked toolbar"
+cut=$(sed -n 's/^button \(mi[A-Za-z]*\) -\?[0-9]*,-\?[0-9]* 0x0$/\1/p' "$OUT" | paste -sd '|')
+[ -n "$cut" ] || barsdemo_fail "at 260 pixels the docked toolbar shows every command"
+before=$(popups)
+xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
+read -r quick geometry ux uy < <(new_popup "$before") || barsdemo_fail "a click on the end mark showed no popup"
+qw=${geometry%x*}
+[ "$uy" -eq $((my + mh)) ] && [ $((ux + qw)) -eq $((mx + mw)) ] ||
+    barsdemo_fail "the quick menu $geometry+$ux+$uy is not below the mark $mw x $mh+$mx+$my, right-aligned"
+barsdemo_wait_line '^entry quick/&Add or Remove Buttons ' || barsdemo_fail "the demo reported no quick menu"
+entries=$(sed -n 's|^entry quick/\(.*\) -\?[0-9]*,-\?[0-9]* [0-9]*x[0-9]*$|\1|p' "$OUT" | paste -sd '|')
+[ "$entries" = "$cut|&Add or Remove Buttons" ] || barsdemo_fail "the quick menu lists $entries, the toolbar cuts off $cut"
+echo "end mark: popup $quick ($geometry+$ux+$uy) below the mark, entries $entries"
+
+# A press on the form outside it closes it.
+xdotool mousemove $((cx + 20)) $((cy + ch - 20)) click 1
+gone "$quick" || barsdemo_fail "a click on the form left the quick menu open"
+echo "a click on the form closed the quick menu"
 echo "PASS"

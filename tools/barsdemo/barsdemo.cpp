@@ -21,7 +21,11 @@
 //   menu NAME X,Y WxH
 //   entry NAME/ITEM X,Y WxH                        (each shown entry of that menu)
 //   closed NAME
-// (the toolbars popup of a right click on a dock or toolbar is named "toolbars", its entries by caption)
+// (the toolbars popup of a right click on a dock or toolbar is named "toolbars", its entries by caption; the
+// menu of a toolbar's end mark is named "quick", its sub-menu "&Add or Remove Buttons" "buttons", whose check
+// entries are named after the commands they stand for)
+// and, with --bounds, the end mark of each docked toolbar that has one:
+//   mark NAME X,Y WxH                              (NAME as in the window lines)
 // With --render FILE.bmp it shows the same form on the headless screen instead (the size of --screen, its
 // work area the whole screen, the colour scheme LOOMWICK_THEME names, as on the desktop; with --menu NAME the
 // menu bar's entry NAME opened by its Alt key, as a user would; with --drop COMBO that combo's list open below
@@ -29,7 +33,8 @@
 // button and open menu entry with the colour the render has there:
 //   point NAME X,Y R,G,B                           (NAME as in the button and entry lines)
 // writes the whole screen as a 24-bit BMP file and ends.
-// Options: --screen WxH (default 1024x768), --style standard|enhanced|flat|xp|office11 (the manager's style,
+// Options: --width N (the form's client width, so that a toolbar too long for it is cut off at its end mark),
+// --screen WxH (default 1024x768), --style standard|enhanced|flat|xp|office11 (the manager's style,
 // so the painter family the bars draw with), --seconds N (the desktop run ends after N seconds), --pointer X,Y
 // (the render's pointer, where a desktop check parks its own; default the screen's bottom-right pixel),
 // --store ini FILE or --store registry PATH (the bar layout is read from there when the form is made and
@@ -51,15 +56,17 @@
 //   category NAME X,Y WxH                          (each line of the categories list)
 //   command CAPTION X,Y WxH                        (each command line of the selected category)
 // Closing the customizing form ends the program, which then prints each bar with its visibility and the items
-// of its links:
+// of its links, and the items of its hidden links; a desktop run with --bounds prints them too when it ends:
 //   bar CAPTION visible|hidden ITEM ITEM ...
-// Used by tests/external/bars_toolbar.sh, tests/external/bars_menus.sh, tests/external/bars_mdi.sh and
-// tests/external/bars_customize.sh.
+//   hiddenlinks CAPTION ITEM ...
+// Used by tests/external/bars_toolbar.sh, tests/external/bars_menus.sh, tests/external/bars_mdi.sh,
+// tests/external/bars_customize.sh and tests/external/bars_quickmenu.sh.
 #include "bars/xbBar.h"
 #include "bars/xbBarMdi.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubMenu.h"
 #include "lookandfeel/xbBarCustPopup.h"
+#include "lookandfeel/xbBarQuickControl.h"
 #include "lookandfeel/lkStartup.h"
 #include "lookandfeel/xbBarCustForm.h"
 #include "platform/vcl/ComCtrls.h"
@@ -165,6 +172,11 @@ public:
     };
     // A link's item name; an entry a list item made is named after the list and its entry's index.
     static std::string ItemName(bars::TxbBarItemLink* link) {
+        // A check entry of the end mark's sub-menu stands for a command of the toolbar.
+        if (auto* check = dynamic_cast<lookandfeel::TxbBarQuickCustItem*>(link->GetItem())) {
+            bars::TxbBarItemLink* represented = check->GetRepresented(link);
+            return represented && represented->GetItem() ? represented->GetItem()->GetName() : "?";
+        }
         bars::TxbBarItem* real = link->GetRealLink()->GetItem();
         if (link->GetItem()->GetName().empty() && real && real != link->GetItem())
             return real->GetName() + "." + std::to_string(link->GetItem()->GetTag());
@@ -203,6 +215,14 @@ public:
         Say("window edits " + RectText(BarWindowRect(Edits())));
         for (const Shown& s : Buttons())
             Say("button " + s.Name + " " + RectText(s.Screen));
+        const std::pair<const char*, bars::TxbBar*> docked[] = {{"docked", Docked()}, {"edits", Edits()}};
+        for (const auto& [name, bar] : docked) {
+            bars::TxbBarControl* control = bar ? bar->GetControl() : nullptr;
+            if (!control || !control->HandleAllocated())
+                continue;
+            if (const TRect mark = control->GetMarkScreenRect(); !mark.IsEmpty())
+                Say(std::string("mark ") + name + " " + RectText(mark));
+        }
     }
 
     // The open menus of the active chain, outermost first.
@@ -211,13 +231,23 @@ public:
         for (bars::TCustomxbBarControl* w = bars::GetActiveBarControl(); w; w = w->GetParentBarControl())
             if (w->IsMenu() && w->HandleAllocated() && win::IsWindowVisible(w->GetHandle()))
                 menus.insert(menus.begin(), w);
+        // The end mark's menu opens without becoming active: it heads the chain of its sub-menu, if any.
+        if (bars::TCustomxbBarControl* quick = lookandfeel::GetQuickControl();
+            quick && quick->HandleAllocated() && win::IsWindowVisible(quick->GetHandle()) &&
+            (menus.empty() || menus.front() != quick))
+            menus.insert(menus.begin(), quick);
         return menus;
     }
     // A menu's name: its sub item's, or its popup menu's.
     std::string MenuName(bars::TCustomxbBarControl* menu) const {
+        if (dynamic_cast<lookandfeel::TxbBarQuickControl*>(menu))
+            return "quick";
         if (auto* sub = dynamic_cast<bars::TxbBarSubMenuControl*>(menu)) {
-            if (bars::TxbBarSubItemControl* opener = sub->GetSubItemControl(); opener && opener->GetItem())
+            if (bars::TxbBarSubItemControl* opener = sub->GetSubItemControl(); opener && opener->GetItem()) {
+                if (dynamic_cast<lookandfeel::TxbBarQuickSubItem*>(opener->GetItem()))
+                    return "buttons";
                 return opener->GetItem()->GetName();
+            }
         }
         if (dynamic_cast<lookandfeel::TxbBarToolbarsPopup*>(menu))
             return "toolbars";
@@ -292,6 +322,8 @@ struct Options {
     // The combo whose list the render shows open.
     const char* Drop = nullptr;
     bool Customize = false;
+    // The form's client width (0: the layout file's).
+    int Width = 0;
     // The layout store: "ini" with a file name or "registry" with a path below the current user's root.
     const char* Store = nullptr;
     const char* StoreWhere = nullptr;
@@ -357,6 +389,8 @@ TBarsDemoForm* MakeForm(const Options& options) {
     LoadLayout(form->xbBarManager1, options);
     if (options.Mdi)
         form->SetFormStyle(fsMDIForm);
+    if (options.Width > 0)
+        form->SetClientWidth(options.Width);
     return form;
 }
 
@@ -616,6 +650,11 @@ void ReportBars(bars::TxbBarManager* manager) {
             if (bars::TxbBarItem* item = bar->GetItemLinks()->GetItem(k)->GetItem())
                 line += " " + item->GetName();
         Say(line);
+        std::string hidden = "hiddenlinks " + bar->GetCaption();
+        for (int32_t k = 0; k < bar->GetItemLinks()->GetCount(); ++k)
+            if (bars::TxbBarItemLink* link = bar->GetItemLinks()->GetItem(k); !link->GetVisible() && link->GetItem())
+                hidden += " " + link->GetItem()->GetName();
+        Say(hidden);
     }
 }
 
@@ -661,8 +700,9 @@ int Desktop(int argc, char** argv, const Options& options) {
     if (options.Customize) {
         form->xbBarManager1->OnHideCustomizingForm = nullptr;
         lookandfeel::ShowCustomizingForm(form->xbBarManager1, false);
-        ReportBars(form->xbBarManager1);
     }
+    if (options.Customize || options.Bounds)
+        ReportBars(form->xbBarManager1);
     form->Free();
     return 0;
 }
@@ -681,6 +721,9 @@ int main(int argc, char** argv) {
             options.Bounds = true;
         } else if (std::strcmp(argv[i], "--customize") == 0) {
             options.Customize = true;
+        } else if (std::strcmp(argv[i], "--width") == 0 && more && std::atoi(argv[i + 1]) > 0 &&
+                   std::atoi(argv[i + 1]) <= 8192) {
+            options.Width = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--render") == 0 && more) {
             options.Render = argv[++i];
         } else if (std::strcmp(argv[i], "--screen") == 0 && more &&
@@ -703,7 +746,7 @@ int main(int argc, char** argv) {
             options.Store = argv[++i];
             options.StoreWhere = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: barsdemo [--mdi] [--bounds] [--customize] [--seconds N] [--render FILE.bmp] [--screen WxH] "
+            std::fprintf(stderr, "usage: barsdemo [--mdi] [--bounds] [--customize] [--seconds N] [--width N] [--render FILE.bmp] [--screen WxH] "
                                  "[--pointer X,Y] [--menu NAME] [--drop COMBO] [--style standard|enhanced|flat|xp|office11] "
                                  "[--store ini FILE|--store registry PATH]\n");
             return 2;
