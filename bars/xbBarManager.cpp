@@ -167,10 +167,17 @@ void TxbBarManager::SetSelectedItemControl(TxbBarItemControl* value) {
         TCustomxbBarControl* newRoot = value && value->GetWindow() ? value->GetWindow()->GetRootBarControl() : nullptr;
         // The selection went to another root window: the old one shows none any more (the old control stays
         // the selected one until that is done, so the nested call leaves this one alone).
+        // The sub-menu editor's menu is not left open without the selection: it is freed, and the old control
+        // with it.
         if (oldRoot && oldRoot != newRoot) {
             const vcl::TAliveWatch valueAlive = value && value->GetWindow() ? value->GetWindow()->AliveWatch()
                                                                            : vcl::TAliveWatch();
-            oldRoot->SetSelectedItemControl(nullptr);
+            const vcl::TAliveWatch oldAlive = oldRoot->AliveWatch();
+            const TxbCustomizingFormSeam& seam = GetCustomizingFormSeam();
+            if (!(seam.FreeSubMenuEditorMenu && seam.FreeSubMenuEditorMenu(oldRoot)))
+                oldRoot->SetSelectedItemControl(nullptr);
+            if (!oldAlive.Alive())
+                old = nullptr;
             if (value && !valueAlive.Alive())
                 value = nullptr;
         }

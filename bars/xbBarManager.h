@@ -107,6 +107,9 @@ struct TxbCustomizingFormSeam {
     // The window of the design-time sub-menu editor, null when none is open: a customizing drag over it asks
     // it to open its menu (CM_ACTIVATE) and drops nothing there.
     std::function<win::HWND()> SubMenuEditorWindow;
+    // Frees the sub-menu editor's menu window when it is window (answers whether it was): the selection
+    // leaving that menu closes it.
+    std::function<bool(TCustomxbBarControl* window)> FreeSubMenuEditorMenu;
     std::function<void()> RefreshStyle, UpdateHelpButton, RefreshCommands, RefreshItems, UpdateOptions;
     std::function<void(TxbBar*)> UpdateBar;
     std::function<void(TxbBarItem*)> RefreshItemCategory;

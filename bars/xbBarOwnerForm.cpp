@@ -238,11 +238,20 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
         return;
     }
     case win::WM_WINDOWPOSCHANGED: {
-        // The customizing form shows and hides with its owner form.
+        // The customizing form and an open sub-menu editor show (without activation) and hide with their
+        // owner form.
         const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(lParam);
         const TxbCustomizingFormSeam& seam = GetCustomizingFormSeam();
-        if (pos && FCustomizing && seam.FollowOwnerVisibility && CustomizingFormWindowOf(this))
+        if (!pos || !IsCustomizing() || !CustomizingFormWindowOf(this))
+            return;
+        if (seam.FollowOwnerVisibility)
             seam.FollowOwnerVisibility(*pos);
+        if (win::HWND editor = seam.SubMenuEditorWindow ? seam.SubMenuEditorWindow() : nullptr) {
+            if (pos->flags & win::SWP_SHOWWINDOW)
+                win::ShowWindow(editor, win::SW_SHOWNA);
+            else if (pos->flags & win::SWP_HIDEWINDOW)
+                win::ShowWindow(editor, win::SW_HIDE);
+        }
         return;
     }
     case win::WM_HELP: {

@@ -91,6 +91,8 @@ public:
     void SetItemLinks(bars::TxbBarItemLinks* value);
     // The open menu window of the links, null when none.
     bars::TxbBarSubMenuControl* GetMenuWindow() const;
+    // Frees the menu window, keeping its width.
+    void CloseMenu();
     void FormClose(vcl::TObject* sender, vcl::TCloseAction& action);
     void WndProc(vcl::TMessage& message) override;
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
@@ -102,7 +104,6 @@ private:
     // Opens the links' menu below the editor (not while a customizing drag carries an item that may not be
     // linked there) and takes its width.
     void ShowMenu();
-    void CloseMenu();
     void FollowWithMenu();
     void WatchLinksOwner(bool watch);
     bars::TxbBarItemLinks* FItemLinks = nullptr;

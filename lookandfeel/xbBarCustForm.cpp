@@ -6,6 +6,7 @@
 #include "bars/xbBarEdit.h"
 #include "bars/xbBarItem.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarSubMenu.h"
 #include "bars/xbBars.h"
 #include "lookandfeel/lkClasses.h"
 #include "lookandfeel/lkControls.h"
@@ -727,6 +728,13 @@ void InstallCustomizingFormSeam() {
     seam.SubMenuEditorWindow = []() -> win::HWND {
         TxbBarSubMenuEditor* editor = GetSubMenuEditor();
         return editor && editor->HandleAllocated() ? editor->GetHandle() : nullptr;
+    };
+    seam.FreeSubMenuEditorMenu = [](bars::TCustomxbBarControl* window) {
+        TxbBarSubMenuEditor* editor = GetSubMenuEditor();
+        if (!editor || !window || editor->GetMenuWindow() != window)
+            return false;
+        editor->CloseMenu();
+        return true;
     };
     seam.CustomizingChanged = [](bars::TxbBarManager* manager, bool customizing) {
         if (!manager->GetDesigning())

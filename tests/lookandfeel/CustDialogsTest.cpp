@@ -1,6 +1,7 @@
 // The customization dialogs driven through scripted input: the name dialog's OK rule and its refusal of an
 // existing toolbar name, the new-item dialog's proposed names and its recovery from a duplicate one, and the
-// add-group-items list with its headers, and the sub-menu editor with the menu it keeps below itself.
+// add-group-items list with its headers, and the sub-menu editor with the menu it keeps below itself (freed when
+// the selection leaves it) and its showing and hiding with the owner form.
 #include "../bars/BarsTestSupport.h"
 
 #include "bars/xbBarButton.h"
@@ -311,6 +312,60 @@ TEST_F(CustDialogsTest, TheSubMenuEditorTakesOtherLinksAndGoesWithNoneOrWithTheC
     EXPECT_EQ(GetCustomizingForm(), nullptr);
     EXPECT_EQ(GetSubMenuEditor(), nullptr);
     EXPECT_EQ(other->GetItemLinks()->GetMenuWindow(), nullptr);
+    RemoveCustomizingFormSeam();
+    delete designForm;
+}
+
+TEST_F(CustDialogsTest, TheSelectionLeavingTheSubMenuEditorsMenuFreesTheMenuButNotTheEditor) {
+    vcl::TForm* designForm = nullptr;
+    DesignedSubMenu design(designForm);
+    InstallCustomizingFormSeam();
+    ShowSubMenuEditor(design.Sub->GetItemLinks());
+    DrainMessages();
+    TxbBarSubMenuEditor* editor = GetSubMenuEditor();
+    ASSERT_NE(editor, nullptr);
+    TxbBarSubMenuControl* menu = editor->GetMenuWindow();
+    ASSERT_NE(menu, nullptr);
+    TxbBarItemLinks* links = design.Sub->GetItemLinks();
+    menu->SetSelectedItemControl(links->GetItem(0)->GetControl());
+    EXPECT_EQ(design.Manager->GetSelectedItemControl(), links->GetItem(0)->GetControl());
+    // Within the menu the selection moves and the menu stays.
+    menu->SetSelectedItemControl(links->GetItem(1)->GetControl());
+    EXPECT_EQ(editor->GetMenuWindow(), menu);
+    EXPECT_EQ(design.Manager->GetSelectedItemControl(), links->GetItem(1)->GetControl());
+    // Out of it, the menu goes (its controls with it) while the editor stays.
+    design.Manager->SetSelectedItemControl(nullptr);
+    EXPECT_EQ(editor->GetMenuWindow(), nullptr);
+    EXPECT_EQ(links->GetMenuWindow(), nullptr);
+    EXPECT_EQ(design.Manager->GetSelectedItemControl(), nullptr);
+    EXPECT_EQ(GetSubMenuEditor(), editor);
+    ShowSubMenuEditor(nullptr);
+    RemoveCustomizingFormSeam();
+    delete designForm;
+}
+
+TEST_F(CustDialogsTest, TheSubMenuEditorHidesAndShowsWithoutActivationWithItsOwnerForm) {
+    vcl::TForm* designForm = nullptr;
+    DesignedSubMenu design(designForm);
+    designForm->Show();
+    InstallCustomizingFormSeam();
+    ShowCustomizingForm(design.Manager, true);
+    ASSERT_NE(GetCustomizingForm(), nullptr);
+    ShowSubMenuEditor(design.Sub->GetItemLinks());
+    DrainMessages();
+    TxbBarSubMenuEditor* editor = GetSubMenuEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(win::IsWindowVisible(editor->GetHandle()));
+    win::SetActiveWindow(GetCustomizingForm()->GetHandle());
+    designForm->Hide();
+    DrainMessages();
+    EXPECT_FALSE(win::IsWindowVisible(editor->GetHandle()));
+    designForm->Show();
+    DrainMessages();
+    EXPECT_TRUE(win::IsWindowVisible(editor->GetHandle()));
+    EXPECT_NE(win::GetActiveWindow(), editor->GetHandle());
+    ShowCustomizingForm(design.Manager, false);
+    EXPECT_EQ(GetSubMenuEditor(), nullptr);
     RemoveCustomizingFormSeam();
     delete designForm;
 }
