@@ -185,6 +185,10 @@ void TxbBarManager::SetSelectedItemControl(TxbBarItemControl* value) {
     FSelectedItemControl = value;
     if (old && old != value && old->GetWindow() && !FDraggingInCustomize)
         old->Repaint();
+    // At design time the form designer selects the command the bars selected.
+    if (FDesigning && value && value->GetItem())
+        if (vcl::IFormDesigner* designer = FOwnerForm ? FOwnerForm->GetDesigner() : nullptr)
+            designer->SelectComponent(value->GetItem());
     if (value)
         if (const TxbQuickControlSeam& seam = GetQuickControlSeam(); seam.StartCloseTimer)
             seam.StartCloseTimer();

@@ -327,12 +327,17 @@ TEST_F(CustDialogsTest, TheSelectionLeavingTheSubMenuEditorsMenuFreesTheMenuButN
     TxbBarSubMenuControl* menu = editor->GetMenuWindow();
     ASSERT_NE(menu, nullptr);
     TxbBarItemLinks* links = design.Sub->GetItemLinks();
+    TFakeDesigner designer;
+    designForm->SetDesigner(&designer);
     menu->SetSelectedItemControl(links->GetItem(0)->GetControl());
     EXPECT_EQ(design.Manager->GetSelectedItemControl(), links->GetItem(0)->GetControl());
+    // The designer hears of each newly selected command.
+    EXPECT_EQ(designer.Selected, links->GetItem(0)->GetItem());
     // Within the menu the selection moves and the menu stays.
     menu->SetSelectedItemControl(links->GetItem(1)->GetControl());
     EXPECT_EQ(editor->GetMenuWindow(), menu);
     EXPECT_EQ(design.Manager->GetSelectedItemControl(), links->GetItem(1)->GetControl());
+    EXPECT_EQ(designer.Selected, links->GetItem(1)->GetItem());
     // Out of it, the menu goes (its controls with it) while the editor stays.
     design.Manager->SetSelectedItemControl(nullptr);
     EXPECT_EQ(editor->GetMenuWindow(), nullptr);
@@ -340,6 +345,7 @@ TEST_F(CustDialogsTest, TheSelectionLeavingTheSubMenuEditorsMenuFreesTheMenuButN
     EXPECT_EQ(design.Manager->GetSelectedItemControl(), nullptr);
     EXPECT_EQ(GetSubMenuEditor(), editor);
     ShowSubMenuEditor(nullptr);
+    designForm->SetDesigner(nullptr);
     RemoveCustomizingFormSeam();
     delete designForm;
 }
