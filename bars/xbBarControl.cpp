@@ -362,7 +362,9 @@ void TCustomxbBarControl::SetSelectedItemControl(TxbBarItemControl* control) {
             FBarManager->SetSelectedItemControl(control);
             if (!me.Alive())
                 return;
-        } else {
+        } else if (control || FBarManager->GetCurrentItemControl() == old) {
+            // A window letting its selection go (the pointer left it) leaves another window's current control
+            // alone: the pointer may already have selected one there.
             FBarManager->SetCurrentItemControl(control);
         }
     }

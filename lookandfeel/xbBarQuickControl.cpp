@@ -181,6 +181,9 @@ void TxbBarQuickControl::PopupAt(const win::TRect& ownerRect) {
     SetOwnerRect(ownerRect);
     TxbBarManager* manager = GetBarManager();
     TxbBarControl* toolbar = GetToolbar();
+    // The item controls measure themselves once the window exists: sized before that, the last row (the
+    // "Add or Remove Buttons" entry, whose height is still zero) would fall outside the window.
+    HandleNeeded();
     win::TSize size = CalcSizeByWidth(dsNone, 0);
     size.cx += 2 * manager->GetFloatFrameWidth();
     size.cy += 2 * manager->GetFloatFrameHeight();

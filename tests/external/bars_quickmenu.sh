@@ -8,7 +8,8 @@
 # - A right click on the docked toolbar opens the popup at the pointer as well; Escape closes it.
 # - With a form 260 pixels wide the docked toolbar is cut off: a click on its end mark opens a popup whose top
 #   edge is the mark's bottom and right edge the mark's right, listing the commands the toolbar has no room for
-#   (those the demo printed without a rectangle) and "&Add or Remove Buttons"; a click on the form closes it.
+#   (those the demo printed without a rectangle) and "&Add or Remove Buttons", inside the window. Its sub-menu
+#   holds one check per command; Escape closes both menus.
 # $1 is the build folder.
 # Budget: 40 s
 set -u
@@ -80,8 +81,20 @@ entries=$(sed -n 's|^entry quick/\(.*\) -\?[0-9]*,-\?[0-9]* [0-9]*x[0-9]*$|\1|p'
 [ "$entries" = "$cut|&Add or Remove Buttons" ] || barsdemo_fail "the quick menu lists $entries, the toolbar cuts off $cut"
 echo "end mark: popup $quick ($geometry+$ux+$uy) below the mark, entries $entries"
 
-# A press on the form outside it closes it.
-xdotool mousemove $((cx + 20)) $((cy + ch - 20)) click 1
-gone "$quick" || barsdemo_fail "a click on the form left the quick menu open"
-echo "a click on the form closed the quick menu"
+# The sub-menu: one check per command of the toolbar.
+read -r ex ey ew eh < <(barsdemo_rect entry "quick/&Add or Remove Buttons" "$OUT")
+qh=${geometry#*x}
+[ "$ex" -ge "$ux" ] && [ "$ey" -ge "$uy" ] && [ $((ex + ew)) -le $((ux + qw)) ] && [ $((ey + eh)) -le $((uy + qh)) ] ||
+    barsdemo_fail "\"Add or Remove Buttons\" at ${ew}x$eh+$ex+$ey lies outside the quick menu $geometry+$ux+$uy"
+xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2)) click 1
+barsdemo_wait_line '^entry buttons/miAbout ' 10 || barsdemo_fail "\"Add or Remove Buttons\" opened no sub-menu"
+checks=$(sed -n 's|^entry buttons/\(mi[A-Za-z]*\) .*|\1|p' "$OUT" | paste -sd '|')
+[ "$checks" = "miNew|miLoop|miSave|miAbout" ] || barsdemo_fail "the sub-menu's checks are $checks"
+echo "Add or Remove Buttons: a sub-menu of the checks $checks"
+xdotool key Escape
+wait_until 10 grep -q '^closed buttons$' "$OUT" || barsdemo_fail "Escape left the sub-menu open"
+barsdemo_viewable "$quick" && xdotool key Escape
+gone "$quick" || barsdemo_fail "Escape left the quick menu open"
+
+echo "Escape closed the sub-menu and the quick menu"
 echo "PASS"
