@@ -9,7 +9,9 @@
 # - With a form 260 pixels wide the docked toolbar is cut off: a click on its end mark opens a popup whose top
 #   edge is the mark's bottom and right edge the mark's right, listing the commands the toolbar has no room for
 #   (those the demo printed without a rectangle) and "&Add or Remove Buttons", inside the window. Its sub-menu
-#   holds one check per command; Escape closes both menus.
+#   holds one check per command. A click on the check "miLoop", then Down and Return (on "miSave"), hide those
+#   commands and leave both menus open; Escape closes them, and on alt+F4 the demo prints the toolbar "Tools"
+#   hiding miLoop and miSave.
 # $1 is the build folder.
 # Budget: 40 s
 set -u
@@ -91,10 +93,21 @@ barsdemo_wait_line '^entry buttons/miAbout ' 10 || barsdemo_fail "\"Add or Remov
 checks=$(sed -n 's|^entry buttons/\(mi[A-Za-z]*\) .*|\1|p' "$OUT" | paste -sd '|')
 [ "$checks" = "miNew|miLoop|miSave|miAbout" ] || barsdemo_fail "the sub-menu's checks are $checks"
 echo "Add or Remove Buttons: a sub-menu of the checks $checks"
+# A click on the check "miLoop" hides the command and leaves both menus open; Return on the selected check
+# below it ("miSave") hides that one too.
+read -r lx ly lw lh < <(barsdemo_rect entry buttons/miLoop "$OUT")
+xdotool mousemove $((lx + lw / 2)) $((ly + lh / 2)) click 1
+xdotool key Down Return
 xdotool key Escape
-wait_until 10 grep -q '^closed buttons$' "$OUT" || barsdemo_fail "Escape left the sub-menu open"
-barsdemo_viewable "$quick" && xdotool key Escape
+wait_until 10 grep -q '^closed buttons$' "$OUT" || barsdemo_fail "the checks closed the sub-menu or Escape left it open"
+barsdemo_viewable "$quick" || barsdemo_fail "a check closed the quick menu"
+xdotool key Escape
 gone "$quick" || barsdemo_fail "Escape left the quick menu open"
-
 echo "Escape closed the sub-menu and the quick menu"
+focus_form
+xdotool key alt+F4
+barsdemo_wait_line '^hiddenlinks Tools' 20 || barsdemo_fail "alt+F4 did not end the demo"
+hidden=$(sed -n 's/^hiddenlinks Tools\( \|$\)//p' "$OUT")
+[ "$hidden" = "miLoop miSave" ] || barsdemo_fail "the toolbar hides \"$hidden\", not miLoop and miSave"
+echo "the checks hid $hidden"
 echo "PASS"

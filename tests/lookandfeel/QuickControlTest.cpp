@@ -299,6 +299,35 @@ TEST_F(QuickControlTest, APressOutsideTheMenuAndItsSubMenuClosesIt) {
     toolbar->SetMarkState(0);
 }
 
+TEST_F(QuickControlTest, AClickAndReturnOnChecksOfASubMenuOpenedByTheMouseHideTheirCommands) {
+    TxbBar* bar = ShownBar({"Open", "Save", "Play"});
+    TxbBarQuickControl* quick = Open(bar);
+    ASSERT_NE(quick, nullptr);
+    TxbBarItemLinks* links = quick->GetItemLinks();
+    TxbBarItemControl* addOrRemove = links->GetItem(links->GetCount() - 1)->GetControl();
+    ASSERT_NE(addOrRemove, nullptr);
+    Press(Centre(addOrRemove));
+    auto* menu = dynamic_cast<TxbBarSubMenuControl*>(addOrRemove->GetSubMenuWindow());
+    ASSERT_NE(menu, nullptr);
+    TxbBarItemLinks* entries = quick->GetSubItem()->GetItemLinks();
+    TxbBarItemControl* save = entries->GetItem(1)->GetControl();
+    ASSERT_NE(save, nullptr);
+    Press(Centre(save));
+    EXPECT_FALSE(bar->GetItemLinks()->GetItem(1)->GetVisible());
+    EXPECT_EQ(GetQuickControl(), quick);
+    EXPECT_EQ(addOrRemove->GetSubMenuWindow(), menu);
+    // Return runs the selected check: the same one shows its command again, the one below hides its own.
+    FScreen.InjectKeyPress(win::VK_RETURN);
+    DrainMessages();
+    EXPECT_TRUE(bar->GetItemLinks()->GetItem(1)->GetVisible());
+    FScreen.InjectKeyPress(win::VK_DOWN);
+    FScreen.InjectKeyPress(win::VK_RETURN);
+    DrainMessages();
+    EXPECT_FALSE(bar->GetItemLinks()->GetItem(2)->GetVisible());
+    EXPECT_EQ(addOrRemove->GetSubMenuWindow(), menu);
+    bar->GetControl()->SetMarkState(0);
+}
+
 TEST_F(QuickControlTest, TheMenuStaysJoinedToTheMarkOfAMovedToolbar) {
     TxbBar* bar = ShownBar({"Open", "Save"});
     bar->SetFloatLeft(200);
