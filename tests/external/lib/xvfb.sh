@@ -33,7 +33,9 @@ xvfb_start() {
     # --pdeathsig), and the programs shown on it end with their display.
     local orphan_guard=()
     command -v setpriv >/dev/null 2>&1 && orphan_guard=(setpriv --pdeathsig TERM)
-    "${orphan_guard[@]}" Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset \
+    # Without auto-repeat (-r): xdotool presses and releases each key it types, and on a busy machine it can
+    # be held up between the two past the repeat delay, when the server would type the key again.
+    "${orphan_guard[@]}" Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset -r \
         3>"$XVFB_DIR/display" >"$XVFB_DIR/server.log" 2>&1 &
     XVFB_PID=$!
     xvfb_chain_exit_trap
