@@ -693,6 +693,8 @@ std::shared_ptr<RealizedFont> RealizeFont(const LOGFONT& lf) {
     const std::string family = MapFaceName(face.c_str(), lf.lfPitchAndFamily);
     const std::string key = FontsCacheKey(lf, family);
     FontsEngine& engine = FontsGlobal();
+    // A font pushed out of the cache is freed after the lock is let go: freeing it takes the same lock.
+    std::shared_ptr<RealizedFont> evicted;
     std::lock_guard lock(engine.Lock);
     if (auto it = engine.Cache.find(key); it != engine.Cache.end())
         return it->second;
@@ -718,7 +720,10 @@ std::shared_ptr<RealizedFont> RealizeFont(const LOGFONT& lf) {
     }
     auto font = std::make_shared<FontsRealized>(ftFace, lf, match, ftFace ? match.Family : family);
     if (engine.Cache.size() >= FontsCacheLimit && !engine.CacheOrder.empty()) {
-        engine.Cache.erase(engine.CacheOrder.front());
+        if (auto it = engine.Cache.find(engine.CacheOrder.front()); it != engine.Cache.end()) {
+            evicted = std::move(it->second);
+            engine.Cache.erase(it);
+        }
         engine.CacheOrder.pop_front();
     }
     engine.Cache.emplace(key, font);

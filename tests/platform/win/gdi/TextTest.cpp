@@ -113,6 +113,19 @@ TEST(TextFonts, MetricsFollowTheRequestedHeight) {
     EXPECT_EQ(dlg.Extent("Qq").cy, 13);
 }
 
+TEST(TextFonts, FontsPushedOutOfTheCacheAreFreed) {
+    // More sizes than the cache keeps, none held by the caller: each font pushed out is freed on the way
+    // (freeing it must not wait for the cache's own lock).
+    LOGFONT lf{};
+    std::strcpy(lf.lfFaceName, "Arial");
+    for (int height = 5; height < 125; ++height) {
+        lf.lfHeight = -height;
+        ASSERT_NE(RealizeFont(lf), nullptr) << height;
+    }
+    lf.lfHeight = -5;
+    EXPECT_NE(RealizeFont(lf), nullptr);
+}
+
 TEST(TextFonts, StockFonts) {
     DibCanvas c(8, 8);
     TEXTMETRIC tm;
