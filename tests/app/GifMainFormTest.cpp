@@ -641,3 +641,71 @@ TEST_F(EditorTest, TheToolbarsMarkMenuChecksHideItsCommandsAndResetBringsThemBac
     if (lookandfeel::TxbBarQuickControl* still = lookandfeel::GetQuickControl())
         still->GetToolbar()->SetMarkState(0);
 }
+
+// With the toolbar kept on one row at the window's first size, its last commands do not fit: the end mark's
+// menu lists exactly those, in the toolbar's order, and its "Goto First Frame" (clicked as a user clicks) stops
+// the playing animation and selects the first frame.
+TEST_F(EditorTest, TheCutOffToolbarsMarkMenuListsItsLastCommandsAndGotoFirstFrameStopsPlaying) {
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("three.gif", apptest::ThreeFrames(10, 0))));
+    Row(2)->SetSelected(true);
+    Form->DispatchCommand(ecPlay);
+    ASSERT_TRUE(Form->Playing);
+    bars::TxbBarManager* manager = Form->xbBarManager1;
+    bars::TxbBar* toolbar = nullptr;
+    for (int32_t i = 0; i < manager->GetBars()->GetCount(); ++i)
+        if (manager->GetBars()->GetItem(i)->GetCaption() == "Toolbar")
+            toolbar = manager->GetBars()->GetItem(i);
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->SetMultiLine(false);
+    Pump();
+    auto* window = dynamic_cast<bars::TxbBarControl*>(toolbar->GetControl());
+    ASSERT_NE(window, nullptr);
+    const win::TRect mark = window->GetMarkScreenRect();
+    ASSERT_FALSE(mark.IsEmpty());
+    // What the layout cuts off: the commands left without room, every one after the last that has room, and the
+    // ones with room end left of the mark.
+    std::vector<std::string> cut;
+    for (int32_t i = 0; i < toolbar->GetItemLinks()->GetVisibleItemCount(); ++i) {
+        bars::TxbBarItemLink* link = toolbar->GetItemLinks()->GetVisibleItem(i);
+        ASSERT_NE(link->GetControl(), nullptr) << link->GetCaption();
+        const win::TRect r = window->GetItemScreenRect(link->GetControl());
+        if (r.IsEmpty())
+            cut.push_back(link->GetCaption());
+        else {
+            EXPECT_TRUE(cut.empty()) << link->GetCaption() << " has room after a command without";
+            EXPECT_LE(r.Right, mark.Left) << link->GetCaption();
+        }
+    }
+    if (Form->GetClientWidth() == 784) // the layout's first size
+        EXPECT_EQ(cut, (std::vector<std::string>{"Pause Animation", "Goto First Frame"}));
+    ASSERT_FALSE(cut.empty());
+    // A click on the mark opens its menu: the cut-off commands, then "&Add or Remove Buttons".
+    const auto click = [this](const win::TPoint& at) {
+        for (win::MouseAction action : {win::MouseAction::Move, win::MouseAction::LeftDown, win::MouseAction::LeftUp}) {
+            FScreen.InjectMouse(action, at);
+            Pump();
+        }
+    };
+    click({(mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2});
+    lookandfeel::TxbBarQuickControl* quick = lookandfeel::GetQuickControl();
+    ASSERT_NE(quick, nullptr);
+    std::vector<std::string> expected = cut, captions;
+    expected.push_back("&Add or Remove Buttons");
+    bars::TxbBarItemControl* rewind = nullptr;
+    for (int32_t i = 0; i < quick->GetItemLinks()->GetCount(); ++i) {
+        bars::TxbBarItemLink* link = quick->GetItemLinks()->GetItem(i);
+        captions.push_back(link->GetCaption());
+        if (link->GetItem() == Form->miRewind)
+            rewind = link->GetControl();
+    }
+    EXPECT_EQ(captions, expected);
+    ASSERT_NE(rewind, nullptr);
+    EXPECT_TRUE(rewind->GetEnabled());
+    const win::TRect entry = quick->GetItemScreenRect(rewind);
+    click({(entry.Left + entry.Right) / 2, (entry.Top + entry.Bottom) / 2});
+    EXPECT_EQ(lookandfeel::GetQuickControl(), nullptr) << "the menu closes";
+    EXPECT_FALSE(Form->Playing);
+    EXPECT_EQ(Form->lvFiles->GetSelected(), Row(0));
+    EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 1");
+    ExpectRowsAreFrames();
+}
