@@ -11,7 +11,9 @@
 #   (those the demo printed without a rectangle) and "&Add or Remove Buttons", inside the window. Its sub-menu
 #   holds one check per command. A click on the check "miLoop", then Down and Return (on "miSave"), hide those
 #   commands and leave both menus open; Escape closes them, and on alt+F4 the demo prints the toolbar "Tools"
-#   hiding miLoop and miSave.
+#   hiding miLoop and miSave. Grabs of the sub-menu's window (ImageMagick's import) show miLoop's check cell as
+#   the Flat painter draws a shown command's before the click and a hidden one's after it, the sub-menu still
+#   viewable (xwininfo).
 # $1 is the build folder.
 # Budget: 40 s
 set -u
@@ -63,9 +65,10 @@ xdotool key Escape
 gone "$popup" || barsdemo_fail "Escape left the toolbars popup open"
 echo "right click on the toolbar: popup $popup at the pointer; Escape closed it"
 
-# A narrow form cuts the docked toolbar off at its end mark.
+# A narrow form cuts the docked toolbar off at its end mark. The bars draw with the Flat painter in the classic
+# system colours, whose check cells the grabs below are checked against.
 barsdemo_stop
-barsdemo_start --width 260
+LOOMWICK_THEME=classic barsdemo_start --width 260 --style flat
 barsdemo_find_form
 read -r cx cy cw ch < <(barsdemo_rect window form "$OUT")
 read -r mx my mw mh < <(barsdemo_rect mark docked "$OUT")
@@ -74,7 +77,15 @@ cut=$(sed -n 's/^button \(mi[A-Za-z]*\) -\?[0-9]*,-\?[0-9]* 0x0$/\1/p' "$OUT" | 
 [ -n "$cut" ] || barsdemo_fail "at 260 pixels the docked toolbar shows every command"
 before=$(popups)
 xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
-read -r quick geometry ux uy < <(new_popup "$before") || barsdemo_fail "a click on the end mark showed no popup"
+# The Flat painter's menus cast shadows, thin override-redirect windows of their own: the menu is the new popup
+# wider and higher than a shadow.
+new_menu() {
+    BARS_NEW_POPUP=$(popups | grep -vxF -f <(printf '%s\n' "$before") |
+        awk '{ split($2, s, "x") } s[1] > 8 && s[2] > 8 { print; exit }')
+    [ -n "$BARS_NEW_POPUP" ]
+}
+wait_until 20 new_menu || barsdemo_fail "a click on the end mark showed no popup"
+read -r quick geometry ux uy <<<"$BARS_NEW_POPUP"
 qw=${geometry%x*}
 [ "$uy" -eq $((my + mh)) ] && [ $((ux + qw)) -eq $((mx + mw)) ] ||
     barsdemo_fail "the quick menu $geometry+$ux+$uy is not below the mark $mw x $mh+$mx+$my, right-aligned"
@@ -96,7 +107,42 @@ echo "Add or Remove Buttons: a sub-menu of the checks $checks"
 # A click on the check "miLoop" hides the command and leaves both menus open; Return on the selected check
 # below it ("miSave") hides that one too.
 read -r lx ly lw lh < <(barsdemo_rect entry buttons/miLoop "$OUT")
-xdotool mousemove $((lx + lw / 2)) $((ly + lh / 2)) click 1
+read -r sx sy sw sh < <(barsdemo_rect menu buttons "$OUT")
+sub=$(barsdemo_wait_window_at "$sx" "$sy" "$sw" "$sh")
+[ -n "$sub" ] || barsdemo_fail "no viewable window at the sub-menu's ${sw}x$sh+$sx+$sy"
+# The check cell is the square at the entry's left, as high as the entry. The Flat painter draws it, for a command
+# the toolbar shows, framed in the highlight colour with a 2-pixel column right of it in the selection colour
+# (button face -2 %, highlight 30 %, window 72 %, each term rounded); for a hidden one, framed in the menu's
+# window colour. The classic colours: face 212,208,200, highlight 10,36,106, window 255,255,255.
+HIGHLIGHT=10,36,106 WINDOW=255,255,255
+SELECTION=$(awk 'function md(a, b) { p = a * b; q = int((p < 0 ? -p : p) / 100 + 0.5); return p < 0 ? -q : q }
+    BEGIN { split("212,208,200", f, ","); split("10,36,106", h, ","); split("255,255,255", w, ",")
+        for (i = 1; i <= 3; i++) { c = md(f[i], -2) + md(h[i], 30) + md(w[i], 72); c = c < 0 ? 0 : c > 255 ? 255 : c
+            printf "%s%d", (i > 1 ? "," : ""), c } }')
+# The cell's corner and edge middles, and the column right of it, in the window's own coordinates.
+kx=$((lx - sx)) ky=$((ly - sy)) ks=$lh
+ring="$kx,$ky $((kx + ks / 2)),$ky $((kx + ks - 1)),$((ky + ks / 2)) $((kx + ks / 2)),$((ky + ks - 1)) $kx,$((ky + ks / 2))"
+column="$((kx + ks)),$((ky + ks / 2)) $((kx + ks + 1)),$((ky + ks / 2))"
+# cell_is POINTS COLOUR: a grab of the sub-menu's window (import, in $BARS_WORK/sub.png) has COLOUR at every
+# point "X,Y" of POINTS; the first that has not in $CELL_SEEN.
+cell_is() {
+    local at rgb
+    import -window "$sub" "$BARS_WORK/sub.png" 2>/dev/null || { CELL_SEEN="no grab of $sub"; return 1; }
+    for at in $1; do
+        rgb=$(convert "$BARS_WORK/sub.png" -crop "1x1+${at%,*}+${at#*,}" -depth 8 rgb:- 2>/dev/null |
+            od -An -tu1 | awk '{ printf "%d,%d,%d", $1, $2, $3 }')
+        [ "$rgb" = "$2" ] || { CELL_SEEN="$rgb at $at"; return 1; }
+    done
+}
+cell_checked() { cell_is "$ring" "$HIGHLIGHT" && cell_is "$column" "$SELECTION"; }
+xdotool mousemove $((lx + lw / 2)) $((ly + lh / 2))
+wait_until 10 cell_checked ||
+    barsdemo_fail "miLoop's check cell is not drawn checked ($HIGHLIGHT frame, $SELECTION column): $CELL_SEEN"
+xdotool click 1
+wait_until 10 cell_is "$ring" "$WINDOW" ||
+    barsdemo_fail "after the click miLoop's check cell is not framed in $WINDOW: $CELL_SEEN"
+barsdemo_viewable "$sub" || barsdemo_fail "the click on miLoop's check closed the sub-menu"
+echo "the click on miLoop's check redrew its cell from checked to unchecked; the sub-menu $sub stays open"
 xdotool key Down Return
 xdotool key Escape
 wait_until 10 grep -q '^closed buttons$' "$OUT" || barsdemo_fail "the checks closed the sub-menu or Escape left it open"
