@@ -1,21 +1,27 @@
 #!/bin/bash
-# The single-image view against ImageMagick and an X server. First, headless: ikview --render draws a crop of
-# ImageMagick's rose at 200 % and a 1-bit picture at 400 %, each exactly as large as the client area, and
-# the renderings equal "convert -scale" of the same files pixel for pixel (compare -metric AE gives 0).
-# Then on a virtual X display through the Qt screen: the image shows where ikview's printed client origin,
-# offset and zoom say (pixels of the screen grab against the file's own); the wheel turned towards the user
-# over the image (xdotool click 5) zooms in and the image gets wider on the screen, turned away (click 4)
-# zooms out and it gets narrower; Page Down and the arrow keys scroll a zoomed image; and with
-# --background 7 the chessboard's squares show around a small image. With --select 5,5,30,20 --gray the
-# rectangle shows gray (each channel the gray level (R x 21 + G x 71 + B x 8) div 100 of the file's pixel) and
-# the rest in colour, with black and white dashes along the rectangle's edges.
-# $1 is the build folder. With IKVIEW_SCREENSHOT=file.png the first screen grab is kept there.
+# The single-image view against ImageMagick and an X server. The part "render", headless: ikview --render
+# draws a crop of ImageMagick's rose at 200 % and a 1-bit picture at 400 %, each exactly as large as the
+# client area, and the renderings equal "convert -scale" of the same files pixel for pixel (compare -metric
+# AE gives 0). The part "screen", on a virtual X display through the Qt screen: the image shows where
+# ikview's printed client origin, offset and zoom say (pixels of the screen grab against the file's own); the
+# wheel turned towards the user over the image (xdotool click 5) zooms in and the image gets wider on the
+# screen, turned away (click 4) zooms out and it gets narrower; Page Down and the arrow keys scroll a zoomed
+# image; and with --background 7 the chessboard's squares show around a small image. With --select
+# 5,5,30,20 --gray the rectangle shows gray (each channel the gray level (R x 21 + G x 71 + B x 8) div 100 of
+# the file's pixel) and the rest in colour, with black and white dashes along the rectangle's edges.
+# Usage: imaging_view.sh BUILD_DIR [PART]: PART "render" or "screen", each an entry of its own for CTest;
+# without it the script does both. With IKVIEW_SCREENSHOT=file.png the first screen grab is kept there.
 # Budget: 150 s
+# Parts: render screen
 set -u
 BUILD=${1:?build folder}
+part=${2:-}
+# want PART: whether this run checks that part.
+want() { [[ -z $part || $part == "$1" ]]; }
 TOOL=$BUILD/tools/ikview
 LIB=$(cd "$(dirname "$0")/lib" && pwd)
 source "$LIB/xvfb.sh"
+source "$LIB/pixels.sh"
 for tool in convert compare import xdotool timeout; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -33,20 +39,23 @@ fail() {
 
 # The corpus, with the commands that made it.
 convert rose: -crop 40x30+10+5 +repage "$WORK/rose.ppm" || fail "convert rose: -crop 40x30+10+5 +repage rose.ppm"
-convert "$WORK/rose.ppm" -monochrome "$WORK/mono.pbm" || fail "convert rose.ppm -monochrome mono.pbm"
-convert "$WORK/rose.ppm" -scale 200% "$WORK/rose200.ppm"
-convert "$WORK/mono.pbm" -scale 400% "$WORK/mono400.ppm"
+if want render; then
+    convert "$WORK/rose.ppm" -monochrome "$WORK/mono.pbm" || fail "convert rose.ppm -monochrome mono.pbm"
+    convert "$WORK/rose.ppm" -scale 200% "$WORK/rose200.ppm"
+    convert "$WORK/mono.pbm" -scale 400% "$WORK/mono400.ppm"
 
-"$TOOL" "$WORK/rose.ppm" --zoom 200 --render "$WORK/view200.ppm" 80 60 2>"$WORK/render.err" ||
-    fail "ikview --render of the rose at 200 %"
-"$TOOL" "$WORK/mono.pbm" --zoom 400 --render "$WORK/view400.ppm" 160 120 2>>"$WORK/render.err" ||
-    fail "ikview --render of the 1-bit picture at 400 %"
-for pair in "view200 rose200" "view400 mono400"; do
-    set -- $pair
-    ae=$(compare -metric AE "$WORK/$1.ppm" "$WORK/$2.ppm" null: 2>&1)
-    echo "$1 against convert -scale: $ae pixels differ"
-    [ "$ae" = 0 ] || fail "$1 differs from ImageMagick's scaling in $ae pixels"
-done
+    "$TOOL" "$WORK/rose.ppm" --zoom 200 --render "$WORK/view200.ppm" 80 60 2>"$WORK/render.err" ||
+        fail "ikview --render of the rose at 200 %"
+    "$TOOL" "$WORK/mono.pbm" --zoom 400 --render "$WORK/view400.ppm" 160 120 2>>"$WORK/render.err" ||
+        fail "ikview --render of the 1-bit picture at 400 %"
+    for pair in "view200 rose200" "view400 mono400"; do
+        set -- $pair
+        ae=$(compare -metric AE "$WORK/$1.ppm" "$WORK/$2.ppm" null: 2>&1)
+        echo "$1 against convert -scale: $ae pixels differ"
+        [ "$ae" = 0 ] || fail "$1 differs from ImageMagick's scaling in $ae pixels"
+    done
+fi
+want screen || exit 0
 
 xvfb_need
 cat >"$WORK/inside.sh" <<'INSIDE'
@@ -54,12 +63,12 @@ set -u
 TOOL=$1 WORK=$2
 source "$3"
 source "$4/wait.sh"
-wait_line() { # name, pattern: up to 4 s
-    for _ in $(seq 40); do
-        grep -q "$2" "$WORK/$1.out" && return 0
-        sleep 0.1
-    done
-    return 1
+wait_line() { # name, pattern: up to 10 s
+    wait_until 10 grep -q "$2" "$WORK/$1.out"
+}
+# pointer_at X Y: the server's pointer stands at (X, Y).
+pointer_at() {
+    [ "$(xdotool getmouselocation 2>/dev/null | sed -n 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p')" = "$1 $2" ]
 }
 client() { sed -n 's/^client \([0-9]*\),\([0-9]*\) .*/\1 \2/p' "$WORK/$1.out"; }
 colour() { # file x y: "rgb(r,g,b)"
@@ -82,7 +91,7 @@ read -r cx cy < <(client shown)
 if [ -n "${cx:-}" ]; then
     read -r ox oy < <(sed -n 's/^offset \([0-9]*\),\([0-9]*\)$/\1 \2/p' "$WORK/shown.out")
     xdotool mousemove $((cx + ox + 40)) $((cy + oy + 30))
-    sleep 0.3
+    wait_until 10 pointer_at $((cx + ox + 40)) $((cy + oy + 30))
     xdotool click 5
     # Each grab once the image's middle row differs from the grab before.
     read -r _ _ cw ch < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/shown.out")
@@ -100,10 +109,8 @@ ikview_start keys "$WORK/rose.ppm" --zoom 1200
 xdotool key Next
 wait_line keys '^view '
 xdotool key Right Right
-for _ in $(seq 40); do
-    [ "$(grep -c '^view ' "$WORK/keys.out")" -ge 3 ] && break
-    sleep 0.1
-done
+views_at_least() { [ "$(grep -c '^view ' "$WORK/$1.out")" -ge "$2" ]; }
+wait_until 10 views_at_least keys 3
 # The grab once client pixel (50, 40) shows the bitmap pixel of the third view (at 1200 %, 4 columns and 3
 # rows past the first one shown).
 keys_scrolled() {
@@ -150,26 +157,34 @@ xvfb_start 800x600x24 || exit 1
 timeout 120 bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh" "$LIB"
 [ -n "${IKVIEW_SCREENSHOT:-}" ] && [ -f "$WORK/shown.png" ] && cp "$WORK/shown.png" "$IKVIEW_SCREENSHOT"
 
-pixel() { # file x y: "r,g,b"
-    convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:
-}
 grep -q '^ready' "$WORK/shown.out" || fail "ikview did not show the rose"
 read -r cx cy cw ch < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/shown.out")
 read -r ox oy < <(sed -n 's/^offset \([0-9]*\),\([0-9]*\)$/\1 \2/p' "$WORK/shown.out")
 zoom=$(sed -n 's/^zoom \([0-9.]*\)$/\1/p' "$WORK/shown.out")
 [ "$zoom" = 200 ] || fail "ikview reports zoom '$zoom', asked for 200"
 [ "$ox" = $(((cw - 80) / 2)) ] && [ "$oy" = $(((ch - 60) / 2)) ] || fail "the 80 x 60 image in a ${cw}x${ch} client is not centred at $ox,$oy"
-# Probes: bitmap pixel (x, y) shows at client offset + 2 (x, y) and the pixel beside it.
-for p in "0 0" "39 29" "17 11" "30 4" "5 25"; do
+# Probes: bitmap pixel (x, y) shows at client offset + 2 (x, y) and the pixel beside it. The file's pixels
+# in one process, the screen's (and the background at the client's corner, last) in another.
+probes=("0 0" "39 29" "17 11" "30 4" "5 25")
+file_at=() screen_at=()
+for p in "${probes[@]}"; do
     set -- $p
-    want=$(pixel "$WORK/rose.ppm" "$1" "$2")
+    file_at+=("$1,$2")
     for d in "0 0" "1 1"; do
         set -- $p $d
-        got=$(pixel "$WORK/shown.png" $((cx + ox + 2 * $1 + $3)) $((cy + oy + 2 * $2 + $4)))
+        screen_at+=("$((cx + ox + 2 * $1 + $3)),$((cy + oy + 2 * $2 + $4))")
+    done
+done
+mapfile -t in_file < <(pixels "$WORK/rose.ppm" "${file_at[@]}")
+mapfile -t on_screen < <(pixels "$WORK/shown.png" "${screen_at[@]}" "$((cx + 2)),$((cy + 2))")
+for i in "${!probes[@]}"; do
+    set -- ${probes[i]}
+    want=${in_file[i]}
+    for got in "${on_screen[2 * i]:-}" "${on_screen[2 * i + 1]:-}"; do
         [ "$got" = "$want" ] || fail "rose pixel $1,$2 is $want in the file, $got on the screen"
     done
 done
-face=$(pixel "$WORK/shown.png" $((cx + 2)) $((cy + 2)))
+face=${on_screen[${#screen_at[@]}]}
 echo "rose at 200 %: ${cw}x${ch} client at $cx,$cy, image at $ox,$oy, probes agree; background $face"
 
 # The image's width on the screen: pixels along its middle row that are not the background.
@@ -206,10 +221,8 @@ echo "scrolled by the keys from $x0,$y0 to $px,$py and $vx,$vy: screen $got, fil
 
 grep -q '^ready' "$WORK/chess.out" || fail "ikview did not show the rose over the chessboard"
 read -r qx qy < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) .*/\1 \2/p' "$WORK/chess.out")
-a=$(pixel "$WORK/chess.png" $((qx + 3)) $((qy + 3)))
-b=$(pixel "$WORK/chess.png" $((qx + 19)) $((qy + 3)))
-c=$(pixel "$WORK/chess.png" $((qx + 3)) $((qy + 19)))
-d=$(pixel "$WORK/chess.png" $((qx + 19)) $((qy + 19)))
+{ read -r a; read -r b; read -r c; read -r d; } < <(pixels "$WORK/chess.png" "$((qx + 3)),$((qy + 3))" \
+    "$((qx + 19)),$((qy + 3))" "$((qx + 3)),$((qy + 19))" "$((qx + 19)),$((qy + 19))")
 echo "chessboard squares: $a $b / $c $d"
 [ "$a" = "$d" ] && [ "$b" = "$c" ] && [ "$a" != "$b" ] || fail "no chessboard squares: $a $b / $c $d"
 IFS=, read -r r g bl <<<"$b"
@@ -217,27 +230,47 @@ IFS=, read -r r g bl <<<"$b"
 grep -q '^ready' "$WORK/select.out" || fail "ikview did not show the selection"
 read -r sx sy < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) .*/\1 \2/p' "$WORK/select.out")
 read -r ox oy < <(sed -n 's/^offset \([0-9]*\),\([0-9]*\)$/\1 \2/p' "$WORK/select.out")
-at() { pixel "$WORK/select.png" $((sx + ox + $1)) $((sy + oy + $2)); }
-# Inside, away from the grips.
-for p in "15 12" "8 15" "25 17" "20 8"; do
+# Inside, away from the grips: gray; outside: the file's colour. The edges of bitmap rows 5 and 20 lie on
+# screen rows 10 and 41, between the grips (corners at 10 and 62, side middles at 36, each 5 pixels wide on
+# either side): black and white dashes. The file's pixels in one process, the screen's in another.
+inside=("15 12" "8 15" "25 17" "20 8")
+outside=("35 25" "2 2" "34 8" "15 22")
+file_at=() screen_at=()
+for p in "${inside[@]}"; do
     set -- $p
-    IFS=, read -r r g bl <<<"$(pixel "$WORK/rose.ppm" "$1" "$2")"
+    file_at+=("$1,$2") screen_at+=("$((sx + ox + 2 * $1 + 1)),$((sy + oy + 2 * $2 + 1))")
+done
+for p in "${outside[@]}"; do
+    set -- $p
+    file_at+=("$1,$2") screen_at+=("$((sx + ox + 2 * $1)),$((sy + oy + 2 * $2))")
+done
+for row in 10 41; do
+    for x in $(seq 17 29); do
+        screen_at+=("$((sx + ox + x)),$((sy + oy + row))")
+    done
+done
+mapfile -t in_file < <(pixels "$WORK/rose.ppm" "${file_at[@]}")
+mapfile -t on_screen < <(pixels "$WORK/select.png" "${screen_at[@]}")
+for i in "${!inside[@]}"; do
+    set -- ${inside[i]}
+    IFS=, read -r r g bl <<<"${in_file[i]}"
     gray=$(((r * 21 + g * 71 + bl * 8) / 100))
-    got=$(at $((2 * $1 + 1)) $((2 * $2 + 1)))
+    got=${on_screen[i]:-}
     [ "$got" = "$gray,$gray,$gray" ] || fail "selected pixel $1,$2 is $got on the screen, its gray is $gray"
 done
-for p in "35 25" "2 2" "34 8" "15 22"; do
-    set -- $p
-    want=$(pixel "$WORK/rose.ppm" "$1" "$2")
-    got=$(at $((2 * $1)) $((2 * $2)))
+n=${#inside[@]}
+for i in "${!outside[@]}"; do
+    set -- ${outside[i]}
+    want=${in_file[n + i]}
+    got=${on_screen[n + i]:-}
     [ "$got" = "$want" ] || fail "pixel $1,$2 outside the selection is $got on the screen, $want in the file"
 done
-# The edges of bitmap rows 5 and 20 lie on screen rows 10 and 41, between the grips (corners at 10 and 62,
-# side middles at 36, each 5 pixels wide on either side).
+n=$((n + ${#outside[@]}))
 for row in 10 41; do
     dashes=""
     for x in $(seq 17 29); do
-        c=$(at "$x" "$row")
+        c=${on_screen[n]:-}
+        n=$((n + 1))
         case $c in
         0,0,0) dashes+=b ;;
         255,255,255) dashes+=w ;;
