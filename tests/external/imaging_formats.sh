@@ -5,11 +5,17 @@
 # for bit fields ImageMagick, giftopnm), and the files ikconvert writes must decode in those tools to the
 # source pixels (JPEG within the quality's error), with `pngcheck` finding nothing wrong. TIFF strips coded
 # by the library's LZW encoder must decode in libtiff's tifftopnm.
-# Usage: imaging_formats.sh BUILD_DIR. Exits 77 when a tool is missing.
-# Budget: 300 s
+# Usage: imaging_formats.sh BUILD_DIR [PART]: PART a format family, "jpeg", "png", "bmp" or "lzw" (GIF and
+# the LZW-coded TIFF), its files read and written, each an entry of its own for CTest; without it the script
+# does them all. Exits 77 when a tool is missing.
+# Budget: 120 s
+# Parts: jpeg png bmp lzw
 set -u
 
-build=$(cd "${1:?usage: imaging_formats.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: imaging_formats.sh BUILD_DIR [PART]}" && pwd)
+part=${2:-}
+# want PART: whether this run checks that format family.
+want() { [[ -z $part || $part == "$1" ]]; }
 ikconvert=$build/tools/ikconvert
 [[ -x $ikconvert ]] || { echo "skip: $ikconvert is not built"; exit 77; }
 source "$(cd "$(dirname "$0")" && pwd)/lib/batch.sh"
@@ -156,53 +162,61 @@ decode() {
 }
 
 # JPEG: ikconvert decodes through the same library as djpeg, so the pixels agree exactly.
-cjpeg -quality 85 src.ppm > ycc.jpg
-cjpeg -quality 90 -grayscale gray.pgm > gray.jpg
-cjpeg -quality 90 -rgb src.ppm > rgb.jpg
-cjpeg -quality 80 -progressive -optimize src.ppm > progressive.jpg
-cjpeg -quality 80 -sample 1x1 -restart 1 src.ppm > restart.jpg
-for f in ycc gray rgb progressive restart; do decode $f.jpg "djpeg -pnm $f.jpg" 0; done
+if want jpeg; then
+    cjpeg -quality 85 src.ppm > ycc.jpg
+    cjpeg -quality 90 -grayscale gray.pgm > gray.jpg
+    cjpeg -quality 90 -rgb src.ppm > rgb.jpg
+    cjpeg -quality 80 -progressive -optimize src.ppm > progressive.jpg
+    cjpeg -quality 80 -sample 1x1 -restart 1 src.ppm > restart.jpg
+    for f in ycc gray rgb progressive restart; do decode $f.jpg "djpeg -pnm $f.jpg" 0; done
+fi
 
 # PNG in the layouts netpbm and ImageMagick write: alpha, interlace, palettes, gray depths, 16 bits.
-pamtopng alpha.pam > rgba.png
-pamtopng -interlace alpha.pam > rgba-interlaced.png
-pnmtopng -interlace src.ppm > rgb-interlaced.png
-pnmtopng few.ppm > palette.png
-pnmtopng -transparent '=#00ff00' few.ppm > palette-trns.png 2>/dev/null
-pnmtopng gray.pgm > gray8.png
-convert gray.pgm -depth 4 gray4.png
-convert gray.pgm -depth 2 gray2.png
-convert bw.pgm -depth 1 -type Bilevel bw1.png
-convert src.ppm -depth 16 rgb16.png
-convert alpha.pam -depth 16 rgba16.png
-convert gray.pgm -alpha set -channel A -fx 'i/w' -depth 8 graya.png
-for f in rgba rgba-interlaced rgb-interlaced palette palette-trns gray8 gray4 gray2 bw1 rgb16 rgba16 graya; do
-    [[ -f $f.png ]] && decode $f.png "pngtopam -alphapam $f.png" 0
-done
+if want png; then
+    pamtopng alpha.pam > rgba.png
+    pamtopng -interlace alpha.pam > rgba-interlaced.png
+    pnmtopng -interlace src.ppm > rgb-interlaced.png
+    pnmtopng few.ppm > palette.png
+    pnmtopng -transparent '=#00ff00' few.ppm > palette-trns.png 2>/dev/null
+    pnmtopng gray.pgm > gray8.png
+    convert gray.pgm -depth 4 gray4.png
+    convert gray.pgm -depth 2 gray2.png
+    convert bw.pgm -depth 1 -type Bilevel bw1.png
+    convert src.ppm -depth 16 rgb16.png
+    convert alpha.pam -depth 16 rgba16.png
+    convert gray.pgm -alpha set -channel A -fx 'i/w' -depth 8 graya.png
+    for f in rgba rgba-interlaced rgb-interlaced palette palette-trns gray8 gray4 gray2 bw1 rgb16 rgba16 graya; do
+        [[ -f $f.png ]] && decode $f.png "pngtopam -alphapam $f.png" 0
+    done
+fi
 
 # BMP from netpbm and ImageMagick.
-ppmtobmp -bpp 24 src.ppm > rgb24.bmp 2>/dev/null
-ppmtobmp -bpp 8 few.ppm > pal8.bmp 2>/dev/null
-ppmtobmp -bpp 4 few.ppm > pal4.bmp 2>/dev/null
-convert bw.pgm -monochrome BMP3:mono.bmp
-convert src.ppm BMP:v5.bmp
-convert src.ppm -define bmp:subtype=RGB565 rgb565.bmp
-convert src.ppm -define bmp:subtype=RGB555 rgb555.bmp
-convert few.ppm -type Palette BMP2:os2.bmp
-for f in rgb24 pal8 pal4 mono v5 os2; do decode $f.bmp "bmptopnm $f.bmp" 0; done
-# Five- and six-bit fields widen by repeating their bits, exactly as ImageMagick does; bmptopnm scales by
-# 255/31 and 255/63 rounding down, which is at most 1 below.
-for f in rgb565 rgb555; do
-    decode $f.bmp "convert $f.bmp -depth 8 ppm:-" 0
-    cp $f.bmp $f-netpbm.bmp && decode $f-netpbm.bmp "bmptopnm $f.bmp" 1
-done
+if want bmp; then
+    ppmtobmp -bpp 24 src.ppm > rgb24.bmp 2>/dev/null
+    ppmtobmp -bpp 8 few.ppm > pal8.bmp 2>/dev/null
+    ppmtobmp -bpp 4 few.ppm > pal4.bmp 2>/dev/null
+    convert bw.pgm -monochrome BMP3:mono.bmp
+    convert src.ppm BMP:v5.bmp
+    convert src.ppm -define bmp:subtype=RGB565 rgb565.bmp
+    convert src.ppm -define bmp:subtype=RGB555 rgb555.bmp
+    convert few.ppm -type Palette BMP2:os2.bmp
+    for f in rgb24 pal8 pal4 mono v5 os2; do decode $f.bmp "bmptopnm $f.bmp" 0; done
+    # Five- and six-bit fields widen by repeating their bits, exactly as ImageMagick does; bmptopnm scales by
+    # 255/31 and 255/63 rounding down, which is at most 1 below.
+    for f in rgb565 rgb555; do
+        decode $f.bmp "convert $f.bmp -depth 8 ppm:-" 0
+        cp $f.bmp $f-netpbm.bmp && decode $f-netpbm.bmp "bmptopnm $f.bmp" 1
+    done
+fi
 
 # GIF from netpbm and gifsicle.
-ppmtogif few.ppm > few.gif 2>/dev/null
-ppmtogif -interlace few.ppm > interlaced.gif 2>/dev/null
-pgmtopbm -threshold bw.pgm 2>/dev/null | ppmtogif > bw.gif 2>/dev/null
-gifsicle -O3 few.gif > optimized.gif
-for f in few interlaced bw optimized; do decode $f.gif "giftopnm $f.gif" 0; done
+if want lzw; then
+    ppmtogif few.ppm > few.gif 2>/dev/null
+    ppmtogif -interlace few.ppm > interlaced.gif 2>/dev/null
+    pgmtopbm -threshold bw.pgm 2>/dev/null | ppmtogif > bw.gif 2>/dev/null
+    gifsicle -O3 few.gif > optimized.gif
+    for f in few interlaced bw optimized; do decode $f.gif "giftopnm $f.gif" 0; done
+fi
 
 # Writing: what ikconvert writes decodes in the reference tools to the source pixels.
 written() { # output, reference command, source, tolerance, ikconvert options...
@@ -210,11 +224,13 @@ written() { # output, reference command, source, tolerance, ikconvert options...
     shift 4
     queue "write $out $*" "$ref > '$out.ref'" "$src	$out.ref	$tol" "$@" "$src" "$out"
 }
-written w-rgb.png "pngtopam -alphapam w-rgb.png" src.ppm 0
-written w-rgba.png "pngtopam -alphapam w-rgba.png" alpha.pam 0
-written w-rgba-i.png "pngtopam -alphapam w-rgba-i.png" alpha.pam 0 -interlace
-written w-pal.png "pngtopam w-pal.png" few.ppm 0 -samples 1 -bits 8
-written w-bw.png "pngtopam w-bw.png" bw.pgm 0 -bits 1
+if want png; then
+    written w-rgb.png "pngtopam -alphapam w-rgb.png" src.ppm 0
+    written w-rgba.png "pngtopam -alphapam w-rgba.png" alpha.pam 0
+    written w-rgba-i.png "pngtopam -alphapam w-rgba-i.png" alpha.pam 0 -interlace
+    written w-pal.png "pngtopam w-pal.png" few.ppm 0 -samples 1 -bits 8
+    written w-bw.png "pngtopam w-bw.png" bw.pgm 0 -bits 1
+fi
 # JPEG: the library codes what the filter hands it exactly as cjpeg does at the same quality; RGB data
 # keeps the source within the quality's error.
 sameas() { # output, what cjpeg makes at those settings, ikconvert options...
@@ -223,24 +239,30 @@ sameas() { # output, what cjpeg makes at those settings, ikconvert options...
     queue "write $out $*" "djpeg -pnm '$out' > '$out.ref' && $made | djpeg -pnm > '$out.cjpeg'" \
         "$out.cjpeg	$out.ref	0" "$@" src.ppm "$out"
 }
-sameas w-q95.jpg "cjpeg -quality 95 src.ppm" -quality 95
-sameas w-prog.jpg "cjpeg -quality 95 -progressive src.ppm" -quality 95 -progressive
-sameas w-gray.jpg "cjpeg -quality 90 -grayscale src.ppm" -quality 90 -colorspace 1
-written w-rgb.jpg "djpeg -pnm w-rgb.jpg" src.ppm 24 -quality 95 -colorspace 0
-written w-24.bmp "bmptopnm w-24.bmp" src.ppm 0
-written w-8.bmp "bmptopnm w-8.bmp" few.ppm 0 -samples 1
-written w-8rle.bmp "bmptopnm w-8rle.bmp" few.ppm 0 -samples 1 -rle
-written w-4.bmp "bmptopnm w-4.bmp" few.ppm 0 -bits 4
-written w-4rle.bmp "bmptopnm w-4rle.bmp" few.ppm 0 -bits 4 -rle
-written w-core.bmp "bmptopnm w-core.bmp" few.ppm 0 -samples 1 -version 2
-written w-1.bmp "bmptopnm w-1.bmp" bw.pgm 0 -bits 1
-written w-few.gif "giftopnm w-few.gif" few.ppm 0 -bits 4
-written w-few-i.gif "giftopnm w-few-i.gif" few.ppm 0 -bits 4 -interlace
-written w-bw.gif "giftopnm w-bw.gif" bw.pgm 0 -bits 1
-# The TIFF LZW encoder: libtiff decodes its strips to the source.
-if command -v tifftopnm >/dev/null 2>&1; then
-    written w-lzw.tif "tifftopnm w-lzw.tif" src.ppm 0
-    written w-lzw-few.tif "tifftopnm w-lzw-few.tif" few.ppm 0
+if want jpeg; then
+    sameas w-q95.jpg "cjpeg -quality 95 src.ppm" -quality 95
+    sameas w-prog.jpg "cjpeg -quality 95 -progressive src.ppm" -quality 95 -progressive
+    sameas w-gray.jpg "cjpeg -quality 90 -grayscale src.ppm" -quality 90 -colorspace 1
+    written w-rgb.jpg "djpeg -pnm w-rgb.jpg" src.ppm 24 -quality 95 -colorspace 0
+fi
+if want bmp; then
+    written w-24.bmp "bmptopnm w-24.bmp" src.ppm 0
+    written w-8.bmp "bmptopnm w-8.bmp" few.ppm 0 -samples 1
+    written w-8rle.bmp "bmptopnm w-8rle.bmp" few.ppm 0 -samples 1 -rle
+    written w-4.bmp "bmptopnm w-4.bmp" few.ppm 0 -bits 4
+    written w-4rle.bmp "bmptopnm w-4rle.bmp" few.ppm 0 -bits 4 -rle
+    written w-core.bmp "bmptopnm w-core.bmp" few.ppm 0 -samples 1 -version 2
+    written w-1.bmp "bmptopnm w-1.bmp" bw.pgm 0 -bits 1
+fi
+if want lzw; then
+    written w-few.gif "giftopnm w-few.gif" few.ppm 0 -bits 4
+    written w-few-i.gif "giftopnm w-few-i.gif" few.ppm 0 -bits 4 -interlace
+    written w-bw.gif "giftopnm w-bw.gif" bw.pgm 0 -bits 1
+    # The TIFF LZW encoder: libtiff decodes its strips to the source.
+    if command -v tifftopnm >/dev/null 2>&1; then
+        written w-lzw.tif "tifftopnm w-lzw.tif" src.ppm 0
+        written w-lzw-few.tif "tifftopnm w-lzw-few.tif" few.ppm 0
+    fi
 fi
 
 # One ikconvert for every case, then the reference tools on what it wrote, then one comparison of all pairs.
@@ -258,8 +280,10 @@ for n in "${!case_what[@]}"; do
     fi
 done
 python3 samepixels.py pairs.list || failures=$((failures + 1))
-for f in w-rgb w-rgba w-rgba-i w-pal w-bw; do check "pngcheck $f.png" pngcheck -q $f.png; done
-check "gifsicle reads w-few.gif" gifsicle --info w-few.gif
+if want png; then
+    for f in w-rgb w-rgba w-rgba-i w-pal w-bw; do check "pngcheck $f.png" pngcheck -q $f.png; done
+fi
+want lzw && check "gifsicle reads w-few.gif" gifsicle --info w-few.gif
 
 if ((failures > 0)); then
     echo "$failures check(s) failed"
