@@ -2,10 +2,18 @@
 # The PNM, PCX, TGA, icon and JPEG 2000 filters against independent programs: netpbm, ImageMagick, icoutils
 # and OpenJPEG make a small corpus at test time; build/tools/ikdecode must decode each file to the pixels
 # the other program's decoder gives, and files Loomwick writes must decode in the other programs to the
-# pixels they came from. Usage: imaging_formats2.sh BUILD_DIR. Exits 77 when a tool is missing.
-# Budget: 400 s
+# pixels they came from; each family's files, and PNG, TIFF, BMP, JPEG and GIF files ImageMagick writes, read
+# through the I/O component's load by extension (build/tools/picdump --io) give the same pixels.
+# Usage: imaging_formats2.sh BUILD_DIR [PART]: PART a format family, "pnm", "pcx", "tga", "ico" (icons and
+# cursors), "j2k" (JPEG 2000) or "io" (the load by extension of the other formats), each an entry of its own
+# for CTest; without it the script does them all. Exits 77 when a tool is missing.
+# Budget: 120 s
+# Parts: pnm pcx tga ico j2k io
 set -u
 BUILD=$(cd "${1:?build folder}" && pwd) || exit 1
+part=${2:-}
+# want PART: whether this run checks that format family.
+want() { [[ -z $part || $part == "$1" ]]; }
 IK=$BUILD/tools/ikdecode
 [[ -x $IK ]] || { echo "skip: $IK is not built"; exit 77; }
 source "$(cd "$(dirname "$0")" && pwd)/lib/batch.sh"
@@ -170,6 +178,13 @@ written() {
     queue first.list "$name" "$decoder '$out' > 'back-$name.pnm'" "" "$src" "$out" "$@"
     queue first.list "$name (source)" "" "src-$name.pam	back-$name.pnm	0" "$src" "src-$name.pam"
 }
+# io_case FILE REFERENCE [TOLERANCE]: FILE read through the I/O component's load by extension (picdump --io)
+# gives REFERENCE's pixels.
+PICDUMP=$BUILD/tools/picdump
+io_case() {
+    [[ -x $PICDUMP ]] || return 0
+    queue picdump.list "picdump-$1" "" "picdump-$1.pam	$2	${3:-0}" --io "$1" "picdump-$1.pam"
+}
 opjcat() { opj_decompress -i "$1" -o "$1.pnm" > /dev/null && cat "$1.pnm"; }
 # ImageMagick keeps a Targa file's row order as an orientation: -auto-orient applies it.
 imcat() { convert "$1" -auto-orient pam:-; }
@@ -202,109 +217,122 @@ open('pal16a.pam', 'wb').write(b'P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nT
 EOF
 
 # ---- PNM: every form netpbm writes, against netpbm's own reading --------------------------------------------
-pnmtopnm -plain rgb.ppm > plain.ppm && decode pnm-plain-ppm plain.ppm rgb.ppm
-pnmtopnm -plain gray.pgm > plain.pgm && decode pnm-plain-pgm plain.pgm gray.pgm
-pnmtopnm -plain bits.pbm > plain.pbm && decode pnm-plain-pbm plain.pbm bits.pbm
-decode pnm-ppm rgb.ppm rgb.ppm
-decode pnm-pgm gray.pgm gray.pgm
-decode pnm-pbm bits.pbm bits.pbm
-pamdepth 65535 rgb.ppm > deep.ppm && decode pnm-16bit deep.ppm rgb.ppm
-pamdepth 100 gray.pgm > shallow.pgm && pamdepth 255 shallow.pgm > shallow255.pgm &&
-    decode pnm-maxval-100 shallow.pgm shallow255.pgm 1
-# What Loomwick writes, read back by netpbm.
-written pnm-write-ppm rgb.ppm w.ppm pnmtopnm --bits 8 --samples 3
-written pnm-write-pgm gray.pgm w.pgm pnmtopnm --bits 8 --samples 1
-written pnm-write-pbm bits.pbm w.pbm pnmtopnm --bits 1 --samples 1
+if want pnm; then
+    pnmtopnm -plain rgb.ppm > plain.ppm && decode pnm-plain-ppm plain.ppm rgb.ppm
+    pnmtopnm -plain gray.pgm > plain.pgm && decode pnm-plain-pgm plain.pgm gray.pgm
+    pnmtopnm -plain bits.pbm > plain.pbm && decode pnm-plain-pbm plain.pbm bits.pbm
+    decode pnm-ppm rgb.ppm rgb.ppm
+    decode pnm-pgm gray.pgm gray.pgm
+    decode pnm-pbm bits.pbm bits.pbm
+    pamdepth 65535 rgb.ppm > deep.ppm && decode pnm-16bit deep.ppm rgb.ppm
+    pamdepth 100 gray.pgm > shallow.pgm && pamdepth 255 shallow.pgm > shallow255.pgm &&
+        decode pnm-maxval-100 shallow.pgm shallow255.pgm 1
+    # What Loomwick writes, read back by netpbm.
+    written pnm-write-ppm rgb.ppm w.ppm pnmtopnm --bits 8 --samples 3
+    written pnm-write-pgm gray.pgm w.pgm pnmtopnm --bits 8 --samples 1
+    written pnm-write-pbm bits.pbm w.pbm pnmtopnm --bits 1 --samples 1
+    io_case rgb.ppm rgb.ppm
+fi
 
 # ---- PCX: netpbm's and ImageMagick's files against pcxtoppm -------------------------------------------------
-ppmtopcx -24bit rgb.ppm > rgb24.pcx 2> /dev/null && pcxtoppm rgb24.pcx > ref.ppm && decode pcx-24bit rgb24.pcx ref.ppm
-ppmtopcx -8bit pal256.ppm > pal8.pcx 2> /dev/null && pcxtoppm pal8.pcx > ref8.ppm && decode pcx-8bit pal8.pcx ref8.ppm
-ppmtopcx pal16.ppm > pal4.pcx 2> /dev/null && pcxtoppm pal4.pcx > ref4.ppm && decode pcx-16-colours pal4.pcx ref4.ppm
-ppmtopcx -packed pal16.ppm > packed4.pcx 2> /dev/null && pcxtoppm packed4.pcx > refp.ppm &&
-    decode pcx-16-colours-packed packed4.pcx refp.ppm
-ppmtopcx bits.pbm > mono.pcx 2> /dev/null && pcxtoppm mono.pcx > refm.ppm && decode pcx-mono mono.pcx refm.ppm
-convert rgb.ppm im.pcx && pcxtoppm im.pcx > refim.ppm && decode pcx-imagemagick im.pcx refim.ppm
-# A picture with an alpha channel: four planes, the fourth its alpha, in rows of an odd length. The writer's
-# own reading is the reference: pcxtoppm takes the fourth plane for something else and darkens the colours.
-convert rgb.ppm -alpha set im4.pcx && convert im4.pcx -alpha off refim4.ppm &&
-    decode pcx-imagemagick-alpha im4.pcx refim4.ppm
-# What Loomwick writes, read by pcxtoppm (and by ImageMagick where pcxtoppm knows no uncompressed rows).
-written pcx-write-24 rgb.ppm w24.pcx pcxtoppm --bits 8 --samples 3
-written pcx-write-24-raw rgb.ppm w24raw.pcx imcat --bits 8 --samples 3 --raw
-written pcx-write-8 pal256.ppm w8.pcx pcxtoppm --bits 8 --samples 1
-written pcx-write-4 pal16.ppm w4.pcx pcxtoppm --bits 4 --samples 1
-written pcx-write-1 bits.pbm w1.pcx pcxtoppm --bits 1 --samples 1
+if want pcx; then
+    ppmtopcx -24bit rgb.ppm > rgb24.pcx 2> /dev/null && pcxtoppm rgb24.pcx > ref.ppm && decode pcx-24bit rgb24.pcx ref.ppm
+    ppmtopcx -8bit pal256.ppm > pal8.pcx 2> /dev/null && pcxtoppm pal8.pcx > ref8.ppm && decode pcx-8bit pal8.pcx ref8.ppm
+    ppmtopcx pal16.ppm > pal4.pcx 2> /dev/null && pcxtoppm pal4.pcx > ref4.ppm && decode pcx-16-colours pal4.pcx ref4.ppm
+    ppmtopcx -packed pal16.ppm > packed4.pcx 2> /dev/null && pcxtoppm packed4.pcx > refp.ppm &&
+        decode pcx-16-colours-packed packed4.pcx refp.ppm
+    ppmtopcx bits.pbm > mono.pcx 2> /dev/null && pcxtoppm mono.pcx > refm.ppm && decode pcx-mono mono.pcx refm.ppm
+    convert rgb.ppm im.pcx && pcxtoppm im.pcx > refim.ppm && decode pcx-imagemagick im.pcx refim.ppm
+    # A picture with an alpha channel: four planes, the fourth its alpha, in rows of an odd length. The writer's
+    # own reading is the reference: pcxtoppm takes the fourth plane for something else and darkens the colours.
+    convert rgb.ppm -alpha set im4.pcx && convert im4.pcx -alpha off refim4.ppm &&
+        decode pcx-imagemagick-alpha im4.pcx refim4.ppm
+    # What Loomwick writes, read by pcxtoppm (and by ImageMagick where pcxtoppm knows no uncompressed rows).
+    written pcx-write-24 rgb.ppm w24.pcx pcxtoppm --bits 8 --samples 3
+    written pcx-write-24-raw rgb.ppm w24raw.pcx imcat --bits 8 --samples 3 --raw
+    written pcx-write-8 pal256.ppm w8.pcx pcxtoppm --bits 8 --samples 1
+    written pcx-write-4 pal16.ppm w4.pcx pcxtoppm --bits 4 --samples 1
+    written pcx-write-1 bits.pbm w1.pcx pcxtoppm --bits 1 --samples 1
+    io_case rgb24.pcx ref.ppm
+fi
 
 # ---- TGA: netpbm's and ImageMagick's files against tgatoppm and ImageMagick ---------------------------------
-ppmtotga -rgb -norle rgb.ppm > raw24.tga 2> /dev/null && decode tga-24bit raw24.tga rgb.ppm
-ppmtotga -rgb rgb.ppm > rle24.tga 2> /dev/null && decode tga-24bit-rle rle24.tga rgb.ppm
-ppmtotga -cmap pal256.ppm > map8.tga 2> /dev/null && tgatoppm map8.tga > refmap.ppm && decode tga-mapped map8.tga refmap.ppm
-ppmtotga -mono gray.pgm > gray8.tga 2> /dev/null && decode tga-gray-rle gray8.tga gray.pgm
-ppmtotga -mono -norle gray.pgm > gray8raw.tga 2> /dev/null && decode tga-gray gray8raw.tga gray.pgm
-convert rgba.pam -compress RLE im32.tga && imcat im32.tga > im32ref.pam && decode tga-32bit-alpha im32.tga im32ref.pam
-convert rgb.ppm -compress None im24.tga && tgatoppm im24.tga > refim24.ppm && decode tga-imagemagick im24.tga refim24.ppm
-convert rgb.ppm -compress None -orient TopLeft imtop.tga && tgatoppm imtop.tga > reftop.ppm &&
-    decode tga-top-down imtop.tga reftop.ppm
-# What Loomwick writes, read by tgatoppm and ImageMagick (neither reads one- and four-bit Targa files).
-written tga-write-24 rgb.ppm w24.tga tgatoppm --bits 8 --samples 3
-written tga-write-24-raw rgb.ppm w24raw.tga tgatoppm --bits 8 --samples 3 --raw
-written tga-write-8 pal256.ppm w8.tga tgatoppm --bits 8 --samples 1
-written tga-write-gray gray.pgm wgray.tga tgatoppm --bits 8 --samples 1 --gray
-written tga-write-32-alpha im32.tga w32.tga imcat
+if want tga; then
+    ppmtotga -rgb -norle rgb.ppm > raw24.tga 2> /dev/null && decode tga-24bit raw24.tga rgb.ppm
+    ppmtotga -rgb rgb.ppm > rle24.tga 2> /dev/null && decode tga-24bit-rle rle24.tga rgb.ppm
+    ppmtotga -cmap pal256.ppm > map8.tga 2> /dev/null && tgatoppm map8.tga > refmap.ppm && decode tga-mapped map8.tga refmap.ppm
+    ppmtotga -mono gray.pgm > gray8.tga 2> /dev/null && decode tga-gray-rle gray8.tga gray.pgm
+    ppmtotga -mono -norle gray.pgm > gray8raw.tga 2> /dev/null && decode tga-gray gray8raw.tga gray.pgm
+    convert rgba.pam -compress RLE im32.tga && imcat im32.tga > im32ref.pam && decode tga-32bit-alpha im32.tga im32ref.pam
+    convert rgb.ppm -compress None im24.tga && tgatoppm im24.tga > refim24.ppm && decode tga-imagemagick im24.tga refim24.ppm
+    convert rgb.ppm -compress None -orient TopLeft imtop.tga && tgatoppm imtop.tga > reftop.ppm &&
+        decode tga-top-down imtop.tga reftop.ppm
+    # What Loomwick writes, read by tgatoppm and ImageMagick (neither reads one- and four-bit Targa files).
+    written tga-write-24 rgb.ppm w24.tga tgatoppm --bits 8 --samples 3
+    written tga-write-24-raw rgb.ppm w24raw.tga tgatoppm --bits 8 --samples 3 --raw
+    written tga-write-8 pal256.ppm w8.tga tgatoppm --bits 8 --samples 1
+    written tga-write-gray gray.pgm wgray.tga tgatoppm --bits 8 --samples 1 --gray
+    written tga-write-32-alpha im32.tga w32.tga imcat
+    io_case raw24.tga rgb.ppm
+fi
 
 # ---- Icons and cursors: icotool's files against icotool's extraction ----------------------------------------
-pamtopng -quiet rgba.pam > rgba.png 2> /dev/null || pnmtopng -alpha rgba.pam > rgba.png 2> /dev/null ||
-    convert rgba.pam rgba.png
-convert mono.pam mono.png
-convert pal16a.pam pal16a.png
-for icon in "32 rgba.png" "24 rgba.png" "8 pal16a.png" "4 pal16a.png" "1 mono.png"; do
-    set -- $icon
-    name=ico-$1bit
-    if icotool -c -b "$1" -o "$name.ico" "$2" 2> /dev/null && icotool -x -o "$name-ref.png" "$name.ico" &&
-        pngtopam -alphapam "$name-ref.png" > "$name-ref.pam"; then
-        decode "$name" "$name.ico" "$name-ref.pam"
-    else
-        echo "FAIL $name: icotool"
-        failures=$((failures + 1))
-    fi
-done
-icotool -c -r rgba.png -o vista.ico && decode ico-png-entry vista.ico rgba.pam
-icotool -c --cursor -X 3 -Y 4 -b 4 -o arrow.cur pal16a.png && icotool -x -o cur-ref.png arrow.cur &&
-    pngtopam -alphapam cur-ref.png > cur-ref.pam && decode cur-4bit arrow.cur cur-ref.pam
+if want ico; then
+    pamtopng -quiet rgba.pam > rgba.png 2> /dev/null || pnmtopng -alpha rgba.pam > rgba.png 2> /dev/null ||
+        convert rgba.pam rgba.png
+    convert mono.pam mono.png
+    convert pal16a.pam pal16a.png
+    for icon in "32 rgba.png" "24 rgba.png" "8 pal16a.png" "4 pal16a.png" "1 mono.png"; do
+        set -- $icon
+        name=ico-$1bit
+        if icotool -c -b "$1" -o "$name.ico" "$2" 2> /dev/null && icotool -x -o "$name-ref.png" "$name.ico" &&
+            pngtopam -alphapam "$name-ref.png" > "$name-ref.pam"; then
+            decode "$name" "$name.ico" "$name-ref.pam"
+        else
+            echo "FAIL $name: icotool"
+            failures=$((failures + 1))
+        fi
+    done
+    icotool -c -r rgba.png -o vista.ico && decode ico-png-entry vista.ico rgba.pam
+    icotool -c --cursor -X 3 -Y 4 -b 4 -o arrow.cur pal16a.png && icotool -x -o cur-ref.png arrow.cur &&
+        pngtopam -alphapam cur-ref.png > cur-ref.pam && decode cur-4bit arrow.cur cur-ref.pam
+    io_case ico-32bit.ico ico-32bit-ref.pam
+    io_case arrow.cur cur-ref.pam
+fi
 
 # ---- JPEG 2000: OpenJPEG's files decoded, ours decoded by opj_decompress ------------------------------------
-opj_compress -i rgb.ppm -o rgb.jp2 -n 3 > /dev/null && decode j2k-jp2 rgb.jp2 rgb.ppm
-opj_compress -i rgb.ppm -o rgb.j2k -n 3 > /dev/null && decode j2k-codestream rgb.j2k rgb.ppm
-opj_compress -i gray.pgm -o gray.j2k -n 3 > /dev/null && decode j2k-gray gray.j2k gray.pgm
-opj_compress -i rgb.ppm -o rgbrlcp.jp2 -n 3 -p RLCP > /dev/null && decode j2k-rlcp rgbrlcp.jp2 rgb.ppm
-opj_compress -i rgb.ppm -o lossy.j2k -n 3 -r 10 -I > /dev/null && opj_decompress -i lossy.j2k -o lossy-ref.ppm > /dev/null &&
-    decode j2k-lossy lossy.j2k lossy-ref.ppm 1
-# 12-bit samples (v x 255 / 4095, truncated) against the 8-bit source they were scaled up from.
-pamdepth 4095 gray.pgm > gray12.pgm && opj_compress -i gray12.pgm -o gray12.j2k -n 3 > /dev/null &&
-    decode j2k-12bit gray12.j2k gray.pgm 1
-# Our lossy files (rate 0.1) in both forms, decoded by opj_decompress and by us alike.
-for form in jp2 j2k; do
-    queue first.list "j2k-write-lossy-$form" "opj_decompress -i 'wlossy.$form' -o 'wlossy-$form-ref.ppm' > /dev/null" "" \
-        rgb.ppm "wlossy.$form" --rate 0.1
-    queue second.list "j2k-write-lossy-$form" "" "ours-lossy-$form.pam	wlossy-$form-ref.ppm	1" \
-        "wlossy.$form" "ours-lossy-$form.pam"
-done
-written j2k-write-jp2 rgb.ppm w.jp2 opjcat
-written j2k-write-codestream rgb.ppm w.j2k opjcat
-written j2k-write-gray gray.pgm wgray.j2k opjcat --gray
-written j2k-write-rlcp rgb.ppm wrlcp.j2k opjcat
+if want j2k; then
+    opj_compress -i rgb.ppm -o rgb.jp2 -n 3 > /dev/null && decode j2k-jp2 rgb.jp2 rgb.ppm
+    opj_compress -i rgb.ppm -o rgb.j2k -n 3 > /dev/null && decode j2k-codestream rgb.j2k rgb.ppm
+    opj_compress -i gray.pgm -o gray.j2k -n 3 > /dev/null && decode j2k-gray gray.j2k gray.pgm
+    opj_compress -i rgb.ppm -o rgbrlcp.jp2 -n 3 -p RLCP > /dev/null && decode j2k-rlcp rgbrlcp.jp2 rgb.ppm
+    opj_compress -i rgb.ppm -o lossy.j2k -n 3 -r 10 -I > /dev/null && opj_decompress -i lossy.j2k -o lossy-ref.ppm > /dev/null &&
+        decode j2k-lossy lossy.j2k lossy-ref.ppm 1
+    # 12-bit samples (v x 255 / 4095, truncated) against the 8-bit source they were scaled up from.
+    pamdepth 4095 gray.pgm > gray12.pgm && opj_compress -i gray12.pgm -o gray12.j2k -n 3 > /dev/null &&
+        decode j2k-12bit gray12.j2k gray.pgm 1
+    # Our lossy files (rate 0.1) in both forms, decoded by opj_decompress and by us alike.
+    for form in jp2 j2k; do
+        queue first.list "j2k-write-lossy-$form" "opj_decompress -i 'wlossy.$form' -o 'wlossy-$form-ref.ppm' > /dev/null" "" \
+            rgb.ppm "wlossy.$form" --rate 0.1
+        queue second.list "j2k-write-lossy-$form" "" "ours-lossy-$form.pam	wlossy-$form-ref.ppm	1" \
+            "wlossy.$form" "ours-lossy-$form.pam"
+    done
+    written j2k-write-jp2 rgb.ppm w.jp2 opjcat
+    written j2k-write-codestream rgb.ppm w.j2k opjcat
+    written j2k-write-gray gray.pgm wgray.j2k opjcat --gray
+    written j2k-write-rlcp rgb.ppm wrlcp.j2k opjcat
+    io_case rgb.jp2 rgb.ppm
+    io_case rgb.j2k rgb.ppm
+fi
 
-# ---- picdump --io: every format the library reads, through the I/O component's load by extension ---------
-PICDUMP=$BUILD/tools/picdump
-if [[ -x $PICDUMP ]]; then
+# ---- io: PNG, TIFF, BMP, JPEG and GIF files ImageMagick writes, through the load by extension -------------
+if want io && [[ -x $PICDUMP ]]; then
     convert rgb.ppm io.png && convert rgb.ppm -compress LZW io.tif && convert rgb.ppm io.bmp &&
         convert rgb.ppm -quality 90 io.jpg && convert io.jpg io-jpg-ref.ppm && convert pal256.ppm io.gif &&
         convert io.gif io-gif-ref.ppm
-    for pair in "rgb.ppm rgb.ppm" "io.png rgb.ppm" "io.tif rgb.ppm" "io.bmp rgb.ppm" "io.jpg io-jpg-ref.ppm 2" \
-        "io.gif io-gif-ref.ppm" "rgb24.pcx ref.ppm" "raw24.tga rgb.ppm" "ico-32bit.ico ico-32bit-ref.pam" \
-        "arrow.cur cur-ref.pam" "rgb.jp2 rgb.ppm" "rgb.j2k rgb.ppm"; do
-        set -- $pair
-        queue picdump.list "picdump-$1" "" "picdump-$1.pam	$2	${3:-0}" --io "$1" "picdump-$1.pam"
+    for pair in "io.png rgb.ppm" "io.tif rgb.ppm" "io.bmp rgb.ppm" "io.jpg io-jpg-ref.ppm 2" "io.gif io-gif-ref.ppm"; do
+        io_case $pair
     done
 fi
 
