@@ -115,7 +115,8 @@ public:
     void DrawLoweredFrame(win::TRect& rect);
     void DrawGlyph(const win::TRect& rect, TxbItemDrawStates states, TxbPaintType paintType,
                    const win::TRect* glyphRect = nullptr);
-    void DrawMenuItem(TxbItemDrawStates states, const win::TRect& rect);
+    // A menu row: its glyph part, caption and background in the given states.
+    virtual void DrawMenuItem(TxbItemDrawStates states, const win::TRect& rect);
     void DrawCaption(TxbItemDrawStates states, int32_t alignment, const win::TRect& rect, const std::string& text,
                      bool clip = true, bool rotated = false, bool keepColor = false);
 

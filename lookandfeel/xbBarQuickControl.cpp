@@ -364,6 +364,13 @@ void TxbBarQuickCustItemControl::Draw(const win::TRect& rect, TxbPaintType paint
     painter->DrawQuickItemCheck(painter->MakePaintWindow(GetWindow()), GetDC(), link->GetVisible(), cell);
 }
 
+// The check cell is the row's glyph part: drawn down while the toolbar shows the command.
+void TxbBarQuickCustItemControl::DrawMenuItem(TxbItemDrawStates states, const win::TRect& rect) {
+    if (TxbBarItemLink* link = GetRepresented(); link && link->GetVisible())
+        states.Include(idsDown);
+    TxbBarButtonControl::DrawMenuItem(states, rect);
+}
+
 int32_t TxbBarQuickCustExtButtonControl::CalcWidth() {
     return TxbBarButtonControl::CalcWidth() + CheckCellWidth(this);
 }

@@ -89,6 +89,7 @@ public:
     int32_t CalcWidth() override;
     int32_t GetCaptionOffset() override;
     void Draw(const win::TRect& rect, bars::TxbPaintType paintType) override;
+    void DrawMenuItem(bars::TxbItemDrawStates states, const win::TRect& rect) override;
 };
 
 // "&Reset Toolbar" and "&Customize...", indented like the check entries.

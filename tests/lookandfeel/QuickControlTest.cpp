@@ -187,10 +187,22 @@ TEST_F(QuickControlTest, TheSubMenuChecksEachCommandAndUncheckingHidesItWhileThe
     EXPECT_EQ(first->GetCaption(), "Open");
     EXPECT_EQ(dynamic_cast<TxbBarQuickCustItemControl*>(entries->GetItem(2)->GetControl())->GetCaption(), "Play");
 
+    // An entry's check cell is its row's glyph column, a square as high as the row, drawn down while the toolbar
+    // shows the command: these caption-only commands get the three-dimensional check mark, 9 x 7 centred in it,
+    // whose first stroke (x + 1, y + 2) -> (x + 3, y + 4) -> (x + 8, y - 1) is silver and the next two black. A
+    // hidden command's cell is the menu's background, button face.
+    const auto markPixels = [this](TxbBarItemControl* entry) {
+        const win::TRect r = entry->GetWindow()->GetItemScreenRect(entry);
+        const int32_t x = (2 * r.Left + r.Bottom - r.Top - 9) / 2, y = (r.Top + r.Bottom - 7) / 2;
+        return std::vector<win::COLORREF>{FScreen.ScreenPixel(x + 1, y + 2), FScreen.ScreenPixel(x + 4, y + 5)};
+    };
+    const win::COLORREF face = win::GetSysColor(win::COLOR_BTNFACE);
+    EXPECT_EQ(markPixels(first), (std::vector<win::COLORREF>{win::RGB(192, 192, 192), win::RGB(0, 0, 0)}));
     TxbBarItemLink* open = bar->GetItemLinks()->GetItem(0);
     first->Click(false);
     DrainMessages();
     EXPECT_FALSE(open->GetVisible());
+    EXPECT_EQ(markPixels(first), (std::vector<win::COLORREF>{face, face}));
     EXPECT_EQ(GetQuickControl(), quick);
     EXPECT_EQ(quick->GetItemLinks()->GetItem(quick->GetItemLinks()->GetCount() - 1)->GetControl()->GetSubMenuWindow(),
               menu);
