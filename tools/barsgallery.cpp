@@ -211,19 +211,20 @@ struct Gallery {
     void Grab(vcl::TBitmap& picture, const TRect& rect) {
         picture.SetPixelFormat(vcl::pf24bit);
         picture.SetSize(rect.Width(), rect.Height());
-        for (int y = 0; y < rect.Height(); ++y)
-            Copy(picture, rect, {rect.Left, rect.Top + y, rect.Right, rect.Top + y + 1});
+        Copy(picture, rect, rect);
     }
     // Puts the screen's pixels of part (screen coordinates, within rect) into the picture of rect.
     void Copy(vcl::TBitmap& picture, const TRect& rect, const TRect& part) {
+        std::vector<win::COLORREF> pixels;
+        Screen->ComposeScreen(part, &pixels);
+        const win::COLORREF* c = pixels.data();
         for (int y = part.Top; y < part.Bottom; ++y) {
             auto* row = static_cast<uint8_t*>(picture.ScanLine(y - rect.Top));
-            for (int x = part.Left; x < part.Right; ++x) {
-                const win::COLORREF c = Screen->ScreenPixel(x, y);
+            for (int x = part.Left; x < part.Right; ++x, ++c) {
                 uint8_t* p = row + 3 * (x - rect.Left);
-                p[0] = uint8_t((c >> 16) & 0xFF);
-                p[1] = uint8_t((c >> 8) & 0xFF);
-                p[2] = uint8_t(c & 0xFF);
+                p[0] = uint8_t((*c >> 16) & 0xFF);
+                p[1] = uint8_t((*c >> 8) & 0xFF);
+                p[2] = uint8_t(*c & 0xFF);
             }
         }
     }

@@ -500,10 +500,12 @@ void WriteScreen(headless::HeadlessScreen& screen, int width, int height, const 
     TBitmap picture;
     picture.SetPixelFormat(pf24bit);
     picture.SetSize(width, height);
+    std::vector<win::COLORREF> pixels;
+    screen.ComposeScreen(win::TRect{0, 0, width, height}, &pixels);
     for (int y = 0; y < height; ++y) {
         auto* row = static_cast<uint8_t*>(picture.ScanLine(y));
         for (int x = 0; x < width; ++x) {
-            const win::COLORREF c = screen.ScreenPixel(x, y);
+            const win::COLORREF c = pixels[size_t(y) * width + x];
             row[3 * x] = uint8_t((c >> 16) & 0xFF);
             row[3 * x + 1] = uint8_t((c >> 8) & 0xFF);
             row[3 * x + 2] = uint8_t(c & 0xFF);

@@ -154,8 +154,21 @@ COLORREF HeadlessScreen::WindowPixel(HWND hwnd, int x, int y) const {
 }
 
 COLORREF HeadlessScreen::ScreenPixel(int x, int y) const {
-    COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
-    double r = GetRValue(desktop), g = GetGValue(desktop), b = GetBValue(desktop);
+    std::vector<COLORREF> pixel;
+    ComposeScreen(TRect{x, y, x + 1, y + 1}, &pixel);
+    return pixel[0];
+}
+
+void HeadlessScreen::ComposeScreen(const TRect& area, std::vector<COLORREF>* pixels) const {
+    const int width = std::max(0, area.Width()), height = std::max(0, area.Height());
+    // Colour sums per pixel (red, green, blue), over the desktop's colour; rounded once all windows are in.
+    const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
+    std::vector<double> sums(size_t(width) * height * 3);
+    for (size_t i = 0; i < sums.size(); i += 3) {
+        sums[i] = GetRValue(desktop);
+        sums[i + 1] = GetGValue(desktop);
+        sums[i + 2] = GetBValue(desktop);
+    }
     std::vector<HWND> tops;
     EnumWindows(
         [](HWND w, LPARAM p) -> BOOL {
@@ -170,27 +183,31 @@ COLORREF HeadlessScreen::ScreenPixel(int x, int y) const {
         TRect wr;
         if (!IsWindowVisible(w) || !GetWindowRect(w, &wr) || !GetWindowSurface(w, &surface))
             continue;
-        int wx = x - wr.Left, wy = y - wr.Top;
-        if (wx < 0 || wy < 0 || wx >= surface.Width || wy >= surface.Height)
-            continue;
-        if (surface.Region && !PtInRegion(surface.Region, wx, wy))
-            continue;
-        const uint8_t* p = surface.Bits + int64_t(wy) * surface.Stride + wx * 4;
-        double constant = surface.Alpha / 255.0;
-        if (surface.PerPixelAlpha) {
-            // Premultiplied colour over what is below.
-            double a = p[3] / 255.0 * constant;
-            r = p[2] * constant + r * (1 - a);
-            g = p[1] * constant + g * (1 - a);
-            b = p[0] * constant + b * (1 - a);
-        } else {
-            r = p[2] * constant + r * (1 - constant);
-            g = p[1] * constant + g * (1 - constant);
-            b = p[0] * constant + b * (1 - constant);
+        // The part of the area this window's surface covers.
+        const int left = std::max(area.Left, wr.Left), right = std::min(area.Right, wr.Left + surface.Width);
+        const int top = std::max(area.Top, wr.Top), bottom = std::min(area.Bottom, wr.Top + surface.Height);
+        const double constant = surface.Alpha / 255.0;
+        for (int y = top; y < bottom; ++y) {
+            const int wy = y - wr.Top;
+            const uint8_t* row = surface.Bits + int64_t(wy) * surface.Stride;
+            double* sum = sums.data() + (size_t(y - area.Top) * width + (left - area.Left)) * 3;
+            for (int x = left; x < right; ++x, sum += 3) {
+                const int wx = x - wr.Left;
+                if (surface.Region && !PtInRegion(surface.Region, wx, wy))
+                    continue;
+                const uint8_t* p = row + wx * 4;
+                // Premultiplied colour over what is below, or the window's constant alpha alone.
+                const double a = surface.PerPixelAlpha ? p[3] / 255.0 * constant : constant;
+                sum[0] = p[2] * constant + sum[0] * (1 - a);
+                sum[1] = p[1] * constant + sum[1] * (1 - a);
+                sum[2] = p[0] * constant + sum[2] * (1 - a);
+            }
         }
     }
     auto clamp = [](double v) { return uint8_t(std::min(255.0, std::max(0.0, v + 0.5))); };
-    return RGB(clamp(r), clamp(g), clamp(b));
+    pixels->resize(size_t(width) * height);
+    for (size_t i = 0; i < pixels->size(); ++i)
+        (*pixels)[i] = RGB(clamp(sums[3 * i]), clamp(sums[3 * i + 1]), clamp(sums[3 * i + 2]));
 }
 
 bool HeadlessScreen::PointerPosition(TPoint* point) {

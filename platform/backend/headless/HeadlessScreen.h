@@ -71,6 +71,8 @@ public:
     // their alpha) over the desktop's colour.
     win::COLORREF WindowPixel(win::HWND hwnd, int x, int y) const;
     win::COLORREF ScreenPixel(int x, int y) const;
+    // The screen as ScreenPixel composes it over a whole rectangle (screen coordinates), row by row.
+    void ComposeScreen(const win::TRect& area, std::vector<win::COLORREF>* pixels) const;
     // How often each top-level window was presented since the last call.
     int TakePresentCount(win::HWND top);
 
