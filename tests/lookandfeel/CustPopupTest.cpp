@@ -7,6 +7,7 @@
 #include "bars/xbBarEdit.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarSubItem.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBars.h"
 #include "lookandfeel/xbBarCustPopup.h"
@@ -376,6 +377,47 @@ TEST_F(CustPopupTest, DesignAddCommandsInsertAfterTheLinkAndAFailedAddFreesTheIt
     Manager->OnItemLinkAdd = nullptr;
     popup->FreeMenu();
     UnregisterItemClass(typeid(TCountedItem));
+}
+
+TEST_F(CustPopupTest, TheDesignCommandsActOnTheLinkAndItsItem) {
+    RestartWith(nullptr);
+    Form->SetDesigning(true);
+    Manager = MakeManager();
+    Manager->SetStyle(bmsFlat); // a style that is not Standard offers "Most recently used" too
+    Form->Show();
+    TxbBar* bar = ButtonBar({"Open", "Save"});
+    bar->SetVisible(true);
+    bar->GetControl()->HandleNeeded();
+    DrainMessages();
+    TxbBarItemLink* link = bar->GetItemLinks()->GetItem(0);
+    const bool visible = link->GetVisible(), recent = link->GetMostRecentlyUsed();
+    for (int32_t tag : {cpVisible, cpMostRecentlyUsed}) {
+        TxbBarCustomizingPopup* popup = OpenFor(bar, 0);
+        ASSERT_NE(popup, nullptr);
+        popup->RunCommand(tag);
+        if (TxbBarCustomizingPopup* open = GetCustomizingPopup())
+            open->FreeMenu();
+    }
+    EXPECT_EQ(link->GetVisible(), !visible);
+    EXPECT_EQ(link->GetMostRecentlyUsed(), !recent);
+    // The name edit names the item itself at design time.
+    TxbBarCustomizingPopup* popup = OpenFor(bar, 0);
+    ASSERT_NE(popup, nullptr);
+    static_cast<TxbBarEdit*>(Entry(popup, cpName))->SetText("Open File");
+    EXPECT_EQ(link->GetItem()->GetCaption(), "Open File");
+    EXPECT_FALSE(link->GetUserDefine().Contains(udCaption));
+    popup->FreeMenu();
+    // "Add &SubItem" on the first link inserts a sub item second.
+    popup = OpenFor(bar, 0);
+    ASSERT_NE(popup, nullptr);
+    popup->RunCommand(cpAddSubItem);
+    ASSERT_EQ(bar->GetItemLinks()->GetCount(), 3);
+    TxbBarItem* added = bar->GetItemLinks()->GetItem(1)->GetItem();
+    EXPECT_NE(dynamic_cast<TxbBarSubItem*>(added), nullptr);
+    EXPECT_EQ(added->GetCaption(), "New Item");
+    EXPECT_EQ(bar->GetItemLinks()->GetItem(2)->GetItem()->GetCaption(), "Save");
+    if (TxbBarCustomizingPopup* open = GetCustomizingPopup())
+        open->FreeMenu();
 }
 
 TEST_F(CustPopupTest, DeleteBarFreesTheBarAndItsFormLine) {
