@@ -158,6 +158,34 @@ TEST_F(QuickControlTest, ANarrowToolbarListsItsCutOffCommandsInOrder) {
     toolbar->SetMarkState(0);
 }
 
+TEST_F(QuickControlTest, ANarrowToolbarListsTheRarelyUsedCommandsItHidesInTheirPlace) {
+    Manager->SetStyle(bmsEnhanced); // the Standard style hides no rarely used commands
+    TxbBar* bar = ShownBar({"Open", "Save", "Play", "Pause", "Rewind"});
+    TxbBarItemLinks* links = bar->GetItemLinks();
+    ASSERT_TRUE(links->UsesRecentItems());
+    // "Pause" was used last: on a narrow form the toolbar keeps the most recently used commands that fit.
+    links->GetItem(3)->MarkUsed(true);
+    Form->SetBounds(0, 0, 160, 300);
+    DrainMessages();
+    TxbBarControl* toolbar = bar->GetControl();
+    std::vector<std::string> shown, hidden;
+    for (int32_t i = 0; i < links->GetCount(); ++i) {
+        TxbBarItemLink* link = links->GetItem(i);
+        const bool has = link->GetShownIndex() >= 0 && link->GetControl() &&
+                         !toolbar->GetItemRect(link->GetControl()).IsEmpty();
+        (has ? shown : hidden).push_back(link->GetCaption());
+    }
+    // "Pause" stays while commands before it give way: those are hidden as rarely used, not cut off.
+    ASSERT_FALSE(hidden.empty());
+    ASSERT_NE(std::find(shown.begin(), shown.end(), "Pause"), shown.end());
+    ASSERT_NE(hidden.front(), "Rewind") << testing::PrintToString(shown);
+    TxbBarQuickControl* quick = Open(bar);
+    ASSERT_NE(quick, nullptr);
+    hidden.push_back("&Add or Remove Buttons");
+    EXPECT_EQ(Captions(quick->GetItemLinks()), hidden);
+    toolbar->SetMarkState(0);
+}
+
 TEST_F(QuickControlTest, WithoutQuickCustomizingTheEntryIsDisabledWithoutASubMenu) {
     TxbBar* bar = ShownBar({"Open"});
     bar->SetAllowQuickCustomizing(false);
