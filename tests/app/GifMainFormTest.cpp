@@ -577,14 +577,19 @@ TEST_F(EditorTest, AfterTheOpenDialogTheFocusIsBackAndTheMenuKeysReachTheFlashEx
     ExpectRowsAreFrames();
 }
 
+// The editor's bar captioned "Toolbar", or nil.
+bars::TxbBar* EditorToolbar(TfrmGifMain* form) {
+    bars::TxbBars* bars = form->xbBarManager1->GetBars();
+    for (int32_t i = 0; i < bars->GetCount(); ++i)
+        if (bars->GetItem(i)->GetCaption() == "Toolbar")
+            return bars->GetItem(i);
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(EditorTest, TheToolbarsMarkMenuChecksHideItsCommandsAndResetBringsThemBack) {
-    bars::TxbBarManager* manager = Form->xbBarManager1;
-    bars::TxbBar* toolbar = nullptr;
-    for (int32_t i = 0; i < manager->GetBars()->GetCount(); ++i)
-        if (manager->GetBars()->GetItem(i)->GetCaption() == "Toolbar")
-            toolbar = manager->GetBars()->GetItem(i);
+    bars::TxbBar* toolbar = EditorToolbar(Form);
     ASSERT_NE(toolbar, nullptr);
     bars::TxbBarControl* window = toolbar->GetControl();
     ASSERT_NE(window, nullptr);
@@ -650,11 +655,7 @@ TEST_F(EditorTest, TheCutOffToolbarsMarkMenuListsItsLastCommandsAndGotoFirstFram
     Row(2)->SetSelected(true);
     Form->DispatchCommand(ecPlay);
     ASSERT_TRUE(Form->Playing);
-    bars::TxbBarManager* manager = Form->xbBarManager1;
-    bars::TxbBar* toolbar = nullptr;
-    for (int32_t i = 0; i < manager->GetBars()->GetCount(); ++i)
-        if (manager->GetBars()->GetItem(i)->GetCaption() == "Toolbar")
-            toolbar = manager->GetBars()->GetItem(i);
+    bars::TxbBar* toolbar = EditorToolbar(Form);
     ASSERT_NE(toolbar, nullptr);
     toolbar->SetMultiLine(false);
     Pump();
