@@ -3,7 +3,8 @@
 # and a combo cbPick of one, two and three) and the numbered list of recent files at the end of its File menu,
 # driven with xdotool, looked at with xwininfo and ImageMagick, against its own render on the headless screen
 # with the combo's list open (--render --drop cbPick).
-# - A click into the edit, "hello" typed and Return: the demo prints "edit hello".
+# - A click into the edit selects its text (the selection colour shows there), "hello" typed and Return: the
+#   demo prints "edit hello".
 # - A click on the combo's button: a new override-redirect window shows at the render's list bounds, just below
 #   the combo; a grab equals the render at the centre of each entry; a click on the third entry prints
 #   "combo 2" and the list goes.
@@ -19,6 +20,8 @@ source "$HERE/lib/barsdemo_check.sh"
 barsdemo_need "$BUILD"
 barsdemo_setup
 OUT=$BARS_WORK/demo.out
+# The selection colour of the classic scheme the demo shows (clHighlight).
+HOT=10,36,106
 
 barsdemo_render drop --drop cbPick
 RENDER=$BARS_WORK/drop.out
@@ -32,7 +35,8 @@ barsdemo_find_form
 focus_form
 read -r ex ey ew eh < <(barsdemo_rect button edName "$OUT")
 xdotool mousemove $((ex + 10)) $((ey + eh / 2)) click 1
-sleep 0.3
+# The click gives the edit the keyboard and selects its text, which the typing replaces.
+barsdemo_wait_colour "$HOT" 50 "$ex" "$ey" "$ew" "$eh" || barsdemo_fail "a click into the edit selected no text"
 xdotool type --delay 30 hello
 xdotool key Return
 barsdemo_wait_line '^edit hello$' || barsdemo_fail "typing hello and Return printed no \"edit hello\""
@@ -55,7 +59,10 @@ barsdemo_compare_pixels drop "cbPick/"
 echo "pixels: the grab equals the render at the 3 entries' centres"
 read -r _ _ xy _ < <(grep '^point cbPick/2 ' "$RENDER")
 xdotool mousemove "${xy%,*}" "${xy#*,}"
-sleep 0.2
+# The entry under the pointer becomes the list's selected one: the click chooses it once its row, 9 pixels
+# around the centre across the list, is mostly in the selection colour.
+barsdemo_wait_colour "$HOT" $((lw * 9 / 2)) "$lx" $((${xy#*,} - 4)) "$lw" 9 ||
+    barsdemo_fail "the pointer on the third entry did not select it"
 xdotool click 1
 barsdemo_wait_line '^combo 2$' || barsdemo_fail "a click on the third entry printed no \"combo 2\""
 gone "$list" || barsdemo_fail "the list stayed after an entry was chosen"
@@ -68,7 +75,8 @@ xdotool key alt+f
 barsdemo_wait_line '^entry siFile/liRecent\.1 ' || barsdemo_fail "the File menu shows no entries of the list"
 read -r rx ry rw rh < <(barsdemo_rect entry siFile/liRecent.1 "$OUT")
 xdotool mousemove $((rx + rw / 2)) $((ry + rh / 2))
-sleep 0.2
+barsdemo_wait_colour "$HOT" $((rw * rh / 2)) "$rx" "$ry" "$rw" "$rh" ||
+    barsdemo_fail "the pointer on the list's second entry did not select it"
 xdotool click 1
 barsdemo_wait_line '^list 1$' || barsdemo_fail "a click on the list's second entry printed no \"list 1\""
 echo "menu: the list's second entry chosen, index 1"

@@ -8,7 +8,8 @@
 #   entry selected, as opening by key does).
 # - Down moves the highlight on the screen: the second entry's row ends in the scheme's selection colour, the
 #   first's in the button face.
-# - Escape closes it: the window is gone from the screen and the demo reports "closed siFile".
+# - Escape closes it: the window is gone from the screen and the demo reports "closed siFile"; a second Escape
+#   leaves the menu bar's keyboard mode, File drawn flat again.
 # - Ctrl+O runs Open: "tag 102", once.
 # - A right click on the form opens the popup menu with its top-left corner at the pointer (a new
 #   override-redirect window there); a click on its second entry runs Remove Frame ("tag 202") and closes it.
@@ -59,11 +60,7 @@ echo "pixels: the grab equals the render at $BARS_POINTS entry centres"
 # Down moves the highlight on the screen too: the row repainted outside a paint reaches the desktop. At the right
 # end of each row (the hot row's text part is in the selection colour, the others on the menu face) the grab has
 # the scheme's colours, which the gallery reports from the same built-in scheme.
-mkdir -p "$BARS_WORK/gallery"
-"$BUILD/tools/barsgallery" enhanced classic "$BARS_WORK/gallery" >"$BARS_WORK/gallery.txt" 2>/dev/null ||
-    barsdemo_fail "build/tools/barsgallery did not run: build the target tool_barsgallery"
-scheme() { sed -n "s/^sys $1 //p" "$BARS_WORK/gallery.txt"; }
-HOT=$(scheme HIGHLIGHT) FACE=$(scheme BTNFACE)
+HOT=$(barsdemo_scheme HIGHLIGHT) FACE=$(barsdemo_scheme BTNFACE)
 read -r first second _ < <(grep '^entry siFile/' "$OUT" | awk '{ printf "%s ", $2 }')
 row_end() {
     local x y w h
@@ -80,17 +77,20 @@ echo "Down: the highlight moved from $first to $second on the screen"
 xdotool key Escape
 gone "$menu" || barsdemo_fail "Escape left the menu on the screen"
 barsdemo_wait_line '^closed siFile$' || barsdemo_fail "the demo did not report the menu closed"
-# A second Escape leaves the menu bar's keyboard mode.
+# The menu bar stays in its keyboard mode, File drawn raised; a second Escape leaves it: File is flat again, with
+# no edge in the button-highlight colour.
+file_flat() {
+    [ "$(wait_pixel_count "$BARS_WORK/shot.png" "rgb($(barsdemo_scheme BTNHIGHLIGHT))" "${fw}x$fh+$fx+$fy")" = 0 ]
+}
 xdotool key Escape
-sleep 0.3
-echo "Escape: the menu is gone"
+wait_for_grab "$BARS_WORK/shot.png" 20 file_flat || barsdemo_fail "a second Escape left File drawn raised or pressed"
+echo "Escape: the menu is gone, the menu bar out of its keyboard mode"
 
-# Ctrl+O.
+# Ctrl+O. The demo handles its input in order: a second "tag 102" from these keys would come before what the
+# right click below makes it print, so the count is read after that.
 focus_form
 xdotool key ctrl+o
 barsdemo_wait_line '^tag 102$' || barsdemo_fail "Ctrl+O printed no \"tag 102\""
-sleep 0.3
-[ "$(count 'tag 102')" -eq 1 ] || barsdemo_fail "Ctrl+O printed \"tag 102\" $(count 'tag 102') times"
 echo "Ctrl+O: tag 102"
 
 # A right click on the form.
@@ -101,14 +101,15 @@ xdotool mousemove "$px" "$py" click 3
 read -r popup geometry ux uy < <(new_popup "$before") || barsdemo_fail "a right click showed no popup menu"
 [ "$ux" -eq "$px" ] && [ "$uy" -eq "$py" ] || barsdemo_fail "the popup menu is at $ux,$uy, not at the pointer $px,$py"
 barsdemo_wait_line '^entry pumFrames/miFrameRemove ' || barsdemo_fail "the demo reported no popup menu"
+[ "$(count 'tag 102')" -eq 1 ] || barsdemo_fail "Ctrl+O printed \"tag 102\" $(count 'tag 102') times"
 read -r ex ey ew eh < <(barsdemo_rect entry pumFrames/miFrameRemove "$OUT")
 xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2))
-sleep 0.2
+# The entry under the pointer becomes the selected one; the click then runs it.
+barsdemo_wait_colour "$HOT" $((ew * eh / 2)) "$ex" "$ey" "$ew" "$eh" ||
+    barsdemo_fail "the pointer on Remove Frame did not select it"
 xdotool click 1
 barsdemo_wait_line '^tag 202$' || barsdemo_fail "a click on Remove Frame printed no \"tag 202\""
 gone "$popup" || barsdemo_fail "the popup menu stayed after its entry ran"
-sleep 0.3
-[ "$(count 'tag 202')" -eq 1 ] || barsdemo_fail "Remove Frame printed \"tag 202\" $(count 'tag 202') times"
 echo "right click: popup $popup at the pointer $px,$py; Remove Frame: tag 202"
 xdotool mousemove "$BARS_PX" "$BARS_PY"
 
@@ -120,6 +121,9 @@ focus_form
 before=$(popups)
 xdotool key alt+f
 read -r menu _ < <(new_popup "$before") || barsdemo_fail "Alt+F opened no menu the second time"
+# The click on Remove Frame came before these keys: a second "tag 202" from it would be printed by now.
+wait_until 5 eval '[ "$(count "menu siFile .*")" -ge 2 ]' || barsdemo_fail "the demo did not report the File menu open again"
+[ "$(count 'tag 202')" -eq 1 ] || barsdemo_fail "Remove Frame printed \"tag 202\" $(count 'tag 202') times"
 xmessage -geometry +700+500 -name loomwick-other "another program" 2>/dev/null &
 XMESSAGE_PID=$!
 other=""

@@ -98,20 +98,12 @@ shadow_run() {
 shadow_check() {
     barsdemo_find_form
     xdotool mousemove "$BARS_PX" "$BARS_PY"
-    wait_until 10 barsdemo_grab_still || barsdemo_fail "the screen did not settle"
-    cp "$BARS_WORK/shot.rgb" "$BARS_WORK/before.rgb"
+    # The screen once it has stopped changing: two grabs in a row alike (lib/wait.sh).
+    wait_for_still "$BARS_WORK/before.png" 10 || barsdemo_fail "the screen did not settle"
+    convert "$BARS_WORK/before.png" -depth 8 "rgb:$BARS_WORK/before.rgb" || barsdemo_fail "ImageMagick cannot convert the grab"
     open_file_menu
     wait_until 20 shadow_seen "$1" || barsdemo_fail "the File menu's $1 shadow: $SHADOW_MISMATCH"
     echo "$1: the File menu at ${mw}x$mh+$mx+$my casts its shadow"
-}
-
-# barsdemo_grab_still: two grabs a moment apart agree.
-barsdemo_grab_still() {
-    barsdemo_grab
-    cp "$BARS_WORK/shot.rgb" "$BARS_WORK/previous.rgb"
-    sleep 0.3
-    barsdemo_grab
-    cmp -s "$BARS_WORK/shot.rgb" "$BARS_WORK/previous.rgb"
 }
 
 if want translucent || want opaque; then

@@ -49,24 +49,37 @@ tag_count_above() {
     [ "$(grep -c "^tag $1$" "$OUT")" -gt "$2" ]
 }
 
-# Clicks: each prints its command's tag once. The drop-down button is clicked left of its arrow part.
+# Clicks: each prints its command's tag once. The drop-down button is clicked left of its arrow part. The demo
+# handles its input in order: a second tag from one click would come before the next click's tag, so each
+# count is read once the next click has printed its own; the last click is followed by a right click on the
+# form, whose popup menu the demo reports.
+CLICKED=""
 click() {
-    local name=$1 tag=$2 x y w h before after
+    local name=$1 tag=$2 x y w h before
     read -r x y w h < <(barsdemo_rect button "$name" "$OUT")
     before=$(grep -c "^tag $tag$" "$OUT")
     xdotool mousemove $((x + 8)) $((y + h / 2)) click 1
-    wait_until 20 tag_count_above "$tag" "$before"
-    # A click printing its tag twice would do so at once: a moment more shows it.
-    sleep 0.3
+    wait_until 20 tag_count_above "$tag" "$before" || barsdemo_fail "a click on $name printed no \"tag $tag\""
+    xdotool mousemove "$BARS_PX" "$BARS_PY"
+    clicked_once
+    CLICKED="$name $tag $before"
+}
+# clicked_once: the click before printed its tag once.
+clicked_once() {
+    local name tag before after
+    [ -n "$CLICKED" ] || return 0
+    read -r name tag before <<<"$CLICKED"
     after=$(grep -c "^tag $tag$" "$OUT")
     [ "$after" -eq $((before + 1)) ] || barsdemo_fail "a click on $name printed \"tag $tag\" $((after - before)) times"
-    xdotool mousemove "$BARS_PX" "$BARS_PY"
-    sleep 0.2
 }
 click miNew 101
 click miLoop 303
 click miSave 104
 click miFrameInsert 201
+read -r ox oy ow oh < <(barsdemo_rect window form "$OUT")
+xdotool mousemove $((ox + ow / 2)) $((oy + oh - 60)) click 3
+barsdemo_wait_line '^menu pumFrames ' 20 || barsdemo_fail "a right click on the form opened no popup menu"
+clicked_once
 echo "clicks: miNew 101, miLoop 303, miSave 104, miFrameInsert 201"
 barsdemo_stop
 echo "bars toolbar: bounds, top-level windows, pixels and clicks as expected"

@@ -218,3 +218,21 @@ gone() {
 barsdemo_hidden() {
     ! barsdemo_viewable "$1"
 }
+
+# barsdemo_scheme NAME: "R,G,B" of the system colour NAME (HIGHLIGHT, BTNFACE, BTNHIGHLIGHT ...) of the classic
+# scheme the demo shows, as build/tools/barsgallery reports it from the same built-in scheme (run once a check).
+barsdemo_scheme() {
+    if [ ! -s "$BARS_WORK/gallery.txt" ]; then
+        mkdir -p "$BARS_WORK/gallery"
+        "$(dirname "$BARS_DEMO")/barsgallery" enhanced classic "$BARS_WORK/gallery" >"$BARS_WORK/gallery.txt" 2>/dev/null ||
+            barsdemo_fail "build/tools/barsgallery did not run: build the target tool_barsgallery"
+    fi
+    sed -n "s/^sys $1 //p" "$BARS_WORK/gallery.txt"
+}
+
+# barsdemo_wait_colour R,G,B MIN X Y W H: grabs the screen (into $BARS_WORK/shot.png) until at least MIN pixels of
+# that area have the colour, for 20 s at most: a row the pointer or the keyboard made the selected one, an edit
+# whose text a click selected.
+barsdemo_wait_colour() {
+    wait_for_pixels "$BARS_WORK/shot.png" 20 "rgb($1)" "$2" "$5x$6+$3+$4"
+}
