@@ -177,27 +177,31 @@ list_shown() {
 wait_until 10 list_shown
 [ -n "$popup" ] || fail "no unmanaged window showed the combo box's list"
 [ -z "$popup" ] || [ "$top" = "$popup" ] || fail "the list ($popup) is not the topmost window ($top)"
-# Raised by the window manager, the form's frame stays below the open list.
+# Raised by the window manager, the form's frame stays below the open list. The window manager handles the
+# requests sent to it in turn: once it has marked the panel as kept out of pagers, a request sent after the
+# raise, it has raised the form. The order is then read until the list is on top (the program may put it back
+# there after the raise), 10 s at most.
 if [ -n "$popup" ]; then
     wmctrl -i -a "$form"
-    # The form is raised (its frame may be put back below the list after it): the order once it settles,
-    # two readings half a second apart that agree.
-    order() { viewable_windows | head -1; }
-    top=$(order)
-    still() { sleep 0.5; local now; now=$(order); [ "$now" = "$top" ] && return 0; top=$now; return 1; }
-    wait_until 10 still
-    [ "$top" = "$popup" ] || fail "raised by the window manager, the form ($top) went above the open list ($popup)"
+    wmctrl -i -r "$panel" -b add,skip_pager
+    wait_until 20 eval 'xprop -id "$panel" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_PAGER' ||
+        fail "the window manager did not mark the panel: $(xprop -id "$panel" _NET_WM_STATE)"
+    list_on_top() { top=$(viewable_windows | head -1); [ "$top" = "$popup" ]; }
+    wait_until 10 list_on_top || fail "raised by the window manager, the form ($top) went above the open list ($popup)"
 fi
+# focused WINDOW: the X server's focus is in the window.
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 xdotool key Escape
-sleep 0.5
+[ -z "$popup" ] || wait_until 20 eval '! xwininfo -id "$popup" 2>/dev/null | grep -q IsViewable' ||
+    fail "Escape left the combo box's list open"
 
 # 4. Activation by the desktop: the program's second window, another program's window (the panel), then the
 # form again, whose focus comes back to the control that had it: the name edit (at 60,8 in the client area,
 # 160x21), for which F1 asks help with the id 101.
 wmctrl -i -a "$form"
-sleep 0.5
+wait_until 20 focused "$form" || fail "wmctrl -a did not give the form the focus"
+# F1 reaches the program after the click, which it handles first: the name edit has the focus then.
 xdotool mousemove $((100 + 70)) $((120 + 18)) click 1
-sleep 0.3
 n=$(lines)
 xdotool key F1
 focused='help 101'
@@ -212,7 +216,7 @@ if second=$(client_of 'Loomwick demo second'); then
     wmctrl -i -a "$form"
     after "$n" '^second activate 0$' || fail "activating the form again did not deactivate the second window"
     after "$n" '^activate 1$' || fail "activating the form again from the desktop did not activate it"
-    sleep 0.5
+    wait_until 20 focused "$form" || fail "activated again, the form does not have the focus"
 else
     fail "no window titled 'Loomwick demo second'"
 fi
@@ -222,7 +226,7 @@ after "$n" '^activate 0$' || fail "activating another program's window did not d
 n=$(lines)
 wmctrl -i -a "$form"
 after "$n" '^activate 1$' || fail "activating the form from the desktop did not activate it"
-sleep 0.5
+wait_until 20 focused "$form" || fail "activated again, the form does not have the focus"
 n=$(lines)
 xdotool key F1
 after "$n" "^$focused\$" ||
