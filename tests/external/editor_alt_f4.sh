@@ -14,8 +14,19 @@ cp "$DATA/disposal.gif" "$W/disposal.gif"
 
 editor_untitled
 editor_open "$W/disposal.gif"
+# The menu bar in the top rows of the window, as it is before Alt, once the screen has settled: Alt shows it in
+# its keyboard mode, Escape brings it back as it was. The program has handled the keys once the screen shows
+# that, and is still running.
+read -r wx wy ww _ <<<"$(editor_geometry)"
+bar="${ww}x60+$wx+$wy"
+wait_for_still "$W/before-alt.png" 20 || editor_fail "the screen did not settle after the file opened"
 editor_key alt
+wait_for_change "$W/alt.png" "$W/before-alt.png" 20 "$bar" || editor_fail "Alt alone did not enter the menu bar"
 editor_key Escape Escape
+wait_for_same "$W/escape.png" "$W/before-alt.png" 20 "$bar" || {
+    editor_ended && editor_fail "Alt alone ended the program"
+    editor_fail "Escape did not leave the menu bar"
+}
 kill -0 "$EDITOR_PID" 2>/dev/null || editor_fail "Alt alone ended the program"
 
 editor_key alt+F4

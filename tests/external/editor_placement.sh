@@ -54,7 +54,7 @@ at() {
     [ "${GEOMETRY% * *}" = "$2 $3" ]
 }
 # dialog_centred NAME KEYS...: the keys open the dialog, which must stand in the middle of the main window;
-# Escape or Return closes it.
+# Escape closes it (each has a Cancel button).
 dialog_centred() {
     local name=$1
     shift
@@ -64,7 +64,6 @@ dialog_centred() {
         editor_fail "\"$name\" stands at $GEOMETRY (x y w h), not in the middle of the main window ($MAIN)"
     echo "\"$name\" centred: $GEOMETRY"
     editor_dialog_key Escape
-    xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$EDITOR_DIALOG" && editor_dialog_key Return
     editor_wait_gone "$EDITOR_DIALOG"
 }
 

@@ -24,7 +24,10 @@
 #     editor_quit                         # File, Exit: the program ends by itself with status 0
 #
 # Every wait is bounded (lib/wait.sh); a failure says what it waited for and shows the program's output. A
-# grab that checks the result of a key or a click waits for it, never after a fixed sleep. The program runs
+# grab that checks the result of a key or a click waits for it, never after a fixed sleep. Keys and clicks are
+# sent without a pause after them: the X server queues them for the program in the order they were sent, and
+# the program handles each after those before it, so a key sent right after another (Alt+F, then X) finds
+# what the first one did; whatever reads the screen or waits for a window afterwards polls for it. The program runs
 # with a configuration folder of its own ($XDG_CONFIG_HOME under the work folder), so "forminfo.ini" and the
 # settings start empty and can be read afterwards.
 
@@ -175,7 +178,7 @@ editor_wait_window() {
     EDITOR_DIALOG=""
     if wait_until "$limit" editor_window_named "$name"; then
         EDITOR_DIALOG=$WAIT_WINDOW
-        sleep 0.3
+        # Shown (viewable) windows take the focus: --sync waits until the X server gave it.
         xdotool windowactivate --sync "$EDITOR_DIALOG" >/dev/null 2>&1 ||
             xdotool windowfocus --sync "$EDITOR_DIALOG" 2>/dev/null
         return 0
@@ -194,7 +197,6 @@ editor_wait_gone() {
 editor_dialog_key() {
     xdotool windowactivate --sync "$EDITOR_DIALOG" >/dev/null 2>&1 || xdotool windowfocus --sync "$EDITOR_DIALOG" 2>/dev/null
     xdotool key --delay 60 "$@"
-    sleep 0.3
 }
 
 # editor_wait_title NAME [SECONDS]: waits until the main window's title is NAME.
@@ -212,13 +214,11 @@ editor_title_is() {
 editor_key() {
     xdotool windowactivate --sync "$EDITOR_WINDOW" >/dev/null 2>&1 || xdotool windowfocus --sync "$EDITOR_WINDOW" 2>/dev/null
     xdotool key --delay 60 "$@"
-    sleep 0.3
 }
 
 # editor_type TEXT: types the text into the window that has the focus.
 editor_type() {
     xdotool type --delay 40 "$1"
-    sleep 0.2
 }
 
 # editor_file_dialog PATH [SECONDS]: waits for Qt's file dialog (a new window of the program named "Open"
@@ -350,12 +350,17 @@ editor_text_place() {
 }
 
 # editor_click_text WORD [WHICH]: clicks the middle of WORD in the main window (a control's caption; WHICH as
-# for editor_text_place), grabbing until the OCR program reads it or 30 s are out.
+# for editor_text_place), grabbing until the OCR program reads it or 30 s are out, then waits (20 s at most)
+# until the main window has changed from that grab: the program took the click (a box ticked, a row selected,
+# a button pressed).
 editor_click_text() {
     wait_until 30 editor_text_read "$1" "${2:-highest}" || editor_fail "no \"$1\" read in the main window"
     # shellcheck disable=SC2086 # "x y"
     xdotool mousemove $EDITOR_TEXT_PLACE click 1
-    sleep 0.3
+    local wx wy ww wh
+    read -r wx wy ww wh <<<"$(editor_geometry)"
+    wait_for_change "$EDITOR_WORK/clicked.png" "$EDITOR_WORK/text-place.png" 20 "${ww}x$wh+$wx+$wy" ||
+        editor_fail "a click on \"$1\" changed nothing in the main window"
 }
 
 # editor_text_read WORD [WHICH]: whether the OCR program reads WORD in a fresh grab; its place in
@@ -366,8 +371,10 @@ editor_text_read() {
 }
 
 # editor_layout_click WINDOW FORM OBJECT: a click in the middle of a control of one of the program's dialogs, at
-# its place in the form's layout file (resources/forms/FORM.txt). The window shows the layout's client size
-# at its bottom between equal side borders.
+# its place in the form's layout file (resources/forms/FORM.txt), then a wait (20 s at most) until the dialog's
+# part of the screen has changed: the program took the pointer or the click (the button hot or pressed, the
+# next page of a wizard, the dialog closed). The window shows the layout's client size at its bottom between
+# equal side borders.
 editor_layout_click() {
     local window=$1 file object=$3 place cw ch x y border
     file=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../resources/forms" && pwd)/$2.txt
@@ -380,6 +387,8 @@ editor_layout_click() {
     read -r cw ch x y <<<"$place"
     eval "$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/D_\1=/p')"
     border=$(((D_WIDTH - cw) / 2))
+    editor_grab "$EDITOR_WORK/layout-click.png"
     xdotool mousemove $((D_X + border + x)) $((D_Y + D_HEIGHT - border - ch + y)) click 1
-    sleep 0.4
+    wait_for_change "$EDITOR_WORK/layout-clicked.png" "$EDITOR_WORK/layout-click.png" 20 "${D_WIDTH}x$D_HEIGHT+$D_X+$D_Y" ||
+        editor_fail "a click on $object changed nothing in its window"
 }

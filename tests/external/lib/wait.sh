@@ -7,6 +7,7 @@
 #     wait_for_grab shot.png 10 three_rows shot.png      # grabs the screen until the command accepts the grab
 #     wait_for_pixels shot.png 10 "rgb(255,0,0)" 100     # grabs until 100 pixels or more have the colour
 #     wait_for_change shot.png before.png 10 20x20+5+5   # grabs until the area differs from an earlier grab
+#     wait_for_same shot.png before.png 10 20x20+5+5     # grabs until the area is again as in an earlier grab
 #     wait_for_still shot.png 10                         # grabs until two grabs in a row are the same
 #     wait_for_window "Palettes" 10                      # a visible window of exactly that name: $WAIT_WINDOW
 #     wait_until 10 wait_window_gone "$WAIT_WINDOW"      # that window closed or hidden
@@ -73,10 +74,28 @@ wait_for_change() {
     wait_for_grab "$file" "$seconds" wait_differs "$file" "$reference" "$area"
 }
 wait_differs() {
+    local most
+    most=$(wait_difference "$@")
+    [ -n "$most" ] && [ "$most" != 0 ]
+}
+
+# wait_for_same FILE REFERENCE SECONDS [GEOMETRY]: grabs until the screen (or the area) is again exactly as in the
+# grab REFERENCE, made before an action that is undone after it (a mode entered and left).
+wait_for_same() {
+    local file=$1 reference=$2 seconds=$3 area=${4:-}
+    wait_for_grab "$file" "$seconds" wait_alike "$file" "$reference" "$area"
+}
+wait_alike() {
+    [ "$(wait_difference "$@")" = 0 ]
+}
+
+# wait_difference FILE REFERENCE GEOMETRY: the largest difference of a channel between the two grabs (in the
+# area when GEOMETRY is not empty), 0 when they are the same; nothing when ImageMagick cannot read them.
+wait_difference() {
     local crop=() most
     [ -n "$3" ] && crop=(-crop "$3" +repage)
     most=$(convert "$1" "$2" "${crop[@]}" -alpha off -compose difference -composite -format '%[max]' info: 2>/dev/null)
-    [ -n "$most" ] && [ "${most%%.*}" != 0 ]
+    [ -n "$most" ] && echo "${most%%.*}"
 }
 
 # wait_for_still FILE SECONDS: grabs until a grab is the same as the one before (the screen has stopped
