@@ -2,6 +2,7 @@
 
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/IKPixelUtils.h"
+#include "imaging/io/CodecLibrary.h"
 #include "imaging/io/IOCodecUtil.h"
 #include "imaging/io/IOFilterSupport.h"
 #include "imaging/io/IOParams.h"
@@ -20,6 +21,25 @@
 namespace imaging {
 
 namespace {
+
+// OpenJPEG is opened when the first JPEG 2000 picture is read or written (imaging/io/CodecLibrary.h). Every
+// function of it the filter calls:
+// clang-format off
+#define LOOMWICK_OPENJPEG_CALLS(X)                                                                                     \
+    X(opj_create_compress) X(opj_create_decompress) X(opj_decode) X(opj_destroy_codec) X(opj_encode)                  \
+    X(opj_end_compress) X(opj_end_decompress) X(opj_image_create) X(opj_image_destroy) X(opj_read_header)             \
+    X(opj_set_default_decoder_parameters) X(opj_set_default_encoder_parameters) X(opj_set_error_handler)              \
+    X(opj_set_info_handler) X(opj_set_warning_handler) X(opj_setup_decoder) X(opj_setup_encoder)                      \
+    X(opj_start_compress) X(opj_stream_create) X(opj_stream_destroy) X(opj_stream_set_read_function)                  \
+    X(opj_stream_set_seek_function) X(opj_stream_set_skip_function) X(opj_stream_set_user_data)                       \
+    X(opj_stream_set_user_data_length) X(opj_stream_set_write_function)
+// clang-format on
+
+// The soname of the interface openjpeg.h describes.
+static_assert(OPJ_VERSION_MAJOR == 2);
+constexpr const char* OpenJpegLibraryName = "libopenjp2.so.7";
+
+LOOMWICK_CODEC_LIBRARY(TOpenJpegCalls, OpenJpeg, "JPEG 2000", OpenJpegLibraryName, LOOMWICK_OPENJPEG_CALLS)
 
 constexpr uint8_t J2kJp2Signature[12] = {0, 0, 0, 12, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
 constexpr OPJ_SIZE_T J2kStreamBuffer = 64 * 1024;
@@ -367,39 +387,39 @@ void J2kQuiet(const char*, void*) {
 }
 
 struct TJ2kCodecDeleter {
-    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
+    void operator()(opj_codec_t* codec) const { OpenJpeg().opj_destroy_codec(codec); }
 };
 struct TJ2kStreamDeleter {
-    void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
+    void operator()(opj_stream_t* stream) const { OpenJpeg().opj_stream_destroy(stream); }
 };
 struct TJ2kImageDeleter {
-    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
+    void operator()(opj_image_t* image) const { OpenJpeg().opj_image_destroy(image); }
 };
 using TJ2kCodec = std::unique_ptr<opj_codec_t, TJ2kCodecDeleter>;
 using TJ2kStream = std::unique_ptr<opj_stream_t, TJ2kStreamDeleter>;
 using TJ2kImage = std::unique_ptr<opj_image_t, TJ2kImageDeleter>;
 
 TJ2kStream J2kMakeStream(TJ2kStreamHost& host, bool input) {
-    TJ2kStream stream(opj_stream_create(J2kStreamBuffer, input ? OPJ_TRUE : OPJ_FALSE));
+    TJ2kStream stream(OpenJpeg().opj_stream_create(J2kStreamBuffer, input ? OPJ_TRUE : OPJ_FALSE));
     if (!stream)
         return stream;
-    opj_stream_set_user_data(stream.get(), &host, nullptr);
+    OpenJpeg().opj_stream_set_user_data(stream.get(), &host, nullptr);
     if (input) {
-        opj_stream_set_read_function(stream.get(), J2kRead);
-        opj_stream_set_user_data_length(
+        OpenJpeg().opj_stream_set_read_function(stream.get(), J2kRead);
+        OpenJpeg().opj_stream_set_user_data_length(
             stream.get(), OPJ_UINT64(std::max<int64_t>(0, host.Stream->GetSize() - host.Start)));
     } else {
-        opj_stream_set_write_function(stream.get(), J2kWrite);
+        OpenJpeg().opj_stream_set_write_function(stream.get(), J2kWrite);
     }
-    opj_stream_set_skip_function(stream.get(), J2kSkip);
-    opj_stream_set_seek_function(stream.get(), J2kSeek);
+    OpenJpeg().opj_stream_set_skip_function(stream.get(), J2kSkip);
+    OpenJpeg().opj_stream_set_seek_function(stream.get(), J2kSeek);
     return stream;
 }
 
 void J2kQuietCodec(opj_codec_t* codec) {
-    opj_set_info_handler(codec, J2kQuiet, nullptr);
-    opj_set_warning_handler(codec, J2kQuiet, nullptr);
-    opj_set_error_handler(codec, J2kQuiet, nullptr);
+    OpenJpeg().opj_set_info_handler(codec, J2kQuiet, nullptr);
+    OpenJpeg().opj_set_warning_handler(codec, J2kQuiet, nullptr);
+    OpenJpeg().opj_set_error_handler(codec, J2kQuiet, nullptr);
 }
 
 // One component as the pixel loop reads it: the component column of every image column (-1 outside it),
@@ -483,18 +503,18 @@ void J2kDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     }
     TJ2kStreamHost host{stream, stream->GetPosition(), 0};
     TJ2kStream input = J2kMakeStream(host, true);
-    TJ2kCodec codec(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    TJ2kCodec codec(OpenJpeg().opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     if (!input || !codec) {
         progress.SetAborting();
         return;
     }
     J2kQuietCodec(codec.get());
     opj_dparameters_t parameters;
-    opj_set_default_decoder_parameters(&parameters);
+    OpenJpeg().opj_set_default_decoder_parameters(&parameters);
     opj_image_t* rawImage = nullptr;
-    if (!opj_setup_decoder(codec.get(), &parameters) ||
-        !opj_read_header(input.get(), codec.get(), &rawImage)) {
-        opj_image_destroy(rawImage);
+    if (!OpenJpeg().opj_setup_decoder(codec.get(), &parameters) ||
+        !OpenJpeg().opj_read_header(input.get(), codec.get(), &rawImage)) {
+        OpenJpeg().opj_image_destroy(rawImage);
         progress.SetAborting();
         return;
     }
@@ -535,7 +555,8 @@ void J2kDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
         progress.SetAborting();
         return;
     }
-    if (!opj_decode(codec.get(), input.get(), image.get()) || !opj_end_decompress(codec.get(), input.get())) {
+    if (!OpenJpeg().opj_decode(codec.get(), input.get(), image.get()) ||
+        !OpenJpeg().opj_end_decompress(codec.get(), input.get())) {
         progress.SetAborting();
         return;
     }
@@ -636,7 +657,7 @@ void J2kEncode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
         parts[k].prec = uint32_t(precision);
         parts[k].sgnd = 0;
     }
-    TJ2kImage image(opj_image_create(components, parts, gray ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB));
+    TJ2kImage image(OpenJpeg().opj_image_create(components, parts, gray ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB));
     if (!image) {
         progress.SetAborting();
         return;
@@ -671,7 +692,7 @@ void J2kEncode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     }
 
     opj_cparameters_t parameters;
-    opj_set_default_encoder_parameters(&parameters);
+    OpenJpeg().opj_set_default_encoder_parameters(&parameters);
     parameters.tcp_numlayers = 1;
     // A rate r below 1 asks for about r of the uncompressed size; 1 or more keeps every sample exact.
     parameters.tcp_rates[0] = rate < 1 ? float(1 / rate) : 0;
@@ -687,7 +708,7 @@ void J2kEncode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
         ++levels;
     parameters.numresolution = std::min(parameters.numresolution, levels);
 
-    TJ2kCodec codec(opj_create_compress(form == ikj2fJp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    TJ2kCodec codec(OpenJpeg().opj_create_compress(form == ikj2fJp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     TJ2kStreamHost host{stream, stream->GetPosition(), stream->GetPosition()};
     TJ2kStream output = J2kMakeStream(host, false);
     if (!codec || !output) {
@@ -695,9 +716,10 @@ void J2kEncode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
         return;
     }
     J2kQuietCodec(codec.get());
-    if (!opj_setup_encoder(codec.get(), &parameters, image.get()) ||
-        !opj_start_compress(codec.get(), image.get(), output.get()) ||
-        !opj_encode(codec.get(), output.get()) || !opj_end_compress(codec.get(), output.get())) {
+    if (!OpenJpeg().opj_setup_encoder(codec.get(), &parameters, image.get()) ||
+        !OpenJpeg().opj_start_compress(codec.get(), image.get(), output.get()) ||
+        !OpenJpeg().opj_encode(codec.get(), output.get()) ||
+        !OpenJpeg().opj_end_compress(codec.get(), output.get())) {
         progress.SetAborting();
         return;
     }

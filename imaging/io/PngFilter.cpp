@@ -3,6 +3,7 @@
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/IKMask.h"
 #include "imaging/core/IKPixelUtils.h"
+#include "imaging/io/CodecLibrary.h"
 #include "imaging/io/IOCodecUtil.h"
 #include "imaging/io/IOParams.h"
 #include "platform/vcl/Exceptions.h"
@@ -21,12 +22,34 @@ namespace imaging {
 
 namespace {
 
+// libpng is opened when the first PNG is read or written (imaging/io/CodecLibrary.h). Every function of it
+// the filter calls:
+// clang-format off
+#define LOOMWICK_PNG_CALLS(X)                                                                                          \
+    X(png_create_info_struct) X(png_create_read_struct) X(png_create_write_struct) X(png_destroy_read_struct)         \
+    X(png_destroy_write_struct) X(png_error) X(png_get_IHDR) X(png_get_PLTE) X(png_get_bKGD) X(png_get_channels)      \
+    X(png_get_error_ptr) X(png_get_io_ptr) X(png_get_valid) X(png_get_x_pixels_per_meter)                             \
+    X(png_get_y_pixels_per_meter) X(png_longjmp) X(png_read_end) X(png_read_info) X(png_read_row)                     \
+    X(png_read_update_info) X(png_set_IHDR) X(png_set_PLTE) X(png_set_bKGD) X(png_set_bgr)                            \
+    X(png_set_chunk_cache_max) X(png_set_chunk_malloc_max) X(png_set_compression_level) X(png_set_expand)             \
+    X(png_set_filter) X(png_set_gray_to_rgb) X(png_set_interlace_handling) X(png_set_keep_unknown_chunks)             \
+    X(png_set_longjmp_fn) X(png_set_pHYs) X(png_set_packing) X(png_set_read_fn) X(png_set_strip_16)                   \
+    X(png_set_tRNS) X(png_set_user_limits) X(png_set_write_fn) X(png_write_end) X(png_write_info) X(png_write_row)
+// clang-format on
+
+// The soname of the interface png.h describes.
+static_assert(PNG_LIBPNG_VER_SONUM == 16);
+constexpr const char* PngLibraryName = "libpng16.so.16";
+
+LOOMWICK_CODEC_LIBRARY(TPngCalls, Libpng, "PNG", PngLibraryName, LOOMWICK_PNG_CALLS)
+
 constexpr const char* PngCreateError = "Error on creating PNG";
 
 // Runs one step of libpng under its jump target: an error inside jumps back here and the step reports
 // false. The steps are small lambdas without objects to destroy.
 template <typename F> bool PngTry(png_structp png, F&& step) {
-    if (setjmp(png_jmpbuf(png)))
+    // png_jmpbuf(png), through the opened library.
+    if (setjmp(*Libpng().png_set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf))))
         return false;
     step();
     return true;
@@ -40,17 +63,17 @@ struct TPngReadContext {
 };
 
 void PngErrorCallback(png_structp png, png_const_charp) {
-    auto* ctx = static_cast<TPngReadContext*>(png_get_error_ptr(png));
+    auto* ctx = static_cast<TPngReadContext*>(Libpng().png_get_error_ptr(png));
     if (ctx && ctx->Progress)
         ctx->Progress->SetAborting();
-    png_longjmp(png, 1);
+    Libpng().png_longjmp(png, 1);
 }
 
 void PngWarningCallback(png_structp, png_const_charp) {}
 
 // A short read is an error: the library must never see bytes the file does not hold.
 void PngReadDataCallback(png_structp png, png_bytep data, size_t length) {
-    auto* ctx = static_cast<TPngReadContext*>(png_get_io_ptr(png));
+    auto* ctx = static_cast<TPngReadContext*>(Libpng().png_get_io_ptr(png));
     size_t got = 0;
     try {
         while (got < length) {
@@ -64,7 +87,7 @@ void PngReadDataCallback(png_structp png, png_bytep data, size_t length) {
         got = 0;
     }
     if (got != length)
-        png_error(png, "Read error");
+        Libpng().png_error(png, "Read error");
 }
 
 // What one read may cost inside libpng, set on every read before the header is read rather than left to
@@ -77,11 +100,11 @@ constexpr png_alloc_size_t PngMaxChunkBytes = 8000000;
 // chunk claims anyway: a 50-byte file naming a 2 GB text chunk costs 2 GB. The chunks the reader never
 // looks at, those whose length is free, are skipped unread instead (a few bytes at a time).
 void PngSetReadLimits(png_structp png) {
-    png_set_user_limits(png, PngMaxSide, PngMaxSide);
-    png_set_chunk_cache_max(png, PngMaxStoredChunks);
-    png_set_chunk_malloc_max(png, PngMaxChunkBytes);
+    Libpng().png_set_user_limits(png, PngMaxSide, PngMaxSide);
+    Libpng().png_set_chunk_cache_max(png, PngMaxStoredChunks);
+    Libpng().png_set_chunk_malloc_max(png, PngMaxChunkBytes);
     static const png_byte unread[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, unread, int(sizeof unread / 5));
+    Libpng().png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, unread, int(sizeof unread / 5));
 }
 
 struct TPngReader {
@@ -89,7 +112,7 @@ struct TPngReader {
     png_infop Info = nullptr;
     ~TPngReader() {
         if (Png)
-            png_destroy_read_struct(&Png, Info ? &Info : nullptr, nullptr);
+            Libpng().png_destroy_read_struct(&Png, Info ? &Info : nullptr, nullptr);
     }
 };
 
@@ -115,11 +138,11 @@ struct TPngWriteContext {
 };
 
 void PngWriteErrorCallback(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
+    Libpng().png_longjmp(png, 1);
 }
 
 void PngWriteDataCallback(png_structp png, png_bytep data, size_t length) {
-    auto* ctx = static_cast<TPngWriteContext*>(png_get_io_ptr(png));
+    auto* ctx = static_cast<TPngWriteContext*>(Libpng().png_get_io_ptr(png));
     int32_t put = 0;
     try {
         put = ctx->Stream->Write(data, int32_t(length));
@@ -137,7 +160,7 @@ struct TPngWriter {
     png_infop Info = nullptr;
     ~TPngWriter() {
         if (Png)
-            png_destroy_write_struct(&Png, Info ? &Info : nullptr);
+            Libpng().png_destroy_write_struct(&Png, Info ? &Info : nullptr);
     }
 };
 
@@ -147,7 +170,10 @@ bool IsPngStream(vcl::TStream* stream) {
     uint8_t sig[8] = {};
     const int32_t got = stream->Read(sig, 8);
     stream->Seek(-int64_t(std::max(got, 0)), vcl::soCurrent);
-    return got >= 4 && png_sig_cmp(sig, 0, 4) == 0;
+    // The first four bytes of the signature, as png_sig_cmp(sig, 0, 4) compares them, without opening
+    // libpng for every file whose format is being found.
+    static constexpr uint8_t PngSignature[4] = {137, 80, 78, 71};
+    return got >= 4 && std::memcmp(sig, PngSignature, 4) == 0;
 }
 
 void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,
@@ -155,17 +181,18 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
                        TIKAlphaMode alphaMode) {
     TPngReadContext ctx{stream, &progress};
     TPngReader r;
-    r.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, PngErrorCallback, PngWarningCallback);
+    r.Png =
+        Libpng().png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, PngErrorCallback, PngWarningCallback);
     if (!r.Png) {
         progress.SetAborting();
         return;
     }
-    r.Info = png_create_info_struct(r.Png);
+    r.Info = Libpng().png_create_info_struct(r.Png);
     if (!r.Info) {
         progress.SetAborting();
         return;
     }
-    png_set_read_fn(r.Png, &ctx, PngReadDataCallback);
+    Libpng().png_set_read_fn(r.Png, &ctx, PngReadDataCallback);
     PngSetReadLimits(r.Png);
     png_structp png = r.Png;
     png_infop info = r.Info;
@@ -173,18 +200,19 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
     if (!PngTry(png, [&] {
-            png_read_info(png, info);
-            png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+            Libpng().png_read_info(png, info);
+            Libpng().png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr,
+                                  nullptr);
         }))
         return;
     if (int64_t(width) * height > IOMaxImagePixels) {
         progress.SetAborting();
         return;
     }
-    const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const bool hasTrns = Libpng().png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     png_colorp palette = nullptr;
     int paletteCount = 0;
-    if (colorType == PNG_COLOR_TYPE_PALETTE && !png_get_PLTE(png, info, &palette, &paletteCount))
+    if (colorType == PNG_COLOR_TYPE_PALETTE && !Libpng().png_get_PLTE(png, info, &palette, &paletteCount))
         paletteCount = 0;
 
     // One-bit images stay one bit when their two colours are black and white (set bits white, inverted
@@ -208,7 +236,7 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
 
     if (alphaMode == ikamIgnore) {
         png_color_16p background = nullptr;
-        if (png_get_bKGD(png, info, &background) && background) {
+        if (Libpng().png_get_bKGD(png, info, &background) && background) {
             const int depth = colorType == PNG_COLOR_TYPE_PALETTE ? 8 : bitDepth;
             params.PngBackground =
                 TIKColorTriple{PngSampleTo8(background->blue, depth), PngSampleTo8(background->green, depth),
@@ -224,17 +252,17 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     if (!PngTry(png, [&] {
             if (!oneBit) {
                 // Everything else becomes 8-bit B,G,R, with alpha when the file has any.
-                png_set_expand(png);
+                Libpng().png_set_expand(png);
                 if (bitDepth == 16)
-                    png_set_strip_16(png);
+                    Libpng().png_set_strip_16(png);
                 if (bitDepth < 8)
-                    png_set_packing(png);
+                    Libpng().png_set_packing(png);
                 if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-                    png_set_gray_to_rgb(png);
-                png_set_bgr(png);
+                    Libpng().png_set_gray_to_rgb(png);
+                Libpng().png_set_bgr(png);
             }
-            passes = png_set_interlace_handling(png);
-            png_read_update_info(png, info);
+            passes = Libpng().png_set_interlace_handling(png);
+            Libpng().png_read_update_info(png, info);
         }))
         return;
 
@@ -256,8 +284,8 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
         params.SamplesPerPixel = 3;
         break;
     }
-    params.DpiX = PngDpi(png_get_x_pixels_per_meter(png, info), IKDefaultDpiX);
-    params.DpiY = PngDpi(png_get_y_pixels_per_meter(png, info), IKDefaultDpiY);
+    params.DpiX = PngDpi(Libpng().png_get_x_pixels_per_meter(png, info), IKDefaultDpiX);
+    params.DpiY = PngDpi(Libpng().png_get_y_pixels_per_meter(png, info), IKDefaultDpiY);
     params.FreeColorMap();
     if (colorType == PNG_COLOR_TYPE_PALETTE && paletteCount > 0) {
         TIKColorTriple* map = params.NewColorMap(paletteCount);
@@ -296,7 +324,7 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     TIKRowClearer clearer(passes == 1 ? bitmap : nullptr);
     progress.RowsDone = 0;
     progress.PerRowStep = 100.0 / (double(height) * passes);
-    const int channels = png_get_channels(png, info);
+    const int channels = Libpng().png_get_channels(png, info);
     TIKMask* mask = alphaMode == ikamIgnore ? nullptr : alphaMask.get();
     std::vector<uint8_t> rowBuffer;
     if (channels == 4) {
@@ -319,7 +347,7 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
                     std::memcpy(buf + x * 4, row + x * 3, 3);
                     buf[x * 4 + 3] = alpha ? alpha[x] : 255;
                 }
-                ok = PngTry(png, [&] { png_read_row(png, buf, nullptr); });
+                ok = PngTry(png, [&] { Libpng().png_read_row(png, buf, nullptr); });
                 uint8_t* alphaOut = mask ? mask->ScanLine(y) : nullptr;
                 for (uint32_t x = 0; x < width; ++x) {
                     std::memcpy(row + x * 3, buf + x * 4, 3);
@@ -327,7 +355,7 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
                         alphaOut[x] = buf[x * 4 + 3];
                 }
             } else {
-                ok = PngTry(png, [&] { png_read_row(png, row, nullptr); });
+                ok = PngTry(png, [&] { Libpng().png_read_row(png, row, nullptr); });
             }
             if (!ok) {
                 stopped = true;
@@ -344,23 +372,23 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     if (invert)
         IKInvertBitmap(bitmap);
     if (!progress.IsAborting())
-        PngTry(png, [&] { png_read_end(png, nullptr); });
+        PngTry(png, [&] { Libpng().png_read_end(png, nullptr); });
 }
 
 void EncodeBitmapToPng(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,
                        TIKProgressContext& progress, const TIKMask* alphaMask) {
     TPngWriteContext ctx{stream, &progress};
     TPngWriter w;
-    w.Png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngWriteErrorCallback, PngWarningCallback);
+    w.Png = Libpng().png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngWriteErrorCallback,
+                                             PngWarningCallback);
     if (!w.Png)
         throw vcl::EInvalidGraphic(PngCreateError);
-    w.Info = png_create_info_struct(w.Png);
+    w.Info = Libpng().png_create_info_struct(w.Png);
     if (!w.Info)
         throw vcl::EInvalidGraphic(PngCreateError);
     png_structp png = w.Png;
     png_infop info = w.Info;
-    png_set_write_fn(png, &ctx, PngWriteDataCallback, PngFlushCallback);
+    Libpng().png_set_write_fn(png, &ctx, PngWriteDataCallback, PngFlushCallback);
 
     // The working bitmap.
     std::unique_ptr<TIKBitmap> copy;
@@ -420,27 +448,27 @@ void EncodeBitmapToPng(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     const TIKColorTriple twoColors[2] = {color0, color1};
     int passes = 1;
     const bool ok = PngTry(png, [&] {
-        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, colorType,
-                     params.PngInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        Libpng().png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, colorType,
+                              params.PngInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                              PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         if (!pngPalette.empty())
-            png_set_PLTE(png, info, pngPalette.data(), int(pngPalette.size()));
+            Libpng().png_set_PLTE(png, info, pngPalette.data(), int(pngPalette.size()));
         if (paletted && maskUsed) {
             png_byte transparent = 0;
-            png_set_tRNS(png, info, &transparent, 1, nullptr);
+            Libpng().png_set_tRNS(png, info, &transparent, 1, nullptr);
         }
-        png_set_pHYs(png, info, png_uint_32(std::max<int64_t>(0, vcl::Round(params.DpiX * 100 / 2.54))),
-                     png_uint_32(std::max<int64_t>(0, vcl::Round(params.DpiY * 100 / 2.54))),
-                     PNG_RESOLUTION_METER);
+        Libpng().png_set_pHYs(
+            png, info, png_uint_32(std::max<int64_t>(0, vcl::Round(params.DpiX * 100 / 2.54))),
+            png_uint_32(std::max<int64_t>(0, vcl::Round(params.DpiY * 100 / 2.54))), PNG_RESOLUTION_METER);
         switch (params.PngFilter) {
         case ikpfNone:
-            png_set_filter(png, 0, PNG_FILTER_NONE);
+            Libpng().png_set_filter(png, 0, PNG_FILTER_NONE);
             break;
         case ikpfSub:
-            png_set_filter(png, 0, PNG_FILTER_SUB);
+            Libpng().png_set_filter(png, 0, PNG_FILTER_SUB);
             break;
         case ikpfPaeth:
-            png_set_filter(png, 0, PNG_FILTER_PAETH);
+            Libpng().png_set_filter(png, 0, PNG_FILTER_PAETH);
             break;
         default:
             break;
@@ -455,12 +483,12 @@ void EncodeBitmapToPng(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
             background.green = params.PngBackground.G;
             background.blue = params.PngBackground.B;
         }
-        png_set_bKGD(png, info, &background);
-        png_set_compression_level(png, std::clamp(params.PngCompression, 0, 9));
+        Libpng().png_set_bKGD(png, info, &background);
+        Libpng().png_set_compression_level(png, std::clamp(params.PngCompression, 0, 9));
         if (!oneBit)
-            png_set_bgr(png);
-        png_write_info(png, info);
-        passes = png_set_interlace_handling(png);
+            Libpng().png_set_bgr(png);
+        Libpng().png_write_info(png, info);
+        passes = Libpng().png_set_interlace_handling(png);
     });
     if (!ok)
         throw vcl::EInvalidGraphic(PngCreateError);
@@ -493,7 +521,7 @@ void EncodeBitmapToPng(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
                 }
                 out = buffer.data();
             }
-            if (!PngTry(png, [&] { png_write_row(png, out); }))
+            if (!PngTry(png, [&] { Libpng().png_write_row(png, out); }))
                 throw vcl::EInvalidGraphic(PngCreateError);
             progress.AdvanceRows();
             if (progress.IsAborting()) {
@@ -502,7 +530,7 @@ void EncodeBitmapToPng(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
             }
         }
     }
-    if (!progress.IsAborting() && !PngTry(png, [&] { png_write_end(png, nullptr); }))
+    if (!progress.IsAborting() && !PngTry(png, [&] { Libpng().png_write_end(png, nullptr); }))
         throw vcl::EInvalidGraphic(PngCreateError);
 }
 

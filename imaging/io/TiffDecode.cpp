@@ -5,6 +5,7 @@
 #include "imaging/core/IKMask.h"
 #include "imaging/core/IKPixelUtils.h"
 #include "imaging/io/Ccitt.h"
+#include "imaging/io/CodecLibrary.h"
 #include "imaging/io/IOFilterSupport.h"
 #include "imaging/io/JpegFilter.h"
 #include "imaging/io/TiffRead.h"
@@ -90,6 +91,13 @@ bool TiffPageSupported(const TTIFFVars& v) {
 
 namespace {
 
+// zlib is opened when the first Deflate strip is read (imaging/io/CodecLibrary.h): the rest of the library
+// and the tools that never meet such a file do without it.
+#define LOOMWICK_ZLIB_CALLS(X) X(inflateInit_) X(inflate) X(inflateEnd)
+static_assert(ZLIB_VERNUM >= 0x1200);
+constexpr const char* ZlibLibraryName = "libz.so.1";
+LOOMWICK_CODEC_LIBRARY(TZlibCalls, Zlib, "Deflate-compressed TIFF", ZlibLibraryName, LOOMWICK_ZLIB_CALLS)
+
 // The bytes of one strip or tile as read from the stream: the vector leaves its elements uninitialised when
 // it grows, since the read overwrites every one (zero-filling a strip before reading it cost a few per cent).
 template <typename T> struct TiffUninitAllocator : std::allocator<T> {
@@ -125,7 +133,7 @@ public:
         if (FLzwState && FVars.LzwDecoder)
             FVars.LzwDecoder(nullptr, 0, 0, FLzwState);
         if (FInflating)
-            inflateEnd(&FInflate);
+            Zlib().inflateEnd(&FInflate);
     }
     TiffRowSource(const TiffRowSource&) = delete;
     TiffRowSource& operator=(const TiffRowSource&) = delete;
@@ -177,7 +185,8 @@ private:
     // so that no more than a row is ever produced ahead.
     bool InflateRow() {
         if (!FInflating) {
-            if (FData.size() > std::numeric_limits<uInt>::max() || inflateInit(&FInflate) != Z_OK)
+            if (FData.size() > std::numeric_limits<uInt>::max() ||
+                Zlib().inflateInit_(&FInflate, ZLIB_VERSION, int(sizeof(z_stream))) != Z_OK)
                 return false;
             FInflating = true;
             FInflate.next_in = FData.data();
@@ -186,7 +195,7 @@ private:
         FInflate.next_out = FRow.data();
         FInflate.avail_out = uInt(FRowBytes);
         while (FInflate.avail_out > 0) {
-            const int status = inflate(&FInflate, Z_SYNC_FLUSH);
+            const int status = Zlib().inflate(&FInflate, Z_SYNC_FLUSH);
             if (status != Z_OK)
                 break; // the stream's end, an error or no more input: the row is as full as it gets
         }
@@ -495,9 +504,8 @@ bool TiffReadBlock(const TTiffIfdContext& ifd, const std::vector<uint32_t>& offs
 
 // Decodes one block of rows x width pixels at (x0, y0) from its planes (one for interleaved samples, one
 // per sample when they are separate). False when a row could not be produced.
-bool TiffDecodeBlock(TTIFFVars& vars, TiffConverter& conv, std::vector<TiffBlockBytes>& planes,
-                     int32_t x0, int32_t y0, int32_t width, int32_t rows, TIKProgressContext& progress,
-                     bool countRows) {
+bool TiffDecodeBlock(TTIFFVars& vars, TiffConverter& conv, std::vector<TiffBlockBytes>& planes, int32_t x0,
+                     int32_t y0, int32_t width, int32_t rows, TIKProgressContext& progress, bool countRows) {
     const bool separate = planes.size() > 1;
     const int32_t spp = vars.SamplesPerPixel;
     std::vector<std::unique_ptr<TiffRowSource>> sources;
@@ -585,8 +593,8 @@ bool TiffDecodeJpegStream(const TTIFFVars& vars, const TiffBlockBytes& data, TIK
 }
 
 // A JPEG strip or tile placed at (x0, y0) of the page.
-bool TiffDecodeJpegBlock(const TTIFFVars& vars, TIKBitmap* bitmap, const TiffBlockBytes& data,
-                         int32_t x0, int32_t y0, TIKProgressContext& progress, bool wholePage) {
+bool TiffDecodeJpegBlock(const TTIFFVars& vars, TIKBitmap* bitmap, const TiffBlockBytes& data, int32_t x0,
+                         int32_t y0, TIKProgressContext& progress, bool wholePage) {
     TIKBitmap block;
     block.SetStorageKind(ikbsMemory);
     // A page whose photometric tag says RGB (2) keeps R, G, B in its JPEG data: the components are taken as
