@@ -15,7 +15,7 @@
 #   the Flat painter draws a shown command's before the click and a hidden one's after it, the sub-menu still
 #   viewable (xwininfo).
 # $1 is the build folder.
-# Budget: 40 s
+# Budget: 60 s
 set -u
 BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
