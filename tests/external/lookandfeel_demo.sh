@@ -114,30 +114,36 @@ if ! grep -q '^ready' "$out" 2>/dev/null; then
     exit 1
 fi
 rect() { sed -n "s/^$1 $2 \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)\$/\1 \2 \3 \4/p" "$out"; }
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null; }
+source "$(dirname "$0")/lib/pixels.sh"
 
-# The Standard track after the thumb, counted from the bar's corner.
+# Every pixel probed below, read from the grabs by one ImageMagick process each.
 read -r bx by bw bh < <(rect bar StandardH)
 read -r tx ty tw th < <(rect thumb StandardH)
-checked=0
+read -r wx wy ww wh < <(rect bar WinXPH)
+read -r ux uy uw uh < <(rect bar UltraFlatH)
+# The Standard track after the thumb, counted from the bar's corner.
+probes=() wants=() names=()
 for lx in $((tx - bx + tw + 3)) $((tx - bx + tw + 4)) $((bw - 30)) $((bw - 29)); do
     for ly in 3 4 9; do
-        if [ $(((lx + ly) % 2)) -eq 1 ]; then want="srgb(255,255,255)"; else want="srgb(212,208,200)"; fi
-        got=$(pixel "$WORK/first.png" $((bx + lx)) $((by + ly)))
-        [ "$got" = "$want" ] || fails "Standard track at $lx,$ly: $got, expected $want"
-        checked=$((checked + 1))
+        if [ $(((lx + ly) % 2)) -eq 1 ]; then want="255,255,255"; else want="212,208,200"; fi
+        probes+=("$((bx + lx)),$((by + ly))") wants+=("$want") names+=("Standard track at $lx,$ly")
     done
 done
-read -r wx wy ww wh < <(rect bar WinXPH)
-for p in "$wx $((wy + 8))" "$((wx + 8)) $wy"; do
-    got=$(pixel "$WORK/first.png" $p)
-    [ "$got" = "srgb(0,45,150)" ] || fails "WinXP arrow border at $p: $got, expected srgb(0,45,150)"
+checked=${#probes[@]}
+for p in "$wx,$((wy + 8))" "$((wx + 8)),$wy"; do
+    probes+=("$p") wants+=("0,45,150") names+=("WinXP arrow border at $p")
 done
-read -r ux uy uw uh < <(rect bar UltraFlatH)
+probes+=("$ux,$((uy + 5))") wants+=("!10,36,106") names+=("the UltraFlat arrow before the pointer came")
+mapfile -t got < <(pixels "$WORK/first.png" "${probes[@]}")
+for i in "${!probes[@]}"; do
+    if [ "${wants[$i]:0:1}" = "!" ]; then
+        [ "${got[$i]:-}" != "${wants[$i]:1}" ] || fails "${names[$i]}: framed as hot (${got[$i]:-})"
+    else
+        [ "${got[$i]:-}" = "${wants[$i]}" ] || fails "${names[$i]}: ${got[$i]:-nothing}, expected ${wants[$i]}"
+    fi
+done
 got=$(pixel "$WORK/hot.png" "$ux" $((uy + 5)))
-[ "$got" = "srgb(10,36,106)" ] || fails "hovered UltraFlat arrow's frame: $got, expected srgb(10,36,106)"
-got=$(pixel "$WORK/first.png" "$ux" $((uy + 5)))
-[ "$got" != "srgb(10,36,106)" ] || fails "the UltraFlat arrow is framed as hot before the pointer came"
+[ "$got" = "10,36,106" ] || fails "hovered UltraFlat arrow's frame: $got, expected 10,36,106"
 
 # The held arrow: code 0 at the press and repeated, then 8.
 held=$(sed -n '/^scroll FlatH /{s/^scroll FlatH \([0-9]*\) .*/\1/p}' "$out" | tr '\n' ' ')
