@@ -37,6 +37,7 @@ BUILD=${1:?build folder}
 PART=${2:-}
 DEMO=$BUILD/tools/fcdemo
 source "$(dirname "$0")/lib/xvfb.sh"
+source "$(dirname "$0")/lib/pixels.sh"
 xvfb_need
 for tool in import convert xdotool timeout python3 xdg-open; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
@@ -226,17 +227,23 @@ if want classic; then
     ok_button classic
     # The hot-track look with the pointer over OK, as (x, y, what) in OK's own coordinates.
     points="2,10,hot 10,2,hot 72,10,hotlr 10,22,hotlr 3,9,hotinner 71,10,hotlrinner 1,10,frame 10,1,frame 10,15,face"
-    grabbed=""
-    for p in $points; do
-        IFS=, read -r x y what <<<"$p"
-        grabbed="$grabbed $what=$(pixel "$WORK/classic.png" "$x" "$y")"
-    done
     # The tab control: the selected tab's bar (two rows below its top, left of its caption) and the card.
     read -r tx ty tw th < <(sed -n 's/^tab 0 \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/classic.out")
     read -r cx cy cw ch < <(sed -n 's/^card \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/classic.out")
     [ -n "${tx:-}" ] && [ -n "${cx:-}" ] || fail "the demo did not report its tab control"
-    bar=$(at "$WORK/classic.png" $((tx + 3)) $((ty + 2)))
-    card=$(at "$WORK/classic.png" $((cx + cw / 2)) $((cy + ch / 2)))
+    # Every pixel of the grab read by one ImageMagick process: the points, then the bar and the card.
+    probes=() whats=()
+    for p in $points; do
+        IFS=, read -r x y what <<<"$p"
+        probes+=("$((bx + x)),$((by + y))") whats+=("$what")
+    done
+    probes+=("$((tx + 3)),$((ty + 2))" "$((cx + cw / 2)),$((cy + ch / 2))")
+    mapfile -t got < <(pixels "$WORK/classic.png" "${probes[@]}")
+    grabbed=""
+    for i in "${!whats[@]}"; do
+        grabbed="$grabbed ${whats[$i]}=${got[$i]:-}"
+    done
+    bar=${got[${#whats[@]}]:-} card=${got[$((${#whats[@]} + 1))]:-}
     echo "tab control: bar $bar, card $card"
     [ "$bar" = "255,199,60" ] || fail "the selected tab's bar is $bar, not 3983359 (255, 199, 60)"
     [ "$card" = "247,246,245" ] || fail "the card is $card, not 16119543 (247, 246, 245)"
