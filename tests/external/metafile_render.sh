@@ -207,18 +207,14 @@ if [ -x "$DEMO" ] && command -v Xvfb >/dev/null 2>&1 && command -v import >/dev/
         done
         read -r ix iy < <(sed -n 's/^image \([0-9]*\),\([0-9]*\) .*/\1 \2/p' demo.out)
         shown=no
-        pixel() {
-            local p="p{$1,$2}"
-            convert screen.png -format "%[fx:int(255*$p.r)],%[fx:int(255*$p.g)],%[fx:int(255*$p.b)]" info:
-        }
+        source "$HERE/lib/pixels.sh"
         # The image is 96 x 96: the picture's top-left part shows (its red rectangle, a corner mark and the
         # start of the thick cyan line); where it draws nothing the panel shows through. The screen is
         # grabbed until it does (lib/wait.sh).
         source "$HERE/lib/wait.sh"
         drawn() {
-            red=$(pixel $((ix + 50)) $((iy + 40)))
-            mark=$(pixel $((ix + 3)) $((iy + 3)))
-            cyan=$(pixel $((ix + 93)) $((iy + 75)))
+            { read -r red; read -r mark; read -r cyan; } < <(pixels screen.png \
+                $((ix + 50)),$((iy + 40)) $((ix + 3)),$((iy + 3)) $((ix + 93)),$((iy + 75)))
             [ "$red" = "255,0,0" ] && [ "$mark" = "0,0,0" ] && [ "$cyan" = "0,255,255" ]
         }
         [ -n "${ix:-}" ] && wait_for_grab screen.png 20 drawn && shown=yes
