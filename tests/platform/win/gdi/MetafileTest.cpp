@@ -645,8 +645,7 @@ TEST(Metafile, HostileRecords) {
     }
     {
         WmfWriter w(true);
-        for (int i = 0; i < 1000000; ++i)
-            w.Rec(0x001E, {});
+        w.Rec(0x001E, {}).Repeat(999999);
         wmfs.push_back(w.Take());
     }
     {
@@ -683,8 +682,7 @@ TEST(Metafile, HostileRecords) {
         e.Pen(9, PS_SOLID, 100000, 0)
             .Select(9)
             .Ints(5, {0, 0, 0, 0, 3, 1 << 30, 5, -(1 << 30), 9, 1 << 29, 1 << 29});
-        for (int i = 0; i < 1000000; ++i)
-            e.Ints(33, {});
+        e.Ints(33, {}).Repeat(999999);
         emfs.push_back(e.Take());
         std::vector<uint8_t> b = emfs.back();
         b[88 + 4] = 0; // a record size of 0

@@ -2,6 +2,7 @@
 // their parameters as they are stored, and the headers are filled in when the bytes are taken.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -43,6 +44,14 @@ struct Bytes {
             D.push_back(0);
         return *this;
     }
+    // The bytes from `from` to the end, written n times more.
+    Bytes& Repeat(size_t from, size_t n) {
+        const std::vector<uint8_t> part(D.begin() + std::ptrdiff_t(from), D.end());
+        D.reserve(D.size() + n * part.size());
+        for (size_t i = 0; i < n; ++i)
+            D.insert(D.end(), part.begin(), part.end());
+        return *this;
+    }
     size_t Size() const { return D.size(); }
 };
 
@@ -76,7 +85,13 @@ public:
         Bytes r;
         r.U32(uint32_t(3 + params.size() / 2)).U16(fn).Raw(params);
         FMax = std::max<uint32_t>(FMax, uint32_t(r.Size() / 2));
+        FLast = FRecords.Size();
         FRecords.Raw(r.D);
+        return *this;
+    }
+    // The last record written n times more (long runs of one record, without building each anew).
+    WmfWriter& Repeat(size_t n) {
+        FRecords.Repeat(FLast, n);
         return *this;
     }
     // Convenience records, arguments in reading order.
@@ -122,6 +137,7 @@ private:
     uint16_t FInch;
     uint16_t FObjects;
     uint32_t FMax = 3;
+    size_t FLast = 0;
     Bytes FRecords;
 };
 
@@ -137,8 +153,15 @@ public:
         fields.Pad(4);
         Bytes r;
         r.U32(type).U32(uint32_t(8 + fields.Size())).Raw(fields.D);
+        FLast = FRecords.Size();
         FRecords.Raw(r.D);
         ++FCount;
+        return *this;
+    }
+    // The last record written n times more (long runs of one record, without building each anew).
+    EmfWriter& Repeat(size_t n) {
+        FRecords.Repeat(FLast, n);
+        FCount += uint32_t(n);
         return *this;
     }
     EmfWriter& Ints(uint32_t type, std::initializer_list<int32_t> v) {
@@ -207,6 +230,7 @@ private:
     int32_t FMM[2];
     uint16_t FHandles;
     uint32_t FCount = 0;
+    size_t FLast = 0;
     Bytes FRecords;
 };
 
