@@ -518,33 +518,36 @@ TEST(BmpReader, LeavesTheStreamAfterTheImage) {
 
 TEST(BmpReader, StreamsLargePicturesInBlocksOfRows) {
     // 24 bits: 1000-byte rows, 65 to a 64 KB block, so 200 rows end in a part block; 32-bit fields: one
-    // 70,000-byte row a read.
+    // 70,000-byte row a read (four rows show it).
     struct Case {
         uint16_t Bits;
         int32_t Width;
+        int32_t Height;
         uint32_t Compression;
         std::vector<uint32_t> Masks;
+        std::vector<int32_t> Rows; // probed, counted from the top
     };
-    for (const Case& c : {Case{24, 333, 0, {}}, Case{32, 17500, 3, {0xFF00, 0xFF0000, 0xFF000000}}}) {
+    for (const Case& c : {Case{24, 333, 200, 0, {}, {0, 64, 65, 199}},
+                          Case{32, 17500, 4, 3, {0xFF00, 0xFF0000, 0xFF000000}, {0, 1, 2, 3}}}) {
         for (bool topDown : {false, true}) {
             SCOPED_TRACE(std::to_string(c.Bits) + (topDown ? " bits top-down" : " bits bottom-up"));
             BmpSpec s;
             s.Bits = c.Bits;
             s.Width = c.Width;
-            s.Height = topDown ? -200 : 200;
+            s.Height = topDown ? -c.Height : c.Height;
             s.Compression = c.Compression;
             s.Masks = c.Masks;
             const size_t rowBytes = size_t((c.Width * c.Bits + 31) / 32 * 4);
-            s.Pixels.resize(rowBytes * 200);
+            s.Pixels.resize(rowBytes * size_t(c.Height));
             for (size_t i = 0; i < s.Pixels.size(); ++i)
                 s.Pixels[i] = uint8_t(i * 7 + i / rowBytes);
             std::vector<uint8_t> bytes = MakeBmp(s);
             TDibImage image = DecodeBothWays(bytes);
             // Pixel (x, y from the top) against the stored bytes, both ways round.
-            for (int32_t y : {0, 64, 65, 199})
+            for (int32_t y : c.Rows)
                 for (int32_t x : {0, c.Width - 1}) {
-                    const uint8_t* p =
-                        s.Pixels.data() + size_t(topDown ? y : 199 - y) * rowBytes + size_t(x) * (c.Bits / 8);
+                    const uint8_t* p = s.Pixels.data() + size_t(topDown ? y : c.Height - 1 - y) * rowBytes +
+                                       size_t(x) * (c.Bits / 8);
                     uint32_t stored = c.Bits == 24 ? uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]
                                                    : uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
                     EXPECT_EQ(DibPixelColor(image.Format, image.TopRow(y), x), stored) << x << "," << y;
