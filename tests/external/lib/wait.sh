@@ -16,14 +16,22 @@
 # grab functions leave their last grab in the file, for the check's failure report. The grab is the whole
 # screen of $DISPLAY (ImageMagick's import).
 
-# wait_until SECONDS COMMAND...: runs the command every tenth of a second until it succeeds.
+# wait_until SECONDS COMMAND...: runs the command again and again until it succeeds, resting between two tries
+# as long as the last try took (from a tenth of a second to one second). A try that grabs the screen and reads
+# it costs a few tenths of a second of processor time: polling without rest would take as much processor as
+# the program the check waits for, and on a busy machine slow it down in turn.
 wait_until() {
     local end=$((SECONDS + $1))
     shift
+    local start took
     while :; do
+        start=${EPOCHREALTIME/./}
         "$@" && return 0
         [ "$SECONDS" -ge "$end" ] && return 1
-        sleep 0.1
+        took=$((${EPOCHREALTIME/./} - start))
+        ((took < 100000)) && took=100000
+        ((took > 1000000)) && took=1000000
+        sleep "$((took / 1000000)).$(printf '%06d' $((took % 1000000)))"
     done
 }
 
