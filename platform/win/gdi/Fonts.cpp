@@ -16,7 +16,10 @@
 #include <unordered_map>
 
 #if defined(__SANITIZE_ADDRESS__)
-// fontconfig 2.14 loses a small block while it parses its configuration; that is not ours to free.
+#include <sanitizer/lsan_interface.h>
+// fontconfig 2.14 loses a small block while it parses its configuration; that is not ours to free. Our own
+// first call allocates with the leak checker looking away (below); a program where another library (Qt)
+// starts fontconfig first needs the suppression, which costs a symbolisation of the block's stack at exit.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
@@ -96,7 +99,14 @@ struct FontsFileMatch {
 bool FontsMatchFile(FontsEngine& engine, const std::string& family, int weight, bool italic,
                     FontsFileMatch& out) {
     if (!engine.FontconfigReady) {
-        if (!FontsLib().FcInit())
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+        const bool started = FontsLib().FcInit();
+        __lsan_enable();
+#else
+        const bool started = FontsLib().FcInit();
+#endif
+        if (!started)
             return false;
         engine.FontconfigReady = true;
     }
