@@ -26,7 +26,12 @@ status=killed
 if command -v xdotool >/dev/null; then
     window=$(xdotool search --name '^Quorvane Loomwick' 2>/dev/null | head -n 1)
     [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool key --delay 60 alt+f && sleep 0.3 && xdotool key x
+    # X goes to the File menu once it is open: the menu's items drawn where the window's face was below
+    # "File" (the menu is 219 x 189 at 128,154), against a grab of the screen at rest before Alt+F.
+    wait_for_still "$WORK/before.png" 10
+    xdotool key --delay 60 alt+f
+    wait_for_change "$WORK/menu.png" "$WORK/before.png" 20 219x189+128+154
+    xdotool key x
     wait_until 30 eval '! kill -0 $pid 2>/dev/null' && { wait $pid; status=$?; }
 fi
 kill $pid 2>/dev/null
