@@ -84,10 +84,14 @@ read -r name bx by bw bh < <(sed -n 's/^button \([A-Za-z0-9]*\) \([0-9-]*\),\([0
     "$BARS_WORK/demo.out" | head -n 1)
 if [ -n "${name:-}" ]; then
     px=$((bx + bw / 2)) py=$((by + bh / 2))
-    xdotool mousemove $((px - 3)) $((py - 3))
-    sleep 0.1
-    xdotool mousemove "$px" "$py"
+    # The pointer comes onto the button, which the bar shows hot (its area differs from a grab made before),
+    # then rests on its centre. The hint's second counts from the pointer's coming onto the button.
+    wait_grab "$WORK/cold.png"
     start=$(date +%s%3N)
+    xdotool mousemove $((px - 3)) $((py - 3))
+    wait_for_change "$WORK/hot.png" "$WORK/cold.png" 15 "${bw}x${bh}+${bx}+${by}" ||
+        echo "the button did not turn hot under the pointer" >&2
+    xdotool mousemove "$px" "$py"
     # Every mapped override-redirect window: id, left, top.
     popups() {
         xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' | while read -r id; do
@@ -125,8 +129,8 @@ if [ -n "${name:-}" ]; then
 fi
 barsdemo_stop
 
-# The hint: about 20 pixels below the pointer, shown after its 1000 ms (less the polling's 100 ms) and gone after
-# the 10 s it shows.
+# The hint: about 20 pixels below the pointer, shown 1000 ms after the pointer came onto the button (less 100 ms,
+# as a coarse timer may fire a little early) and gone after the 10 s it shows.
 cat "$WORK/hint.out" 2>/dev/null
 if ! grep -q '^hint .* 0x' "$WORK/hint.out" 2>/dev/null; then
     echo "FAIL: no override-redirect window about 20 pixels below the resting pointer"; fail=1
