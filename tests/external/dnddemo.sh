@@ -41,6 +41,12 @@ wait_until 30 eval 'grep -q "^ready" "$WORK/demo.out" || ! kill -0 "$pid" 2>/dev
 clipboard_holds() {
     [ "$(timeout 5 xclip -selection clipboard -o ${2:+-t "$2"} 2>/dev/null)" = "$1" ]
 }
+# The demo's window, and whether it has the keyboard's focus (where Ctrl+V goes).
+wait_for_window "Loomwick drag and drop demo" 20
+demo_window=$WAIT_WINDOW
+has_focus() {
+    [ -n "$demo_window" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$demo_window" ]
+}
 # new_line PATTERN: the demo printed a line matching PATTERN after line N (the variable n).
 new_line() {
     tail -n +"$((n + 1))" "$WORK/demo.out" | grep -q "$1"
@@ -56,7 +62,7 @@ paste() {
     local n
     n=$(wc -l <"$WORK/demo.out")
     xdotool mousemove $((dx + dw / 2)) $((dy + dh / 2)) click 1
-    sleep 0.3
+    wait_until 10 has_focus
     xdotool key ctrl+v
     wait_until 20 new_line '^paste: '
     tail -n +"$((n + 1))" "$WORK/demo.out" >"$WORK/$2"
@@ -77,7 +83,7 @@ if [ -n "${dx:-}" ]; then
     wait_until 10 clipboard_holds "$uris" text/uri-list
     n=$(wc -l <"$WORK/demo.out")
     xdotool mousemove $((dx + dw / 2)) $((dy + dh / 2)) click 1
-    sleep 0.3
+    wait_until 10 has_focus
     xdotool key ctrl+v
     wait_for '^pastefiles: '
     kill "$holder" 2>/dev/null
@@ -93,6 +99,9 @@ if [ -n "${dx:-}" ]; then
     read -r sx sy sw sh < <(sed -n 's/^source \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/demo.out")
     read -r fx fy fw fh < <(sed -n 's/^files \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/demo.out")
     n=$(wc -l <"$WORK/demo.out")
+    # Pacing, not a wait before a read: the press starts the drag, and each move must reach the drag as an
+    # event of its own (Qt merges the moves it finds waiting in its queue) and be answered by the drop target
+    # before the next; the drop itself is waited for below in the demo's output.
     xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
     sleep 0.3
     for step in 1 2 3 4; do
