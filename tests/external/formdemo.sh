@@ -64,6 +64,9 @@ after() { # from-line pattern file: waits up to 4 s for the pattern among the li
 }
 # Drags with the mouse: "Blue" (the third entry of the colour list at 216,36, rows of 13 pixels) onto the
 # empty part of the frames list (8,228 292x120), then "Green" onto the form's face.
+# The pauses between the steps are pacing, not waits before a read: each move must reach the program as an
+# event of its own (Qt merges the moves it finds waiting in its queue), the first past the drag threshold with
+# the button down, the next over the way to the target; the drop is then waited for in the demo's output.
 drag() { # from X Y, to X Y (client coordinates), then waits for a line of the demo's output
     xdotool mousemove $((cx + $1)) $((cy + $2)) mousedown 1
     sleep 0.3
@@ -92,7 +95,12 @@ if [ -n "${cx:-}" ]; then
     # The combo box's list, dropped, is white where the form's face was.
     n=$(lines); xdotool mousemove $((cx + 139)) $((cy + 118)) click 1
     wait_for_pixels "$WORK/dropped.png" 20 "rgb(255,255,255)" 1 "1x1+$((cx + 130))+$((cy + 172))"
-    xdotool key Escape; sleep 0.5
+    # Escape closes the list (its pixel is no longer white); then F1 as a marker: once its "help" line is
+    # printed, the messages from dropping and closing the list have all been handled, and none may be an
+    # activation.
+    xdotool key Escape
+    wait_for_change "$WORK/closed.png" "$WORK/dropped.png" 20 "1x1+$((cx + 130))+$((cy + 172))"
+    m=$(lines); xdotool key F1; after "$m" '^help' closed.out
     tail -n +"$((n + 1))" "$WORK/demo.out" >"$WORK/combo.out"
     kill "$other" 2>/dev/null
     drag 240 70 150 320 '^drop '
@@ -170,6 +178,7 @@ grep -q 'activateapp 0' "$WORK/back.out" && fail "a click on the demo deactivate
 [ -f "$WORK/dropped.png" ] || fail "no screen grab with the combo box's list dropped"
 list=$(convert "$WORK/dropped.png" -format "%[fx:int(255*p{$((cx + 130)),$((cy + 172))}.r)],%[fx:int(255*p{$((cx + 130)),$((cy + 172))}.g)],%[fx:int(255*p{$((cx + 130)),$((cy + 172))}.b)]" info:)
 [ "$list" = "255,255,255" ] || fail "the combo box's dropped list is not on the screen (the pixel is $list)"
+grep -q '^help ' "$WORK/closed.out" 2>/dev/null || fail "F1 after the combo box's list closed printed no 'help' line"
 grep -q 'activateapp' "$WORK/combo.out" && fail "dropping the combo box's list changed the activation"
 echo "help, deactivation and activation as expected; the combo box's list dropped without either"
 
