@@ -84,9 +84,13 @@ run() {
             xdotool key Escape ;;
         spin)
             read -r ux uy uw uh < <(sed -n 's/^spinup \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$out")
+            read -r ex ey ew eh < <(sed -n 's/^spin \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$out")
             xdotool mousemove 5 5
+            # Typing starts once Tab has moved the focus to the spin edit, which then shows its text
+            # selected: its area differs from a grab before Tab.
+            wait_grab "$WORK/$name-name.png"
             xdotool key Tab
-            sleep 0.3
+            [ -n "${ex:-}" ] && wait_for_change "$WORK/$name-focused.png" "$WORK/$name-name.png" 20 "${ew}x${eh}+${ex}+${ey}"
             xdotool type --delay 100 1.5
             xdotool key Tab
             for _ in $(seq 40); do grep -q '^spinDelay 1.50$' "$out" && break; sleep 0.1; done
@@ -101,8 +105,9 @@ run() {
                 # Held, the button repeats: it is let go after six changes (or 10 s).
                 xdotool mousedown 1
                 wait_until 10 eval '[ "$(grep -c "^spinDelay" "$out")" -gt $((before + 5)) ]'
-                xdotool mouseup 1
-                sleep 0.3
+                # Escape once the button is let go: with the pointer away it is drawn as before the click.
+                xdotool mouseup 1 mousemove 5 5
+                wait_for_same "$WORK/$name-released.png" "$WORK/$name.png" 20 "${uw}x${uh}+${ux}+${uy}"
             fi
             xdotool key Escape ;;
         pages-url)
@@ -131,11 +136,15 @@ run() {
             read -r ox oy ow oh < <(sed -n 's/^combo \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$out")
             read -r hx hy hw hh < <(sed -n 's/^header 1 \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$out")
             if [ -n "${ox:-}" ] && [ -n "${hx:-}" ]; then
+                # "b" is typed once the click has given the combo box the focus, which its area shows (the
+                # caret or the selected text): it differs from a grab before the click.
+                wait_grab "$WORK/$name-unfocused.png"
                 xdotool mousemove $((ox + 10)) $((oy + oh / 2)) click 1
-                sleep 0.3
+                wait_for_change "$WORK/$name-focused.png" "$WORK/$name-unfocused.png" 20 "${ow}x${oh}+${ox}+${oy}"
                 xdotool key b
                 for _ in $(seq 40); do grep -q '^match' "$out" && break; sleep 0.1; done
-                # Two clicks apart, not one double click.
+                # Two clicks apart, not one double click: pacing, not a wait before a read. The second click
+                # comes longer than the double-click time (0.5 s) after the first one was handled.
                 xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2)) click 1
                 for _ in $(seq 40); do grep -q '^first' "$out" && break; sleep 0.1; done
                 sleep 0.8
