@@ -12,23 +12,25 @@
 # than 16 colours each), then their names as one quoted list and Return, Next and Finish by clicks; the first
 # image's palette question is answered with "Make this the Default" ticked (Alt+D, Return), so the others are
 # not asked. The list shows three rows (screenshot kept), Ctrl+S and a path save it: gifsicle --info shows 3
-# frames of delay 1.00s and "loop forever". Then the optimisation wizard (Alt+T, Up, Return: the Tools menu's
-# last item; Next, Next and Finish by clicks) and Ctrl+S: the new file's coalesced frames equal those of the
-# file saved before (compare -metric AE 0).
+# frames of delay 1.00s and "loop forever", and ImageMagick reads them as three of 80 x 60.
+# Part "optimise": a GIF made by ImageMagick (three frames of 80 x 60, gradients of more than 16 colours each,
+# delays of 1 s, looping forever) opened with Ctrl+O, the optimisation wizard (Alt+T, Up, Return: the Tools
+# menu's last item; Next, Next and Finish by clicks) and Ctrl+S: the saved file's coalesced frames equal those
+# of the file before (compare -metric AE 0).
 # Part "copy": with a GIF made by ImageMagick opened, the image-tag dialog (Alt+T, Up, Up, Return) is walked
 # with the keyboard: Shift+Tab, then the arrows between its buttons, and Return copies the tag (xclip reads
 # it back).
 # Usage: editor_wizards.sh BUILD_DIR [PART] (CTest runs each part as an entry of its own; without a part the
 # script runs them all). Exits 77 when a tool is missing.
 # Budget: 60 s
-# Parts: tag new copy
+# Parts: tag new optimise copy
 set -u
 
 build=${1:?usage: editor_wizards.sh BUILD_DIR [PART]}
 part=${2:-}
 if [[ -z $part ]]; then
     status=0
-    for part in tag new copy; do
+    for part in tag new optimise copy; do
         bash "$0" "$build" "$part" || status=1
     done
     exit $status
@@ -106,6 +108,13 @@ fi
 source "$here/lib/editor_check.sh"
 editor_begin "$build" xclip compare identify gifsicle
 
+# wait_saved FILE OLD: waits until the file's time (to the nanosecond) and size differ from OLD ("" before it
+# exists).
+wait_saved() {
+    wait_until 15 file_changed "$@" || editor_fail "$1 was not written"
+}
+file_changed() { [ -s "$1" ] && [ "$(stat -c %.9Y.%s "$1")" != "$2" ]; }
+
 if [[ $part == new ]]; then
 # Three pictures of one size, more than 16 colours each.
 mkdir -p "$W/pictures"
@@ -124,25 +133,35 @@ editor_row_has_text 1 || editor_fail "no second row"
 editor_row_has_text 2 || editor_fail "no third row"
 editor_row_empty 3 || editor_fail "a fourth row"
 
-# wait_saved FILE OLD: waits until the file's time (to the nanosecond) and size differ from OLD ("" before it
-# exists).
-wait_saved() {
-    wait_until 15 file_changed "$@" || editor_fail "$1 was not written"
-}
-file_changed() { [ -s "$1" ] && [ "$(stat -c %.9Y.%s "$1")" != "$2" ]; }
 editor_key ctrl+s
 editor_file_dialog "$W/new.gif"
 editor_wait_title "$TITLE - $W/new.gif"
 wait_saved "$W/new.gif" ""
-cp "$W/new.gif" "$W/before.gif"
-gifsicle --info "$W/before.gif" >"$W/info.txt" 2>&1 || editor_fail "gifsicle cannot read the saved file"
+editor_quit
+
+gifsicle --info "$W/new.gif" >"$W/info.txt" 2>&1 || editor_fail "gifsicle cannot read the saved file"
 cat "$W/info.txt"
 grep -q " 3 images" "$W/info.txt" || editor_fail "the saved file has not 3 frames"
 [ "$(grep -c "delay 1.00s" "$W/info.txt")" = 3 ] || editor_fail "not every frame has a delay of 1.00 s"
 grep -q "loop forever" "$W/info.txt" || editor_fail "the saved file does not loop forever"
+# The coalesced frames stacked into one picture, of the size of the wizard's pictures stacked.
+convert "$W/new.gif" -coalesce -append "$W/new.png" &&
+    convert "$W/pictures/a.png" "$W/pictures/b.png" "$W/pictures/c.png" -append "$W/pictures.png" ||
+    editor_fail "ImageMagick cannot read the saved file"
+identify -format '%wx%h ' "$W/new.png" "$W/pictures.png" | grep -qx "80x180 80x180 " ||
+    editor_fail "the saved frames are not three of 80 x 60"
+echo "editor wizards (new): a new animation of three pictures built and saved"
+exit 0
+fi
 
-# The optimisation wizard, then the file saved again.
-stamp=$(stat -c %.9Y.%s "$W/new.gif")
+if [[ $part == optimise ]]; then
+# Three frames of gradients, more than 16 colours each, 1 s apart, looping forever; a copy kept as it was.
+convert -delay 100 -loop 0 -size 80x60 gradient:red-blue gradient:lime-yellow gradient:navy-white \
+    "$W/anim.gif" && cp "$W/anim.gif" "$W/before.gif" || editor_fail "ImageMagick made no animation"
+
+editor_untitled
+editor_open "$W/anim.gif"
+stamp=$(stat -c %.9Y.%s "$W/anim.gif")
 editor_key alt+t
 editor_key Up Return
 editor_wait_window "GIF Optimization Wizard"
@@ -152,24 +171,23 @@ editor_layout_click "$optimize" TfrmGifOptimize btnNext
 editor_layout_click "$optimize" TfrmGifOptimize btnNext
 editor_wait_gone "$optimize"
 editor_key ctrl+s
-wait_saved "$W/new.gif" "$stamp"
+wait_saved "$W/anim.gif" "$stamp"
 
 editor_quit
 
-# The coalesced frames, each file's stacked into one picture: the pictures of the wizard, and the optimised
-# file showing what the file before it showed.
+# The coalesced frames, each file's stacked into one picture: the optimised file showing what the file before
+# it showed.
 convert "$W/before.gif" -coalesce -append "$W/before.png" &&
-    convert "$W/new.gif" -coalesce -append "$W/after.png" &&
-    convert "$W/pictures/a.png" "$W/pictures/b.png" "$W/pictures/c.png" -append "$W/pictures.png" ||
+    convert "$W/anim.gif" -coalesce -append "$W/after.png" ||
     editor_fail "ImageMagick cannot read the saved files"
-[ "$(identify -format '%n ' "$W/new.gif" | awk '{print $1}')" = 3 ] || editor_fail "the optimised file has not 3 frames"
+[ "$(identify -format '%n ' "$W/anim.gif" | awk '{print $1}')" = 3 ] || editor_fail "the optimised file has not 3 frames"
 differ=$(compare -metric AE "$W/before.png" "$W/after.png" null: 2>&1)
-echo "optimised: $(stat -c %s "$W/before.gif") bytes before, $(stat -c %s "$W/new.gif") after;" \
+echo "optimised: $(stat -c %s "$W/before.gif") bytes before, $(stat -c %s "$W/anim.gif") after;" \
     "pixels that differ: $differ"
 [ "$differ" = 0 ] || editor_fail "the optimised animation shows other pictures ($differ pixels differ)"
-identify -format '%wx%h ' "$W/before.png" "$W/pictures.png" | grep -qx "80x180 80x180 " ||
-    editor_fail "the saved frames are not three of 80 x 60"
-echo "editor wizards: a new animation of three pictures built, saved, optimised and saved again"
+identify -format '%wx%h ' "$W/before.png" "$W/after.png" | grep -qx "80x180 80x180 " ||
+    editor_fail "the frames are not three of 80 x 60"
+echo "editor wizards (optimise): an animation optimised and saved again shows the same pictures"
 exit 0
 fi
 
