@@ -1,12 +1,12 @@
 #!/bin/bash
 # The editor's main window on a virtual X display, driven with xdotool as a user would: a 3-frame GIF made by
-# ImageMagick (a white 120 x 100 screen, frame 1 a red square, frame 2 a green one, frame 3 a blue one, 0.40 s
-# each, looping) and optimised by gifsicle -O2 (sub-rectangles with transparency) is opened with Ctrl+O, its
+# ImageMagick (a white 120 x 100 screen, frame 1 a red square for 0.40 s, frame 2 a green one and frame 3 a
+# blue one for 3 s each, looping) and optimised by gifsicle -O2 (sub-rectangles with transparency) is opened with Ctrl+O, its
 # path typed into Qt's file dialog: the title shows the path and the screen frame 1's red and no green or
 # blue. Ctrl+P plays it: grabs of the window show green and blue. Ctrl+X stops; Alt+D, Home, Shift+End, "1.25"
 # and Tab give frame 1 a delay of 1.25 s; Ctrl+S saves; the window is moved; Alt+F, X ends the program
 # without a question. Then gifsicle --info shows frame 1 with delay 1.25s and every other delay, disposal,
-# sub-rectangle, transparency and the loop as in the original, ImageMagick reads the delays "125 40 40", the
+# sub-rectangle, transparency and the loop as in the original, ImageMagick reads the delays "125 300 300", the
 # coalesced frames equal the original's (compare -metric AE 0), "forminfo.ini" holds frmGifMainPosition and
 # a restart puts the window back where it was moved (xdotool getwindowgeometry).
 # The keys reach the commands through the command bars' shortcuts and main menu.
@@ -19,7 +19,8 @@ editor_begin "${1:-}" gifsicle identify compare
 RED="rgb(255,0,0)" GREEN="rgb(0,255,0)" BLUE="rgb(0,0,255)"
 
 # The animation.
-convert -delay 40 -size 120x100 xc:white -fill "$RED" -draw 'rectangle 10,10 49,49' \
+# Frames 2 and 3, which the grabs must catch while it plays, stay up for 3 s each.
+convert -delay 40 -size 120x100 xc:white -fill "$RED" -draw 'rectangle 10,10 49,49' -delay 300 \
     \( -size 120x100 xc:white -fill "$GREEN" -draw 'rectangle 60,10 99,49' \) \
     \( -size 120x100 xc:white -fill "$BLUE" -draw 'rectangle 10,55 49,94' \) \
     -loop 0 "$W/made.gif" || editor_fail "ImageMagick made no animation"
@@ -40,8 +41,8 @@ echo "opened: red $red, green $green, blue $blue pixels"
 [ "$red" -ge 1600 ] && [ "$green" -eq 0 ] && [ "$blue" -eq 0 ] || editor_fail "frame 1 is not shown after opening"
 
 # Play: frames 2 and 3 show. Each grab is of the main window alone, and the grabs come at uneven times: on a
-# busy machine a grab of the whole screen and its counts took about as long as the animation's round of
-# 1.2 s, and grabs at that steady pace saw the same frame every time.
+# busy machine a grab of the whole screen and its counts took about as long as a round of frames of 0.4 s,
+# and grabs at that steady pace saw the same frame every time; frames of 3 s are seen whatever the pace.
 editor_key ctrl+p
 seen_green=0 seen_blue=0
 played() {
@@ -81,7 +82,7 @@ gifsicle --info "$GIF" | grep -E "image #|disposal|delay|loop" >"$W/edited.info"
 sed '0,/delay 0.40s/s//delay 1.25s/' "$W/original.info" >"$W/expected.info"
 diff "$W/expected.info" "$W/edited.info" || editor_fail "gifsicle --info differs from the original but for frame 1's delay"
 delays=$(identify -format "%T " "$GIF")
-[ "$delays" = "125 40 40 " ] || editor_fail "ImageMagick reads the delays \"$delays\""
+[ "$delays" = "125 300 300 " ] || editor_fail "ImageMagick reads the delays \"$delays\""
 convert "$W/original.gif" -coalesce "$W/o-%d.png" && convert "$GIF" -coalesce "$W/e-%d.png" || editor_fail "no coalesced frames"
 for i in 0 1 2; do
     ae=$(compare -metric AE "$W/o-$i.png" "$W/e-$i.png" null: 2>&1)

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The separate preview window on a virtual X display, driven with xdotool: an animation made by ImageMagick
-# (three 120x90 frames, red, lime and blue, 0.30 s each, looping) is opened with Ctrl+O and the toolbar's
+# (three 120x90 frames, red for 0.30 s, lime and blue for 3 s each, looping) is opened with Ctrl+O and the toolbar's
 # "Toggle Preview Window" (read by tesseract) is clicked. Within the window's own area the screen must show
 # frame 1 (red) without any other action, then, after Play (Ctrl+P), frames 2 and 3 (lime and blue): the
 # window plays with the main window; after Pause (Ctrl+X) it shows frame 1 again. File, Exit ends the program
@@ -19,7 +19,10 @@ editor_need tesseract
 editor_setup 1024x768x24
 W=$EDITOR_WORK
 TITLE="Quorvane Loomwick Version 7.5"
-convert -delay 30 -loop 0 -size 120x90 xc:red xc:lime xc:blue "$W/colours.gif" || editor_fail "ImageMagick made no GIF"
+# The frames the check must see playing stay up for 3 s: a grab and its count take a second or more on a busy
+# machine, and frames of 0.3 s could pass between two grabs every time round.
+convert -loop 0 -size 120x90 -delay 30 xc:red -delay 300 xc:lime xc:blue "$W/colours.gif" ||
+    editor_fail "ImageMagick made no GIF"
 
 editor_start "$BUILD"
 editor_find_window "$TITLE - [UNTITLED]"
