@@ -73,6 +73,8 @@ TGifDocument::~TGifDocument() {
 void TGifDocument::ReportIssue(vcl::TObject* sender, int32_t severity, const std::string& message) {
     if (message == GifEndOfDataIssue)
         FEndedEarly = true;
+    if (message == GifShortRasterIssue)
+        FRasterShort = true;
     if (OnIssue)
         OnIssue(sender, severity, message);
 }
@@ -330,6 +332,7 @@ void TGifDocument::ExchangeContent(TGifDocument& other) {
 
 void TGifDocument::ReplaceFromStream(vcl::TStream* stream) {
     FEndedEarly = false;
+    FRasterShort = false;
     TGifDocument read;
     read.OnIssue = [this, &read](vcl::TObject* sender, int32_t severity, const std::string& message) {
         ReportIssue(sender == &read ? this : sender, severity, message);

@@ -47,6 +47,9 @@ public:
     virtual void ReportIssue(vcl::TObject* sender, int32_t severity, const std::string& message);
     // Whether the last load met the end of the data early ("Premature end of data" was reported).
     bool GetEndedEarly() const { return FEndedEarly; }
+    // Whether a frame of the last load held less pixel data than its size (GifShortRasterIssue was
+    // reported): the file is damaged though every block of it was read.
+    bool GetRasterShort() const { return FRasterShort; }
 
     void Assign(vcl::TPersistent* source) override;
     // True only for this very object.
@@ -213,6 +216,7 @@ private:
     TGifColor FPlaybackBackground = GifColorNone;
     int64_t FLoadedPixels = 0;
     bool FEndedEarly = false;
+    bool FRasterShort = false;
     int64_t FBudgetedPixels = 0;
     std::unique_ptr<vcl::TBitmap> FCachedBitmap;
     win::HPALETTE FCachedPalette = nullptr;

@@ -78,6 +78,7 @@ void TGifDocument::LoadFromStream(vcl::TStream* stream) {
     FLoadedPixels = 0;
     FBudgetedPixels = 0;
     FEndedEarly = false;
+    FRasterShort = false;
     EndProgressAfter([&] { LoadDocument(stream); },
                      [&](uint8_t percent) {
                          // A failed load leaves the stream where it was.
@@ -232,7 +233,7 @@ void TGifFrame::LoadFromStream(vcl::TStream* stream) {
             FDescriptor.Width = uint16_t(FOwnerImage->GetWidth());
             FDescriptor.Height = uint16_t(FOwnerImage->GetHeight());
         }
-        ReportIssue(1, "Image exceeds Logical Screen size");
+        ReportIssue(1, GifEmptyImageIssue);
     }
     if (FDescriptor.PackedFields & 0x80)
         FLocalColorMap->ReadTable(stream, 2 << (FDescriptor.PackedFields & 7));
@@ -292,20 +293,28 @@ void TGifFrame::DecodeRaster(vcl::TStream* stream) {
         return;
     auto decoder = std::make_unique<TGifLzwDecoder>(minCodeSize, data.Bytes.data(), data.Bytes.size(),
                                                     data.EndedByZeroBlock);
+    int64_t decoded = 0;
     if (!IsInterlaced()) {
-        decoder->Decode(FPixels.get(), FPixelCount);
+        decoded = decoder->Decode(FPixels.get(), FPixelCount);
     } else {
         // Rows arrive in the four passes of the interlace order; each is decoded in place.
         const int32_t width = FDescriptor.Width;
         const int32_t height = FDescriptor.Height;
         bool more = true;
         for (const TGifInterlacePass& pass : GifInterlacePasses)
-            for (int32_t y = pass.Start; y < height && more; y += pass.Step)
-                more = decoder->Decode(FPixels.get() + int64_t(y) * width, width) == width;
+            for (int32_t y = pass.Start; y < height && more; y += pass.Step) {
+                const int64_t got = decoder->Decode(FPixels.get() + int64_t(y) * width, width);
+                decoded += got;
+                more = got == width;
+            }
     }
     decoder->ReadTrailingCode();
     if (decoder->GetUnderRun())
         ReportIssue(1, "Decoder bit buffer under-run");
+    // Codes that end (end code or terminator) before the frame is full: the file is damaged. A file cut
+    // inside the data has said so already.
+    if (decoded < FPixelCount && !data.Truncated)
+        ReportIssue(1, GifShortRasterIssue);
 }
 
 } // namespace gif

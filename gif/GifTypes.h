@@ -21,6 +21,11 @@ class TGifColorMap;
 // The exception every unrecoverable GIF failure raises, with a fixed English message.
 // The issue reported, and the error raised, when the data of a file ends before its blocks do.
 inline constexpr const char* GifEndOfDataIssue = "Premature end of data";
+// The issue reported when a frame's pixel data (its LZW codes) ends before the frame is full: the file is
+// damaged, and the pixels not reached keep the frame's fill value.
+inline constexpr const char* GifShortRasterIssue = "Image data ends before the frame is full";
+// The issue reported for an image descriptor of width or height 0.
+inline constexpr const char* GifEmptyImageIssue = "Image is empty (width or height 0)";
 
 class EGifError : public vcl::EInvalidGraphic {
 public:

@@ -86,7 +86,7 @@ TEST(GifReader, ZeroSizedImagesAndScreens) {
         .SubBlocks(ReferenceLzw({1, 2, 3, 0, 1, 2}, 2))
         .Trailer();
     auto z = LoadBytes(zero.b);
-    EXPECT_EQ(z->Issues, Issues{"Image exceeds Logical Screen size"});
+    EXPECT_EQ(z->Issues, Issues{"Image is empty (width or height 0)"});
     EXPECT_EQ(z->Doc->Frame(0)->Descriptor().Width, 3);
     EXPECT_EQ(z->Doc->Frame(0)->Descriptor().Height, 2);
     EXPECT_EQ(FramePixels(z->Doc->Frame(0)), (Bytes{1, 2, 3, 0, 1, 2}));
@@ -165,7 +165,7 @@ TEST(GifReader, RasterDataThatEndsEarlyOrRunsOver) {
     early.Header(6, 1, 2).Gce(1, 0, 2).Descriptor(0, 0, 6, 1).Add({2}).SubBlocks(codes).Trailer();
     auto e = LoadBytes(early.b);
     EXPECT_EQ(FramePixels(e->Doc->Frame(0)), (Bytes{1, 2, 3, 1, 2, 2}));
-    EXPECT_EQ(e->Issues, Issues{"Decoder bit buffer under-run"});
+    EXPECT_EQ(e->Issues, (Issues{"Decoder bit buffer under-run", "Image data ends before the frame is full"}));
     // A leading clear code decodes the same as none.
     Bytes withClear = PackCodes({{4, 3}, {1, 3}, {2, 3}, {5, 3}});
     Bytes without = PackCodes({{1, 3}, {2, 3}, {5, 3}});
@@ -188,6 +188,60 @@ TEST(GifReader, RasterDataThatEndsEarlyOrRunsOver) {
     auto xl = LoadBytes(x.b);
     EXPECT_EQ(FramePixels(xl->Doc->Frame(0)), (Bytes{1, 2, 3, 1, 2, 3}));
     EXPECT_EQ(xl->Issues, Issues{"Decoder bit buffer under-run"});
+}
+
+// Pixel data that ends (end code or terminator) before the frame is full: what is there is read, the rest
+// keeps the fill value, and the document says the file is damaged, once per short frame.
+TEST(GifReader, PixelDataThatEndsBeforeTheFrameIsFullIsDamage) {
+    struct Case {
+        const char* name;
+        int packed;
+        Bytes data; // minimum code size 2, then the sub-blocks
+        Bytes pixels;
+        bool shortData;
+    } cases[] = {
+        {"end code after 3 of 6", 0, PackCodes({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {5, 4}}), {1, 2, 3, 0, 0, 0}, true},
+        // Two codes and the padding of their last byte (two codes 0): 4 of 6.
+        {"terminator after 4 of 6", 0, PackCodes({{4, 3}, {1, 3}, {2, 3}}), {1, 2, 0, 0, 0, 0}, true},
+        {"no data sub-block at all", 0, {}, {0, 0, 0, 0, 0, 0}, true},
+        // Interlaced 1 x 4: rows 0, 2, 1, 3; the data stops after the second row of the stream.
+        {"interlaced, 2 of 4 rows", 0x40, PackCodes({{4, 3}, {1, 3}, {2, 3}, {5, 3}}), {1, 0, 2, 0}, true},
+        {"full frame", 0, ReferenceLzw({1, 2, 3, 1, 2, 3}, 2), {1, 2, 3, 1, 2, 3}, false},
+    };
+    for (const Case& c : cases) {
+        const bool interlaced = c.packed & 0x40;
+        GifBuilder g;
+        g.Header(interlaced ? 1 : 6, interlaced ? 4 : 1, 2);
+        g.Descriptor(0, 0, interlaced ? 1 : 6, interlaced ? 4 : 1, c.packed).Add({2}).SubBlocks(c.data);
+        g.Descriptor(0, 0, 1, 1).Add({2}).SubBlocks(ReferenceLzw({3}, 2)).Trailer();
+        auto loaded = LoadBytes(g.b);
+        ASSERT_EQ(loaded->Doc->FrameCount(), 2) << c.name;
+        EXPECT_EQ(FramePixels(loaded->Doc->Frame(0)), c.pixels) << c.name;
+        EXPECT_EQ(FramePixels(loaded->Doc->Frame(1)), Bytes{3}) << c.name;
+        EXPECT_EQ(loaded->Doc->GetRasterShort(), c.shortData) << c.name;
+        EXPECT_FALSE(loaded->Doc->GetEndedEarly()) << c.name;
+        EXPECT_EQ(std::count(loaded->Issues.begin(), loaded->Issues.end(),
+                             "Image data ends before the frame is full"),
+                  c.shortData ? 1 : 0)
+            << c.name;
+    }
+    // A file cut inside the data says that it ends early, not both.
+    GifBuilder cut;
+    cut.Header(4, 1, 2).Descriptor(0, 0, 4, 1).Add({2, 9}).Add(PackCodes({{4, 3}, {1, 3}, {2, 3}}));
+    auto c = LoadBytes(cut.b);
+    EXPECT_TRUE(c->Doc->GetEndedEarly());
+    EXPECT_FALSE(c->Doc->GetRasterShort());
+    // Replacing a document takes the flag over from the read, and a good read clears it.
+    TGifDocument doc;
+    GifBuilder shortOne;
+    shortOne.Header(4, 1, 2).Descriptor(0, 0, 4, 1).Add({2}).SubBlocks(PackCodes({{4, 3}, {1, 3}})).Trailer();
+    vcl::TReadOnlyMemoryStream s1(shortOne.b.data(), int64_t(shortOne.b.size()));
+    doc.ReplaceFromStream(&s1);
+    EXPECT_TRUE(doc.GetRasterShort());
+    const Bytes good = OneFrame(2, 1, {1, 2}).Trailer().b;
+    vcl::TReadOnlyMemoryStream s2(good.data(), int64_t(good.size()));
+    doc.ReplaceFromStream(&s2);
+    EXPECT_FALSE(doc.GetRasterShort());
 }
 
 // A file cut short keeps the frames read before the cut and says so; the frame the cut falls into is kept when
