@@ -11,6 +11,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <climits>
+#include <cstdio>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -279,6 +281,28 @@ void SafeSaveCopyAttributes(int fd, const struct stat* old) {
     ::fchmod(fd, old->st_mode & 01777 & ~mode_t(S_ISUID | S_ISGID));
 }
 
+// The start of a save's temporary file names, ".NAME.", before six letters or digits. A NAME so long that the
+// temporary would pass the folder's limit on a name's length is cut to fit (at a whole UTF-8 character) and
+// followed by "~" and eight hexadecimal digits of a hash of the whole NAME, so that files whose names share
+// their first bytes still have temporaries apart.
+std::string SafeSaveTemporaryPrefix(const std::string& folder, const std::string& base) {
+    constexpr size_t RandomPart = 6;
+    const long limit = ::pathconf(folder.empty() ? "/" : folder.c_str(), _PC_NAME_MAX);
+    const size_t nameMax = limit > 0 ? size_t(limit) : size_t(NAME_MAX);
+    if (base.size() + 2 + RandomPart <= nameMax)
+        return "." + base + ".";
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (const char c : base)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "~%08x", unsigned(hash));
+    const size_t room = nameMax - std::min(nameMax, 2 + RandomPart + std::strlen(tag));
+    size_t cut = std::min(room, base.size());
+    while (cut > 0 && (uint8_t(base[cut]) & 0xC0) == 0x80)
+        --cut;
+    return "." + base.substr(0, cut) + tag + ".";
+}
+
 // A save killed before its rename leaves its temporary file, ".NAME.XXXXXX" beside the target. The next
 // save of that file removes those of this pattern that are ours, regular and older than a day (a save
 // under way in another process is younger than that).
@@ -286,7 +310,8 @@ void RemoveStaleTemporaries(const std::string& target) {
     constexpr time_t StaleSeconds = 24 * 60 * 60;
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    const std::string prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+    const std::string prefix =
+        SafeSaveTemporaryPrefix(folder, slash == std::string::npos ? target : target.substr(slash + 1));
     DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
     if (!dir)
         return;
@@ -331,7 +356,8 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string pattern = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
+    const std::string pattern = (slash == std::string::npos ? std::string() : folder) +
+                                SafeSaveTemporaryPrefix(folder, base) + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());

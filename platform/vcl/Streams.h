@@ -124,7 +124,9 @@ private:
 // set-user-id and set-group-id bits. A target that is no regular file (a FIFO, a device, a folder) or that
 // the user may not write is refused with EFCreateError before anything is written. A write the system
 // refuses raises EWriteError naming the cause ("The disk is full"). Temporary files of earlier saves of the
-// same file that were killed before their rename (ours, older than a day) are removed first.
+// same file that were killed before their rename (ours, older than a day) are removed first. The temporary
+// file is ".NAME." and six letters or digits; where that would be too long a name for the folder, NAME is cut
+// short and tagged with a hash of the whole name.
 void SaveFileSafely(const std::string& fileName, const std::function<void(TStream& stream)>& writer);
 
 } // namespace vcl

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace vcl;
 namespace fs = std::filesystem;
@@ -191,6 +192,52 @@ TEST_F(TempDir, ASaveRemovesItsOwnStaleTemporariesOfThatFile) {
     EXPECT_FALSE(fs::exists(FDir / ".doc.gif.Ab12Cd"));
     for (const char* kept : {".doc.gif.Xy34Zw", ".doc.gif.Ab12Cde", ".doc.gif.Ab-2Cd", ".other.gif.Ab12Cd"})
         EXPECT_TRUE(fs::exists(FDir / kept)) << kept;
+}
+
+TEST_F(TempDir, SafeSaveOfNamesUpToTheLongestTheSystemTakes) {
+    // From 248 bytes on, ".NAME.XXXXXX" would be longer than the 255 bytes a name may have: the temporary's
+    // name is shortened. Names that differ only in their last bytes save beside each other.
+    ASSERT_EQ(::pathconf(FDir.c_str(), _PC_NAME_MAX), 255);
+    const std::string stem(237, 'n');
+    const std::string accents = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"; // shortened inside a character
+    std::vector<fs::path> saved;
+    // Names of 247 (the longest whose temporary needs no shortening), 248 and 255 bytes.
+    for (const std::string& tail : {std::string("abcdef.gif"), std::string("abcdefg.gif"), std::string(14, 'b') + ".gif",
+                                    std::string(14, 'c') + ".gif", accents + ".gif"}) {
+        saved.push_back(FDir / (stem + tail));
+        SafeSaveWrite(saved.back(), tail.c_str());
+    }
+    ASSERT_EQ(SafeSaveEntries(FDir), saved.size());
+    for (const fs::path& target : saved)
+        EXPECT_EQ(ReadAll(target), target.filename().string().substr(stem.size()));
+
+    // Killed saves of two 255-byte names left their shortened temporaries: the next save of one of them removes
+    // its own and keeps the other's.
+    auto killedSave = [&](const fs::path& target) {
+        std::string temporary;
+        try {
+            SaveFileSafely(target.string(), [&](TStream&) {
+                for (const auto& entry : fs::directory_iterator(FDir))
+                    if (entry.path().filename().string()[0] == '.')
+                        temporary = entry.path().filename().string();
+                throw EWriteError("killed");
+            });
+        } catch (const EWriteError&) {
+        }
+        EXPECT_EQ(temporary.size(), 255u);
+        std::ofstream(FDir / temporary) << "x";
+        const time_t old = ::time(nullptr) - 2 * 24 * 60 * 60;
+        const timespec times[2] = {{old, 0}, {old, 0}};
+        ::utimensat(AT_FDCWD, (FDir / temporary).c_str(), times, 0);
+        return FDir / temporary;
+    };
+    const fs::path own = killedSave(saved[2]);
+    const fs::path other = killedSave(saved[3]);
+    EXPECT_NE(own, other);
+    SafeSaveWrite(saved[2], "again");
+    EXPECT_EQ(ReadAll(saved[2]), "again");
+    EXPECT_FALSE(fs::exists(own));
+    EXPECT_TRUE(fs::exists(other));
 }
 
 TEST_F(TempDir, SafeSaveThroughLinksReplacesTheFileTheyName) {
