@@ -62,6 +62,53 @@ TReaderRasterData ReaderGatherSubBlocks(vcl::TStream* stream) {
     return data;
 }
 
+// Skips data sub-blocks up to the zero-length one without reading them; false at the end of the data.
+bool ReaderSeekPastSubBlocks(vcl::TStream* stream) {
+    for (;;) {
+        const int32_t length = ReadStreamByte(stream);
+        if (length <= 0)
+            return length == 0;
+        stream->Seek(length, vcl::soCurrent);
+    }
+}
+
+// The pixels the stream's frames claim together, from their descriptors alone: the image data is skipped,
+// not decoded, so that a file whose frames the document budget cannot hold is refused before the first of
+// them is decoded. The walk takes the block sequence the reader takes and stops where the reader would (the
+// trailer, the end of the data, a block it does not know), so it counts no frame the reader would not
+// charge. The stream is left where it was.
+int64_t ReaderClaimedPixels(vcl::TStream* stream, const TGifScreenDescriptor& screen) {
+    const int64_t start = stream->GetPosition();
+    int64_t total = 0;
+    for (;;) {
+        const int32_t b = ReadStreamByte(stream);
+        if (b == 0)
+            continue;
+        if (b == '!') {
+            if (ReadStreamByte(stream) < 0 || !ReaderSeekPastSubBlocks(stream))
+                break;
+            continue;
+        }
+        uint8_t d[9];
+        if (b != ',' || stream->Read(d, 9) < 9)
+            break;
+        int64_t width = GetLE16(d + 4);
+        int64_t height = GetLE16(d + 6);
+        // A frame without area is read at the screen's size.
+        if (width == 0 || height == 0) {
+            width = screen.Width;
+            height = screen.Height;
+        }
+        total += width * height;
+        if (d[8] & 0x80)
+            stream->Seek(3 * (2 << (d[8] & 7)), vcl::soCurrent);
+        if (ReadStreamByte(stream) < 0 || !ReaderSeekPastSubBlocks(stream))
+            break;
+    }
+    stream->SetPosition(start);
+    return total;
+}
+
 } // namespace
 
 void TGifDocument::ChargeLoadedPixels(int64_t count, int64_t dataBytes) {
@@ -91,6 +138,8 @@ void TGifDocument::LoadFromStream(vcl::TStream* stream) {
 
 void TGifDocument::LoadDocument(vcl::TStream* stream) {
     FHeader->LoadFromStream(stream);
+    if (ReaderClaimedPixels(stream, FHeader->ScreenDescriptor()) > GifMaxDocumentPixels)
+        RaiseGifError("Image is too large");
     FFrames->ReadItems(stream, this);
     TGifTrailer trailer(this);
     trailer.LoadFromStream(stream);

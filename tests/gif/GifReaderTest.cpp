@@ -313,17 +313,34 @@ TEST(GifReader, ClaimedSizesAreCheckedBeforeAllocating) {
     GifBuilder huge;
     huge.Header(1, 1, 2).Descriptor(0, 0, 65535, 65535).Add({2}).SubBlocks({0x44}).Trailer();
     EXPECT_EQ(ErrorOf(huge.b), "Image is too large");
-    // Many frames that each pass are stopped by the document's budget; the frames before it stay.
+    // Many frames that each pass are stopped by the document's budget before any is decoded: the sizes their
+    // descriptors claim are summed first (a frame without area counts at the screen's size). Frames within
+    // the budget read.
     int64_t saved = GifMaxDocumentPixels;
     GifMaxDocumentPixels = 2000;
-    GifBuilder many;
-    many.Header(40, 40, 2);
-    for (int i = 0; i < 3; ++i)
-        many.Descriptor(0, 0, 40, 20).Add({2}).SubBlocks(ReferenceLzw(Bytes(800, 1), 2));
-    vcl::TReadOnlyMemoryStream stream(many.b.data(), int64_t(many.b.size()));
-    TGifDocument doc;
-    EXPECT_THROW(doc.LoadFromStream(&stream), EGifError);
-    EXPECT_EQ(doc.FrameCount(), 3 - 1);
+    const struct {
+        int frames, width, height;
+        bool read;
+    } cases[] = {{2, 40, 25, true}, {3, 40, 20, false}, {2, 0, 20, true}, {1, 40, 51, false}};
+    for (const auto& c : cases) {
+        GifBuilder many;
+        many.Header(40, 25, 2).Add({'!', 0xFE}).SubBlocks({'h', 'i'});
+        for (int i = 0; i < c.frames; ++i)
+            many.Descriptor(0, 0, c.width, c.height)
+                .Add({2})
+                .SubBlocks(ReferenceLzw(Bytes(size_t(std::max(c.width, 40) * c.height), 1), 2));
+        many.Trailer();
+        vcl::TReadOnlyMemoryStream stream(many.b.data(), int64_t(many.b.size()));
+        TGifDocument doc;
+        if (c.read) {
+            doc.LoadFromStream(&stream);
+            EXPECT_EQ(doc.FrameCount(), c.frames);
+        } else {
+            EXPECT_EQ(ErrorOf(many.b), "Image is too large") << c.frames << " x " << c.width << " x " << c.height;
+            EXPECT_THROW(doc.LoadFromStream(&stream), EGifError);
+            EXPECT_EQ(doc.FrameCount(), 0);
+        }
+    }
     GifMaxDocumentPixels = saved;
 }
 
