@@ -22,6 +22,7 @@ class TCustomImageList;
 namespace bars {
 
 class TCustomxbBarControl;
+class TxbBar;
 class TxbBarControl;
 class TxbBarItemControl;
 class TxbBarManager;
@@ -221,7 +222,9 @@ public:
     // The distance from a separator area's edge to its line.
     virtual int32_t GetSeparatorLineOffset() const { return (GetToolbarSeparatorSize() - 2) / 2; }
     virtual int32_t GetDockedFrameWidth() const { return 1; }
-    virtual win::TRect GetDockedBorderRect() const { return {2, 2, 2, 2}; }
+    // The non-client space of a docked bar with a single border, for the bar and the docking style it has or is
+    // measured for (the grip is added to it).
+    virtual win::TRect GetDockedBorderRect(const TxbBar* bar, int32_t dockingStyle) const { return {2, 2, 2, 2}; }
     virtual int32_t GetSmallCaptionHeight() const;
     int32_t GetFloatingCaptionHeight() const { return GetSmallCaptionHeight() + 1; }
     virtual bool HasThemedCaption() const { return false; }
@@ -921,6 +924,7 @@ public:
                                    const win::TRect& rect, const win::TRect& offsetRect) const override;
     void DrawFloatingBackground(TxbBarControl* window, win::HDC dc, int32_t color, win::HBRUSH brush,
                                 const win::TRect& rect) const override;
+    win::TRect GetDockedBorderRect(const TxbBar* bar, int32_t dockingStyle) const override;
     win::TRect GetDockedFrameWidths(TxbBarControl* window) const override;
     void DrawSizeGrip(TxbBarControl* window, win::HDC dc, win::HBRUSH brush, const win::TRect& rect) const override;
     void DrawStatusBarBorder(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,

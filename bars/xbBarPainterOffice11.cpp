@@ -527,14 +527,18 @@ void TxbBarItemControlOffice11Painter::DrawFloatingBackground(TxbBarControl* win
         TxbBarItemControlFlatPainter::DrawFloatingBackground(window, dc, color, brush, rect);
 }
 
-win::TRect TxbBarItemControlOffice11Painter::GetDockedFrameWidths(TxbBarControl* window) const {
-    const TxbBar* bar = window ? window->GetBar() : nullptr;
+win::TRect TxbBarItemControlOffice11Painter::GetDockedBorderRect(const TxbBar* bar, int32_t dockingStyle) const {
     if (!bar || !bar->GetIsMainMenu())
-        return GetDockedBorderRect();
+        return TxbBarItemControlFlatPainter::GetDockedBorderRect(bar, dockingStyle);
     // The main menu keeps 2 pixels at the ends of the bar only.
-    if (O11IsVerticalWindow(window))
+    if (dockingStyle == dsLeft || dockingStyle == dsRight)
         return {2, 0, 2, 0};
     return {0, 2, 0, 2};
+}
+
+win::TRect TxbBarItemControlOffice11Painter::GetDockedFrameWidths(TxbBarControl* window) const {
+    return GetDockedBorderRect(window ? window->GetBar() : nullptr,
+                               int32_t(window ? window->GetDockingStyle() : dsNone));
 }
 
 void TxbBarItemControlOffice11Painter::DrawSizeGrip(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,

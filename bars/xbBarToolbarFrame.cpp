@@ -128,7 +128,7 @@ void TxbBarControl::WMNCCalcSize(vcl::TMessage& message) {
     if (FDockingStyle != dsNone) {
         DefaultHandler(message);
         if (FBar->GetBorderStyle() == bbsSingle) {
-            const win::TRect border = painter->GetDockedBorderRect();
+            const win::TRect border = painter->GetDockedBorderRect(FBar, int32_t(FDockingStyle));
             r.Left += border.Left;
             r.Top += border.Top;
             r.Right -= border.Right;

@@ -460,6 +460,39 @@ TEST_F(Office11PainterTest, ADockedBorderedBarsMarkReachesIntoItsFrame) {
     EXPECT_EQ(mark.Top, common.Top);
 }
 
+// The main menu bar's non-client space is 2 pixels across the bar and none along it (the grip aside); other bars
+// keep 2 on every side. The window system's client rect and the bar's own non-client sums both follow it.
+TEST_F(Office11PainterTest, TheMainMenuBarsClientAreaLosesTwoPixelsAcrossTheBarOnly) {
+    ShowFormOnOneMonitor();
+    struct Case {
+        TxbBarDockingStyle Style;
+        bool MainMenu;
+        int Left, Top, Right, Bottom; // the frame without the grip
+    } cases[] = {{dsTop, true, 0, 2, 0, 2},   {dsBottom, true, 0, 2, 0, 2}, {dsLeft, true, 2, 0, 2, 0},
+                 {dsRight, true, 2, 0, 2, 0}, {dsTop, false, 2, 2, 2, 2},   {dsLeft, false, 2, 2, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.Style)) + (c.MainMenu ? " main menu" : " toolbar"));
+        TxbBar* bar = MakeBar(Buttons(3), c.Style);
+        bar->SetIsMainMenu(c.MainMenu);
+        bar->SetVisible(true);
+        TxbBarControl* window = bar->GetControl();
+        window->HandleNeeded();
+        DrainMessages();
+        const bool vertical = c.Style == dsLeft || c.Style == dsRight;
+        const int grip = Manager->GetBarGripSize(bar);
+        ASSERT_GT(grip, 0);
+        const win::TRect outer = ScreenRect(window), client = ClientOnScreen(window);
+        EXPECT_EQ(client.Left - outer.Left, c.Left + (vertical ? 0 : grip));
+        EXPECT_EQ(client.Top - outer.Top, c.Top + (vertical ? grip : 0));
+        EXPECT_EQ(outer.Right - client.Right, c.Right);
+        EXPECT_EQ(outer.Bottom - client.Bottom, c.Bottom);
+        EXPECT_EQ(bar->GetNonClientWidth(c.Style), c.Left + c.Right + (vertical ? 0 : grip));
+        EXPECT_EQ(bar->GetNonClientHeight(c.Style), c.Top + c.Bottom + (vertical ? grip : 0));
+        delete bar;
+        DrainMessages();
+    }
+}
+
 namespace {
 
 win::COLORREF C(lookandfeel::TColor c) { return win::COLORREF(vcl::ColorToRGB(c)); }
