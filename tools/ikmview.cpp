@@ -9,7 +9,8 @@
 // the view, selects the first entry, and prints once the cells show:
 //   client X,Y WxH        (the view's client area on the screen)
 //   ready
-// then "selected N" whenever the selection changes and "view VX,VY" whenever a paint shows another origin.
+// then "selected N" whenever the selection changes and "view VX,VY" whenever a paint shows another origin;
+// while it plays, "playing N" as it draws entry N in place of another.
 // With --thumbs it loads every entry on the headless screen, writes each stored image as a binary PPM named
 // after its file (OUTDIR/NAME.ppm), prints "thumb NAME WxH" for each and exits. Used by
 // tests/external/imaging_mview.sh.
@@ -164,6 +165,14 @@ int IkmviewShow(int argc, char** argv, const TIkmviewOptions& o, const std::vect
         shownX = view->GetViewX();
         shownY = view->GetViewY();
         std::printf("view %d,%d\n", shownX, shownY);
+        std::fflush(stdout);
+    };
+    int32_t drawnInPlay = -1;
+    view->OnImageDraw = [view, &drawnInPlay](vcl::TObject*, int32_t idx, int32_t, int32_t, vcl::TCanvas*) {
+        if (!view->GetPlaying() || idx == drawnInPlay)
+            return;
+        drawnInPlay = idx;
+        std::printf("playing %d\n", idx);
         std::fflush(stdout);
     };
     view->SetFocus();

@@ -104,23 +104,32 @@ wait_line grid '^view 0,64'
 wait_for_grab "$WORK/wheel.png" 20 cell_shows grid "$WORK/wheel.png" 44 34 3
 ikview_stop grid
 
-# Playing: the cell at the origin shows the three pictures in turn. Each stays for 2 s, longer than a grab
-# and its reading take on a loaded machine: a faster play is seen at every other picture, which reads as the
-# reverse order.
+# Playing: the cell at the origin shows the three pictures in turn, each for 2 s; ikmview says "playing N" as
+# it draws picture N. A grab counts only when no such line came while it was taken: it then shows the last
+# picture said or, as the screen may trail the drawing, the one before (before the first, anything the window
+# shows as it opens); any other is wrong. Each of the three
+# is seen so however fast or slow the grabs come, and the lines give the order.
 ikview_start play "$WORK/play" --thumb 80 60 --play --delay 2000
 seen=""
 played() {
-    local px py c
+    local px py before after n c
     read -r px py < <(client play)
     [ -n "${px:-}" ] || return 1
+    before=$(grep -c '^playing' "$WORK/play.out")
+    wait_grab "$WORK/play.png" || return 1
+    after=$(grep -c '^playing' "$WORK/play.out")
+    [ "$before" = "$after" ] && [ "$after" -gt 0 ] || return 1
+    n=$(sed -n 's/^playing \([0-9]*\)$/\1/p' "$WORK/play.out" | tail -n 1)
     c=$(colour "$WORK/play.png" $((px + 40)) $((py + 30)))
-    for n in 0 1 2; do
-        [ "$c" = "$(sed -n "$((n + 1))p" "$WORK/colours")" ] && [ "${seen: -1}" != "$n" ] && seen="$seen$n"
-    done
+    if [ "$c" = "$(sed -n "$((n + 1))p" "$WORK/colours")" ]; then
+        [[ $seen == *$n* ]] || seen="$seen$n"
+    elif [ "$after" -gt 1 ] && [ "$c" != "$(sed -n "$(((n + 2) % 3 + 1))p" "$WORK/colours")" ]; then
+        echo "a grab after 'playing $n' showed $c" >>"$WORK/play-wrong"
+    fi
     echo "$seen" >"$WORK/played"
-    [[ "$seen" == *012* || "$seen" == *120* || "$seen" == *201* ]]
+    [ ${#seen} -eq 3 ]
 }
-wait_for_grab "$WORK/play.png" 30 played
+wait_until 30 played
 ikview_stop play
 true
 INSIDE
@@ -158,6 +167,10 @@ grep -q '^view 0,64$' "$WORK/grid.out" || fail "one wheel notch did not scroll o
     fail "after the wheel the first row does not show the second row's pictures"
 echo "wheel: scrolled to 0,64, the first row shows pictures 3 to 5"
 grep -q '^ready' "$WORK/play.out" || fail "ikmview did not show the played pictures"
+[ ! -s "$WORK/play-wrong" ] || fail "playing: $(head -n 1 "$WORK/play-wrong")"
 played=$(cat "$WORK/played" 2>/dev/null)
-[[ "$played" == *012* || "$played" == *120* || "$played" == *201* ]] || fail "playing showed the pictures as '$played'"
-echo "playing: the origin's cell showed the pictures in the order $played"
+[ ${#played} -eq 3 ] || fail "playing: the grabs saw only the pictures '$played' where ikmview said it drew them"
+order=$(sed -n 's/^playing \([0-9]*\)$/\1/p' "$WORK/play.out" | tr -d '\n')
+awk -v o="$order" 'BEGIN { for (i = 1; i <= length(o); ++i) if (substr(o, i, 1) != (i - 1) % 3) exit 1 }' ||
+    fail "playing drew the pictures as '$order'"
+echo "playing: drawn in the order $order; grabs saw each picture while it was the one drawn ($played)"
