@@ -699,8 +699,10 @@ int32_t TxbBarItemControlPainter::CalcSubItemHeight(TxbBarItemControl* control) 
 int32_t TxbBarItemControlPainter::CalcSubItemWidth(TxbBarItemControl* control) const {
     if (!control || !control->GetWindow())
         return 0;
-    return CalcSubItemWidthFor(MakePaintWindow(control->GetWindow()), control->GetCaption(),
-                               SubItemShowsGlyph(control), SubItemShowsCaption(control), IsOnMainMenu(control));
+    TxbPaintWindow w = MakePaintWindow(control->GetWindow());
+    w.ArrowSize = GetSubItemArrowSize(control);
+    return CalcSubItemWidthFor(w, control->GetCaption(), SubItemShowsGlyph(control), SubItemShowsCaption(control),
+                               IsOnMainMenu(control));
 }
 
 void TxbBarItemControlPainter::DrawSubItem(TxbBarItemControl* control, win::HDC dc, TxbPaintType paintType, bool open,
@@ -709,6 +711,8 @@ void TxbBarItemControlPainter::DrawSubItem(TxbBarItemControl* control, win::HDC 
         return;
     TxbPaintWindow w = MakePaintWindow(control->GetWindow());
     w.IsMenu = paintType == ptMenu;
+    // The family's arrow size for this entry (a flat main menu's is fixed), where the window's comes from its font.
+    w.ArrowSize = GetSubItemArrowSize(control);
     TxbItemPaintState s;
     s.Enabled = control->GetEnabled();
     s.Selected = highlighted;

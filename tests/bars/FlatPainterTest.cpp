@@ -5,6 +5,7 @@
 
 #include "bars/xbBarShadow.h"
 #include "platform/win/gdi/Fonts.h"
+#include "platform/win/gdi/Text.h"
 #include "platform/win/user/WindowStyles.h"
 
 #include <algorithm>
@@ -525,3 +526,67 @@ TEST_F(FlatPainterTest, TheMenuBorderIsTheFlatBorderAndTheDetachBarsSurround) {
 }
 
 } // namespace
+
+namespace {
+
+// Dark: a pixel of text fully inked in black or near it.
+bool Dark(win::COLORREF c) { return Channel(c, 0) < 80 && Channel(c, 1) < 80 && Channel(c, 2) < 80; }
+
+} // namespace
+
+// The flat families' main-menu entries take an arrow size of 8 from their painter: a caption-only entry is its
+// caption's width + 2 x 8 wide and its caption starts 8 pixels in, not half the font's height as in the other
+// families (the font here is not 16 pixels high). The captions have no accelerator, whose underline starts where
+// the caption does, left of the first letter's ink.
+TEST_F(FlatPainterTest, MainMenuEntriesAreTheCaptionAndEightPixelsEachSide) {
+    Form->Show();
+    for (TxbBarManagerStyle style : {bmsFlat, bmsOffice11}) {
+        SCOPED_TRACE(int(style));
+        Manager->SetStyle(style);
+        TxbBar* bar = Manager->GetBars()->Add();
+        bar->SetIsMainMenu(true);
+        bar->SetDockingStyle(dsTop);
+        for (const char* caption : {"File", "Edit"}) {
+            auto* sub = new TxbBarSubItem(Form);
+            sub->SetCaption(caption);
+            bar->GetItemLinks()->Add()->SetItem(sub);
+        }
+        bar->SetVisible(true);
+        TxbBarControl* window = bar->GetControl();
+        window->HandleNeeded();
+        DrainMessages();
+        win::UpdateWindow(window->GetHandle());
+        win::LOGFONT lf{};
+        ASSERT_TRUE(win::GetObject(window->GetFont(), sizeof(lf), &lf));
+        ASSERT_NE(std::abs(lf.lfHeight) / 2, 8);
+        for (int i = 0; i < 2; ++i) {
+            const std::string text = i == 0 ? "File" : "Edit";
+            SCOPED_TRACE(text);
+            // The caption alone, black on white: its width and its first fully inked column.
+            Surface alone(100, 30, Rgb(255, 255, 255));
+            win::HGDIOBJ old = win::SelectObject(alone.Dc(), window->GetFont());
+            win::SIZE extent{};
+            win::GetTextExtentPoint32(alone.Dc(), text.c_str(), int(text.size()), &extent);
+            win::SetBkMode(alone.Dc(), win::TRANSPARENT);
+            win::SetTextColor(alone.Dc(), Rgb(0, 0, 0));
+            win::TextOut(alone.Dc(), 0, 0, text.c_str(), int(text.size()));
+            win::SelectObject(alone.Dc(), old);
+            const int bearing = alone.Bounds(Dark).Left;
+
+            const win::TRect r = bar->GetItemLinks()->GetItem(i)->ItemRect;
+            EXPECT_EQ(r.Right - r.Left, extent.cx + 16);
+            win::TPoint origin{r.Left, r.Top};
+            win::ClientToScreen(window->GetHandle(), &origin);
+            int first = -1;
+            for (int x = 0; x < r.Right - r.Left && first < 0; ++x)
+                for (int y = 0; y < r.Bottom - r.Top; ++y)
+                    if (Dark(FScreen.ScreenPixel(origin.X + x, origin.Y + y))) {
+                        first = x;
+                        break;
+                    }
+            EXPECT_EQ(first, 8 + bearing);
+        }
+        delete bar;
+        DrainMessages();
+    }
+}
