@@ -334,8 +334,12 @@ void TGifFrame::DecodeRaster(vcl::TStream* stream) {
     AllocatePixels();
     if (FPixels && FTransparentFrame && FControlExtension)
         std::memset(FPixels.get(), FControlExtension->GetTransparentIndex(), size_t(FPixelCount));
-    if (minCodeSize < 0)
+    if (minCodeSize < 0) {
+        // The file ends after the image descriptor: the frame shows its fill.
+        if (count > 0)
+            ReportIssue(1, GifEndOfDataIssue);
         return;
+    }
     if (data.Truncated)
         ReportIssue(1, GifEndOfDataIssue);
     if (!FPixels)

@@ -249,12 +249,13 @@ TEST(GifReader, PixelDataThatEndsBeforeTheFrameIsFullIsDamage) {
 TEST(GifReader, AFileCutShortKeepsTheFramesReadAndSaysSo) {
     GifBuilder g;
     g.Header(2, 1, 2);
-    size_t afterGce = 0, inDescriptor = 0, inRaster = 0;
+    size_t afterGce = 0, inDescriptor = 0, afterDescriptor = 0, inRaster = 0;
     for (int i = 0; i < 3; ++i) {
         g.Gce(1, 0, 10);
         afterGce = g.b.size();
         g.Descriptor(0, 0, 2, 1);
         inDescriptor = g.b.size() - 4;
+        afterDescriptor = g.b.size();
         g.Add({2});
         inRaster = g.b.size() + 1;
         g.SubBlocks(ReferenceLzw({1, 2}, 2));
@@ -264,7 +265,7 @@ TEST(GifReader, AFileCutShortKeepsTheFramesReadAndSaysSo) {
         size_t Cut;
         int32_t Frames;
     };
-    for (const Case& c : {Case{afterGce, 2}, Case{inDescriptor, 2}, Case{inRaster, 3}}) {
+    for (const Case& c : {Case{afterGce, 2}, Case{inDescriptor, 2}, Case{afterDescriptor, 3}, Case{inRaster, 3}}) {
         auto loaded = LoadBytes(Bytes(g.b.begin(), g.b.begin() + std::ptrdiff_t(c.Cut)));
         ASSERT_NE(loaded->Doc, nullptr) << c.Cut;
         EXPECT_EQ(loaded->Doc->FrameCount(), c.Frames) << c.Cut;
