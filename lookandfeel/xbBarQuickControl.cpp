@@ -15,6 +15,7 @@
 #include "platform/win/user/User.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace lookandfeel {
 
@@ -56,6 +57,33 @@ void CloseTimerProc(win::HWND, win::UINT, uintptr_t, win::DWORD) {
 
 // The toolbar's mark as a floating bar's window would have it, for a sub-menu's check cell: the row height.
 int32_t CheckCellWidth(TxbBarButtonControl* control) { return control->CalcHeight(); }
+
+// A sub-menu entry: the painter's square check cell split off the row's left, drawn as a glyphless glyph area
+// (down, with its check mark, while checked); the entry's own button in the rest; then the painter's check frame
+// over the cell.
+void DrawQuickEntry(TxbBarButtonControl* control, const win::TRect& rect, bool checked,
+                    const std::function<void(const win::TRect&)>& drawButton) {
+    TCustomxbBarControl* window = control->GetWindow();
+    const TxbBarItemControlPainter* painter = window ? window->GetPainter() : nullptr;
+    if (!painter) {
+        drawButton(rect);
+        return;
+    }
+    win::TRect cell = rect;
+    painter->CalcQuickItemRect(cell);
+    TxbItemDrawStates states{idsInMenu, idsCaptionOnly};
+    if (control->GetEnabled())
+        states.Include(idsEnabled);
+    if (control->IsHighlighted())
+        states.Include(idsSelected);
+    if (checked)
+        states.Include(idsDown);
+    const vcl::TAliveWatch alive = window->AliveWatch();
+    painter->DrawItemGlyph(control, control->GetDC(), cell, states, ptMenu);
+    drawButton({cell.Right, rect.Top, rect.Right, rect.Bottom});
+    if (alive.Alive())
+        painter->DrawQuickItemCheck(painter->MakePaintWindow(window), control->GetDC(), checked, cell);
+}
 
 } // namespace
 
@@ -355,20 +383,8 @@ void TxbBarQuickCustItemControl::Draw(const win::TRect& rect, TxbPaintType paint
     TxbBarItemLink* link = GetRepresented();
     if (!link)
         return;
-    TxbBarButtonControl::Draw(rect, paintType);
-    const TxbBarItemControlPainter* painter = GetWindow() ? GetWindow()->GetPainter() : nullptr;
-    if (!painter)
-        return;
-    win::TRect cell = rect;
-    painter->CalcQuickItemRect(cell);
-    painter->DrawQuickItemCheck(painter->MakePaintWindow(GetWindow()), GetDC(), link->GetVisible(), cell);
-}
-
-// The check cell is the row's glyph part: drawn down while the toolbar shows the command.
-void TxbBarQuickCustItemControl::DrawMenuItem(TxbItemDrawStates states, const win::TRect& rect) {
-    if (TxbBarItemLink* link = GetRepresented(); link && link->GetVisible())
-        states.Include(idsDown);
-    TxbBarButtonControl::DrawMenuItem(states, rect);
+    DrawQuickEntry(this, rect, link->GetVisible(),
+                   [&](const win::TRect& rest) { TxbBarButtonControl::Draw(rest, paintType); });
 }
 
 int32_t TxbBarQuickCustExtButtonControl::CalcWidth() {
@@ -377,6 +393,11 @@ int32_t TxbBarQuickCustExtButtonControl::CalcWidth() {
 
 int32_t TxbBarQuickCustExtButtonControl::GetCaptionOffset() {
     return TxbBarButtonControl::GetCaptionOffset() + CheckCellWidth(this);
+}
+
+// Drawn as a check entry that is never checked.
+void TxbBarQuickCustExtButtonControl::Draw(const win::TRect& rect, TxbPaintType paintType) {
+    DrawQuickEntry(this, rect, false, [&](const win::TRect& rest) { TxbBarButtonControl::Draw(rest, paintType); });
 }
 
 // ---- Start-up --------------------------------------------------------------------------------------------------

@@ -89,7 +89,6 @@ public:
     int32_t CalcWidth() override;
     int32_t GetCaptionOffset() override;
     void Draw(const win::TRect& rect, bars::TxbPaintType paintType) override;
-    void DrawMenuItem(bars::TxbItemDrawStates states, const win::TRect& rect) override;
 };
 
 // "&Reset Toolbar" and "&Customize...", indented like the check entries.
@@ -103,6 +102,7 @@ public:
     using TxbBarButtonControl::TxbBarButtonControl;
     int32_t CalcWidth() override;
     int32_t GetCaptionOffset() override;
+    void Draw(const win::TRect& rect, bars::TxbPaintType paintType) override;
 };
 
 // Where a menu of size opens beside ownerRect within work: to the right of it, top-aligned, for a vertical

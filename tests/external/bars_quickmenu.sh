@@ -13,7 +13,7 @@
 #   commands and leave both menus open; Escape closes them, and on alt+F4 the demo prints the toolbar "Tools"
 #   hiding miLoop and miSave. Grabs of the sub-menu's window (ImageMagick's import) show miLoop's check cell as
 #   the Flat painter draws a shown command's before the click and a hidden one's after it, the sub-menu still
-#   viewable (xwininfo).
+#   viewable (xwininfo), and the command's own glyph (the demo's green square) beside the cell both times.
 # $1 is the build folder.
 # Budget: 60 s
 set -u
@@ -123,6 +123,11 @@ SELECTION=$(awk 'function md(a, b) { p = a * b; q = int((p < 0 ? -p : p) / 100 +
 kx=$((lx - sx)) ky=$((ly - sy)) ks=$lh
 ring="$kx,$ky $((kx + ks / 2)),$ky $((kx + ks - 1)),$((ky + ks / 2)) $((kx + ks / 2)),$((ky + ks - 1)) $kx,$((ky + ks / 2))"
 column="$((kx + ks)),$((ky + ks / 2)) $((kx + ks + 1)),$((ky + ks / 2))"
+# The entry's button lies right of the cell: its glyph square is as high as the row less its 1-pixel ring, and
+# the glyph, miLoop's green square (0,192,0) in an olive border, is centred in it (hot under the pointer, so
+# neither lightened nor moved off its centre).
+GLYPH=0,192,0
+glyph="$((kx + ks + 1 + (ks - 2) / 2)),$((ky + 1 + (ks - 2) / 2))"
 # cell_is POINTS COLOUR: a grab of the sub-menu's window (import, in $BARS_WORK/sub.png) has COLOUR at every
 # point "X,Y" of POINTS; the first that has not in $CELL_SEEN.
 cell_is() {
@@ -138,11 +143,13 @@ cell_checked() { cell_is "$ring" "$HIGHLIGHT" && cell_is "$column" "$SELECTION";
 xdotool mousemove $((lx + lw / 2)) $((ly + lh / 2))
 wait_until 10 cell_checked ||
     barsdemo_fail "miLoop's check cell is not drawn checked ($HIGHLIGHT frame, $SELECTION column): $CELL_SEEN"
+cell_is "$glyph" "$GLYPH" || barsdemo_fail "miLoop's glyph is not beside its checked cell: $CELL_SEEN"
 xdotool click 1
 wait_until 10 cell_is "$ring" "$WINDOW" ||
     barsdemo_fail "after the click miLoop's check cell is not framed in $WINDOW: $CELL_SEEN"
+cell_is "$glyph" "$GLYPH" || barsdemo_fail "after the click miLoop's glyph is not beside its cell: $CELL_SEEN"
 barsdemo_viewable "$sub" || barsdemo_fail "the click on miLoop's check closed the sub-menu"
-echo "the click on miLoop's check redrew its cell from checked to unchecked; the sub-menu $sub stays open"
+echo "the click on miLoop's check redrew its cell from checked to unchecked beside the glyph; the sub-menu $sub stays open"
 xdotool key Down Return
 xdotool key Escape
 wait_until 10 grep -q '^closed buttons$' "$OUT" || barsdemo_fail "the checks closed the sub-menu or Escape left it open"

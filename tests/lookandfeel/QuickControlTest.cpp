@@ -9,6 +9,7 @@
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBars.h"
 #include "lookandfeel/xbBarQuickControl.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/win/kernel/MulDiv.h"
 #include "platform/win/user/User.h"
 
@@ -215,10 +216,10 @@ TEST_F(QuickControlTest, TheSubMenuChecksEachCommandAndUncheckingHidesItWhileThe
     EXPECT_EQ(first->GetCaption(), "Open");
     EXPECT_EQ(dynamic_cast<TxbBarQuickCustItemControl*>(entries->GetItem(2)->GetControl())->GetCaption(), "Play");
 
-    // An entry's check cell is its row's glyph column, a square as high as the row, drawn down while the toolbar
-    // shows the command: these caption-only commands get the three-dimensional check mark, 9 x 7 centred in it,
-    // whose first stroke (x + 1, y + 2) -> (x + 3, y + 4) -> (x + 8, y - 1) is silver and the next two black. A
-    // hidden command's cell is the menu's background, button face.
+    // An entry's check cell is the square as high as the row at its left, drawn down while the toolbar shows the
+    // command: it gets the three-dimensional check mark, 9 x 7 centred in it, whose first stroke
+    // (x + 1, y + 2) -> (x + 3, y + 4) -> (x + 8, y - 1) is silver and the next two black. A hidden command's cell
+    // is the menu's background, button face.
     const auto markPixels = [this](TxbBarItemControl* entry) {
         const win::TRect r = entry->GetWindow()->GetItemScreenRect(entry);
         const int32_t x = (2 * r.Left + r.Bottom - r.Top - 9) / 2, y = (r.Top + r.Bottom - 7) / 2;
@@ -237,6 +238,79 @@ TEST_F(QuickControlTest, TheSubMenuChecksEachCommandAndUncheckingHidesItWhileThe
     first->Click(false);
     EXPECT_TRUE(open->GetVisible());
     toolbar->SetMarkState(0);
+}
+
+// A check entry is a square check cell as high as its row, then the command's button: its glyph centred in a
+// square of its own and its caption after it. The cell is sunken (button shadow above and left, button highlight
+// below and right) while the toolbar shows the command and plain menu background while it does not; the glyph
+// stays where it is. "&Customize..." is indented by the cell as well: its caption (whose accelerator's underline
+// is its first dark column) starts where the check entries' captions do, 2 row heights + 3 into the row.
+TEST_F(QuickControlTest, ACheckEntryShowsTheCommandsGlyphBesideItsCell) {
+    Manager->SetStretchGlyphs(false);
+    TxbBar* bar = ShownBar({"Open", "Save"});
+    auto* item = bar->GetItemLinks()->GetItem(0)->GetItem();
+    const win::COLORREF ink = win::RGB(0, 128, 0), key = win::RGB(255, 0, 255);
+    vcl::TBitmap glyph;
+    glyph.SetPixelFormat(vcl::pf24bit);
+    glyph.SetSize(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            glyph.GetCanvas()->SetPixel(x, y, (x == 0 && y == 15) ? key : ink);
+    item->SetGlyph(&glyph);
+    TxbBarQuickControl* quick = Open(bar);
+    ASSERT_NE(quick, nullptr);
+    ASSERT_NE(OpenSubMenu(quick), nullptr);
+    TxbBarItemLinks* entries = quick->GetSubItem()->GetItemLinks();
+    auto* entry = dynamic_cast<TxbBarQuickCustItemControl*>(entries->GetItem(0)->GetControl());
+    ASSERT_NE(entry, nullptr);
+    const win::COLORREF face = win::GetSysColor(win::COLOR_BTNFACE), shadow = win::GetSysColor(win::COLOR_BTNSHADOW),
+                        light = win::GetSysColor(win::COLOR_BTNHIGHLIGHT);
+    const auto rowOf = [](TxbBarItemControl* control) { return control->GetWindow()->GetItemScreenRect(control); };
+    const win::TRect r = rowOf(entry);
+    const int h = r.Bottom - r.Top;
+    ASSERT_GE(h, 18);
+    const win::TRect expectedGlyph{r.Left + h + (h - 16) / 2, r.Top + (h - 16) / 2, r.Left + h + (h - 16) / 2 + 16,
+                                   r.Top + (h - 16) / 2 + 16};
+    const auto glyphBounds = [&] {
+        win::TRect b{r.Right, r.Bottom, r.Left, r.Top};
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                if (FScreen.ScreenPixel(x, y) == ink) {
+                    b.Left = std::min(b.Left, x);
+                    b.Top = std::min(b.Top, y);
+                    b.Right = std::max(b.Right, x + 1);
+                    b.Bottom = std::max(b.Bottom, y + 1);
+                }
+        return b;
+    };
+    const auto cellEdges = [&] {
+        const int middle = h / 2;
+        return std::vector<win::COLORREF>{FScreen.ScreenPixel(r.Left, r.Top + middle),
+                                          FScreen.ScreenPixel(r.Left + middle, r.Top),
+                                          FScreen.ScreenPixel(r.Left + h - 1, r.Top + middle),
+                                          FScreen.ScreenPixel(r.Left + middle, r.Bottom - 1)};
+    };
+    EXPECT_EQ(glyphBounds(), expectedGlyph);
+    EXPECT_EQ(cellEdges(), (std::vector<win::COLORREF>{shadow, shadow, light, light}));
+    entry->Click(false);
+    DrainMessages();
+    ASSERT_FALSE(bar->GetItemLinks()->GetItem(0)->GetVisible());
+    EXPECT_EQ(glyphBounds(), expectedGlyph);
+    EXPECT_EQ(cellEdges(), (std::vector<win::COLORREF>{face, face, face, face}));
+
+    const auto firstDarkColumn = [this](const win::TRect& row) {
+        for (int x = row.Left; x < row.Right; ++x)
+            for (int y = row.Top; y < row.Bottom; ++y) {
+                const win::COLORREF c = FScreen.ScreenPixel(x, y);
+                if (win::GetRValue(c) < 80 && win::GetGValue(c) < 80 && win::GetBValue(c) < 80)
+                    return x - row.Left;
+            }
+        return -1;
+    };
+    TxbBarItemControl* customize = entries->GetItem(entries->GetCount() - 1)->GetControl();
+    ASSERT_EQ(entries->GetItem(entries->GetCount() - 1)->GetCaption(), "&Customize...");
+    EXPECT_EQ(firstDarkColumn(rowOf(customize)), 2 * h + 3);
+    bar->GetControl()->SetMarkState(0);
 }
 
 TEST_F(QuickControlTest, AnEntryWhoseCommandLeftTheToolbarDrawsEmptyAndIgnoresClicks) {
