@@ -140,6 +140,12 @@ void TImageKitView::ComputeVisibleRegion() {
             ++FSrcHeight;
             FDestHeight = IKTruncToInt32(FSrcHeight * FScale);
         }
+        // The extent is the zoomed size rounded to the nearest pixel, the destination the visible columns' size
+        // truncated: with the image's last column in view it can fall a pixel short, which the last column fills.
+        if (FSrcWidth > 0)
+            FDestWidth = std::max(FDestWidth, FExtentX);
+        if (FSrcHeight > 0)
+            FDestHeight = std::max(FDestHeight, FExtentY);
     } else {
         FDestWidth = FExtentX;
         FDestHeight = FExtentY;

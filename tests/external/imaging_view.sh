@@ -2,7 +2,9 @@
 # The single-image view against ImageMagick and an X server. The part "render", headless: ikview --render
 # draws a crop of ImageMagick's rose at 200 % and a 1-bit picture at 400 %, each exactly as large as the
 # client area, and the renderings equal "convert -scale" of the same files pixel for pixel (compare -metric
-# AE gives 0). The part "screen", on a virtual X display through the Qt screen: the image shows where
+# AE gives 0); at 151.5 %, where the zoomed size has a fraction above a half, the image part of an 80 x 60 client
+# area is the box ImageMagick's -format %@ trims the solid background to, as large as "convert -scale 151.5%"
+# makes the picture and centred. The part "screen", on a virtual X display through the Qt screen: the image shows where
 # ikview's printed client origin, offset and zoom say (pixels of the screen grab against the file's own); the
 # wheel turned towards the user over the image (xdotool click 5) zooms in and the image gets wider on the
 # screen, turned away (click 4) zooms out and it gets narrower; Page Down and the arrow keys scroll a zoomed
@@ -54,6 +56,14 @@ if want render; then
         echo "$1 against convert -scale: $ae pixels differ"
         [ "$ae" = 0 ] || fail "$1 differs from ImageMagick's scaling in $ae pixels"
     done
+    size=$(convert "$WORK/rose.ppm" -scale 151.5% -format '%wx%h' info:)
+    "$TOOL" "$WORK/rose.ppm" --zoom 151.5 --render "$WORK/view151.ppm" 80 60 2>>"$WORK/render.err" ||
+        fail "ikview --render of the rose at 151.5 %"
+    w=${size%x*} h=${size#*x}
+    expected="${size}+$(((80 - w) / 2))+$(((60 - h) / 2))"
+    box=$(convert "$WORK/view151.ppm" -format '%@' info:)
+    echo "view151: the image part is $box, convert -scale 151.5% makes $size"
+    [ "$box" = "$expected" ] || fail "at 151.5 % the image part is $box, not $expected"
 fi
 want screen || exit 0
 

@@ -101,6 +101,35 @@ TEST_F(ImageKitViewPaintTest, FarZoomKeepsTheTablesToTheClientArea) {
     }
 }
 
+// The image part on screen is the zoomed size rounded to the nearest pixel, and every one of its columns and rows
+// shows the image, the last ones its last column and row, where the truncated size of the visible columns once
+// left the extent's last column (or row) to the background.
+TEST_F(ImageKitViewPaintTest, EveryColumnAndRowOfTheExtentShowsTheImage) {
+    const struct {
+        int32_t Width, Height;
+        double Zoom;
+        int32_t ExtentX, ExtentY; // nearest(size * zoom / 100), halves to even
+    } cases[] = {{120, 75, 155.6, 187, 117}, {3, 5, 250, 8, 12}, {40, 30, 200, 80, 60}};
+    const uint32_t face = SysColor(win::COLOR_BTNFACE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " at " + std::to_string(c.Zoom));
+        LoadGradient(c.Width, c.Height);
+        View->SetZoom(c.Zoom);
+        auto b = Render();
+        ASSERT_EQ(View->GetExtentX(), c.ExtentX);
+        ASSERT_EQ(View->GetExtentY(), c.ExtentY);
+        const int32_t ox = View->GetOffsetX(), oy = View->GetOffsetY();
+        const int32_t midX = ox + c.ExtentX / 2, midY = oy + c.ExtentY / 2;
+        for (int32_t x = 0; x < c.ExtentX; ++x)
+            EXPECT_EQ(Pixel(*b, ox + x, midY) & 0xFF, 100u) << "column " << x;
+        for (int32_t y = 0; y < c.ExtentY; ++y)
+            EXPECT_EQ(Pixel(*b, midX, oy + y) & 0xFF, 100u) << "row " << y;
+        EXPECT_EQ(Pixel(*b, ox + c.ExtentX - 1, oy + c.ExtentY - 1), Gradient(c.Width - 1, c.Height - 1));
+        EXPECT_EQ(Pixel(*b, ox + c.ExtentX, midY), face);
+        EXPECT_EQ(Pixel(*b, midX, oy + c.ExtentY), face);
+    }
+}
+
 TEST_F(ImageKitViewPaintTest, RenderCentredImageAtTwoHundredPerCent) {
     LoadGradient(4, 3);
     View->SetZoom(200);
