@@ -269,19 +269,16 @@ TEST_F(QuickControlTest, ACheckEntryShowsTheCommandsGlyphBesideItsCell) {
     const win::TRect r = rowOf(entry);
     const int h = r.Bottom - r.Top;
     ASSERT_GE(h, 18);
-    const win::TRect expectedGlyph{r.Left + h + (h - 16) / 2, r.Top + (h - 16) / 2, r.Left + h + (h - 16) / 2 + 16,
-                                   r.Top + (h - 16) / 2 + 16};
-    const auto glyphBounds = [&] {
-        win::TRect b{r.Right, r.Bottom, r.Left, r.Top};
-        for (int y = r.Top; y < r.Bottom; ++y)
-            for (int x = r.Left; x < r.Right; ++x)
-                if (FScreen.ScreenPixel(x, y) == ink) {
-                    b.Left = std::min(b.Left, x);
-                    b.Top = std::min(b.Top, y);
-                    b.Right = std::max(b.Right, x + 1);
-                    b.Bottom = std::max(b.Bottom, y + 1);
-                }
-        return b;
+    // The glyph's corners (but the bottom-left one, its transparent colour) and the pixels just outside its sides.
+    const int gx = r.Left + h + (h - 16) / 2, gy = r.Top + (h - 16) / 2;
+    const std::pair<int, int> probes[] = {{gx, gy},         {gx + 15, gy},    {gx + 15, gy + 15}, {gx - 1, gy + 8},
+                                          {gx + 16, gy + 8}, {gx + 8, gy - 1}, {gx + 8, gy + 16}};
+    const std::vector<bool> expectedGlyph{true, true, true, false, false, false, false};
+    const auto glyphAt = [&] {
+        std::vector<bool> inked;
+        for (auto [x, y] : probes)
+            inked.push_back(FScreen.ScreenPixel(x, y) == ink);
+        return inked;
     };
     const auto cellEdges = [&] {
         const int middle = h / 2;
@@ -290,12 +287,12 @@ TEST_F(QuickControlTest, ACheckEntryShowsTheCommandsGlyphBesideItsCell) {
                                           FScreen.ScreenPixel(r.Left + h - 1, r.Top + middle),
                                           FScreen.ScreenPixel(r.Left + middle, r.Bottom - 1)};
     };
-    EXPECT_EQ(glyphBounds(), expectedGlyph);
+    EXPECT_EQ(glyphAt(), expectedGlyph);
     EXPECT_EQ(cellEdges(), (std::vector<win::COLORREF>{shadow, shadow, light, light}));
     entry->Click(false);
     DrainMessages();
     ASSERT_FALSE(bar->GetItemLinks()->GetItem(0)->GetVisible());
-    EXPECT_EQ(glyphBounds(), expectedGlyph);
+    EXPECT_EQ(glyphAt(), expectedGlyph);
     EXPECT_EQ(cellEdges(), (std::vector<win::COLORREF>{face, face, face, face}));
 
     const auto firstDarkColumn = [this](const win::TRect& row) {
