@@ -1087,15 +1087,18 @@ void TCustomxbBarControl::DrawBackground(win::HDC dc, const win::TRect& rect, bo
         win::FillRect(dc, &rect, brush);
         return;
     }
-    win::TRect offset = rect;
-    if (withOrigin) {
-        const win::TPoint origin = GetBackgroundOrigin();
-        offset = {rect.Left + origin.X, rect.Top + origin.Y, rect.Right + origin.X, rect.Bottom + origin.Y};
-    }
+    const win::TRect offset = ToWindowCoordinates(rect, withOrigin);
     if (FDockingStyle != dsNone)
         painter->DrawDockedBarBackground(this, dc, color, brush, rect, offset);
     else
         painter->DrawFloatingBarBackground(this, dc, color, brush, rect, offset);
+}
+
+win::TRect TCustomxbBarControl::ToWindowCoordinates(const win::TRect& rect, bool withOrigin) {
+    if (!withOrigin)
+        return rect;
+    const win::TPoint origin = GetBackgroundOrigin();
+    return {rect.Left + origin.X, rect.Top + origin.Y, rect.Right + origin.X, rect.Bottom + origin.Y};
 }
 
 void TCustomxbBarControl::DrawNCBackground(win::HDC dc, win::HRGN region, int32_t color, win::HBRUSH brush) {

@@ -94,6 +94,8 @@ public:
     virtual bool HasBackgroundBitmap();
     virtual bool HasOwnBackground();
     virtual win::TPoint GetBackgroundOrigin() { return {0, 0}; }
+    // rect in window coordinates: as it is, or, withOrigin, moved by the client area's origin.
+    win::TRect ToWindowCoordinates(const win::TRect& rect, bool withOrigin);
     vcl::TBitmap* GetBackgroundCache() const { return FBackgroundCache.get(); }
     virtual void ClearBackgroundCache();
     virtual void UpdateDoubleBuffered();

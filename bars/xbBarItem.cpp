@@ -3,6 +3,7 @@
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBarCommon.h"
+#include "bars/xbBarControl.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
 #include "lookandfeel/lkClasses.h"
@@ -236,14 +237,43 @@ void TxbBarItem::ShortCutChanged() {
         FBarManager->ItemChanged(this);
 }
 
+namespace {
+
+// The control the keys move on in a window of the active chain: it keeps its state while its item changes.
+bool IsSelectedInMenuMode(TxbBarItemControl* control) {
+    TCustomxbBarControl* window = control->GetWindowWatch().Alive() ? control->GetWindow() : nullptr;
+    return window && window->GetActive() && window->GetSelectedControl() == control;
+}
+
+// The living windows showing the item's links, each once (a window showing two links rebuilds once), less
+// those whose only control of the item is skip's.
+std::vector<std::pair<TCustomxbBarControl*, vcl::TAliveWatch>>
+LinkWindows(const std::vector<TxbBarItemLink*>& links, bool (*skip)(TxbBarItemControl*)) {
+    std::vector<std::pair<TCustomxbBarControl*, vcl::TAliveWatch>> windows;
+    for (TxbBarItemLink* link : links) {
+        TxbBarItemControl* control = link->GetControl();
+        if (!control || !control->GetWindowWatch().Alive() || (skip && skip(control)))
+            continue;
+        TCustomxbBarControl* window = control->GetWindow();
+        if (std::none_of(windows.begin(), windows.end(), [window](const auto& w) { return w.first == window; }))
+            windows.emplace_back(window, window->AliveWatch());
+    }
+    return windows;
+}
+
+} // namespace
+
 void TxbBarItem::UpdateControls() {
     for (TxbBarItemLink* link : FLinks)
-        if (link->GetControl())
+        if (link->GetControl() && !IsSelectedInMenuMode(link->GetControl()))
             link->GetControl()->Repaint();
 }
 
 void TxbBarItem::LayoutChanged() {
-    // The windows that rebuild come with the bar windows.
+    // A rebuild makes the windows' controls again: the windows are gathered first and each checked alive.
+    for (auto& [window, alive] : LinkWindows(FLinks, IsSelectedInMenuMode))
+        if (alive.Alive())
+            window->Rebuild();
 }
 
 void TxbBarItem::VisibleChanged() {
@@ -323,7 +353,9 @@ void TxbBarItem::RemoveLink(TxbBarItemLink* link) {
 }
 
 void TxbBarItem::RebuildLinkWindows() {
-    // Each link's window rebuilds once the bar windows exist.
+    for (auto& [window, alive] : LinkWindows(FLinks, nullptr))
+        if (alive.Alive())
+            window->Rebuild();
 }
 
 // ---- Properties ---------------------------------------------------------------------------------------------

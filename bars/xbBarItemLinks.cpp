@@ -185,6 +185,9 @@ void TxbBarItemLink::SetMostRecentlyUsed(bool value) {
     if (!vcl::SetIfChanged(FMostRecentlyUsed, value))
         return;
     ResetUsage();
+    // A menu's short list may now hold the link or lose it.
+    if (TCustomxbBarControl* window = FLinks ? FLinks->GetWindow() : nullptr)
+        window->Rebuild();
     Changed();
 }
 
@@ -228,6 +231,9 @@ void TxbBarItemLink::SetUserPaintStyle(TxbBarPaintStyle value) {
         return;
     FUserPaintStyle = value;
     FUserDefine.Include(udPaintStyle);
+    // The button's size follows its paint style: its window lays the links out again.
+    if (auto* button = dynamic_cast<TxbBarButtonControl*>(FControl))
+        button->PaintStyleChanged();
     Changed();
 }
 
@@ -267,6 +273,14 @@ void TxbBarItemLink::SetVisible(bool value) {
 
 void TxbBarItemLink::Changed() {
     TxbBarManager* manager = GetBarManager();
+    // A change the user made while customizing is one to save: a popup menu tells its form's designer.
+    TCustomxbBarControl* window = FLinks ? FLinks->GetWindow() : nullptr;
+    if (window && window->IsCustomizing()) {
+        if (auto* popup = dynamic_cast<TxbBarPopupMenu*>(FLinks->GetLinksOwner()))
+            popup->Changed();
+        else if (manager)
+            manager->Modified();
+    }
     if (manager && !manager->IsLoading() && manager->OnItemLinkChange)
         manager->OnItemLinkChange(manager, this);
 }

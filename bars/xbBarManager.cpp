@@ -774,17 +774,31 @@ void TxbBarManager::SetImageListBkColor(vcl::TColor value) {
 }
 
 void TxbBarManager::SetFlatCloseButton(bool value) {
-    if (!vcl::SetIfChanged(FFlatCloseButton, value))
-        return;
-    if (FMainMenuBar)
-        FMainMenuBar->RebuildWindow();
+    if (vcl::SetIfChanged(FFlatCloseButton, value))
+        RebuildMainMenuBar();
 }
 
 void TxbBarManager::SetShowCloseButton(bool value) {
-    if (!vcl::SetIfChanged(FShowCloseButton, value))
+    if (vcl::SetIfChanged(FShowCloseButton, value))
+        RebuildMainMenuBar();
+}
+
+void TxbBarManager::RebuildMainMenuBar() {
+    if (!FMainMenuBar)
         return;
-    if (FMainMenuBar)
-        FMainMenuBar->RebuildWindow();
+    // The rebuild makes the window's controls again: the selection must not outlive its control.
+    TxbBarControl* window = FMainMenuBar->GetControl();
+    if (window && FSelectedItemControl && FSelectedItemControl->GetWindowWatch().Alive() &&
+        FSelectedItemControl->GetWindow() == window)
+        SetSelectedItemControl(nullptr);
+    FMainMenuBar->RebuildWindow();
+}
+
+void TxbBarManager::SetHideFloatingBarsWhenInactive(bool value) {
+    if (!vcl::SetIfChanged(FHideFloatingBarsWhenInactive, value) || IsLoading() || IsDestroying())
+        return;
+    // Shown while the form is active or they no longer hide, hidden otherwise.
+    HandleActivation(FFormActive || !value, false, nullptr);
 }
 
 void TxbBarManager::UpdateDockColors() {

@@ -443,7 +443,7 @@ public:
     int32_t GetHelpContext() const { return FHelpContext; }
     void SetHelpContext(int32_t value) { FHelpContext = value; }
     bool GetHideFloatingBarsWhenInactive() const { return FHideFloatingBarsWhenInactive; }
-    void SetHideFloatingBarsWhenInactive(bool value) { FHideFloatingBarsWhenInactive = value; }
+    void SetHideFloatingBarsWhenInactive(bool value);
     vcl::TCustomImageList* GetImages() const { return FImages; }
     void SetImages(vcl::TCustomImageList* value);
     vcl::TCustomImageList* GetLargeImages() const { return FLargeImages; }
@@ -516,6 +516,8 @@ private:
     void UpdateDockColors();
     // Every bar's window rebuilds (its dock lays it out again).
     void RebuildBarWindows();
+    // The main menu bar's window rebuilds (its close button came or went), its selection dropped first.
+    void RebuildMainMenuBar();
     void ImageListChanged(vcl::TChangeLink* link);
     void SetImageList(vcl::TCustomImageList*& field, vcl::TChangeLink* link, vcl::TCustomImageList* value);
     bool AnyImageListLoading() const;

@@ -83,8 +83,10 @@ void TxbBarControl::ReleaseBar() {
 TxbBarControl::TxbBarControl(TxbBar* bar) : TCustomxbBarControl(bar ? bar->GetBarManager() : nullptr), FBar(bar) {
     FreeOrphans();
     // Shown by the bar once it is placed.
-    if (bar)
+    if (bar) {
         SetItemLinks(bar->GetItemLinks());
+        SetText(bar->GetCaption());
+    }
     // Size questions come before the window handle (and with it CalcMetrics).
     TakeMDIButtonSize();
 }
@@ -511,6 +513,9 @@ void TxbBarControl::Rebuild() {
     if (selectedLink && selectedLink->GetControl() && OwnsItemControl(selectedLink->GetControl()))
         SelectItemControl(selectedLink->GetControl());
     Invalidate();
+    // The frame shows the same background as the client area.
+    if (HasOwnBackground())
+        win::SendMessage(GetHandle(), win::WM_NCPAINT, 1, 0);
 }
 
 void TxbBarControl::RepaintItemControl(TxbBarItemControl* control) {
@@ -527,6 +532,29 @@ void TxbBarControl::RepaintItemControl(TxbBarItemControl* control) {
 
 void TxbBarControl::DrawBackground(win::HDC dc, const win::TRect& rect, bool withOrigin, int32_t color,
                                    win::HBRUSH brush) {
+    vcl::TBitmap* bitmap = FBar ? FBar->GetBackgroundBitmap() : nullptr;
+    if (bitmap && !bitmap->GetEmpty()) {
+        FillRectOrTileBitmap(dc, rect, ToWindowCoordinates(rect, withOrigin), bitmap, color, brush);
+        return;
+    }
+    TxbBarManager* manager = GetBarManager();
+    vcl::TBitmap* managerBitmap = manager && manager->GetBackgrounds() ? manager->GetBackgrounds()->GetBar() : nullptr;
+    if (FBar && FBar->IsStatusBar() && GetPainter() && HandleAllocated() &&
+        !(managerBitmap && !managerBitmap->GetEmpty())) {
+        // The painter draws the status background for the whole window (a themed one is one picture across
+        // frame and client area); rect shows its part of it.
+        win::TRect window{};
+        win::GetWindowRect(GetHandle(), &window);
+        const win::TRect inWindow = ToWindowCoordinates(rect, withOrigin);
+        const win::TRect whole{rect.Left - inWindow.Left, rect.Top - inWindow.Top,
+                               rect.Left - inWindow.Left + window.Right - window.Left,
+                               rect.Top - inWindow.Top + window.Bottom - window.Top};
+        const int saved = win::SaveDC(dc);
+        win::IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
+        GetPainter()->DrawFloatingBackground(this, dc, color, brush, whole);
+        win::RestoreDC(dc, saved);
+        return;
+    }
     const vcl::TColor own = FBar ? FBar->GetColor() : vcl::clDefault;
     if (own != vcl::clDefault || !GetPainter()) {
         win::HBRUSH solid = win::CreateSolidBrush(win::COLORREF(vcl::ColorToRGB(own == vcl::clDefault ? vcl::clBtnFace : own)));
@@ -535,6 +563,28 @@ void TxbBarControl::DrawBackground(win::HDC dc, const win::TRect& rect, bool wit
         return;
     }
     TCustomxbBarControl::DrawBackground(dc, rect, withOrigin, color, brush);
+}
+
+bool TxbBarControl::HasBackgroundBitmap() {
+    if (TCustomxbBarControl::HasBackgroundBitmap())
+        return true;
+    TxbBarManager* manager = GetBarManager();
+    vcl::TBitmap* own = FBar ? FBar->GetBackgroundBitmap() : nullptr;
+    vcl::TBitmap* shared = manager && manager->GetBackgrounds() ? manager->GetBackgrounds()->GetBar() : nullptr;
+    return (own && !own->GetEmpty()) || (shared && !shared->GetEmpty());
+}
+
+bool TxbBarControl::HasOwnBackground() {
+    return (FBar && FBar->GetColor() != vcl::clDefault) || HasBackgroundBitmap() ||
+           TCustomxbBarControl::HasOwnBackground();
+}
+
+void TxbBarControl::UpdateCaption() {
+    if (!FBar)
+        return;
+    SetText(FBar->GetCaption());
+    if (HandleAllocated())
+        win::SendMessage(GetHandle(), win::WM_NCPAINT, 1, 0);
 }
 
 void TxbBarControl::Paint() {

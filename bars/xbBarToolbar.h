@@ -108,6 +108,12 @@ public:
     void UpdateFrame();
     // The bar's AlphaBlendValue while dragged and while floating, opaque otherwise.
     void UpdateAlphaBlend() override;
+    // The window text becomes the bar's caption, and a floating window's caption shows it at once.
+    virtual void UpdateCaption();
+    // The dock's, the bar's or the manager's bar bitmap is there to tile.
+    bool HasBackgroundBitmap() override;
+    // A colour of the bar's own or a bitmap.
+    bool HasOwnBackground() override;
     // The dock layout gave a single-row bar less length than it needs.
     bool GetTruncated() const { return FTruncated; }
     void SetTruncated(bool value) { FTruncated = value; }
@@ -172,8 +178,10 @@ private:
     // The separators between groups, remembered in the controls (drawn by Paint).
     void PlaceSeparators(TxbBarDockingStyle style, int32_t clientWidth, int32_t clientHeight);
 
-    // The bar's own colour as a solid fill, else the painter's docked or floating background, in which a dock's
-    // picture continues under the bar (withOrigin: rect is in client coordinates, else window coordinates).
+    // The bar's own bitmap tiled from the window's corner; a status bar's themed background over the whole
+    // window (unless the manager tiles a bar bitmap); the bar's own colour as a solid fill; else the painter's
+    // docked or floating background, in which a dock's picture continues under the bar (withOrigin: rect is in
+    // client coordinates, else window coordinates).
     void DrawBackground(win::HDC dc, const win::TRect& rect, bool withOrigin, int32_t color,
                         win::HBRUSH brush) override;
     // The client area's origin in window coordinates (bars/xbBarToolbarFrame.cpp).

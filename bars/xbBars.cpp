@@ -33,7 +33,7 @@ TxbBarManager* ManagerOf(vcl::TCollection* collection) {
 TxbBar::TxbBar(vcl::TCollection* collection) : vcl::TCollectionItem(nullptr) {
     TxbBarManager* manager = ManagerOf(collection);
     FBackgroundBitmap = std::make_unique<vcl::TBitmap>();
-    FBackgroundBitmap->OnChange = [this](vcl::TObject*) { Rebuild(); };
+    FBackgroundBitmap->OnChange = [this](vcl::TObject*) { BackgroundChanged(); };
     FFont = std::make_unique<vcl::TFont>();
     if (manager)
         FFont->Assign(manager->GetFont());
@@ -107,10 +107,20 @@ TxbDockControl* TxbBar::GetDockSite() const {
 }
 
 void TxbBar::Rebuild() {
-    // The toolbar window rebuilds its item controls and layout once it exists; the dock lays out again.
-    if (TxbBarControl* control = GetControl())
-        if (TxbDockControl* dock = control->GetDockControl())
-            dock->UpdateLayout();
+    // The toolbar window makes its item controls again and lays them out (its dock with it); before it has a
+    // handle only the dock lays out again.
+    TxbBarControl* control = GetControl();
+    if (!control)
+        return;
+    if (control->HandleAllocated())
+        control->Rebuild();
+    else if (TxbDockControl* dock = control->GetDockControl())
+        dock->UpdateLayout();
+}
+
+void TxbBar::BackgroundChanged() {
+    if (TxbBarControl* control = GetControl(); control && control->HandleAllocated())
+        control->UpdateFrame();
 }
 
 void TxbBar::FontChanged() {
@@ -270,9 +280,9 @@ void TxbBar::SetBackgroundBitmap(vcl::TBitmap* value) {
     const bool wasEmpty = FBackgroundBitmap->GetEmpty();
     FBackgroundBitmap->OnChange = nullptr;
     FBackgroundBitmap->Assign(value);
-    FBackgroundBitmap->OnChange = [this](vcl::TObject*) { Rebuild(); };
+    FBackgroundBitmap->OnChange = [this](vcl::TObject*) { BackgroundChanged(); };
     if (!wasEmpty || !FBackgroundBitmap->GetEmpty())
-        Rebuild();
+        BackgroundChanged();
 }
 
 void TxbBar::SetBorderStyle(TxbBarBorderStyle value) {
@@ -302,9 +312,19 @@ void TxbBar::SetCaption(const std::string& value) {
         const TxbBar* named = manager->FindBarByName(value);
         FName = named && named != this ? GetBars()->MakeUniqueName(value) : value;
     }
+    if (TxbBarControl* control = GetControl())
+        control->UpdateCaption();
     NotifyCustomizingForm(GetCustomizingFormSeam().UpdateBar, this);
     if (manager)
         manager->Modified();
+}
+
+void TxbBar::SetAlphaBlendValue(uint8_t value) {
+    if (!vcl::SetIfChanged(FAlphaBlendValue, value))
+        return;
+    // The window knows whether it may be see-through (floating) or stays opaque (docked).
+    if (TxbBarControl* control = GetControl())
+        control->UpdateAlphaBlend();
 }
 
 void TxbBar::SetColor(vcl::TColor value) {

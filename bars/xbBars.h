@@ -94,7 +94,7 @@ public:
     bool GetAllowReset() const { return FAllowReset; }
     void SetAllowReset(bool value) { FAllowReset = value; }
     uint8_t GetAlphaBlendValue() const { return FAlphaBlendValue; }
-    void SetAlphaBlendValue(uint8_t value) { FAlphaBlendValue = value; }
+    void SetAlphaBlendValue(uint8_t value);
     vcl::TBitmap* GetBackgroundBitmap() const { return FBackgroundBitmap.get(); }
     void SetBackgroundBitmap(vcl::TBitmap* value);
     TxbBarBorderStyle GetBorderStyle() const { return FBorderStyle; }
@@ -174,6 +174,8 @@ public:
 private:
     bool ManagerLoading() const;
     void Rebuild();
+    // The window takes its background again, frame and all.
+    void BackgroundChanged();
     void ShowWindow();
     void FontChanged();
     void UpdateWindowFont();
