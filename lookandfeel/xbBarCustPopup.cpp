@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace lookandfeel {
 
@@ -33,6 +34,7 @@ constexpr const char* sxbBarNewItemCaption = "New Item";
 constexpr const char* sxbBarDefaultCategory = "Default";
 // Posted to the module's window: the popup closes and the blank-name error shows.
 constexpr win::UINT WM_BLANKNAME = win::WM_USER + 1;
+constexpr win::UINT WM_FORGETCLOSED = win::WM_USER + 2;
 constexpr int32_t StyleGroup = -1000;
 
 struct TEntry {
@@ -70,8 +72,21 @@ void ClearPopupGlobals() {
     GPopupLinks = nullptr;
 }
 
+// What the popup that closed last was opened for. A click on an entry closes the menus before the entry's
+// command runs: the command finds its link here. Forgotten once the messages of that click are done.
+struct TClosedTarget {
+    TxbBarManager* Manager = nullptr;
+    TxbBarItemLink* Link = nullptr;
+    TxbBarItemLinks* Links = nullptr;
+};
+TClosedTarget GClosedTarget;
+
 // The blank-name close runs here, after the edit's change notification returned.
 void UtilityWindowProc(vcl::TMessage& message) {
+    if (message.Msg == WM_FORGETCLOSED) {
+        GClosedTarget = {};
+        return;
+    }
     if (message.Msg != WM_BLANKNAME) {
         message.Result = win::DefWindowProc(GUtilityWindow, message.Msg, message.WParam, message.LParam);
         return;
@@ -120,8 +135,19 @@ void FreeOwnLinks(TxbBarSubMenuControl* menu, std::unique_ptr<TxbBarItemLinks>& 
 
 // An entry's click runs the open popup's command of the entry's Tag.
 void ClickEntry(vcl::TObject* sender) {
-    if (TxbBarCustomizingPopup* popup = GPopup)
-        popup->RunCommand(int32_t(static_cast<vcl::TComponent*>(sender)->GetTag()));
+    const int32_t tag = int32_t(static_cast<vcl::TComponent*>(sender)->GetTag());
+    if (TxbBarCustomizingPopup* popup = GPopup) {
+        popup->RunCommand(tag);
+        return;
+    }
+    // The click closed the popup first: its command runs for what the popup was opened for.
+    const TClosedTarget target = std::exchange(GClosedTarget, {});
+    if (!target.Manager)
+        return;
+    GPopupLink = target.Link;
+    GPopupLinks = target.Links;
+    vcl::ScopeExit clear([]() noexcept { ClearPopupGlobals(); });
+    TxbBarCustomizingPopup::RunCommand(target.Manager, tag);
 }
 
 } // namespace
@@ -196,6 +222,10 @@ void TxbBarCustomizingPopup::ReleaseEntries() noexcept {
     FreeOwnLinks(this, FLinks);
     if (GPopup == this) {
         GPopup = nullptr;
+        if (GUtilityWindow && GetBarManager()) {
+            GClosedTarget = {GetBarManager(), GPopupLink, GPopupLinks};
+            win::PostMessage(GUtilityWindow, WM_FORGETCLOSED, 0, 0);
+        }
         ClearPopupGlobals();
     }
 }
@@ -289,8 +319,9 @@ void TxbBarCustomizingPopup::NameChanged(TxbBarEdit* edit) {
     }
 }
 
-void TxbBarCustomizingPopup::RunCommand(int32_t tag) {
-    TxbBarManager* manager = GetBarManager();
+void TxbBarCustomizingPopup::RunCommand(int32_t tag) { RunCommand(GetBarManager(), tag); }
+
+void TxbBarCustomizingPopup::RunCommand(TxbBarManager* manager, int32_t tag) {
     TxbBarItemLink* link = GPopupLink;
     TxbBarItemLinks* links = GPopupLinks;
     if (tag >= 0) {

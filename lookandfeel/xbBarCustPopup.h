@@ -67,6 +67,8 @@ public:
     int32_t GetDesignEntryCount() const { return FDesignEntryCount; }
     // Runs the command of an entry's Tag (what a click on it does).
     void RunCommand(int32_t tag);
+    // The same for manager, once the popup is gone (the click on the entry closed it).
+    static void RunCommand(bars::TxbBarManager* manager, int32_t tag);
 
 private:
     bars::TxbBarItem* AddEntry(int32_t tag, bars::TxbBarItem* item);

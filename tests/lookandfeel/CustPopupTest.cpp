@@ -443,3 +443,35 @@ TEST_F(CustPopupTest, DeleteBarFreesTheBarAndItsFormLine) {
 }
 
 } // namespace
+
+TEST_F(CustPopupTest, AMouseClickOnAStyleEntryChangesTheToolbarButtonAtOnce) {
+    ShowFormOnOneMonitor();
+    TxbBar* bar = ButtonBar({"Open", "Save"});
+    bar->SetVisible(true);
+    TxbBarControl* window = bar->GetControl();
+    window->HandleNeeded();
+    DrainMessages();
+    Manager->SetCustomizing(true);
+    TxbBarItemLink* link = bar->GetItemLinks()->GetItem(0);
+    TxbBarCustomizingPopup* popup = OpenFor(bar, 0);
+    ASSERT_NE(popup, nullptr);
+    TxbBarItemLinks* entries = popup->GetPopupLinks();
+    TxbBarItemControl* entry = nullptr;
+    for (int32_t i = 0; i < entries->GetCount(); ++i)
+        if (entries->GetItem(i)->GetItem()->GetTag() == cpImageAndText)
+            entry = entries->GetItem(i)->GetControl();
+    ASSERT_NE(entry, nullptr);
+    const win::TRect r = popup->GetItemScreenRect(entry);
+    const win::TPoint at{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    for (win::MouseAction action : {win::MouseAction::Move, win::MouseAction::LeftDown, win::MouseAction::LeftUp}) {
+        FScreen.InjectMouse(action, at);
+        DrainMessages();
+    }
+    EXPECT_EQ(GetCustomizingPopup(), nullptr);
+    EXPECT_EQ(link->GetPaintStyle(), psCaptionGlyph);
+    // The button now holds its picture's room and its caption.
+    ASSERT_NE(link->GetControl(), nullptr);
+    EXPECT_EQ(link->ItemRect.Right - link->ItemRect.Left, link->GetControl()->GetWidth());
+    EXPECT_GT(link->ItemRect.Right - link->ItemRect.Left, Manager->GetButtonWidth() + 4);
+    Manager->SetCustomizing(false);
+}
