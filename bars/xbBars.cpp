@@ -54,15 +54,19 @@ TxbBar::TxbBar(vcl::TCollection* collection) : vcl::TCollectionItem(nullptr) {
     }
 }
 
+void TxbBar::TellManagerOfEnd(TxbBarManager* manager) {
+    if (!manager || manager->IsDestroying())
+        return;
+    manager->Modified();
+    if (manager->OnBarDelete)
+        manager->OnBarDelete(manager, this);
+    NotifyCustomizingForm(GetCustomizingFormSeam().RemoveBar, this);
+}
+
 TxbBar::~TxbBar() {
+    // Null for a bar its collection deletes, which told the manager already (TxbBars::Notify).
     TxbBarManager* manager = GetBarManager();
-    const bool managerGoing = !manager || manager->IsDestroying();
-    if (!managerGoing) {
-        manager->Modified();
-        if (manager->OnBarDelete)
-            manager->OnBarDelete(manager, this);
-        NotifyCustomizingForm(GetCustomizingFormSeam().RemoveBar, this);
-    }
+    TellManagerOfEnd(manager);
     FBeingHidden = true;
     FItemLinks->DestroyBarControl();
     FVisible = false;
@@ -694,6 +698,16 @@ TxbBars::~TxbBars() {
 }
 
 vcl::TPersistent* TxbBars::GetOwner() { return FBarManager; }
+
+// A bar the collection deletes leaves it before its destructor runs, which then no longer finds the manager.
+void TxbBars::Notify(vcl::TCollectionItem* item, vcl::TCollectionNotification action) {
+    if (action != vcl::cnDeleting || !FBarManager)
+        return;
+    auto* bar = static_cast<TxbBar*>(item);
+    bar->TellManagerOfEnd(FBarManager);
+    if (FBarManager->GetMainMenuBar() == bar)
+        FBarManager->SetMainMenuBar(nullptr);
+}
 
 std::string TxbBars::MakeUniqueName(const std::string& baseName) const {
     for (int32_t n = 1;; ++n) {

@@ -172,6 +172,9 @@ public:
     void ManagerFontChanged();
 
 private:
+    friend class TxbBars;
+    // The manager learns of the bar's end (unless it is going itself).
+    void TellManagerOfEnd(TxbBarManager* manager);
     bool ManagerLoading() const;
     void Rebuild();
     // The window takes its background again, frame and all.
@@ -277,6 +280,7 @@ public:
 
 protected:
     void Update(vcl::TCollectionItem* item) override {}
+    void Notify(vcl::TCollectionItem* item, vcl::TCollectionNotification action) override;
 
 private:
     TxbBarManager* FBarManager;

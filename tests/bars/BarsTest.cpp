@@ -62,6 +62,27 @@ TEST_F(BarsTest, TheMainMenuBarMovesAndKeepsItsLines) {
     EXPECT_EQ(Manager->GetMainMenuBar(), nullptr);
 }
 
+// A bar the collection deletes (Clear, Delete, a form's collection read anew) has left the collection before its
+// destructor runs: the manager still forgets it as its main menu bar and still tells of its deletion.
+TEST_F(BarsTest, BarsTheCollectionDeletesLeaveTheManagerAsDeletedBarsDo) {
+    std::vector<TxbBar*> deleted;
+    Manager->OnBarDelete = [&](vcl::TObject*, TxbBar* bar) { deleted.push_back(bar); };
+    TxbBar* menu = Manager->GetBars()->Add();
+    TxbBar* toolbar = Manager->GetBars()->Add();
+    menu->SetIsMainMenu(true);
+    Manager->GetBars()->Delete(0);
+    EXPECT_EQ(Manager->GetMainMenuBar(), nullptr);
+    Manager->GetBars()->Add()->SetIsMainMenu(true);
+    Manager->GetBars()->Clear();
+    EXPECT_EQ(Manager->GetMainMenuBar(), nullptr);
+    ASSERT_EQ(deleted.size(), 3u);
+    EXPECT_EQ(deleted[0], menu);
+    EXPECT_EQ(deleted[2], toolbar);
+    // The next main menu bar does not reach back to a freed one.
+    Manager->GetBars()->Add()->SetIsMainMenu(true);
+    Manager->OnBarDelete = nullptr;
+}
+
 TEST_F(BarsTest, PlacementRules) {
     TxbBar* bar = Manager->GetBars()->Add();
     bar->SetRow(-3);
