@@ -332,6 +332,13 @@ void TGifPainter::PlayFrames() {
         if (!paintedThisPass)
             break;
     }
+    // A play that ends by itself leaves its last frame up for that frame's delay before it reports its end
+    // (which shows something else), as browsers show a finished animation's last frame.
+    if (stepFrames && FHasPainted && pendingDelay > 0 && !Stopped()) {
+        TGifDocument* image = FPlayedImage.load();
+        if (image && image->FrameCount() > 1)
+            WaitForFrame(pendingDelay, lastTime, lastWait);
+    }
     FCurrentFrame = -1;
     Fire(OnPlayEnd);
 }

@@ -115,11 +115,12 @@ TEST(GifPlayback, InlinePainterEventsPassesAndDelays) {
     EXPECT_EQ(doc->StartPainter(&ref, target->GetCanvas(), {0, 0, 2, 1}, Options({gpoStepFrames, gpoRepeat})),
               nullptr);
     EXPECT_EQ(ref, nullptr);
-    // The first frame waits one unit; each later frame the 50 units (500 ms) of the frame before it.
+    // The first frame waits one unit; each later frame the 50 units (500 ms) of the frame before it, and the
+    // end waits the last frame's.
     EXPECT_EQ(rec.Events,
               (std::vector<std::string>{"start 0 @1000", "before 0 @1010", "after 0 @1010", "before 1 @1510",
                                         "after 1 @1510", "restart 0 @1510", "before 0 @2010", "after 0 @2010",
-                                        "before 1 @2510", "after 1 @2510", "end -1 @2510"}));
+                                        "before 1 @2510", "after 1 @2510", "end -1 @3010"}));
     EXPECT_EQ(PainterCount(*doc), 0);
 }
 
@@ -202,6 +203,42 @@ TEST(GifPlayback, ThreadedPainterWaitsOnTheClockAndStopsPromptly) {
     EXPECT_EQ(ref, nullptr);
     EXPECT_EQ(rec.Events.back(), "after 1 @500");
     EXPECT_EQ(PainterCount(*doc), 0);
+}
+
+// A finite play keeps its last frame up for that frame's delay before its end event (after which a viewer
+// shows something else); a painter stopped in that wait reports no end.
+TEST(GifPlayback, TheLastFrameStaysUpForItsDelay) {
+    win::ManualClock clock(0);
+    win::ScopedClock scoped(clock);
+    for (bool stop : {false, true}) {
+        auto doc = Animation(2, 50);
+        Recorder rec;
+        rec.Attach(*doc);
+        auto target = Target(2, 1);
+        TGifPainter* painter = doc->StartPainter(nullptr, target->GetCanvas(), {0, 0, 2, 1},
+                                                 Options({gpoThreaded, gpoStepFrames}));
+        ASSERT_NE(painter, nullptr);
+        const uint32_t start = win::timeGetTime();
+        const std::string last = "after 1 @" + std::to_string(start + 500);
+        painter->Start();
+        Serve([&] { return rec.Events.size() >= 3 && win::GetBlockedWaitCount() > 0; });
+        clock.Advance(500);
+        Serve([&] { return rec.Events.size() >= 5 && win::GetBlockedWaitCount() > 0; });
+        ASSERT_EQ(rec.Events.size(), 5u);
+        EXPECT_EQ(rec.Events.back(), last);
+        EXPECT_EQ(target->GetCanvas()->GetPixel(0, 0), Green);
+        clock.Advance(499);
+        Serve([&] { return win::GetBlockedWaitCount() > 0; });
+        EXPECT_EQ(rec.Events.back(), last) << "the end came before the last frame's delay";
+        if (stop) {
+            doc->StopAllPainters();
+            EXPECT_EQ(rec.Events.back(), last);
+            continue;
+        }
+        clock.Advance(1);
+        Serve([&] { return PainterCount(*doc) == 0; });
+        EXPECT_EQ(rec.Events.back(), "end -1 @" + std::to_string(start + 1000));
+    }
 }
 
 TEST(GifPlayback, StopWhileThePainterWaitsInSynchronize) {
