@@ -372,6 +372,14 @@ void TImage::Paint() {
         return;
     FDrawing = true;
     ScopeExit drawn([this]() noexcept { FDrawing = false; });
+    // A shrunk picture shows the colours of the pixels it keeps: the DC's default mode would AND the pixels
+    // a screen pixel covers, which darkens a picture (and thin light lines vanish).
+    win::HDC dc = GetCanvas()->GetHandle();
+    const int oldMode = win::SetStretchBltMode(dc, win::COLORONCOLOR);
+    ScopeExit restore([dc, oldMode]() noexcept {
+        if (oldMode)
+            win::SetStretchBltMode(dc, oldMode);
+    });
     GetCanvas()->StretchDraw(DestRect(), g);
 }
 

@@ -273,6 +273,9 @@ public:
         const bool shrinking = job.FSw > job.FDw || job.FSh > job.FDh;
         const int mode = job.FStretchMode;
         FCombine = shrinking && (mode == BLACKONWHITE || mode == WHITEONBLACK || mode == HALFTONE);
+        // A monochrome bitmap's two values take the DC's colours on conversion; other palettized sources
+        // combine the colours of their table.
+        FCombineColors = FCombine && src && src->Palettized() && !src->FMono;
         // The copy alone, or under a mask with the copy on one value of its bits and the destination kept
         // on the other (the transparent-copy idiom).
         const bool copyOnly = !job.FMask && job.FRop == BlitSrcCopy;
@@ -489,15 +492,21 @@ private:
                 FS[size_t(i)] = FDst->FromRgb(BlitBoxAverage(FSrc, sxFirst, sxLast, syFirst, syLast));
                 continue;
             }
-            // Combine the raw source values so that thin black (or white) lines survive.
+            // Combine the colours so that thin black (or white) lines survive. The raw values are colours
+            // except in a bitmap with a colour table, whose values are indices: there the colours the indices
+            // stand for are combined, and the result is already a destination value.
             const bool shrinkAnd = mode == BLACKONWHITE;
             uint32_t acc = shrinkAnd ? ~0u : 0u;
             for (int yy = std::max(syFirst, 0); yy < std::min(syLast, FSrc->FHeight); ++yy)
-                for (int xx = std::max(sxFirst, 0); xx < std::min(sxLast, FSrc->FWidth); ++xx)
-                    acc = shrinkAnd ? (acc & FSrc->GetRaw(xx, yy)) : (acc | FSrc->GetRaw(xx, yy));
-            FS[size_t(i)] = acc & FSrc->ValueMask();
+                for (int xx = std::max(sxFirst, 0); xx < std::min(sxLast, FSrc->FWidth); ++xx) {
+                    const uint32_t v =
+                        FCombineColors ? uint32_t(FSrc->ToRgb(FSrc->GetRaw(xx, yy))) : FSrc->GetRaw(xx, yy);
+                    acc = shrinkAnd ? (acc & v) : (acc | v);
+                }
+            FS[size_t(i)] =
+                FCombineColors ? CombinedColorValue(COLORREF(acc & 0xFFFFFF)) : acc & FSrc->ValueMask();
         }
-        if (halftone)
+        if (halftone || (combine && FCombineColors))
             return anyKeep;
         if (FJob.FKeyOn)
             for (int i = 0; i < n; ++i)
@@ -507,6 +516,14 @@ private:
                 }
         FConv->Convert(FS.data(), n);
         return anyKeep;
+    }
+
+    // The destination value of a colour combined from a palettized source: into a monochrome destination the
+    // source's background colour gives 1 and every other colour 0, as for a single source pixel.
+    uint32_t CombinedColorValue(COLORREF color) const {
+        if (FConv->FMode == BlitConverter::ColorToMono && FConv->FHaveSrcBk)
+            return color == FSrc->ToRgb(FConv->FSrcBk) ? 1 : 0;
+        return FDst->FromRgb(color);
     }
 
     // The brush's row; true when a hatched or hollow brush leaves some pixels alone.
@@ -561,6 +578,7 @@ private:
     bool FDirect = false;
     bool FFastCopy = false;
     bool FCombine = false;     // shrinking under a mode that combines the source pixels a pixel covers
+    bool FCombineColors = false; // ... and the source's values are indices into its colour table
     bool FIndexedCopy = false; // see IndexedCopyRow
     uint32_t FCopyBit = 1;
     std::optional<BlitConverter> FConv;

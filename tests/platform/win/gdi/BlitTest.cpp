@@ -171,6 +171,35 @@ TEST(GdiBlit, StretchNearestAndMirror) {
     EXPECT_EQ(GetPixel(one.Dc, 0, 0), RGB(191, 191, 191));
 }
 
+// A shrunk bitmap with a colour table combines the colours its pixels stand for, not their indices: two
+// pixels of indices 0 and 1 (colours (200, 40, 90) and (120, 250, 60)) shrunk to one, in each stretch mode,
+// from 1-, 4- and 8-bit sources, into 32- and 24-bit targets.
+TEST(GdiBlit, ShrinkingAPaletteBitmapCombinesItsColours) {
+    struct Case {
+        int Mode;
+        COLORREF Expected;
+    };
+    const std::vector<RGBQUAD> colors = {RGBQUAD{90, 40, 200, 0}, RGBQUAD{60, 250, 120, 0}};
+    for (int bits : {1, 4, 8})
+        for (int dstBits : {32, 24})
+            for (const Case& c : {Case{BLACKONWHITE, RGB(200 & 120, 40 & 250, 90 & 60)},
+                                  Case{WHITEONBLACK, RGB(200 | 120, 40 | 250, 90 | 60)},
+                                  Case{COLORONCOLOR, RGB(120, 250, 60)}, Case{HALFTONE, RGB(160, 145, 75)}}) {
+                SCOPED_TRACE(::testing::Message()
+                             << bits << "-bit source into " << dstBits << " bits, mode " << c.Mode);
+                DibDC src(2, 1, bits, colors);
+                // Pixel 0 is index 0, pixel 1 index 1.
+                *static_cast<uint8_t*>(src.Bits) = bits == 8 ? 0 : bits == 4 ? 0x01 : 0x40;
+                if (bits == 8)
+                    static_cast<uint8_t*>(src.Bits)[1] = 1;
+                ASSERT_EQ(GetPixel(src.Dc, 1, 0), RGB(120, 250, 60));
+                DibDC one(1, 1, dstBits);
+                SetStretchBltMode(one.Dc, c.Mode);
+                StretchBlt(one.Dc, 0, 0, 1, 1, src.Dc, 0, 0, 2, 1, SRCCOPY);
+                EXPECT_EQ(GetPixel(one.Dc, 0, 0), c.Expected);
+            }
+}
+
 TEST(GdiBlit, TransparentBltSkipsTheKeyColour) {
     DibDC src(2, 2, 8, {RGBQUAD{255, 0, 255, 0}, RGBQUAD{0, 0, 255, 0}});
     SetPixel(src.Dc, 1, 1, RGB(255, 0, 0)); // the rest is index 0, magenta
