@@ -79,7 +79,7 @@ void TfrmGifMain::FillFrameRows() {
     vcl::WithUpdate(lvFiles->GetItems(), [&] {
         ClearFrameRows();
         const std::string name = vcl::ExtractFileName(FileName);
-        for (int32_t i = 0; i < Document->FrameCount(); ++i)
+        for (int32_t i = 0; i < PictureFrameCount(Document); ++i)
             InsertFrameRow(-1, name);
     });
 }
@@ -258,7 +258,7 @@ void TfrmGifMain::InsertAnimatedGif(const std::string& file) {
         ShowLoopCount();
         vcl::WithUpdate(items, [&] {
             ClearFrameRows();
-            for (int32_t i = 0; i < Document->FrameCount(); ++i)
+            for (int32_t i = 0; i < PictureFrameCount(Document); ++i)
                 InsertFrameRow(-1, name);
         });
         return;
@@ -270,7 +270,7 @@ void TfrmGifMain::InsertAnimatedGif(const std::string& file) {
     const int32_t first = AppendGifFrames(Document, Scratch);
     if (first == -1)
         return;
-    for (int32_t i = first; i < Document->FrameCount(); ++i)
+    for (int32_t i = first; i < PictureFrameCount(Document); ++i)
         InsertFrameRow(i, name);
     RenumberFrameRows();
 }

@@ -87,7 +87,7 @@ void TfrmGifMain::DocumentBeforeFrame(vcl::TObject* sender) {
     }
     if (ImageGIF->GetVisible()) {
         gif::TGifDocument* image = painter->GetPlayedImage();
-        const int32_t count = image ? image->FrameCount() : 0;
+        const int32_t count = PictureFrameCount(image);
         tsPreview->SetCaption("Playing Frame " + std::to_string(painter->GetCurrentFrame() + 1) + " of " +
                               std::to_string(count));
     }

@@ -137,6 +137,16 @@ TGifLoopExtension* FirstLoopExtension(TGifFrame* frame) {
     return nullptr;
 }
 
+// The loop extension that holds the document's count: the first in the file, on whichever frame it stands.
+TGifLoopExtension* DocumentLoopExtension(TGifDocument* document) {
+    if (!document)
+        return nullptr;
+    for (int32_t i = 0; i < document->FrameCount(); ++i)
+        if (TGifLoopExtension* loop = FirstLoopExtension(document->Frame(i)))
+            return loop;
+    return nullptr;
+}
+
 // Takes every loop extension off the frame; the first one's contents.
 std::optional<TLoopBlock> TakeLoopBlock(TGifFrame* frame) {
     std::optional<TLoopBlock> block;
@@ -280,7 +290,7 @@ bool SaveGifFile(TGifDocument* document, const std::string& fileName, bool forSa
     }
 }
 
-void NormalizeGifForSave(TGifDocument* document, bool forDisplay, int32_t loopCount) {
+void NormalizeGifForSave(TGifDocument* document, bool forDisplay, int32_t /*loopCount*/) {
     if (!document || document->FrameCount() == 0)
         return;
     THourglass hourglass;
@@ -291,7 +301,15 @@ void NormalizeGifForSave(TGifDocument* document, bool forDisplay, int32_t loopCo
         changed = true;
     }
 
-    bool laterLoop = false;
+    // The file's loop count is its first loop block's, wherever it stands (before a later image, or among the
+    // extensions after the last one): that block moves to frame 0 with its count.
+    if (!FirstLoopExtension(document->Frame(0)))
+        for (int32_t i = 1; i < document->FrameCount(); ++i)
+            if (std::optional<TLoopBlock> block = TakeLoopBlock(document->Frame(i))) {
+                PutLoopBlock(document->Frame(0), *block);
+                changed = true;
+                break;
+            }
     for (int32_t i = 0; i < document->FrameCount(); ++i) {
         TGifFrame* frame = document->Frame(i);
         if (i == 0 && forDisplay && document->AnyFrameTransparent() && TransparentColorSource()) {
@@ -314,8 +332,6 @@ void NormalizeGifForSave(TGifDocument* document, bool forDisplay, int32_t loopCo
                     ++j;
                     continue;
                 }
-                if (i != 0)
-                    laterLoop = true;
                 list->FreeItemAt(j);
                 changed = true;
                 continue;
@@ -345,8 +361,6 @@ void NormalizeGifForSave(TGifDocument* document, bool forDisplay, int32_t loopCo
             changed = true;
         }
     }
-    if (laterLoop && !HasLoopExtension(document))
-        AddLoopExtension(document, 0, loopCount);
     if (changed)
         FramesChanged(document);
 }
@@ -508,6 +522,32 @@ bool ChoosePaletteSettings(TGifDocument* document, bool& optimize) {
 
 } // namespace
 
+namespace {
+
+// Appends the frame after the last frame that holds a picture: the extensions that stood after the file's
+// last image stay last, where Save writes them back. The frame's index.
+int32_t AppendPictureFrame(TGifDocument* document, std::unique_ptr<TGifFrame> frame) {
+    const int32_t pictures = PictureFrameCount(document);
+    const int32_t index = document->AppendFrame(frame.get());
+    frame.release();
+    if (index == pictures)
+        return index;
+    document->GetFrames()->MoveItem(index, pictures);
+    FramesChanged(document);
+    return pictures;
+}
+
+} // namespace
+
+int32_t PictureFrameCount(TGifDocument* document) {
+    if (!document)
+        return 0;
+    int32_t count = document->FrameCount();
+    while (count > 0 && document->Frame(count - 1)->IsEmpty())
+        --count;
+    return count;
+}
+
 int32_t AddBitmapFrame(TGifDocument* document, vcl::TBitmap* bitmap, int32_t index) {
     document->CheckRoomForPixels(int64_t(bitmap->GetWidth()) * bitmap->GetHeight());
     bool optimize = ReadPaletteSettings().PaletteType == 0;
@@ -519,7 +559,7 @@ int32_t AddBitmapFrame(TGifDocument* document, vcl::TBitmap* bitmap, int32_t ind
     THourglass hourglass;
     auto frame = std::make_unique<TGifFrame>(document);
     frame->Assign(bitmap);
-    const int32_t count = document->FrameCount();
+    const int32_t count = PictureFrameCount(document);
     if (index >= 0 && index < count - 1) {
         // A new frame 0 takes over the loop extension with the user's count.
         std::optional<TLoopBlock> loop;
@@ -532,8 +572,7 @@ int32_t AddBitmapFrame(TGifDocument* document, vcl::TBitmap* bitmap, int32_t ind
             PutLoopBlock(added, *loop);
         FramesChanged(document);
     } else {
-        index = document->AppendFrame(frame.get());
-        frame.release();
+        index = AppendPictureFrame(document, std::move(frame));
     }
     ApplyFirstFrameDefaults(document->Frame(index));
     if (optimize && document->FrameCount() > 1)
@@ -547,7 +586,7 @@ int32_t AppendGifFrames(TGifDocument* document, TGifDocument* source) {
     if (!ChoosePaletteSettings(document, optimize))
         return -1;
     THourglass hourglass;
-    const int32_t first = document->FrameCount();
+    const int32_t first = PictureFrameCount(document);
     for (int32_t j = 0; j < source->FrameCount(); ++j) {
         TGifFrame* from = source->Frame(j);
         if (from->IsEmpty())
@@ -561,8 +600,7 @@ int32_t AppendGifFrames(TGifDocument* document, TGifDocument* source) {
         }
         // The loop count stays the document's own.
         TakeLoopBlock(frame.get());
-        const int32_t index = document->AppendFrame(frame.get());
-        frame.release();
+        const int32_t index = AppendPictureFrame(document, std::move(frame));
         if (index == 0)
             ApplyFirstFrameDefaults(document->Frame(index));
     }
@@ -614,9 +652,7 @@ bool IsAnimatedGif(TGifDocument* document) {
 // play it: the number of plays is one more (0 stays endless).
 
 int32_t GetLoopCount(TGifDocument* document) {
-    if (!document || document->FrameCount() == 0)
-        return 1;
-    TGifLoopExtension* loop = FirstLoopExtension(document->Frame(0));
+    TGifLoopExtension* loop = DocumentLoopExtension(document);
     if (!loop)
         return 1;
     return loop->GetLoopCount() == 0 ? 0 : int32_t(loop->GetLoopCount()) + 1;
@@ -627,6 +663,13 @@ void SetLoopCount(TGifDocument* document, int32_t count) {
         return;
     const uint16_t plays = ClampPlayCount(count);
     TGifFrame* frame = document->Frame(0);
+    // The count is frame 0's: a loop block of a later frame (the file's count, when frame 0 has none) goes
+    // there first, so that no later block outlives a change.
+    for (int32_t i = 1; i < document->FrameCount(); ++i) {
+        const std::optional<TLoopBlock> block = TakeLoopBlock(document->Frame(i));
+        if (block && !FirstLoopExtension(frame))
+            PutLoopBlock(frame, *block);
+    }
     if (plays == 1) {
         TakeLoopBlock(frame);
         return;
@@ -668,7 +711,7 @@ void AddLoopExtension(TGifDocument* document, int32_t frameIndex, int32_t count)
 }
 
 bool HasLoopExtension(TGifDocument* document) {
-    return document && document->FrameCount() > 0 && FirstLoopExtension(document->Frame(0)) != nullptr;
+    return DocumentLoopExtension(document) != nullptr;
 }
 
 void SetFrameDelay(TGifFrame* frame, int32_t delay) {

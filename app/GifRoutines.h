@@ -59,8 +59,9 @@ bool LoadGifFile(gif::TGifDocument* document, const std::string& fileName);
 // the user and returns false.
 bool SaveGifFile(gif::TGifDocument* document, const std::string& fileName, bool forSaving, bool create);
 // Prepares a document for saving (forDisplay false) or playing: a global table when there is none,
-// exactly one graphic control extension per frame (the last), exactly one loop extension, on frame 0
-// (one of loopCount when only later frames had one). Disposals stay as they are.
+// exactly one graphic control extension per frame (the last), at most one loop extension, on frame 0 (the
+// file's first, with its count, when frame 0 had none; loopCount is no longer used: a moved block keeps its
+// count). Disposals stay as they are.
 void NormalizeGifForSave(gif::TGifDocument* document, bool forDisplay, int32_t loopCount);
 // The bytes SaveToStream writes for the document.
 int64_t GifEncodedSize(gif::TGifDocument* document);
@@ -83,6 +84,10 @@ using TPaletteSettingsPrompt = std::function<bool(int32_t& paletteType, int32_t&
 void SetPaletteSettingsPrompt(TPaletteSettingsPrompt prompt);
 bool PromptPaletteSettings(int32_t& paletteType, int32_t& ditherMethod, int32_t& maxColors);
 
+// The frames that hold a picture: all but the frames without one at the end (the reader keeps the extensions
+// that stand after a file's last image as such a frame; it is not listed, frames are added before it, and
+// Save writes it back).
+int32_t PictureFrameCount(gif::TGifDocument* document);
 // Adds the bitmap as a new frame at index (an index at or beyond the last frame's appends); returns the
 // frame's index, or -1 when the user cancelled the palette question. A bitmap that would take the document
 // past its budget raises "Image is too large" before anything is asked or added.
@@ -110,11 +115,11 @@ bool IsAnimatedGif(gif::TGifDocument* document);
 
 // ---- Loop count, delays, disposals, comments ---------------------------------------------------------
 
-// How many times the animation plays (0: endless): one more than the repeats its file's loop extension on
-// frame 0 holds, as browsers play it; 1 without frames or without one.
+// How many times the animation plays (0: endless): one more than the repeats its file's first loop extension
+// holds (on frame 0, or on a later frame when frame 0 has none), as browsers play it; 1 without one.
 int32_t GetLoopCount(gif::TGifDocument* document);
 // Makes the animation play count times (0: endless): creates or changes the loop extension of frame 0 with
-// count - 1 repeats, or removes it for a single play.
+// count - 1 repeats, or removes it for a single play; a later frame's loop extension moves to frame 0 first.
 void SetLoopCount(gif::TGifDocument* document, int32_t count);
 // Readies a copy for the painter, which plays a loop extension's count as that many passes: the count of
 // every finite loop extension of frame 0 becomes one more, so the copy plays as GetLoopCount says.
@@ -122,6 +127,7 @@ void CountFirstPlayForPainter(gif::TGifDocument* copy);
 // Puts a new loop extension at the head of the frame's extension list; nothing for a count of 1 or a
 // frame that does not exist.
 void AddLoopExtension(gif::TGifDocument* document, int32_t frameIndex, int32_t count);
+// True when some frame carries a loop extension.
 bool HasLoopExtension(gif::TGifDocument* document);
 // The delay in hundredths of a second; a frame without a graphic control extension gets one (disposal
 // dpRestoreBackground).

@@ -154,8 +154,12 @@ protected:
     }
     // Row i stands for frame i: as many rows as frames, each numbered by its place and showing its frame's
     // size.
+    // One row for each frame with a picture; the frames after them (the extensions after a file's last image)
+    // are empty.
     void ExpectRowsAreFrames() {
-        ASSERT_EQ(Rows(), Form->Document->FrameCount());
+        ASSERT_EQ(Rows(), app::PictureFrameCount(Form->Document));
+        for (int32_t i = Rows(); i < Form->Document->FrameCount(); ++i)
+            EXPECT_TRUE(Form->Document->Frame(i)->IsEmpty()) << i;
         for (int32_t i = 0; i < Rows(); ++i) {
             const std::string caption = Row(i)->GetCaption();
             EXPECT_EQ(caption.rfind("Frame " + std::to_string(i + 1), 0), 0u) << caption;

@@ -77,7 +77,7 @@ TEST_F(External, SavedAnimation) {
     ASSERT_TRUE(SaveGifFile(&document, In("saved.gif"), true, true));
     std::ofstream(In("saved.transparent")) << black << "\n";
 
-    // A loop block on frame 2 only ends as an endless one on frame 0.
+    // A loop block on frame 2 only (4 repeats) moves to frame 0 with its count.
     TGifDocument moved;
     for (int seed = 0; seed < 3; ++seed) {
         auto bitmap = MakeBitmap(8, 8, [seed](int x, int y) { return Quadrants(x, y, seed); });

@@ -201,11 +201,12 @@ TEST_F(AppTest, NormalisingLeavesOneControlExtensionAndOneLoopBlockOnFrameZero) 
         gce->SetDelayTime(uint16_t(delay));
         b->GetExtensionList()->AppendItem(gce);
     }
-    // A loop block on frame 2 only.
+    // A loop block on frame 2 only (5 repeats): it is the file's count, and it moves to frame 0 with it.
     auto* loop = new gif::TGifLoopExtension(c);
     loop->SetLoopCount(5);
     c->GetExtensionList()->AppendItem(loop);
     document.GlobalColorMap()->RemoveAll();
+    EXPECT_EQ(GetLoopCount(&document), 6);
 
     NormalizeGifForSave(&document, false, 0);
     EXPECT_EQ(CountControls(b), 1);
@@ -213,7 +214,7 @@ TEST_F(AppTest, NormalisingLeavesOneControlExtensionAndOneLoopBlockOnFrameZero) 
     EXPECT_EQ(CountLoops(c), 0);
     EXPECT_EQ(CountLoops(a), 1);
     EXPECT_TRUE(LoopFirst(a));
-    EXPECT_EQ(GetLoopCount(&document), 0);
+    EXPECT_EQ(GetLoopCount(&document), 6);
     EXPECT_EQ(document.GlobalColorMap()->GetEntryCount(), 216); // the web-safe cube
 
     // Frame 0 has a block of its own and a later frame another: frame 0's count stays, no second block.
@@ -234,6 +235,70 @@ TEST_F(AppTest, NormalisingLeavesOneControlExtensionAndOneLoopBlockOnFrameZero) 
     NormalizeGifForSave(&document, false, 0);
     EXPECT_EQ(CountLoops(a), 1);
     EXPECT_EQ(GetLoopCount(&document), 3);
+}
+
+// The extensions after a file's last image (here a loop block of 4 repeats and a comment) are read as a frame
+// without a picture: it is not counted as a picture, its loop block is the file's count, frames are added
+// before it, and a save keeps the comment after the last image and the count on frame 0.
+TEST_F(AppTest, ExtensionsAfterTheLastImageKeepTheirCountAndPlace) {
+    StorePalette(2, 256, 0, true);
+    TGifDocument source;
+    AppendPicture(source, 8, 8, 0);
+    AppendPicture(source, 8, 8, 1);
+    auto* trailing = new TGifFrame(&source);
+    source.AppendFrame(trailing);
+    auto* loop = new gif::TGifLoopExtension(trailing);
+    loop->SetLoopCount(4);
+    trailing->GetExtensionList()->AppendItem(loop);
+    AddCommentExtension(trailing, "the end");
+    const std::vector<uint8_t> bytes = Encoded(source);
+
+    TGifDocument document;
+    vcl::TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+    document.LoadFromStream(&stream);
+    ASSERT_EQ(document.FrameCount(), 3);
+    EXPECT_EQ(PictureFrameCount(&document), 2);
+    EXPECT_EQ(GetLoopCount(&document), 5);
+    EXPECT_TRUE(HasLoopExtension(&document));
+
+    // Added pictures go before the trailing extensions, wherever they are asked for at the end.
+    auto picture = MakeBitmap(8, 8, [](int x, int y) { return Stripes(x, y, 2); });
+    EXPECT_EQ(AddBitmapFrame(&document, picture.get(), 1), 2);
+    EXPECT_EQ(AddBitmapFrame(&document, picture.get(), 9), 3);
+    TGifDocument other;
+    AppendPicture(other, 8, 8, 3);
+    AppendPicture(other, 8, 8, 4);
+    EXPECT_EQ(AppendGifFrames(&document, &other), 4);
+    ASSERT_EQ(document.FrameCount(), 7);
+    EXPECT_EQ(PictureFrameCount(&document), 6);
+    EXPECT_TRUE(document.Frame(6)->IsEmpty());
+    EXPECT_EQ(GetLoopCount(&document), 5);
+
+    NormalizeGifForSave(&document, false, 0);
+    EXPECT_TRUE(LoopFirst(document.Frame(0)));
+    EXPECT_EQ(CountLoops(document.Frame(6)), 0);
+    TGifDocument saved;
+    const std::vector<uint8_t> again = Encoded(document);
+    vcl::TReadOnlyMemoryStream savedStream(again.data(), int64_t(again.size()));
+    saved.LoadFromStream(&savedStream);
+    ASSERT_EQ(saved.FrameCount(), 7);
+    EXPECT_EQ(GetLoopCount(&saved), 5);
+    ASSERT_EQ(saved.Frame(6)->GetExtensionList()->ItemCount(), 1);
+    auto* comment =
+        dynamic_cast<gif::TGifCommentExtension*>(saved.Frame(6)->GetExtensionList()->ExtensionAt(0));
+    ASSERT_NE(comment, nullptr);
+    ASSERT_EQ(comment->Lines().Count(), 1);
+    EXPECT_EQ(comment->Lines().Get(0), "the end");
+
+    // A count set in the editor replaces the file's, and a single play leaves no block anywhere.
+    TGifDocument changed;
+    vcl::TReadOnlyMemoryStream changedStream(bytes.data(), int64_t(bytes.size()));
+    changed.LoadFromStream(&changedStream);
+    SetLoopCount(&changed, 3);
+    EXPECT_EQ(GetLoopCount(&changed), 3);
+    SetLoopCount(&changed, 1);
+    EXPECT_FALSE(HasLoopExtension(&changed));
+    EXPECT_EQ(GetLoopCount(&changed), 1);
 }
 
 TEST_F(AppTest, NormalisingNeverChangesADisposal) {

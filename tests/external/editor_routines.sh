@@ -92,9 +92,9 @@ grep -q "transparent $transparent\b" <<<"$frame1"; check "saved: frame 1 transpa
 [[ $(loop_blocks saved.gif | tr '\n' ' ') == "1 " ]]; check "saved: one loop block, on frame 0" $? \
     "blocks before images: $(loop_blocks saved.gif | tr '\n' ' ')"
 
-# 2. A loop block on frame 2 only ends as an endless one on frame 0; an insert at 0 keeps the count.
+# 2. A loop block on frame 2 only moves to frame 0 with its count; an insert at 0 keeps the count.
 i=$(info moved.gif)
-grep -q "loop forever" <<<"$i"; check "moved: endless" $? "$i"
+grep -q "loop count 4" <<<"$i"; check "moved: its count" $? "$i"
 [[ $(loop_blocks moved.gif | tr '\n' ' ') == "1 " ]]; check "moved: one loop block, on frame 0" $? \
     "$(loop_blocks moved.gif | tr '\n' ' ')"
 i=$(info inserted.gif)
