@@ -260,12 +260,22 @@ bool LoadGifFile(TGifDocument* document, const std::string& fileName) {
     try {
         vcl::TMemoryStream data;
         data.LoadFromFile(fileName);
-        // The user's document is replaced only by a file that reads. A file cut short opens with the
-        // frames read before the cut, and the user is told that it is damaged.
-        document->ReplaceFromStream(&data);
-        if (document->GetEndedEarly())
+        // The user's document is replaced only by a file that reads and holds a picture. A damaged file that
+        // holds one opens with what could be read, and the user is told once that it is damaged.
+        TGifDocument read;
+        read.LoadFromStream(&data);
+        if (PictureFrameCount(&read) == 0) {
+            Warn("The file " + FullPath(fileName) + " is damaged: it holds no picture.");
+            return false;
+        }
+        document->ExchangeContent(read);
+        if (read.GetEndedEarly())
             Warn("The file " + FullPath(fileName) +
                  " is damaged: it ends early. The frames read before its end are opened.");
+        else if (read.GetRasterShort())
+            Warn("The file " + FullPath(fileName) +
+                 " is damaged: some of its picture data is missing. The frames are opened with the pixels "
+                 "that could be read.");
         return true;
     } catch (const std::exception&) {
         win::MessageBeep(0);
@@ -921,10 +931,6 @@ int32_t LoadImageFileToBitmap(const std::string& fileName, vcl::TBitmap* bitmap,
         TGifDocument document;
         if (!LoadGifFile(&document, fileName))
             return -1;
-        if (document.FrameCount() == 0) {
-            ShowLoadError(fileName);
-            return -1;
-        }
         if (!IsAnimatedGif(&document))
             AssignGifScreen(&document, bitmap);
         return 0;

@@ -265,6 +265,55 @@ TEST_F(EditorTest, AFileCutShortOpensItsFramesAndSaysItIsDamaged) {
         EXPECT_EQ(Row(i)->GetSubItems()->Get(0), "8 x 8") << i;
 }
 
+// A file whose frames lack their pixel data, or that holds no picture at all, is said to be damaged, once:
+// the first opens with what could be read, the second is refused and the open document stays.
+TEST_F(EditorTest, ADamagedFileIsSaidToBeDamagedOnce) {
+    const std::string good = WriteGif("good.gif", apptest::ThreeFrames());
+    ASSERT_TRUE(Form->OpenGifFile(good));
+    const std::vector<uint8_t> header = {'G',  'I', 'F', '8', '9', 'a', 2,   0,   1,  0,
+                                         0x80, 0,   0,   0,   0,   0,   255, 255, 255};
+    const std::vector<uint8_t> emptyRaster = {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 0};
+    const std::vector<uint8_t> comment = {0x21, 0xFE, 3, 'e', 'n', 'd', 0};
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Blocks; // between the header and the trailer
+        bool Opens;
+    };
+    for (const Case& c : {Case{"no frames", {}, false}, Case{"only a comment", comment, false},
+                          Case{"frames without pixel data", emptyRaster, true},
+                          Case{"two of them",
+                               [&] {
+                                   std::vector<uint8_t> two = emptyRaster;
+                                   two.insert(two.end(), emptyRaster.begin(), emptyRaster.end());
+                                   return two;
+                               }(),
+                               true}}) {
+        SCOPED_TRACE(c.Name);
+        std::vector<uint8_t> bytes = header;
+        bytes.insert(bytes.end(), c.Blocks.begin(), c.Blocks.end());
+        bytes.push_back(0x3B);
+        WriteFile("damaged.gif", bytes);
+        FBoxes.clear();
+        AnswerBox();
+        if (!c.Opens)
+            AnswerBox();
+        EXPECT_EQ(Form->OpenGifFile(Path("damaged.gif")), c.Opens);
+        ASSERT_EQ(FBoxes.size(), c.Opens ? 1u : 2u);
+        EXPECT_NE(FBoxes[0].Text.find(Path("damaged.gif") + " is damaged"), std::string::npos)
+            << FBoxes[0].Text;
+        if (c.Opens) {
+            EXPECT_EQ(Form->FileName, Path("damaged.gif"));
+        } else {
+            EXPECT_NE(FBoxes[0].Text.find("it holds no picture"), std::string::npos) << FBoxes[0].Text;
+            EXPECT_EQ(FBoxes[1].Text, "Error Loading Image:\n\n" + Path("damaged.gif"));
+            EXPECT_EQ(Form->FileName, good);
+            EXPECT_EQ(Form->Document->FrameCount(), 3);
+        }
+        ExpectRowsAreFrames();
+        ASSERT_TRUE(Form->OpenGifFile(good));
+    }
+}
+
 TEST_F(EditorTest, AFileThatCannotBeReadChangesNothing) {
     const std::string good = WriteGif("good.gif", apptest::ThreeFrames());
     ASSERT_TRUE(Form->OpenGifFile(good));

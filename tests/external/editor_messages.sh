@@ -17,32 +17,6 @@ editor_begin "${1:-}" tesseract
 cp "$DATA/disposal.gif" "$W/disposal.gif"
 printf 'no picture at all, only these words\n' >"$W/damaged-animation-file.gif"
 
-# box_reads NAME TEXT...: waits up to 20 s for the program's box of that caption and until the OCR program
-# reads every TEXT in a grab of it (enlarged three times, as such programs read small print best); the last
-# grab is kept when the words never show.
-box_reads() {
-    local name=$1 deadline=$((SECONDS + 20)) x y w h text missing
-    shift
-    editor_wait_window "$name"
-    while :; do
-        eval "$(xdotool getwindowgeometry --shell "$EDITOR_DIALOG" 2>/dev/null | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/B_\1=/p')"
-        editor_grab "$W/box.png"
-        convert "$W/box.png" -crop "${B_WIDTH}x${B_HEIGHT}+${B_X}+${B_Y}" +repage -colorspace gray -resize 300% \
-            "$W/box-read.png" 2>/dev/null
-        text=$(OMP_THREAD_LIMIT=1 tesseract "$W/box-read.png" stdout 2>/dev/null | tr '\n' ' ')
-        missing=""
-        for word in "$@"; do
-            [[ $text == *"$word"* ]] || missing="$missing \"$word\""
-        done
-        [ -z "$missing" ] && { echo "\"$name\" reads: $text"; return 0; }
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            editor_keep "$W/box-read.png" "editor_messages-$name.png"
-            editor_fail "the box \"$name\" shows no$missing; read: $text"
-        fi
-        sleep 0.3
-    done
-}
-
 editor_untitled
 editor_open "$W/disposal.gif"
 editor_key alt+d Home shift+End
@@ -51,7 +25,7 @@ editor_key Tab
 
 # The question names the file in full.
 editor_key ctrl+o
-box_reads Confirm "Would you like to save" "disposal.gif"
+editor_box_reads Confirm "Would you like to save" "disposal.gif"
 editor_dialog_key Escape
 editor_wait_gone "$EDITOR_DIALOG"
 
@@ -60,10 +34,10 @@ editor_key ctrl+o
 editor_wait_window Confirm
 editor_dialog_key Tab space
 editor_file_dialog "$W/damaged-animation-file.gif"
-box_reads Warning "Error loading" "corrupted file."
+editor_box_reads Warning "Error loading" "corrupted file."
 editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
-box_reads "$TITLE" "Error Loading Image:" "damaged-animation-file"
+editor_box_reads "$TITLE" "Error Loading Image:" "damaged-animation-file"
 editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
 

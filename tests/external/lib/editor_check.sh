@@ -15,6 +15,7 @@
 #     editor_key ctrl+o; editor_file_dialog "/path/to/file.gif"          # Qt's open or save dialog
 #     editor_file_dialog_entries "/path/to/folder/" '"a.png" "b.png"'     # a folder, then several names
 #     editor_wait_window "Palettes"; editor_dialog_key Return            # one of the program's dialogs
+#     editor_box_reads Warning "is damaged"  # a box whose text tesseract reads
 #     editor_grab shot.png; editor_count_colour shot.png "rgb(255,0,0)"
 #     wait_for_pixels shot.png 20 "rgb(255,0,0)" 1600    # lib/wait.sh: a grab once the screen shows it
 #     editor_keep shot.png check-step.png  # kept as BUILD/external-shots/check-step.png
@@ -184,6 +185,32 @@ editor_wait_window() {
         return 0
     fi
     editor_fail "no window \"$name\" within $limit s (windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+}
+
+# editor_box_reads NAME TEXT...: waits up to 20 s for the program's box of that caption and until the OCR
+# program (tesseract, which the check needs) reads every TEXT in a grab of it (enlarged three times, as such
+# programs read small print best); the last grab is kept when the words never show.
+editor_box_reads() {
+    local name=$1 deadline=$((SECONDS + 20)) text missing word
+    shift
+    editor_wait_window "$name"
+    while :; do
+        eval "$(xdotool getwindowgeometry --shell "$EDITOR_DIALOG" 2>/dev/null | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/B_\1=/p')"
+        editor_grab "$EDITOR_WORK/box.png"
+        convert "$EDITOR_WORK/box.png" -crop "${B_WIDTH}x${B_HEIGHT}+${B_X}+${B_Y}" +repage -colorspace gray \
+            -resize 300% "$EDITOR_WORK/box-read.png" 2>/dev/null
+        text=$(OMP_THREAD_LIMIT=1 tesseract "$EDITOR_WORK/box-read.png" stdout 2>/dev/null | tr '\n' ' ')
+        missing=""
+        for word in "$@"; do
+            [[ $text == *"$word"* ]] || missing="$missing \"$word\""
+        done
+        [ -z "$missing" ] && { echo "\"$name\" reads: $text"; return 0; }
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            editor_keep "$EDITOR_WORK/box-read.png" "$(basename "$0" .sh)-$name.png"
+            editor_fail "the box \"$name\" shows no$missing; read: $text"
+        fi
+        sleep 0.3
+    done
 }
 
 # editor_wait_gone ID [SECONDS]: waits until the window is closed or hidden.
