@@ -7,10 +7,12 @@
 # JPEG-compressed RGB TIFF, the TIFF with associated alpha and the 32-bit bit-field BMP agree with
 # ImageMagick and, for the TIFF without alpha, libtiff's tiff2rgba. Dimension bombs (gifdump too) have the
 # larger limits their section states.
-# Usage: hostile_images.sh BUILD_DIR [PART]: PART "files" (the files above) or "bombs" (the dimension bombs),
-# each an entry of its own for CTest; without it the script does both. Exits 77 when a tool is missing.
+# Usage: hostile_images.sh BUILD_DIR [PART]: PART "files" (the files above), "bombs" (the dimension bombs),
+# "metafile_shapes" or "metafile_curves" (metafiles whose records work far more than they write, in two
+# halves: lib/hostile_metafiles.sh), each an entry of its own for CTest; without it the script does all.
+# Exits 77 when a tool is missing.
 # Budget: 60 s
-# Parts: files bombs
+# Parts: files bombs metafile_shapes metafile_curves
 # Serial
 set -u
 
@@ -19,6 +21,7 @@ part=${2:-}
 # want PART: whether this run checks that part.
 want() { [[ -z $part || $part == "$1" ]]; }
 data=$(cd "$(dirname "$0")/../data/hostile" && pwd)
+lib=$(cd "$(dirname "$0")/lib" && pwd)
 [[ -x /usr/bin/time ]] || { echo "skip: /usr/bin/time is missing"; exit 77; }
 for tool in convert tiff2rgba python3; do
     command -v $tool >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
@@ -162,6 +165,12 @@ PY
         run_bomb refused "picdump --imagekit $f" "$build/tools/picdump" --imagekit "$f" a.pam
     done
     rm -f a.pam
+fi
+
+if want metafile_shapes || want metafile_curves; then
+    source "$lib/hostile_metafiles.sh"
+    want metafile_shapes && hostile_metafiles shapes
+    want metafile_curves && hostile_metafiles curves
 fi
 
 # first PAM: the RGBA bytes of the top-left pixel of a PAM file, as "R,G,B,A".

@@ -35,6 +35,7 @@ void LoadRow(const HBITMAP__* bmp, int x0, int y, int n, uint32_t* out) {
 }
 
 thread_local uint64_t PixelsWrittenOnThread = 0;
+thread_local uint64_t WorkLimitOnThread = UINT64_MAX;
 
 void StoreRow(HBITMAP__* bmp, int x0, int y, int n, const uint32_t* in) {
     CountPixelsWritten(uint64_t(std::max(n, 0)));

@@ -17,9 +17,18 @@ BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type) {
     uint32_t colourBits = bmp->ValueMask();
     bool border = type == FLOODFILLBORDER;
     int w = bmp->FWidth, h = bmp->FHeight;
-    std::vector<uint8_t> seen(size_t(w) * size_t(h));
+    // Pixels the clip hides count as seen already: a look-up a pixel instead of a walk through the clip's
+    // rectangles, which a clip of many pieces makes long.
+    std::vector<uint8_t> seen(size_t(w) * size_t(h), 1);
+    for (const TRect& r : vis.FRects) {
+        const TRect c = Intersect(r, TRect{0, 0, w, h});
+        for (int py = c.Top; py < c.Bottom; ++py)
+            std::fill_n(seen.begin() + ptrdiff_t(size_t(py) * size_t(w) + size_t(c.Left)), c.Right - c.Left,
+                        0);
+    }
+    gdi::CountWork(vis.FRects.size() * gdi::WorkPerRect);
     auto fillable = [&](int px, int py) {
-        if (seen[size_t(py) * size_t(w) + size_t(px)] || !vis.Contains(px, py))
+        if (seen[size_t(py) * size_t(w) + size_t(px)])
             return false;
         bool same = (bmp->GetRaw(px, py) & colourBits) == key; // alpha bytes play no part
         return border ? !same : same;
@@ -76,9 +85,8 @@ FillsColor FillsOf(const TRIVERTEX& v) {
     return FillsColor{double(v.Red), double(v.Green), double(v.Blue), double(v.Alpha)};
 }
 
-void FillsPut(HDC dc, const gdi::Region& vis, int x, int y, const FillsColor& c) {
-    if (!vis.Contains(x, y))
-        return;
+// Sets a pixel the caller found visible.
+void FillsPut(HDC dc, int x, int y, const FillsColor& c) {
     HBITMAP b = dc->FState.FBitmap;
     auto ch = [](double v) { return uint8_t(std::clamp(int(v) >> 8, 0, 255)); };
     uint32_t v = b->FromRgb(RGB(ch(c.R), ch(c.G), ch(c.B)));
@@ -118,12 +126,14 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG nVertices, const void
                 double(p[1].Y - p[2].Y) * (p[0].X - p[2].X) + double(p[2].X - p[1].X) * (p[0].Y - p[2].Y);
             if (den == 0)
                 continue;
-            // Coverage by the polygon rule (pixel centres, right and bottom edges out), colours by weights.
+            // Coverage by the polygon rule (pixel centres, right and bottom edges out) over the rows that can
+            // be seen, colours by weights.
+            if (gdi::OverWorkLimit())
+                break;
             int three = 3;
-            gdi::Region area =
-                gdi::Region::Combine(
-                    gdi::PolygonRegion(p, &three, 1, ALTERNATE, INT32_MIN, INT32_MAX, gdi::PolygonCentres), vis,
-                    RGN_AND);
+            gdi::Region area = gdi::Region::Combine(gdi::PolygonRegion(p, &three, 1, ALTERNATE, vis.FBox.Top,
+                                                                       vis.FBox.Bottom, gdi::PolygonCentres),
+                                                    vis, RGN_AND);
             for (const TRect& q : area.FRects)
                 for (int y = q.Top; y < q.Bottom; ++y)
                     for (int x = q.Left; x < q.Right; ++x) {
@@ -133,7 +143,7 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG nVertices, const void
                         double b =
                             ((p[2].Y - p[0].Y) * (px - p[2].X) + (p[0].X - p[2].X) * (py - p[2].Y)) / den;
                         double g = 1 - a - b;
-                        FillsPut(dc, vis, x, y,
+                        FillsPut(dc, x, y,
                                  FillsColor{a * c[0].R + b * c[1].R + g * c[2].R,
                                             a * c[0].G + b * c[1].G + g * c[2].G,
                                             a * c[0].B + b * c[1].B + g * c[2].B,
@@ -143,7 +153,7 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG nVertices, const void
         return TRUE;
     }
     const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
-    for (ULONG k = 0; k < nMesh; ++k) {
+    for (ULONG k = 0; k < nMesh && !gdi::OverWorkLimit(); ++k) {
         if (rects[k].UpperLeft >= nVertices || rects[k].LowerRight >= nVertices)
             return FALSE;
         const TRIVERTEX& va = vertices[rects[k].UpperLeft];
@@ -163,7 +173,7 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG nVertices, const void
             for (int y = c.Top; y < c.Bottom; ++y)
                 for (int x = c.Left; x < c.Right; ++x) {
                     double t = horizontal ? double(x - r.Left) / span : double(y - r.Top) / span;
-                    FillsPut(dc, vis, x, y, FillsMix(ca, cb, t));
+                    FillsPut(dc, x, y, FillsMix(ca, cb, t));
                 }
         });
     }

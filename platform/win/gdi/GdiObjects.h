@@ -270,11 +270,45 @@ template <class F> void ForEachVisible(HDC dc, const TRect& r, F&& fn) {
     }
 }
 
-// The pixels this thread's drawing has written: rows stored, spans and rectangles filled, pixels plotted.
-// A player of untrusted drawing (the metafile player) measures and bounds its work by it.
+// The pixels this thread's drawing has written: rows stored, spans and rectangles filled, pixels plotted;
+// with them the work a drawing call does besides writing (pixels it tests, rectangles, spans and points it
+// collects), each counted as the pixels it could have written in the same time. A player of untrusted
+// drawing (the metafile player) measures and bounds its work by it.
 extern thread_local uint64_t PixelsWrittenOnThread;
 inline void CountPixelsWritten(uint64_t n) { PixelsWrittenOnThread += n; }
 inline uint64_t PixelsWritten() { return PixelsWrittenOnThread; }
+inline void CountWork(uint64_t n) {
+    PixelsWrittenOnThread += n;
+}
+// Work units of a rectangle of a region built, combined or copied, and of a point a curve is flattened into
+// (each costs what writing a few pixels does).
+constexpr uint64_t WorkPerRect = 4;
+constexpr uint64_t WorkPerPoint = 4;
+
+// The count past which the drawing calls of this thread stop early, leaving what they drew so far: their
+// loops over pixels, rows, segments and figures look at it as they go, so that one call stays within a
+// budget its caller set. None (the largest count) unless a WorkLimitScope is in force.
+extern thread_local uint64_t WorkLimitOnThread;
+inline bool OverWorkLimit() {
+    return PixelsWrittenOnThread > WorkLimitOnThread;
+}
+class WorkLimitScope {
+public:
+    // Allows work more units from now on (a limit already in force stays if it is nearer).
+    explicit WorkLimitScope(uint64_t work)
+        : FOuter(WorkLimitOnThread),
+          FLimit(std::min(FOuter, work > UINT64_MAX - PixelsWrittenOnThread ? UINT64_MAX
+                                                                            : PixelsWrittenOnThread + work)) {
+        WorkLimitOnThread = FLimit;
+    }
+    ~WorkLimitScope() { WorkLimitOnThread = FOuter; }
+    WorkLimitScope(const WorkLimitScope&) = delete;
+    WorkLimitScope& operator=(const WorkLimitScope&) = delete;
+
+private:
+    uint64_t FOuter;
+    uint64_t FLimit;
+};
 
 // Reads or writes n pixel values of row y starting at column x0 (in range).
 void LoadRow(const HBITMAP__* bmp, int x0, int y, int n, uint32_t* out);

@@ -22,8 +22,16 @@ double DistanceToChord(Pt p, Pt a, Pt b) {
     return std::fabs((p.X - a.X) * dy - (p.Y - a.Y) * dx) / len;
 }
 
-void Subdivide(Pt p0, Pt p1, Pt p2, Pt p3, int depth, std::vector<Pt>& out) {
-    if (depth >= MaxBezierDepth ||
+// A curve whose control points all lie to one side of keep stays there: it is drawn as its chord, which
+// lies there too, strokes nothing in keep and winds around no point of it, as the curve does.
+bool AwayFrom(const RECT& keep, Pt p0, Pt p1, Pt p2, Pt p3) {
+    auto all = [&](auto&& side) { return side(p0) && side(p1) && side(p2) && side(p3); };
+    return all([&](Pt p) { return p.X < keep.Left; }) || all([&](Pt p) { return p.X > keep.Right; }) ||
+           all([&](Pt p) { return p.Y < keep.Top; }) || all([&](Pt p) { return p.Y > keep.Bottom; });
+}
+
+void Subdivide(Pt p0, Pt p1, Pt p2, Pt p3, int depth, const RECT& keep, std::vector<Pt>& out) {
+    if (depth >= MaxBezierDepth || AwayFrom(keep, p0, p1, p2, p3) ||
         std::max(DistanceToChord(p1, p0, p3), DistanceToChord(p2, p0, p3)) <= Flatness ||
         !std::isfinite(p1.X + p1.Y + p2.X + p2.Y)) {
         out.push_back(p3);
@@ -33,14 +41,16 @@ void Subdivide(Pt p0, Pt p1, Pt p2, Pt p3, int depth, std::vector<Pt>& out) {
     Pt p01 = mid(p0, p1), p12 = mid(p1, p2), p23 = mid(p2, p3);
     Pt p012 = mid(p01, p12), p123 = mid(p12, p23);
     Pt m = mid(p012, p123);
-    Subdivide(p0, p01, p012, m, depth + 1, out);
-    Subdivide(m, p123, p23, p3, depth + 1, out);
+    Subdivide(p0, p01, p012, m, depth + 1, keep, out);
+    Subdivide(m, p123, p23, p3, depth + 1, keep, out);
 }
 
 } // namespace
 
-void FlattenBezier(Pt p0, Pt p1, Pt p2, Pt p3, std::vector<Pt>& out) {
-    Subdivide(p0, p1, p2, p3, 0, out);
+void FlattenBezier(Pt p0, Pt p1, Pt p2, Pt p3, const RECT& keep, std::vector<Pt>& out) {
+    const size_t before = out.size();
+    Subdivide(p0, p1, p2, p3, 0, keep, out);
+    gdi::CountWork((out.size() - before) * gdi::WorkPerPoint);
 }
 
 void FlattenEllipseArc(Pt a, Pt b, double t0, double sweep, const Xform& map, std::vector<Pt>& out) {
@@ -53,6 +63,7 @@ void FlattenEllipseArc(Pt a, Pt b, double t0, double sweep, const Xform& map, st
     double radius = std::max(std::hypot(vx.X, vx.Y), std::hypot(vy.X, vy.Y));
     double step = radius > Flatness ? 2 * std::acos(std::max(-1.0, 1 - Flatness / radius)) : PathsPi / 2;
     int n = int(std::clamp(std::ceil(std::fabs(sweep) / std::max(step, 1e-6)), 2.0, 4096.0));
+    gdi::CountWork(uint64_t(n + 1) * gdi::WorkPerPoint);
     for (int i = 0; i <= n; ++i) {
         double a0 = t0 + sweep * i / n;
         out.push_back(map.Apply(Pt{cx + rx * std::cos(a0), cy + ry * std::sin(a0)}));
@@ -60,11 +71,18 @@ void FlattenEllipseArc(Pt a, Pt b, double t0, double sweep, const Xform& map, st
 }
 
 std::vector<std::vector<Pt>> WidenFigures(const std::vector<PathFigure>& figures, double width,
-                                          bool roundAllJoins) {
+                                          const RECT& keep, bool roundAllJoins) {
     std::vector<std::vector<Pt>> out;
     double h = width / 2;
+    // A piece whose box misses keep is left out: it winds around no point of keep.
+    auto misses = [&keep, h](Pt a, Pt b) {
+        return std::max(a.X, b.X) + h < keep.Left || std::min(a.X, b.X) - h > keep.Right ||
+               std::max(a.Y, b.Y) + h < keep.Top || std::min(a.Y, b.Y) - h > keep.Bottom;
+    };
     int discSides = int(std::clamp(std::ceil(width), 8.0, 64.0));
     auto disc = [&](Pt c) {
+        if (misses(c, c))
+            return;
         std::vector<Pt> poly;
         for (int i = 0; i < discSides; ++i) {
             double a = 2 * PathsPi * i / discSides;
@@ -72,7 +90,16 @@ std::vector<std::vector<Pt>> WidenFigures(const std::vector<PathFigure>& figures
         }
         out.push_back(std::move(poly));
     };
+    // The outline's points count as work as they are made; past the budget the outline stops where it is.
+    size_t counted = 0;
+    auto overBudget = [&] {
+        for (; counted < out.size(); ++counted)
+            gdi::CountWork(out[counted].size() * gdi::WorkPerPoint);
+        return gdi::OverWorkLimit();
+    };
     for (const PathFigure& f : figures) {
+        if (overBudget())
+            break;
         std::vector<Pt> pts = f.Points;
         if (f.Closed && pts.size() > 1)
             pts.push_back(pts.front());
@@ -81,6 +108,8 @@ std::vector<std::vector<Pt>> WidenFigures(const std::vector<PathFigure>& figures
             continue;
         }
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            if (i % 1024 == 1023 && overBudget())
+                break;
             Pt a = pts[i], b = pts[i + 1];
             // Along a flattened curve the chords turn by little: a join needs its disc only where the
             // figure turns sharply (or at its start).
@@ -92,7 +121,7 @@ std::vector<std::vector<Pt>> WidenFigures(const std::vector<PathFigure>& figures
                 join = lu == 0 || lv == 0 || (ux * vx + uy * vy) / (lu * lv) < 0.97;
             }
             double len = std::hypot(b.X - a.X, b.Y - a.Y);
-            if (len > 0) {
+            if (len > 0 && !misses(a, b)) {
                 // Quads wound one way, so that the winding rule unites them with the joins.
                 double nx = -(b.Y - a.Y) / len * h, ny = (b.X - a.X) / len * h;
                 std::vector<Pt> quad{
@@ -109,6 +138,7 @@ std::vector<std::vector<Pt>> WidenFigures(const std::vector<PathFigure>& figures
         }
         disc(pts.back());
     }
+    overBudget();
     return out;
 }
 

@@ -158,34 +158,17 @@ MetaObject::~MetaObject() {
         DeleteObject(FPalette);
 }
 
-Rgn::Rgn(const Rgn& o) {
-    if (o.FH) {
-        FH = CreateRectRgn(0, 0, 0, 0);
-        CombineRgn(FH, o.FH, nullptr, RGN_COPY);
-    }
+Rgn::Rgn(HRGN h) {
+    if (h)
+        FH = std::shared_ptr<HRGN__>(h, [](HRGN r) { DeleteObject(r); });
 }
 
-Rgn& Rgn::operator=(const Rgn& o) {
-    if (this != &o) {
-        Rgn copy(o);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
-Rgn& Rgn::operator=(Rgn&& o) noexcept {
-    if (this != &o) {
-        if (FH)
-            DeleteObject(FH);
-        FH = o.FH;
-        o.FH = nullptr;
-    }
-    return *this;
-}
-
-Rgn::~Rgn() {
-    if (FH)
-        DeleteObject(FH);
+Rgn Rgn::Clone() const {
+    if (!FH)
+        return Rgn();
+    Rgn copy(CreateRectRgn(0, 0, 0, 0));
+    CombineRgn(copy.Get(), FH.get(), nullptr, RGN_COPY);
+    return copy;
 }
 
 ObjectRef Player::BrushObject(HBRUSH brush) {
@@ -253,6 +236,7 @@ Player::Player(HDC dc, const RECT& dest) : FDc(dc), FDest(dest) {
     const int64_t shownHeight = std::max<int64_t>(0, int64_t(std::min(dest.Bottom, FReach.Bottom)) - std::max(dest.Top, FReach.Top));
     FFillBudget = uint64_t(MetafileFillBudget) * uint64_t(std::max(shownWidth * shownHeight, MetafileFillFloor));
     FWrittenBefore = gdi::PixelsWritten();
+    FWorkLimit = std::make_unique<gdi::WorkLimitScope>(FFillBudget);
     FReach = RECT{FReach.Left - 4, FReach.Top - 4, FReach.Right + 4, FReach.Bottom + 4};
     win::SetMapMode(dc, MM_TEXT);
     SetWindowOrgEx(dc, 0, 0, nullptr);
@@ -693,8 +677,8 @@ void Player::CombineClip(HRGN rgn, int mode) {
     if (mode == RGN_COPY) {
         CombineRgn(result.Get(), rgn, nullptr, RGN_COPY);
     } else if (mode >= RGN_AND && mode <= RGN_DIFF) {
-        Rgn current = FState.Clip ? Rgn(FState.Clip) : Rgn(EverythingRgn());
-        CombineRgn(result.Get(), current.Get(), rgn, mode);
+        Rgn everything = FState.Clip ? Rgn() : Rgn(EverythingRgn());
+        CombineRgn(result.Get(), FState.Clip ? FState.Clip.Get() : everything.Get(), rgn, mode);
     } else {
         return;
     }
@@ -765,7 +749,7 @@ void Player::OffsetClip(Pt offset) {
     if (!FState.Clip)
         return;
     POINT d = Round(Mapping().Vector(offset));
-    Rgn moved(FState.Clip);
+    Rgn moved = FState.Clip.Clone();
     OffsetRgn(moved.Get(), d.X, d.Y);
     SetClip(std::move(moved));
 }
@@ -820,7 +804,8 @@ void Player::DrawFigureLines(const std::vector<Pt>& pts, bool closed) {
         (pen->FPen.Style & PS_STYLE_MASK) != PS_NULL) {
         double w = std::round(pen->FPen.Width * XScale());
         if (w > 1 && w <= double(1 << 14)) {
-            Rgn area(FiguresRegion(WidenFigures({PathFigure{pts, closed}}, w, false), WINDING));
+            Rgn area(
+                FiguresRegion(WidenFigures({PathFigure{pts, closed}}, w, FigureReach(), false), WINDING));
             HBRUSH ink = CreateSolidBrush(pen->FPen.Color);
             FillRgn(FDc, area.Get(), ink);
             DeleteObject(ink);
@@ -935,8 +920,8 @@ void Player::Polygons(const std::vector<std::vector<Pt>>& polys) {
 }
 
 void Player::Polylines(const std::vector<std::vector<Pt>>& lines) {
-    for (const auto& line : lines)
-        Polyline(line);
+    for (size_t i = 0; i < lines.size() && !gdi::OverWorkLimit(); ++i)
+        Polyline(lines[i]);
 }
 
 void Player::PolyBezier(const std::vector<Pt>& pts, bool fromCurrent) {
@@ -949,8 +934,9 @@ void Player::PolyBezier(const std::vector<Pt>& pts, bool fromCurrent) {
     size_t usable = 1 + (ctrl.size() - 1) / 3 * 3;
     std::vector<Pt> dev = MapAll(Mapping(), std::vector<Pt>(ctrl.begin(), ctrl.begin() + long(usable)));
     std::vector<Pt> flat{dev[0]};
-    for (size_t i = 0; i + 3 < dev.size(); i += 3)
-        FlattenBezier(dev[i], dev[i + 1], dev[i + 2], dev[i + 3], flat);
+    const RECT keep = FigureReach();
+    for (size_t i = 0; i + 3 < dev.size() && !gdi::OverWorkLimit(); i += 3)
+        FlattenBezier(dev[i], dev[i + 1], dev[i + 2], dev[i + 3], keep, flat);
     if (FInPath) {
         if (fromCurrent) {
             for (size_t i = 1; i < flat.size(); ++i)
@@ -1571,6 +1557,12 @@ HRGN Player::FiguresRegion(const std::vector<std::vector<Pt>>& figures, int fill
     return CreatePolyPolygonRgn(pts.data(), counts.data(), int(counts.size()), fillMode);
 }
 
+RECT Player::FigureReach() const {
+    // Pens are at most 2^14 pixels wide: a path widened and stroked a few times grows by less than this.
+    constexpr int32_t Margin = 1 << 16;
+    return RECT{FReach.Left - Margin, FReach.Top - Margin, FReach.Right + Margin, FReach.Bottom + Margin};
+}
+
 HRGN Player::PathRegion(bool winding) {
     std::vector<std::vector<Pt>> figures;
     for (const PathFigure& f : FPath)
@@ -1588,8 +1580,8 @@ void Player::FillPath() {
 
 void Player::StrokePath() {
     FInPath = false;
-    for (const PathFigure& f : FPath)
-        DrawFigureLines(f.Points, f.Closed);
+    for (size_t i = 0; i < FPath.size() && !gdi::OverWorkLimit(); ++i)
+        DrawFigureLines(FPath[i].Points, FPath[i].Closed);
     AbortPath();
 }
 
@@ -1600,8 +1592,8 @@ void Player::StrokeAndFillPath() {
         Rgn r(PathRegion(FPathWinding));
         PaintRgn(FDc, r.Get());
     }
-    for (const PathFigure& f : FPath)
-        DrawFigureLines(f.Points, f.Closed);
+    for (size_t i = 0; i < FPath.size() && !gdi::OverWorkLimit(); ++i)
+        DrawFigureLines(FPath[i].Points, FPath[i].Closed);
     AbortPath();
 }
 
@@ -1610,7 +1602,7 @@ void Player::WidenPath() {
     const MetaObject* pen = FState.Pen.get();
     if (pen && !pen->FStock && !pen->FPen.Cosmetic && pen->FPen.Width > 0)
         w = std::max(1.0, pen->FPen.Width * XScale());
-    std::vector<std::vector<Pt>> outline = WidenFigures(FPath, std::min(w, double(1 << 14)));
+    std::vector<std::vector<Pt>> outline = WidenFigures(FPath, std::min(w, double(1 << 14)), FigureReach());
     FPath.clear();
     FPathPoints = 0;
     for (auto& poly : outline)

@@ -159,21 +159,19 @@ struct MetaObject {
 };
 using ObjectRef = std::shared_ptr<MetaObject>;
 
-// A region handle that copies with its owner.
+// A region handle shared by the copies of its owner (saving a state copies no clip): a region held here is
+// not changed; a change makes a new one (Clone).
 class Rgn {
 public:
     Rgn() = default;
-    explicit Rgn(HRGN h) : FH(h) {}
-    Rgn(const Rgn& o);
-    Rgn& operator=(const Rgn& o);
-    Rgn(Rgn&& o) noexcept : FH(o.FH) { o.FH = nullptr; }
-    Rgn& operator=(Rgn&& o) noexcept;
-    ~Rgn();
-    HRGN Get() const { return FH; }
+    explicit Rgn(HRGN h);
+    HRGN Get() const { return FH.get(); }
     explicit operator bool() const { return FH != nullptr; }
+    // A region of its own with the same pixels.
+    Rgn Clone() const;
 
 private:
-    HRGN FH = nullptr;
+    std::shared_ptr<HRGN__> FH;
 };
 
 struct DrawState {
@@ -236,6 +234,7 @@ public:
     bool IsWmf() const { return FWmf; }
     // Whether the records have filled more pixels than the play may (MetafileFillBudget times the pixels of
     // the destination the DC can show): the record loops stop there, with the picture drawn so far.
+    // The drawing calls keep to the same budget within a record (gdi::WorkLimitScope).
     bool OverFillBudget() const { return gdi::PixelsWritten() - FWrittenBefore > FFillBudget; }
     DrawState& St() { return FState; }
     void MappingChanged() {
@@ -363,6 +362,9 @@ private:
     std::vector<Pt> RoundRectPoints(Pt a, Pt b, Pt corner);
     void LineToDevice(Pt devicePoint);
     HRGN PathRegion(bool winding);
+    // The device box beyond which no figure of the play can show: the reach, widened by what later strokes
+    // and widenings of a path can add.
+    RECT FigureReach() const;
     // A region of closed figures (device units) within the surface the DC can reach.
     Rgn RectClipRegion(Pt a, Pt b);
     HRGN FiguresRegion(const std::vector<std::vector<Pt>>& figures, int fillMode);
@@ -374,6 +376,7 @@ private:
     RECT FDest;
     uint64_t FWrittenBefore = 0; // gdi::PixelsWritten() when the play began
     uint64_t FFillBudget = 0;
+    std::unique_ptr<gdi::WorkLimitScope> FWorkLimit;
     RECT FReach{}; // the device box the DC can draw into, with a margin: regions are built within it
     int FSavedDc = 0;
     Rgn FCallerClip;
@@ -408,15 +411,17 @@ bool LiveMetafile(HENHMETAFILE metafile);
 void PlayWmfRecords(Player& player, const uint8_t* data, size_t size);
 void PlayEmfRecords(Player& player, const uint8_t* data, size_t size);
 
-// Flattening of curves into device points (MetafilePaths.cpp).
-void FlattenBezier(Pt p0, Pt p1, Pt p2, Pt p3, std::vector<Pt>& out);
+// Flattening of curves into device points (MetafilePaths.cpp). The parts of a Bezier segment away from keep
+// become chords: the points fill and stroke keep as the whole flattening would.
+void FlattenBezier(Pt p0, Pt p1, Pt p2, Pt p3, const RECT& keep, std::vector<Pt>& out);
 // Points of the elliptic arc of the box a-b from parameter t0 sweeping by sweep radians (logical units).
 void FlattenEllipseArc(Pt a, Pt b, double t0, double sweep, const Xform& map, std::vector<Pt>& out);
 // A closed figure cut to a box (device units); inside the box it fills as the whole figure does.
 std::vector<Pt> ClipToBox(const std::vector<Pt>& figure, const RECT& box);
 // The outline of a stroke of width w along the figures: polygons to be filled with the winding rule. Round
-// joins everywhere, or only where the figure turns sharply (for flattened curves).
+// joins everywhere, or only where the figure turns sharply (for flattened curves). Only the pieces near keep
+// are made: the outline fills keep as the whole one would.
 std::vector<std::vector<Pt>> WidenFigures(const std::vector<PathFigure>& figures, double width,
-                                          bool roundAllJoins = true);
+                                          const RECT& keep, bool roundAllJoins = true);
 
 } // namespace win::meta

@@ -199,6 +199,7 @@ void Region::FinishFromBands() {
 Region Region::Combine(const Region& a, const Region& b, int mode) {
     Region out;
     if (mode == RGN_COPY) {
+        CountWork(a.FRects.size() * WorkPerRect);
         out = a;
         return out;
     }
@@ -225,6 +226,7 @@ Region Region::Combine(const Region& a, const Region& b, int mode) {
     }
     out.FRects = std::move(bb.FOut);
     out.FBox = RgnBoxOf(out.FRects);
+    CountWork((a.FRects.size() + b.FRects.size() + out.FRects.size()) * WorkPerRect);
     return out;
 }
 

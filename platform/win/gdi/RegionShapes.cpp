@@ -57,17 +57,26 @@ Region PolygonRegion(const POINT* pts, const int* counts, int polys, int fillMod
     Region rgn;
     if (edges.empty())
         return rgn;
+    CountWork(edges.size() * WorkPerPoint);
     int y0 = std::max(ShapesClampRow(minY), rowMin), y1 = std::min(ShapesClampRow(maxY), rowMax);
+    // Edges by their top; a row looks only at the edges that span it (the active ones), so the work is the
+    // rows times the edges crossing them, not times all edges.
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& a, const Edge& b) { return std::min(a.Y0, a.Y1) < std::min(b.Y0, b.Y1); });
+    std::vector<const Edge*> active;
+    size_t nextEdge = 0;
     std::vector<std::pair<double, int>> xs;
     for (int y = y0; y < y1; ++y) {
+        if (OverWorkLimit())
+            break;
         double yc = y + offset;
+        while (nextEdge < edges.size() && std::min(edges[nextEdge].Y0, edges[nextEdge].Y1) <= yc)
+            active.push_back(&edges[nextEdge++]);
+        std::erase_if(active, [yc](const Edge* e) { return yc >= std::max(e->Y0, e->Y1); });
         xs.clear();
-        for (const Edge& e : edges) {
-            double lo = std::min(e.Y0, e.Y1), hi = std::max(e.Y0, e.Y1);
-            if (yc < lo || yc >= hi)
-                continue;
-            xs.emplace_back(e.X0 + (yc - e.Y0) * (e.X1 - e.X0) / (e.Y1 - e.Y0), e.Dir);
-        }
+        for (const Edge* e : active)
+            xs.emplace_back(e->X0 + (yc - e->Y0) * (e->X1 - e->X0) / (e->Y1 - e->Y0), e->Dir);
+        CountWork(active.size() + 1);
         std::sort(xs.begin(), xs.end());
         int winding = 0;
         for (size_t i = 0; i + 1 < xs.size(); ++i) {
@@ -128,6 +137,7 @@ Region EllipseRegion(int left, int top, int right, int bottom, int rowMin, int r
 // The union of arbitrary rectangles in banded form: a sweep over the distinct tops and bottoms keeping the
 // rectangles that span the current band.
 Region RegionFromRects(const TRect* rects, size_t count) {
+    CountWork(count * WorkPerRect);
     std::vector<int> ys;
     std::vector<TRect> valid;
     for (size_t i = 0; i < count; ++i) {

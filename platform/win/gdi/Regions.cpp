@@ -137,7 +137,7 @@ int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
         return ERROR;
     if (mode != RGN_COPY && !gdi::Checked(b))
         return ERROR;
-    dst->FRgn = mode == RGN_COPY ? a->FRgn : gdi::Region::Combine(a->FRgn, b->FRgn, mode);
+    dst->FRgn = gdi::Region::Combine(a->FRgn, mode == RGN_COPY ? a->FRgn : b->FRgn, mode);
     return dst->FRgn.Complexity();
 }
 

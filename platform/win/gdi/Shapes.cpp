@@ -45,6 +45,86 @@ void ShapesPaintBrush(HDC dc, const gdi::Region& vis, const gdi::Region& rgn) {
         gdi::PatRect(dc, brush, r, rop);
 }
 
+// A set of pixels within a box, a bit each: a stroke gathers its pixels here so that each is painted once
+// (an XOR pen would cancel itself where segments meet or overlap), in memory bounded by the box however many
+// pixels the stroke visits.
+class ShapesPixelSet {
+public:
+    explicit ShapesPixelSet(const TRect& box) : FBox(box.IsEmpty() ? TRect{} : box) {
+        FWords = (size_t(FBox.Width()) + 63) / 64;
+        FBits.assign(FWords * size_t(FBox.Height()), 0);
+    }
+    void Add(int x, int y) {
+        if (x < FBox.Left || x >= FBox.Right || y < FBox.Top || y >= FBox.Bottom)
+            return;
+        const size_t bit = size_t(x - FBox.Left);
+        FBits[size_t(y - FBox.Top) * FWords + bit / 64] |= uint64_t(1) << (bit % 64);
+    }
+    void AddRegion(const gdi::Region& rgn) {
+        for (const TRect& r : rgn.FRects) {
+            const TRect c = Intersect(r, FBox);
+            if (c.IsEmpty())
+                continue;
+            for (int y = c.Top; y < c.Bottom; ++y) {
+                uint64_t* row = &FBits[size_t(y - FBox.Top) * FWords];
+                for (size_t bit = size_t(c.Left - FBox.Left), end = size_t(c.Right - FBox.Left); bit < end;) {
+                    const size_t n = std::min<size_t>(64 - bit % 64, end - bit);
+                    row[bit / 64] |= (n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1)) << (bit % 64);
+                    bit += n;
+                }
+            }
+        }
+    }
+    // The pixels as a region: a rectangle a run of each row, rows merged into bands.
+    gdi::Region ToRegion() const {
+        gdi::Region rgn;
+        for (int y = FBox.Top; y < FBox.Bottom; ++y) {
+            const uint64_t* row = &FBits[size_t(y - FBox.Top) * FWords];
+            int runStart = -1;
+            for (size_t w = 0; w < FWords; ++w) {
+                uint64_t v = row[w];
+                if ((v == 0 && runStart < 0) || (v == ~uint64_t(0) && runStart >= 0))
+                    continue;
+                for (int b = 0; b < 64; ++b) {
+                    const bool set = (v >> b) & 1;
+                    const int x = FBox.Left + int(w * 64) + b;
+                    if (set && runStart < 0)
+                        runStart = x;
+                    else if (!set && runStart >= 0) {
+                        rgn.FRects.push_back(TRect{runStart, y, x, y + 1});
+                        runStart = -1;
+                    }
+                }
+            }
+            if (runStart >= 0) // a run to the row's end (bits past the box are never set)
+                rgn.FRects.push_back(TRect{runStart, y, FBox.Right, y + 1});
+        }
+        gdi::CountWork(rgn.FRects.size() * gdi::WorkPerRect + FBits.size());
+        rgn.FinishFromBands();
+        return rgn;
+    }
+
+private:
+    TRect FBox;
+    size_t FWords = 0;
+    std::vector<uint64_t> FBits;
+};
+
+// The box of device points, widened by margin on each side.
+TRect ShapesBoundsOf(const std::vector<POINT>& pts, int margin) {
+    int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
+    for (const POINT& p : pts) {
+        l = std::min<int64_t>(l, p.X);
+        t = std::min<int64_t>(t, p.Y);
+        r = std::max<int64_t>(r, p.X);
+        b = std::max<int64_t>(b, p.Y);
+    }
+    if (pts.empty())
+        return TRect{};
+    auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return TRect{clamp(l - margin), clamp(t - margin), clamp(r + 1 + margin), clamp(b + 1 + margin)};
+}
+
 // The pen as it draws: colour, width in pixels, dash pattern and the position within it.
 struct ShapesPen {
     HDC FDc;
@@ -131,13 +211,14 @@ struct ShapesPen {
 
 // Visits the pixels of a line from a to b, b excluded, that fall inside box (others are skipped without
 // being visited, so the work is bounded by the box). plot gets each pixel and its step along the line.
-template <class F> void ShapesWalkLine(POINT a, POINT b, const TRect& box, F&& plot) {
+// Returns the number of pixels visited.
+template <class F> int64_t ShapesWalkLine(POINT a, POINT b, const TRect& box, F&& plot) {
     int64_t dx = std::llabs(int64_t(b.X) - a.X), dy = std::llabs(int64_t(b.Y) - a.Y);
     int sx = b.X >= a.X ? 1 : -1, sy = b.Y >= a.Y ? 1 : -1;
     bool xMajor = dx >= dy;
     int64_t steps = xMajor ? dx : dy;
     if (steps == 0)
-        return;
+        return 0;
     // The range of steps whose major coordinate lies within the box.
     int64_t lo = xMajor ? box.Left : box.Top, hi = (xMajor ? box.Right : box.Bottom) - 1;
     int64_t start = xMajor ? a.X : a.Y;
@@ -154,6 +235,7 @@ template <class F> void ShapesWalkLine(POINT a, POINT b, const TRect& box, F&& p
             plot(int(a.X + sx * off), int(a.Y + sy * i), i);
         }
     }
+    return std::max<int64_t>(i1 - i0 + 1, 0);
 }
 
 gdi::Region ShapesDisc(double cx, double cy, int w, const TRect& box) {
@@ -161,10 +243,15 @@ gdi::Region ShapesDisc(double cx, double cy, int w, const TRect& box) {
     return gdi::EllipseRegion(l, t, l + w, t + w, box.Top, box.Bottom);
 }
 
-// The area a wide pen covers along a polyline (device points), with round joins and caps.
+// The area a wide pen covers along a polyline (device points), with round joins and caps, within box. Each
+// segment's pieces join the pixel set, so the work grows with the segments and not with their square.
 gdi::Region ShapesWideOutline(const std::vector<POINT>& pts, int w, bool squareCaps, const TRect& box) {
-    gdi::Region out;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    ShapesPixelSet out(Intersect(box, ShapesBoundsOf(pts, w)));
+    auto add = [&out](const gdi::Region& piece) {
+        gdi::CountWork(piece.FRects.size() * gdi::WorkPerRect);
+        out.AddRegion(piece);
+    };
+    for (size_t i = 0; i + 1 < pts.size() && !gdi::OverWorkLimit(); ++i) {
         double x0 = pts[i].X + 0.5, y0 = pts[i].Y + 0.5, x1 = pts[i + 1].X + 0.5, y1 = pts[i + 1].Y + 0.5;
         double len = std::hypot(x1 - x0, y1 - y0);
         if (len > 0) {
@@ -179,16 +266,14 @@ gdi::Region ShapesWideOutline(const std::vector<POINT>& pts, int w, bool squareC
                           {int(std::lround(x1 - nx + ex)), int(std::lround(y1 - ny + ey))},
                           {int(std::lround(x0 - nx - ex)), int(std::lround(y0 - ny - ey))}};
             int four = 4;
-            out = gdi::Region::Combine(out, gdi::PolygonRegion(q, &four, 1, WINDING, box.Top, box.Bottom,
-                                                                      gdi::PolygonCentres),
-                                       RGN_OR);
+            add(gdi::PolygonRegion(q, &four, 1, WINDING, box.Top, box.Bottom, gdi::PolygonCentres));
         }
         if (!squareCaps) {
-            out = gdi::Region::Combine(out, ShapesDisc(x0 - 0.5, y0 - 0.5, w, box), RGN_OR);
-            out = gdi::Region::Combine(out, ShapesDisc(x1 - 0.5, y1 - 0.5, w, box), RGN_OR);
+            add(ShapesDisc(x0 - 0.5, y0 - 0.5, w, box));
+            add(ShapesDisc(x1 - 0.5, y1 - 0.5, w, box));
         }
     }
-    return out;
+    return out.ToRegion();
 }
 
 // Draws a polyline given in device points with the DC's pen; closed adds the segment back to the start.
@@ -208,17 +293,17 @@ void ShapesStroke(HDC dc, std::vector<POINT> pts, bool closed, bool includeLast)
         return;
     }
     // Each pixel once, so that XOR pens do not cancel themselves at the joins.
-    std::vector<TRect> pixels;
+    const TRect& box = pen.FVis.FBox;
+    ShapesPixelSet pixels(pen.Solid() ? Intersect(box, ShapesBoundsOf(pts, 0)) : TRect{});
     int64_t base = 0; // the dash pattern runs on through the joins and through pixels outside the box
     auto plot = [&](int x, int y, int64_t step) {
         if (pen.Solid())
-            pixels.push_back(TRect{x, y, x + 1, y + 1});
+            pixels.Add(x, y);
         else
             pen.Plot(x, y, base + step);
     };
-    const TRect& box = pen.FVis.FBox;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        ShapesWalkLine(pts[i], pts[i + 1], box, plot);
+    for (size_t i = 0; i + 1 < pts.size() && !gdi::OverWorkLimit(); ++i) {
+        gdi::CountWork(uint64_t(ShapesWalkLine(pts[i], pts[i + 1], box, plot)));
         base += std::max(std::llabs(int64_t(pts[i + 1].X) - pts[i].X),
                          std::llabs(int64_t(pts[i + 1].Y) - pts[i].Y));
         if (pen.FDashTotal > 0)
@@ -227,8 +312,7 @@ void ShapesStroke(HDC dc, std::vector<POINT> pts, bool closed, bool includeLast)
     if (includeLast && !closed)
         plot(pts.back().X, pts.back().Y, base);
     if (pen.Solid())
-        ShapesPaintValue(dc, pen.FVis, gdi::RegionFromRects(pixels.data(), pixels.size()), pen.FPixel,
-                         pen.FRop);
+        ShapesPaintValue(dc, pen.FVis, pixels.ToRegion(), pen.FPixel, pen.FRop);
 }
 
 std::vector<POINT> ShapesToDevice(HDC dc, const POINT* pts, int count) {
@@ -293,19 +377,61 @@ double ShapesAngle(double dx, double dy) {
     return a < 0 ? a + 2 * std::numbers::pi : a;
 }
 
-// Pixels of the region whose direction from the centre lies on the arc from start to end.
-gdi::Region ShapesSector(const gdi::Region& rgn, double cx, double cy, double start, double span) {
-    std::vector<TRect> keep;
-    for (const TRect& r : rgn.FRects)
-        for (int y = r.Top; y < r.Bottom; ++y)
-            for (int x = r.Left; x < r.Right; ++x) {
-                double a = ShapesAngle(x + 0.5 - cx, y + 0.5 - cy) - start;
-                if (a < 0)
-                    a += 2 * std::numbers::pi;
-                if (a <= span)
-                    keep.push_back(TRect{x, y, x + 1, y + 1});
+// The pixels of rgn for which keep(tests(x, y)) holds, where tests gives a bit for each of a few tests that
+// change at most once along a row (each is monotonic in x). The points where a test changes are found by
+// halving, so a row's span costs a few evaluations rather than one a pixel, with the same pixels kept.
+template <class Tests, class Keep>
+gdi::Region ShapesFilterRows(const gdi::Region& rgn, int testCount, Tests&& tests, Keep&& keep) {
+    gdi::Region out;
+    std::vector<int> cuts;
+    uint64_t evaluations = 0;
+    auto at = [&](int x, int y) {
+        ++evaluations;
+        return tests(x, y);
+    };
+    for (const TRect& r : rgn.FRects) {
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            if (gdi::OverWorkLimit())
+                break;
+            const unsigned first = at(r.Left, y), last = at(r.Right - 1, y);
+            cuts.assign({r.Left, r.Right});
+            for (int k = 0; k < testCount; ++k) {
+                const unsigned bit = 1u << k;
+                if ((first & bit) == (last & bit))
+                    continue;
+                // The first column where test k differs from its value at the left end.
+                int lo = r.Left, hi = r.Right - 1;
+                while (hi - lo > 1) {
+                    const int mid = lo + (hi - lo) / 2;
+                    ((at(mid, y) & bit) == (first & bit) ? lo : hi) = mid;
+                }
+                cuts.push_back(hi);
             }
-    return gdi::RegionFromRects(keep.data(), keep.size());
+            std::sort(cuts.begin(), cuts.end());
+            for (size_t i = 0; i + 1 < cuts.size(); ++i)
+                if (cuts[i] < cuts[i + 1] && keep(at(cuts[i], y)))
+                    out.FRects.push_back(TRect{cuts[i], y, cuts[i + 1], y + 1});
+        }
+        gdi::CountWork(evaluations + uint64_t(r.Bottom - r.Top) * gdi::WorkPerRect);
+        evaluations = 0;
+    }
+    out.FinishFromBands();
+    return out;
+}
+
+// Pixels of the region whose direction from the centre lies on the arc from start to end. Along a row the
+// direction turns one way, so the offset from start wrapping below zero, and the wrapped offset not passing
+// the span, each change once.
+gdi::Region ShapesSector(const gdi::Region& rgn, double cx, double cy, double start, double span) {
+    enum : unsigned { Below = 1, Within = 2, WrappedWithin = 4 };
+    return ShapesFilterRows(
+        rgn, 3,
+        [&](int x, int y) {
+            const double a = ShapesAngle(x + 0.5 - cx, y + 0.5 - cy) - start;
+            return (a < 0 ? Below : 0u) | (a <= span ? Within : 0u) |
+                   (a + 2 * std::numbers::pi <= span ? WrappedWithin : 0u);
+        },
+        [](unsigned t) { return (t & Below) ? (t & WrappedWithin) != 0 : (t & Within) != 0; });
 }
 
 enum ShapesArcKind { skArc, skPie, skChord };
@@ -357,16 +483,14 @@ BOOL ShapesArc(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int y
             double mx = cx + std::cos(mid), my = cy - std::sin(mid);
             double ex = p1.X + 0.5 - (p0.X + 0.5), ey = p1.Y + 0.5 - (p0.Y + 0.5);
             double side = ex * (my - (p0.Y + 0.5)) - ey * (mx - (p0.X + 0.5));
-            std::vector<TRect> keep;
-            gdi::Region base = f.Width ? inner : fill;
-            for (const TRect& q : base.FRects)
-                for (int y = q.Top; y < q.Bottom; ++y)
-                    for (int x = q.Left; x < q.Right; ++x) {
-                        double c = ex * (y + 0.5 - (p0.Y + 0.5)) - ey * (x + 0.5 - (p0.X + 0.5));
-                        if (c * side >= 0)
-                            keep.push_back(TRect{x, y, x + 1, y + 1});
-                    }
-            fill = gdi::RegionFromRects(keep.data(), keep.size());
+            // The side of the chord is linear in x along a row: it changes once.
+            fill = ShapesFilterRows(
+                f.Width ? inner : fill, 1,
+                [&](int x, int y) {
+                    double c = ex * (y + 0.5 - (p0.Y + 0.5)) - ey * (x + 0.5 - (p0.X + 0.5));
+                    return c * side >= 0 ? 1u : 0u;
+                },
+                [](unsigned t) { return t != 0; });
         }
         ShapesPaintBrush(dc, vis, fill);
     }
@@ -448,7 +572,7 @@ BOOL PolyPolygon(HDC dc, const POINT* pts, const INT* counts, int polys) {
                      gdi::PolygonRegion(dev.data(), counts, polys, dc->FState.FPolyFillMode, vis.FBox.Top,
                                         vis.FBox.Bottom));
     size_t at = 0;
-    for (int i = 0; i < polys; ++i) {
+    for (int i = 0; i < polys && !gdi::OverWorkLimit(); ++i) {
         std::vector<POINT> one(dev.begin() + long(at), dev.begin() + long(at) + counts[i]);
         ShapesStroke(dc, one, true, false);
         at += size_t(counts[i]);

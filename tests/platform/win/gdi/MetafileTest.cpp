@@ -918,6 +918,87 @@ TEST(Metafile, PaletteRecordsColourPaletteIndexedDibs) {
     }
 }
 
+// Work that writes few pixels counts against the same budget, and a record doing much work at once is held
+// to it inside the record: 3,000 pies and chords whose huge box leaves their sector off the picture (each
+// visible pixel tested), a zig-zag of 20,000 points with a one-pixel pen (every pixel of every segment
+// gathered), one gradient record of 5,000 triangles over the picture, curves with control points at +-2^30
+// (their flattening; 3,000 of them), 1,000 such curves in a path widened and stroked, and 5,000 excluded
+// rectangles (the clip rebuilt at each). Each play ends drawn in part, having counted at most a few targets'
+// worth past the budget.
+TEST(Metafile, WorkThatWritesFewPixelsEndsThePlayAtItsBudget) {
+    constexpr int Side = 300;
+    constexpr uint64_t Target = uint64_t(Side) * Side;
+    constexpr int32_t Huge = 1 << 30;
+    auto zigzag = [](uint32_t type) {
+        Bytes b;
+        b.I32(0).I32(0).I32(-1).I32(-1).U32(20000);
+        for (int i = 0; i < 20000; ++i)
+            b.I16(int16_t(i * Side / 20000)).I16(int16_t(i % 2 ? Side - 1 : 0));
+        return std::make_pair(type, b);
+    };
+    auto bezier = [] {
+        Bytes b;
+        b.I32(0).I32(0).I32(-1).I32(-1).U32(4).I32(-Huge).I32(-Huge).I32(Huge).I32(-Huge).I32(-Huge).I32(
+            Huge);
+        b.I32(Huge).I32(Huge);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(EmfWriter&)> write;
+    } cases[] = {
+        {"pies",
+         [](EmfWriter& w) {
+             w.Ints(47, {-Huge, -Huge, Huge, Huge, 0, -Huge, -Huge, 0}).Repeat(2999);
+         }},
+        {"chords",
+         [](EmfWriter& w) {
+             w.Ints(46, {-Huge, -Huge, Huge, Huge, 0, -Huge, -Huge, 0}).Repeat(2999);
+         }},
+        {"polyline", [&](EmfWriter& w) { w.Rec(87, zigzag(87).second); }},
+        {"polygon", [&](EmfWriter& w) { w.Rec(86, zigzag(86).second); }},
+        {"gradient",
+         [](EmfWriter& w) {
+             Bytes b;
+             b.I32(0).I32(0).I32(-1).I32(-1).U32(3).U32(5000).U32(GRADIENT_FILL_TRIANGLE);
+             b.I32(-Huge).I32(-Huge).U16(0xFF00).U16(0).U16(0).U16(0);
+             b.I32(Huge).I32(-Huge).U16(0).U16(0xFF00).U16(0).U16(0);
+             b.I32(0).I32(Huge).U16(0).U16(0).U16(0xFF00).U16(0);
+             for (int i = 0; i < 5000; ++i)
+                 b.U32(0).U32(1).U32(2);
+             w.Rec(118, b);
+         }},
+        {"beziers", [&](EmfWriter& w) { w.Rec(2, bezier()).Repeat(2999); }},
+        {"widened path",
+         [&](EmfWriter& w) {
+             w.Pen(1, PS_SOLID, 5, 0x0000FF).Select(1).Rec(59, Bytes()).Rec(2, bezier()).Repeat(999);
+             w.Rec(60, Bytes()).Rec(66, Bytes()).Ints(64, {0, 0, -1, -1});
+         }},
+        {"exclusions",
+         [](EmfWriter& w) {
+             for (int i = 0; i < 5000; ++i) {
+                 const int x = i * 37 % Side, y = i * 91 % Side;
+                 w.Ints(29, {x, y, x + 1, y + 1});
+             }
+             w.Ellipse(0, 0, Side, Side);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfWriter w(0, 0, 3000, 3000);
+        c.write(w);
+        DibDC target(Side, Side, 32);
+        target.Fill(RGB(255, 255, 255));
+        const uint64_t before = gdi::PixelsWritten();
+        ASSERT_TRUE(Play(target.Dc, w.Take(), false, RECT{0, 0, Side, Side}));
+        const uint64_t work = gdi::PixelsWritten() - before;
+        EXPECT_EQ(MetafilePlayWarning(),
+                  "The picture is drawn in part: its records fill its area more than 50 times over");
+        EXPECT_GT(work, 50 * Target);
+        EXPECT_LE(work, 53 * Target);
+    }
+}
+
 // Every record may fill the whole target: a play fills at most 50 times the pixels of the target it can show
 // (counted by the GDI as it writes them), then ends with the picture drawn so far and says why.
 TEST(Metafile, APlayEndsOnceItHasFilledFiftyTimesItsTarget) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 using namespace win;
@@ -188,6 +190,77 @@ TEST(GdiShapes, PieCoversItsQuarter) {
     Pie(cv.Dc, 0, 0, 20, 20, 20, 10, 10, 0); // now three quarters
     EXPECT_EQ(GetPixel(cv.Dc, 5, 5), RGB(0, 0, 0));
     EXPECT_EQ(GetPixel(cv.Dc, 14, 14), RGB(0, 0, 0));
+}
+
+// Without a pen a pie is the ellipse's pixels whose centres lie, seen from the box's centre, on the arc
+// counter-clockwise (or clockwise) from the start point's direction to the end point's; a chord is its
+// pixels whose centres lie on the arc's side of the line between the arc's end pixels. Boxes of odd and even
+// sizes (a row and a column through the centre), beyond the canvas, and a start on the end (the whole
+// ellipse), each pixel against the rule.
+TEST(GdiShapes, PiesAndChordsKeepTheEllipsePixelsTheirArcNames) {
+    constexpr int W = 48, H = 40;
+    constexpr double TwoPi = 2 * 3.14159265358979323846;
+    struct Case {
+        RECT box;
+        POINT start, end;
+        bool clockwise;
+    } cases[] = {
+        {{0, 0, 40, 40}, {40, 20}, {20, 0}, false},
+        {{3, 5, 38, 30}, {0, 0}, {40, 40}, false},
+        {{1, 2, 38, 37}, {20, 40}, {20, 0}, false},
+        {{1, 2, 38, 37}, {0, 19}, {47, 20}, true},
+        {{5, 5, 35, 35}, {35, 20}, {35, 20}, false},
+        {{-300, -200, 45, 60}, {45, -50}, {-300, 60}, false},
+        {{-300, -200, 45, 60}, {45, -50}, {-300, 60}, true},
+        {{7, -90, 300, 39}, {0, 39}, {300, 0}, false},
+        {{2, 3, 46, 38}, {46, 30}, {46, 29}, false},
+    };
+    auto angle = [](double dx, double dy) {
+        double a = std::atan2(-dy, dx);
+        return a < 0 ? a + TwoPi : a;
+    };
+    for (const Case& c : cases)
+        for (bool chord : {false, true}) {
+            SCOPED_TRACE(std::string(chord ? "chord " : "pie ") + std::to_string(c.box.Left) + "," +
+                         std::to_string(c.box.Top) + "," + std::to_string(c.box.Right) + "," +
+                         std::to_string(c.box.Bottom) + (c.clockwise ? " clockwise" : ""));
+            Canvas ellipse(W, H), shape(W, H);
+            for (HDC dc : {ellipse.Dc, shape.Dc}) {
+                SelectObject(dc, GetStockObject(NULL_PEN));
+                SetArcDirection(dc, c.clockwise ? AD_CLOCKWISE : AD_COUNTERCLOCKWISE);
+            }
+            Ellipse(ellipse.Dc, c.box.Left, c.box.Top, c.box.Right, c.box.Bottom);
+            (chord ? Chord : Pie)(shape.Dc, c.box.Left, c.box.Top, c.box.Right, c.box.Bottom, c.start.X,
+                                  c.start.Y, c.end.X, c.end.Y);
+            const double cx = (c.box.Left + c.box.Right) / 2.0, cy = (c.box.Top + c.box.Bottom) / 2.0;
+            double a0 = angle(c.start.X - cx, c.start.Y - cy), a1 = angle(c.end.X - cx, c.end.Y - cy);
+            if (c.clockwise)
+                std::swap(a0, a1);
+            const double span = a1 - a0 <= 0 ? a1 - a0 + TwoPi : a1 - a0;
+            const double rx = (c.box.Right - c.box.Left) / 2.0, ry = (c.box.Bottom - c.box.Top) / 2.0;
+            auto end = [&](double a) {
+                return POINT{int(std::lround(cx + rx * std::cos(a) - 0.5)),
+                             int(std::lround(cy - ry * std::sin(a) - 0.5))};
+            };
+            const POINT p0 = end(a0), p1 = end(a1);
+            const double mid = a0 + span / 2, ex = p1.X - p0.X, ey = p1.Y - p0.Y;
+            const double arcSide =
+                ex * (cy - std::sin(mid) - (p0.Y + 0.5)) - ey * (cx + std::cos(mid) - (p0.X + 0.5));
+            std::string wrong;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    bool in = GetPixel(ellipse.Dc, x, y) == RGB(0, 0, 0);
+                    if (chord) {
+                        in = in && (ex * (y - p0.Y) - ey * (x - p0.X)) * arcSide >= 0;
+                    } else {
+                        double a = angle(x + 0.5 - cx, y + 0.5 - cy) - a0;
+                        in = in && (a < 0 ? a + TwoPi : a) <= span;
+                    }
+                    if (in != (GetPixel(shape.Dc, x, y) == RGB(0, 0, 0)))
+                        wrong += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+                }
+            EXPECT_EQ(wrong, "");
+        }
 }
 
 TEST(GdiShapes, FocusRectIsDottedAndErasesItself) {

@@ -1,0 +1,73 @@
+# Metafiles whose records cost work that writes few pixels, or do all their work in one record, written into
+# the current folder for hostile_images.sh (lib/hostile_metafiles.sh). Each is a 256 x 256 EMF at 96 pixels per inch;
+# the name says what it holds. Usage: hostile_metafiles.py
+import random
+import struct
+
+SIDE = 256
+HUGE = 1 << 30
+
+
+def record(kind, payload=b''):
+    return struct.pack('<II', kind, 8 + len(payload)) + payload
+
+
+def emf(name, records):
+    frame, mm = round(SIDE * 2540 / 96), round(SIDE * 25.4 / 96)
+    body = b''.join(records)
+    end = struct.pack('<IIIII', 14, 20, 0, 16, 20)
+    total = 88 + len(body) + len(end)
+    header = struct.pack('<II4i4iIIIIHHIII2i2i', 1, 88, 0, 0, SIDE - 1, SIDE - 1, 0, 0, frame, frame,
+                         0x464D4520, 0x10000, total, len(records) + 2, 4, 0, 0, 0, 0, SIDE, SIDE, mm, mm)
+    with open(name, 'wb') as f:
+        f.write(header + body + end)
+
+
+def points16(kind, pts):
+    return record(kind, struct.pack('<4iI', 0, 0, -1, -1, len(pts)) + b''.join(struct.pack('<hh', *p) for p in pts))
+
+
+def points32(kind, pts):
+    return record(kind, struct.pack('<4iI', 0, 0, -1, -1, len(pts)) + b''.join(struct.pack('<ii', *p) for p in pts))
+
+
+# Logical units 0..32767 across the picture (MM_ANISOTROPIC, window 32767, viewport the picture).
+mapping = [record(17, struct.pack('<I', 8)), record(9, struct.pack('<ii', 32767, 32767)),
+           record(11, struct.pack('<ii', SIDE, SIDE))]
+
+# Pies and chords of a box of +-2^30 whose sector, the upper left quarter, leaves the picture out.
+arc = struct.pack('<4i2i2i', -HUGE, -HUGE, HUGE, HUGE, 0, -HUGE, -HUGE, 0)
+emf('emf-1000-huge-pies.emf', [record(47, arc)] * 1000)
+emf('emf-3000-huge-chords.emf', [record(46, arc)] * 3000)
+
+# Zig-zags across the picture with the one-pixel default pen, as polylines and as a polygon.
+for n in (2000, 10000):
+    zigzag = [(i * 32767 // n, 0 if i % 2 == 0 else 32767) for i in range(n)]
+    emf('emf-polyline-%d-zigzag.emf' % n, mapping + [points16(87, zigzag)])
+    if n == 10000:
+        emf('emf-polygon-%d-zigzag.emf' % n, mapping + [points16(86, zigzag)])
+
+# Gradient triangles with corners at +-2^30: one, and 5000 in one record.
+def gradient(triangles):
+    vertices = [(-HUGE, -HUGE, 0xFF00, 0, 0), (HUGE, -HUGE, 0, 0xFF00, 0), (0, HUGE, 0, 0, 0xFF00)]
+    v = b''.join(struct.pack('<iiHHHH', x, y, r, g, b, 0) for x, y, r, g, b in vertices)
+    return record(118, struct.pack('<4iIII', 0, 0, -1, -1, 3, triangles, 2) + v +
+                  struct.pack('<III', 0, 1, 2) * triangles)
+emf('emf-gradient-huge-triangle.emf', [gradient(1)])
+emf('emf-gradient-5000-huge-triangles.emf', [gradient(5000)])
+
+# Bezier curves with control points at +-2^30, drawn, and in a path widened with a 5-unit pen and stroked.
+bezier = points32(2, [(-HUGE, -HUGE), (HUGE, -HUGE), (-HUGE, HUGE), (HUGE, HUGE)])
+emf('emf-1000-huge-beziers.emf', [bezier] * 1000)
+pen = record(38, struct.pack('<IIiiI', 1, 0, 5, 0, 0xFF))
+emf('emf-widened-path-1000-huge-beziers.emf',
+    [pen, record(37, struct.pack('<I', 1)), record(59)] + [bezier] * 1000 +
+    [record(60), record(66, bytes(16)), record(64, bytes(16))])
+
+# 40000 one-pixel rectangles excluded from the clip, then an ellipse over the picture.
+spots = random.Random(1)
+excluded = []
+for _ in range(40000):
+    x, y = spots.randrange(SIDE), spots.randrange(SIDE)
+    excluded.append(record(29, struct.pack('<4i', x, y, x + 1, y + 1)))
+emf('emf-40000-excluded-rects.emf', excluded + [record(42, struct.pack('<4i', 0, 0, SIDE, SIDE))])
