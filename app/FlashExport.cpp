@@ -14,6 +14,8 @@
 #include "swf/SWFSlideShowCreator.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 #include <optional>
 #include <utility>
 
@@ -24,7 +26,9 @@ namespace {
 // The SWF writer's slide show, made without an owner and freed after saving.
 class TSwfSlideShow final : public TFlashSlideShow {
 public:
-    void CreateMovie(int32_t height, int32_t width, int32_t rate) override { FCreator.CreateMovie(height, width, rate); }
+    void CreateMovie(int32_t height, int32_t width, int32_t msPerFrame) override {
+        FCreator.CreateMovieByFrameTime(height, width, msPerFrame);
+    }
     void AddImage(vcl::TBitmap* bitmap, int32_t delayMs) override { FCreator.AddImage(bitmap, delayMs); }
     void MakeStream() override { FCreator.MakeStream(); }
     void SaveToFile(const std::string& fileName) override { FCreator.SaveToFile(fileName); }
@@ -58,15 +62,40 @@ void SetFlashSlideShowFactory(TFlashSlideShowFactory factory) {
     FlashFactory() = std::move(factory);
 }
 
-int32_t FlashFrameRate(gif::TGifDocument* document) {
-    std::optional<uint16_t> smallest;
+int32_t FlashFrameTime(gif::TGifDocument* document) {
+    // In hundredths of a second, as GIF delays are. 25600 hundredths (256 s) is the one frame time whose every
+    // divisor gives a rate 8.8 fixed point holds exactly (25600 / t 256ths of a frame a second).
+    std::vector<int32_t> times;
     for (int32_t i = 0; i < document->FrameCount(); ++i)
-        ForEachControlExtension(document->Frame(i), [&](gif::TGifGraphicControlExtension* gce) {
-            smallest = std::min(smallest.value_or(UINT16_MAX), gce->GetDelayTime());
-        });
-    const int32_t delay = std::max<int32_t>(smallest.value_or(100), 1);
-    // A smallest delay above 100 (a second) would give 0 frames a second, which the writer refuses.
-    return std::max(1, 1000 / (delay * 10));
+        if (!document->Frame(i)->IsEmpty())
+            times.push_back(FlashImageDelayMs(document->Frame(i)) / 10);
+    auto frameTime = [&times](int32_t start) {
+        int32_t t = start;
+        for (int32_t time : times)
+            t = std::gcd(t, time);
+        return t;
+    };
+    auto frames = [&times](int32_t t) {
+        int64_t total = 0;
+        for (int32_t time : times)
+            total += time / t;
+        return total;
+    };
+    if (times.empty())
+        return 1000;
+    const int32_t exact = frameTime(25600);
+    if (frames(exact) <= 0xFFFF)
+        return exact * 10;
+    // A movie holds at most 65535 frames: past that, the shortest frame time that divides every delay and
+    // keeps within it; its rate 8.8 fixed point rounds, by less the shorter the time.
+    const int32_t common = frameTime(0);
+    int32_t t = common;
+    for (int32_t d = 1; d <= std::min(common, 25600); ++d)
+        if (common % d == 0 && frames(d) <= 0xFFFF) {
+            t = d;
+            break;
+        }
+    return t * 10;
 }
 
 int32_t FlashImageDelayMs(gif::TGifFrame* frame) {
@@ -77,7 +106,7 @@ int32_t FlashImageDelayMs(gif::TGifFrame* frame) {
 
 void WriteFlashMovie(gif::TGifDocument* document, const std::string& fileName) {
     std::unique_ptr<TFlashSlideShow> show = NewFlashSlideShow();
-    show->CreateMovie(document->GetHeight(), document->GetWidth(), FlashFrameRate(document));
+    show->CreateMovie(document->GetHeight(), document->GetWidth(), FlashFrameTime(document));
     // Each image is the whole screen as the GIF shows it after the frame: an optimised animation's frames
     // are only the parts that change, drawn over what earlier frames left.
     gif::TGifComposer composer(document, gif::ComposeBackgroundColor(document));

@@ -22,7 +22,8 @@ namespace app {
 class TFlashSlideShow {
 public:
     virtual ~TFlashSlideShow() = default;
-    virtual void CreateMovie(int32_t height, int32_t width, int32_t rate) = 0;
+    // The movie's frame time in milliseconds (its rate is 1000 / msPerFrame frames a second).
+    virtual void CreateMovie(int32_t height, int32_t width, int32_t msPerFrame) = 0;
     // The bitmap stays the caller's.
     virtual void AddImage(vcl::TBitmap* bitmap, int32_t delayMs) = 0;
     virtual void MakeStream() = 0;
@@ -32,9 +33,12 @@ using TFlashSlideShowFactory = std::function<std::unique_ptr<TFlashSlideShow>()>
 // Replaces the writer the export makes; nullptr puts the SWF writer back.
 void SetFlashSlideShowFactory(TFlashSlideShowFactory factory);
 
-// The smallest delay of every graphic control extension of every frame (empty frames included), 100 when
-// there is none and 1 when it is 0; the rate is 1000 div (smallest x 10), at least 1.
-int32_t FlashFrameRate(gif::TGifDocument* document);
+// The movie's frame time in milliseconds: the largest that divides every image's time (FlashImageDelayMs of
+// each frame that is not empty) and gives a rate SWF's 8.8 fixed point holds exactly, so that every picture
+// lasts its delay; 1 s when there is no image. Should that make more than 65535 movie frames, the shortest
+// time that divides every image's time and keeps within them (its rate rounded to a 256th of a frame a
+// second).
+int32_t FlashFrameTime(gif::TGifDocument* document);
 // How long the frame shows: the delay of its last graphic control extension (none: 0, and 0 counts as 4),
 // x 10 ms.
 int32_t FlashImageDelayMs(gif::TGifFrame* frame);

@@ -34,6 +34,20 @@ void TSWFSlideShowCreator::CreateMovie(int32_t height, int32_t width, int32_t ra
     FMovie = std::move(movie);
 }
 
+void TSWFSlideShowCreator::CreateMovieByFrameTime(int32_t height, int32_t width, int32_t msPerFrame) {
+    if (msPerFrame < 4 || msPerFrame > 256000)
+        throw vcl::ERangeError("The frame time must lie between 4 ms and 256 s");
+    if (width <= 0 || height <= 0)
+        throw vcl::ERangeError("The movie must be at least one pixel wide and high");
+    auto movie = std::make_unique<TFlashMovie>(0, 0, width, height, 1000.0 / double(msPerFrame), true);
+    movie->SetCompressed(true);
+    movie->SetVersion(6);
+    Clear();
+    FFrameRate = std::max(1, 1000 / msPerFrame);
+    FMsPerFrame = msPerFrame;
+    FMovie = std::move(movie);
+}
+
 int32_t TSWFSlideShowCreator::FramesFor(int32_t delayMs) const {
     int32_t d = std::max({delayMs, FMsPerFrame, 1});
     return std::max(d / FMsPerFrame, 1);

@@ -28,6 +28,11 @@ public:
     // Starts a new movie of the given frame size in pixels (height first) and rate, which must lie in
     // 1..255; a refused rate leaves the creator as it was.
     void CreateMovie(int32_t height, int32_t width, int32_t rate);
+    // The same with the time of one movie frame in milliseconds, so that images whose times are multiples of
+    // it last exactly that long: the rate 1000 / msPerFrame is stored in 8.8 fixed point, which holds
+    // 1/256 to 255 + 255/256 frames a second (msPerFrame 4 to 256000; others are refused). GetFrameRate gives
+    // the whole frames a second, at least 1.
+    void CreateMovieByFrameTime(int32_t height, int32_t width, int32_t msPerFrame);
     // Frees the movie.
     void Clear();
     // Adds the bitmap shown for delayMs milliseconds; the bitmap stays the caller's.

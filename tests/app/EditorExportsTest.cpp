@@ -22,7 +22,7 @@ struct TEditorMovie {
 class TEditorRecordingShow final : public app::TFlashSlideShow {
 public:
     explicit TEditorRecordingShow(TEditorMovie* movie) : FMovie(movie) {}
-    void CreateMovie(int32_t, int32_t, int32_t rate) override { FMovie->Rate = rate; }
+    void CreateMovie(int32_t, int32_t, int32_t msPerFrame) override { FMovie->Rate = msPerFrame; }
     void AddImage(vcl::TBitmap*, int32_t) override { ++FMovie->Images; }
     void MakeStream() override {}
     void SaveToFile(const std::string& fileName) override { FMovie->SavedTo = fileName; }
@@ -58,7 +58,7 @@ TEST_F(EditorExports, FlashCommandWritesTheOpenDocumentsMovie) {
     Form->DispatchCommand(app::ecSaveAsFlash);
     EXPECT_EQ(FScreen.FileDialogRequests().back().FileName, "anim.swf");
     EXPECT_EQ(movie.SavedTo, Path("movie.swf"));
-    EXPECT_EQ(movie.Rate, 4);
+    EXPECT_EQ(movie.Rate, 250); // the frame time: a quarter of a second, each picture's delay
     EXPECT_EQ(movie.Images, 3);
     EXPECT_EQ(html, app::FlashHtml(8, 8, "movie.swf", true));
     EXPECT_EQ(Form->StatusBar->GetPanels()->GetItem(1)->GetText(), " ");

@@ -22,7 +22,7 @@ using gif::TGifFrame;
 namespace {
 
 struct TFlashRecord {
-    int32_t Height = -1, Width = -1, Rate = -1;
+    int32_t Height = -1, Width = -1, Rate = -1; // Rate: the frame time in milliseconds
     struct TImage {
         int32_t Width, Height, DelayMs;
         std::vector<uint32_t> Pixels; // 0x00RRGGBB, rows from the top
@@ -132,32 +132,41 @@ protected:
 
 } // namespace
 
-TEST_F(FlashExport, RateAndTimesFollowTheDelays) {
+// The movie's frame time divides every picture's time, so each picture lasts its delay, and gives a rate SWF's
+// 8.8 fixed point holds exactly: the delays' greatest common divisor with 256 s.
+TEST_F(FlashExport, TheFrameTimeDividesEveryPicturesTime) {
     struct Case {
         std::vector<int> Delays;
-        int32_t Rate;
+        int32_t FrameMs;
         std::vector<int32_t> Times;
     };
-    for (const Case& c : {Case{{10, 20, 5}, 20, {100, 200, 50}},
-                          Case{{-1, -1}, 1, {40, 40}},
-                          Case{{0, 7}, 100, {40, 70}},
-                          // Above a second the formula gives no frame a second; the movie takes 1.
-                          Case{{150, 300}, 1, {1500, 3000}},
-                          Case{{101}, 1, {1010}},
-                          Case{{100}, 1, {1000}},
-                          Case{{65535}, 1, {655350}}}) {
+    for (const Case& c : {Case{{10, 20, 5}, 50, {100, 200, 50}},
+                          Case{{-1, -1}, 40, {40, 40}},
+                          Case{{0, 7}, 10, {40, 70}},
+                          // 0.4 s and 0.5 s pictures: a tenth of a second a frame, not half a second.
+                          Case{{40, 50, 40, 40, 50, 40, 40}, 100, {400, 500, 400, 400, 500, 400, 400}},
+                          Case{{150, 300}, 500, {1500, 3000}},
+                          Case{{101}, 10, {1010}},
+                          Case{{100}, 1000, {1000}},
+                          Case{{65535}, 50, {655350}},
+                          // 256 s: the longest frame time whose rate 8.8 fixed point holds (1/256 a second).
+                          Case{{51200, 25600}, 256000, {512000, 256000}},
+                          // One frame of 10 ms for each hundredth would make 90009 frames, past SWF's 65535:
+                          // the shortest time dividing both that keeps within them, 30 ms.
+                          Case{{30003, 60006}, 30, {300030, 600060}}}) {
         SCOPED_TRACE(::testing::PrintToString(c.Delays));
         FRecord = {};
         auto doc = Delays(c.Delays);
         app::WriteFlashMovie(doc.get(), Path("m.swf"));
         EXPECT_EQ(FRecord.Height, 1);
         EXPECT_EQ(FRecord.Width, 2);
-        EXPECT_EQ(FRecord.Rate, c.Rate);
+        EXPECT_EQ(FRecord.Rate, c.FrameMs);
         std::vector<int32_t> times;
         for (const auto& image : FRecord.Images) {
             times.push_back(image.DelayMs);
             EXPECT_EQ(image.Width, 2);
             EXPECT_EQ(image.Height, 1);
+            EXPECT_EQ(image.DelayMs % c.FrameMs, 0);
         }
         EXPECT_EQ(times, c.Times);
         EXPECT_TRUE(FRecord.Streamed);
@@ -165,9 +174,9 @@ TEST_F(FlashExport, RateAndTimesFollowTheDelays) {
     }
 }
 
-// A frame's last control extension gives its time; every extension of every frame counts for the rate,
-// those of empty frames too, which add no image.
-TEST_F(FlashExport, LastExtensionTimesAFrameEveryExtensionCountsForTheRate) {
+// A frame's last control extension gives its time; only the pictures' times count for the frame time, those
+// of empty frames (which add no image) and earlier extensions not.
+TEST_F(FlashExport, LastExtensionTimesAFrameAndOnlyPicturesCountForTheFrameTime) {
     auto doc = ExportDocument(2, 1);
     TGifFrame* first = giftest::AddFrame(*doc, 2, 1, {1, 2});
     Control(first, 2);
@@ -175,7 +184,7 @@ TEST_F(FlashExport, LastExtensionTimesAFrameEveryExtensionCountsForTheRate) {
     Control(giftest::AddFrame(*doc, 0, 0, {}), 25);
     Control(giftest::AddFrame(*doc, 2, 1, {3, 3}), 50);
     app::WriteFlashMovie(doc.get(), Path("m.swf"));
-    EXPECT_EQ(FRecord.Rate, 50);
+    EXPECT_EQ(FRecord.Rate, 100);
     ASSERT_EQ(FRecord.Images.size(), 2u);
     EXPECT_EQ(FRecord.Images[0].DelayMs, 300);
     EXPECT_EQ(FRecord.Images[1].DelayMs, 500);
@@ -270,7 +279,7 @@ TEST_F(FlashExport, ExportWritesTheMovieAndShowsItsHtml) {
         ASSERT_EQ(request.Filters.size(), 1u);
         EXPECT_EQ(request.Filters[0].Patterns, "*.swf");
         EXPECT_EQ(FRecord.SavedTo, Path("out/My \"Film\".swf"));
-        EXPECT_EQ(FRecord.Rate, 20);
+        EXPECT_EQ(FRecord.Rate, 50);
         EXPECT_EQ(FHtmlCaption, "HTML to insert for Flash Movies");
         EXPECT_EQ(FHtmlText, app::FlashHtml(2, 1, "My \"Film\".swf", std::string(c.Loop) == "true"));
         EXPECT_NE(FHtmlText.find(std::string("<PARAM NAME=loop VALUE=") + c.Loop + ">"), std::string::npos);
@@ -298,7 +307,7 @@ TEST_F(FlashExport, CancelAndWriterFailureLeaveTheDialogAsItWas) {
     FFailSave = true;
     FScreen.AnswerFiles({Path("locked.swf")});
     EXPECT_THROW(Export(doc.get()), vcl::EFCreateError);
-    EXPECT_EQ(FRecord.Rate, 10);
+    EXPECT_EQ(FRecord.Rate, 100);
     ExpectDialogAsItWas();
     EXPECT_EQ(FStatus.back(), "2:");
 }

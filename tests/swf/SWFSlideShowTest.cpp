@@ -153,6 +153,31 @@ TEST(SWFSlideShow, TooManyFramesAreRefusedBeforeAnythingIsAdded) {
     EXPECT_TRUE(creator.GetMovie()->GetObjects().empty());
 }
 
+// A movie made from its frame time holds the rate 1000 / time in 8.8 fixed point (in 1/256 of a frame a
+// second), and images whose times are multiples of it take exactly that many frames.
+TEST(SWFSlideShow, AFrameTimeGivesTheFixedPointRate) {
+    struct Case {
+        int32_t Ms;
+        double Rate; // the stored 8.8 value / 256
+        int32_t Whole;
+    };
+    for (const Case& c : {Case{100, 10.0, 10}, Case{40, 25.0, 25}, Case{4, 250.0, 250}, Case{500, 2.0, 2},
+                          Case{2000, 0.5, 1}, Case{256000, 1.0 / 256, 1}, Case{30, 8533.0 / 256, 33}}) {
+        SCOPED_TRACE(c.Ms);
+        TSWFSlideShowCreator creator;
+        creator.CreateMovieByFrameTime(4, 6, c.Ms);
+        EXPECT_EQ(creator.GetMovie()->GetFrameRate(), c.Rate);
+        EXPECT_EQ(creator.GetFrameRate(), c.Whole);
+        EXPECT_EQ(creator.GetMsPerFrame(), c.Ms);
+        for (int32_t n : {1, 3, 7})
+            EXPECT_EQ(creator.FramesFor(n * c.Ms), n);
+    }
+    TSWFSlideShowCreator creator;
+    for (int32_t ms : {3, 0, -10, 256001})
+        EXPECT_THROW(creator.CreateMovieByFrameTime(4, 6, ms), vcl::ERangeError) << ms;
+    EXPECT_EQ(creator.GetMovie(), nullptr);
+}
+
 TEST(SWFSlideShow, SaveRendersAStaleMovie) {
     auto path =
         std::filesystem::temp_directory_path() / ("swf-slides-" + std::to_string(::getpid()) + ".swf");
