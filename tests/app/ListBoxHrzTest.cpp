@@ -3,6 +3,8 @@
 #include "AppTestUtil.h"
 
 #include "app/ListBoxHrz.h"
+#include "platform/win/user/ScrollBars.h"
+#include "platform/win/user/User.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Forms.h"
@@ -96,6 +98,31 @@ TEST_F(ListBoxHrzTest, TheTabWidthIsAddedAndANewWindowKeepsTheExtent) {
     EXPECT_EQ(List->GetCurrentWidth(), Width(Middle) + 12);
     Items()->Delete(1);
     EXPECT_EQ(List->GetCurrentWidth(), Width(Middle) + 12);
+}
+
+// A list that starts empty shows its vertical bar once its items pass its height, and keeps it when End
+// goes to the last item; emptied, the bar goes.
+TEST_F(ListBoxHrzTest, TheVerticalBarComesWithTheItems) {
+    auto vertical = [this] { return (win::GetWindowLong(List->GetHandle(), win::GWL_STYLE) & win::WS_VSCROLL) != 0; };
+    EXPECT_FALSE(vertical());
+    for (int i = 0; i < 300; ++i)
+        Items()->Add("/home/user/pictures/picture-" + std::to_string(i) + ".png");
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vertical());
+    win::SCROLLINFO info{};
+    info.fMask = win::SIF_RANGE | win::SIF_PAGE;
+    ASSERT_TRUE(win::GetScrollInfo(List->GetHandle(), win::SB_VERT, &info));
+    EXPECT_EQ(info.nMax, 299);
+    EXPECT_GT(info.nPage, 0u);
+    EXPECT_LT(info.nPage, 300u);
+    List->SetFocus();
+    FScreen.InjectKeyPress(win::VK_END);
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(List->GetItemIndex(), 299);
+    EXPECT_TRUE(vertical());
+    Items()->Clear();
+    vcl::Application->ProcessMessages();
+    EXPECT_FALSE(vertical());
 }
 
 } // namespace

@@ -213,6 +213,9 @@ struct ListBoxState {
     int ItemHeight = 13;
     int HorzExtent = 0;
     int ScrollX = 0;
+    // The scroll bars the window was made with (WS_VSCROLL, WS_HSCROLL): its style says only which of them
+    // show now, and a bar hidden while the list was short must come back when it grows.
+    DWORD ScrollBars = 0;
     // Tab stops in dialog units (a quarter of the font's average character width) with LBS_USETABSTOPS:
     // empty is every 32; one is an interval; more are places, the last gap repeating after them.
     std::vector<int> TabStops;

@@ -107,7 +107,7 @@ int ListVisibleCount(HWND hwnd) {
 
 void ListUpdateScrollBars(HWND hwnd) {
     ListBoxState* s = ListOf(hwnd);
-    DWORD style = Style(hwnd);
+    const DWORD style = Style(hwnd) | s->ScrollBars;
     if (style & WS_VSCROLL) {
         SCROLLINFO si;
         si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((style & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
@@ -609,6 +609,7 @@ void ListInitHeight(HWND hwnd) {
 // ---- Messages -------------------------------------------------------------------------------------------
 
 void ListBoxWindow::OnCreate() {
+    ScrollBars = Style(FWnd) & (WS_VSCROLL | WS_HSCROLL);
     ListInitHeight(FWnd);
     ListUpdateScrollBars(FWnd);
 }
