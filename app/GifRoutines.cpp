@@ -7,6 +7,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Scope.h"
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/SysUtils.h"
@@ -112,8 +113,27 @@ void ShowLoadError(const std::string& fileName) {
          "! Loomwick does not support the file type or it is a corrupted file.");
 }
 
-void ShowSaveError(const std::string& fileName) {
-    Warn("Error saving file! Unable to save " + FullPath(fileName) + " to disk.");
+// The file system's reason a save failed (a full disk, a read-only folder, a folder without permission): the
+// safe save's message without its "Cannot create file "NAME". " part. Empty for failures of another kind.
+std::string SaveFailureReason(const std::string& fileName, const std::exception& failure) {
+    if (!dynamic_cast<const vcl::EFCreateError*>(&failure) && !dynamic_cast<const vcl::EWriteError*>(&failure))
+        return {};
+    std::string reason = failure.what();
+    for (const char* verb : {"Cannot create file \"", "Cannot write file \""}) {
+        const std::string prefix = verb + fileName + "\". ";
+        if (reason.rfind(prefix, 0) == 0) {
+            reason.erase(0, prefix.size());
+            break;
+        }
+    }
+    if (!reason.empty() && reason.back() != '.')
+        reason += '.';
+    return reason;
+}
+
+void ShowSaveError(const std::string& fileName, const std::string& reason = {}) {
+    Warn("Error saving file! Unable to save " + FullPath(fileName) + " to disk." +
+         (reason.empty() ? std::string() : "\n\n" + reason));
 }
 
 void FillWebSafe(gif::TGifColorMap* map) {
@@ -294,8 +314,8 @@ bool SaveGifFile(TGifDocument* document, const std::string& fileName, bool forSa
         NormalizeGifForSave(document, !forSaving, 0);
         vcl::SaveFileSafely(fileName, [document](vcl::TStream& stream) { document->SaveToStream(&stream); });
         return true;
-    } catch (const std::exception&) {
-        ShowSaveError(fileName);
+    } catch (const std::exception& e) {
+        ShowSaveError(fileName, SaveFailureReason(fileName, e));
         return false;
     }
 }
@@ -903,7 +923,13 @@ void AssignImageKitPicture(imaging::TImageKit* kit, vcl::TBitmap* bitmap) {
                 clear.clear();
         }
     }
-    kit->ConvertTo(clear.empty() ? 256 : 255, false);
+    // A picture of true colours goes on as it is: the frame's own reduction (the user's palette settings: the
+    // octree, the colour count, dithering) makes its palette, as it does for a bitmap file. The component's
+    // reduction to 256 colours, far coarser (a gradient kept a hundred of its colours), stays only for a
+    // picture with see-through pixels, which keeps an entry free for them.
+    const bool trueColour = clear.empty() && image && image->PixelFormat() == imaging::ikbf24Bit;
+    if (!trueColour)
+        kit->ConvertTo(clear.empty() ? 256 : 255, false);
     vcl::TBitmap* picture = kit->GetBitmap();
     if (!picture || picture->GetEmpty())
         throw vcl::EInvalidGraphic("The image could not be read");
@@ -948,8 +974,8 @@ int32_t LoadImageFileToBitmap(const std::string& fileName, vcl::TBitmap* bitmap,
             return -1;
         }
     }
-    // Every other type through the image component: read by extension, reduced to 256 colours (the image
-    // stays 24-bit), copied. A read that fails without an exception (the component's Aborting) or gives no
+    // Every other type through the image component: read by extension, reduced to 256 colours unless it is
+    // true colour, copied. A read that fails without an exception (the component's Aborting) or gives no
     // image is a failure too, never the picture the component held before.
     try {
         imaging::TImageKit* kit = ImageKitHolder().Get();

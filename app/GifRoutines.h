@@ -160,7 +160,8 @@ void CropBitmap(vcl::TBitmap* bitmap, int32_t height, int32_t width);
 
 // Reads an image file of the type index into the bitmap: 0 on success, -1 on failure (the user has been
 // told). A GIF of two or more non-empty frames leaves the bitmap as it is and succeeds. Types other than
-// GIF and BMP go through the image component, whose 256-colour, 24-bit picture the bitmap receives. The
+// GIF and BMP go through the image component: a true-colour picture reaches the bitmap as it is (the frame's
+// reduction makes its palette), others reduced to 256 colours by the component (255 with see-through pixels). The
 // pixels a picture leaves see-through (a one-frame GIF's transparent colour and the screen around its frame,
 // alpha 0 of a PNG or an icon) come with a fixed transparent colour of the bitmap that no other pixel has.
 int32_t LoadImageFileToBitmap(const std::string& fileName, vcl::TBitmap* bitmap, int32_t type);

@@ -9,6 +9,9 @@
 #include "platform/vcl/Streams.h"
 
 #include <cmath>
+#include <filesystem>
+
+#include <unistd.h>
 
 using namespace app;
 using apptest::AppTest;
@@ -442,6 +445,43 @@ TEST_F(AppTest, FittingSizes) {
     EXPECT_EQ(std::vector<uint8_t>(f->GetPixels(), f->GetPixels() + 6), row);
     EXPECT_EQ(g->Descriptor().Width, 4); // starts at 8, beyond the edge at 6
     EXPECT_EQ(g->Descriptor().Height, 4);
+}
+
+// A save the file system refuses says why, after the path: a missing folder, a file where the folder should
+// be, a folder standing at the name, and a folder the user may not write.
+TEST_F(AppTest, ASaveErrorSaysWhy) {
+    TGifDocument document;
+    auto bitmap = MakeBitmap(16, 12, [](int x, int y) { return Stripes(x, y, 0); });
+    AddBitmapFrame(&document, bitmap.get(), 0);
+    StorePalette(2, 256, 0, true);
+    WriteFile("plain.txt", {'x'});
+    std::filesystem::create_directory(Path("folder.gif"));
+    std::filesystem::create_directory(Path("locked"));
+    std::filesystem::permissions(Path("locked"), std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_exec);
+    struct Case {
+        const char* Name;
+        const char* Reason;
+        bool NeedsUser = false; // the superuser may write anywhere
+    };
+    const Case cases[] = {
+        {"absent/a.gif", "No such file or directory."},
+        {"plain.txt/a.gif", "Not a directory."},
+        {"folder.gif", "It is not a regular file."},
+        {"locked/a.gif", "Permission denied.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.NeedsUser && ::geteuid() == 0)
+            continue;
+        FBoxes.clear();
+        AnswerBox();
+        EXPECT_FALSE(SaveGifFile(&document, Path(c.Name), true, true));
+        ASSERT_EQ(FBoxes.size(), 1u);
+        EXPECT_EQ(FBoxes[0].Text,
+                  "Error saving file! Unable to save " + Path(c.Name) + " to disk.\n\n" + c.Reason);
+    }
+    std::filesystem::permissions(Path("locked"), std::filesystem::perms::owner_all);
 }
 
 TEST_F(AppTest, SavingAndLoadingWithTheUsersMessages) {
