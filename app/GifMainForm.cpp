@@ -86,16 +86,6 @@ void Enable(vcl::TControl* control, bool value) {
         control->SetEnabled(value);
 }
 
-// True when the window with the focus takes typed text: an edit, or the edit inside a combo box.
-bool FocusIsTextField() {
-    win::HWND focus = win::GetFocus();
-    if (!focus)
-        return false;
-    if (dynamic_cast<vcl::TCustomEdit*>(vcl::TWinControl::FindControl(focus)))
-        return true;
-    return vcl::LowerCase(win::GetClassNameString(focus)) == "edit";
-}
-
 int EditorStarts = 0;
 
 void RegisterEditorClasses() {
@@ -338,14 +328,8 @@ void TfrmGifMain::DispatchCommand(intptr_t tag) {
         InsertFrames();
         break;
     case ecFrameRemove:
-        // Del typed in a text field edits the text there; the frames stay.
-        if (FocusIsTextField()) {
-            win::HWND focus = win::GetFocus();
-            win::SendMessage(focus, win::WM_KEYDOWN, win::VK_DELETE, 0);
-            win::SendMessage(focus, win::WM_KEYUP, win::VK_DELETE, 0);
-        } else {
-            RemoveFrames();
-        }
+        // Del typed in a text field never gets here: the bars leave the keys that edit text to the field.
+        RemoveFrames();
         break;
     case ecSelectAll:
         SelectAllFrames();
@@ -569,7 +553,7 @@ void TfrmGifMain::ShowSupport() { ShellOpen(SupportAddress, GetHandle()); }
 
 // ---- Dropped files ----------------------------------------------------------------------------------------
 
-void TfrmGifMain::dftFilesDrop(vcl::TObject*, vcl::TShiftState, vcl::TPoint, int32_t&) {
+void TfrmGifMain::dftFilesDrop(vcl::TObject*, vcl::TShiftState, vcl::TPoint, int32_t& effect) {
     vcl::TStrings* names = dftFiles->GetFileNames();
     DroppedFile.clear();
     RefusedDrop.clear();
@@ -581,6 +565,8 @@ void TfrmGifMain::dftFilesDrop(vcl::TObject*, vcl::TShiftState, vcl::TPoint, int
             return;
         }
     }
+    // Nothing was taken: the drag source hears that no copy was made.
+    effect = int32_t(win::DROPEFFECT_NONE);
     // A drop of other files alone is answered too (once the drop is over), never ignored in silence.
     if (names->Count() > 0) {
         RefusedDrop = names->Get(0);

@@ -181,6 +181,8 @@ void TfrmGifMain::InsertFrames() {
                                            vcl::ofFileMustExist, vcl::ofEnableSizing});
     dlgOpen2->SetInitialDir(ImageFolder);
     dlgOpen2->SetFilter(ImageFileFilter());
+    // The dialog is Open's too: it must not offer the open document, which Return would insert into itself.
+    dlgOpen2->SetFileName("");
     if (!dlgOpen2->Execute())
         return;
     std::vector<std::string> files;

@@ -64,8 +64,11 @@ void TfrmGifMain::StopPreview(bool stopPainter) {
             ImageGIF->GetPicture()->Assign(nullptr);
         }
     }
+    // The caption says when several frames are selected (Goto First Frame adds row 0 to the selection), as
+    // a change of selection does: a typed delay then sets them all.
     if (vcl::TListItem* first = lvFiles->GetSelected())
-        tsPreview->SetCaption("Preview - Frame " + std::to_string(first->GetIndex() + 1));
+        tsPreview->SetCaption(lvFiles->GetSelCount() < 2 ? "Preview - Frame " + std::to_string(first->GetIndex() + 1)
+                                                           : std::string("Preview - Multi-Select"));
     UpdateCommandStates();
     RefreshPreviewWindow();
 }

@@ -66,10 +66,10 @@ intptr_t ShellExecuteOpen(const std::string& file, const std::string& parameters
 
 void ShellOpen(const std::string& target, win::HWND parent) {
     constexpr int showNoActivate = 4;
-    ShellErrorMessage(ShellExecuteOpen(target, "", "", showNoActivate), parent);
+    ShellErrorMessage(ShellExecuteOpen(target, "", "", showNoActivate), parent, target);
 }
 
-std::string ShellErrorText(intptr_t code) {
+std::string ShellErrorText(intptr_t code, const std::string& target) {
     const char* explanation;
     switch (code) {
     case 0:
@@ -116,13 +116,14 @@ std::string ShellErrorText(intptr_t code) {
         explanation = "An unknown error occurred when trying to load file in associated application.";
         break;
     }
-    return std::string("Unable to execute file:\n\n") + explanation;
+    return std::string("Unable to execute file:\n\n") + (target.empty() ? std::string() : target + "\n\n") +
+           explanation;
 }
 
-void ShellErrorMessage(intptr_t code, win::HWND parent) {
+void ShellErrorMessage(intptr_t code, win::HWND parent, const std::string& target) {
     if (code > 32)
         return;
-    vcl::MessageBox(parent, ShellErrorText(code), "Error", vcl::MB_OK | vcl::MB_ICONWARNING);
+    vcl::MessageBox(parent, ShellErrorText(code, target), "Error", vcl::MB_OK | vcl::MB_ICONWARNING);
 }
 
 int64_t FileSizeOf(const std::string& path) {

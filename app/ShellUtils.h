@@ -22,10 +22,11 @@ void ShellOpen(const std::string& target, win::HWND parent);
 // message and the code 2 (file not found).
 intptr_t ShellExecuteOpen(const std::string& file, const std::string& parameters, const std::string& folder,
                           int showCommand);
-// The explanation of a result code of 32 or less, in a box owned by parent; above 32 nothing is shown.
-void ShellErrorMessage(intptr_t code, win::HWND parent);
+// The explanation of a result code of 32 or less, in a box owned by parent; above 32 nothing is shown. A
+// target given is named in the box, so the user learns which file was missing.
+void ShellErrorMessage(intptr_t code, win::HWND parent, const std::string& target = {});
 // The text of that box.
-std::string ShellErrorText(intptr_t code);
+std::string ShellErrorText(intptr_t code, const std::string& target = {});
 
 // The size in bytes of the file at path (taken as it is, no wildcards); 0 when there is none.
 int64_t FileSizeOf(const std::string& path);

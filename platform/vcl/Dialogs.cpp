@@ -10,6 +10,7 @@
 #include "platform/win/user/User.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace vcl {
 
@@ -187,6 +188,20 @@ int32_t DialogsRun(const std::string& text, const std::string& caption, uint32_t
     }
     if (first)
         form->SetActiveControl(first);
+    // The answers that are words of their own take their first letter as a key: Y for Yes, N for No, A, R
+    // and I for Abort, Retry and Ignore. OK and Cancel have Return and Escape.
+    form->SetKeyPreview(true);
+    TMessageForm* box = form.get();
+    form->OnKeyDown = [box, buttons](TObject*, uint16_t& key, TShiftState shift) {
+        if (shift.Contains(ssAlt) || shift.Contains(ssCtrl) || key < 'A' || key > 'Z')
+            return;
+        for (const DialogsButtonSpec& b : buttons)
+            if (b.Caption != "OK" && b.Caption != "Cancel" && std::toupper(uint8_t(b.Caption[0])) == key) {
+                key = 0;
+                box->SetModalResult(b.Result);
+                return;
+            }
+    };
     if (canCancel) {
         // Escape and the frame's close button give the Cancel-like answer.
         TMessageForm* f = form.get();

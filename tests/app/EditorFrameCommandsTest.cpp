@@ -128,6 +128,19 @@ TEST_F(FrameCommands, TheInsertFilterListsEveryFormatTheEditorReads) {
     }
 }
 
+// Open and Insert share their dialog: after Open, Insert starts without the open document's name, so
+// Return cannot insert the animation into itself.
+TEST_F(FrameCommands, TheInsertDialogDoesNotOfferTheOpenDocument) {
+    FScreen.AnswerFiles({WriteGif("anim.gif", apptest::ThreeFrames())});
+    Form->DispatchCommand(ecOpen);
+    ASSERT_EQ(Rows(), 3);
+    FScreen.CancelFileDialog();
+    Form->DispatchCommand(ecFrameInsert);
+    ASSERT_EQ(FScreen.FileDialogRequests().size(), 2u);
+    EXPECT_EQ(FScreen.FileDialogRequests().back().FileName, "");
+    EXPECT_EQ(Rows(), 3);
+}
+
 TEST_F(FrameCommands, WithoutStoredDefaultsThePaletteQuestionIsAskedAndCancelSkipsTheFile) {
     Store(SettingPaletteDefaults, "0");
     auto answer = [this](bool ok) {

@@ -420,7 +420,9 @@ TEST_F(EditorTest, ADroppedGifOpensAfterAQuarterSecond) {
         auto data = win::CreateFileDropDataObject(c.Files);
         win::ExternalDrag drag;
         drag.Move(data.Get(), at, win::MK_LBUTTON, win::DROPEFFECT_COPY);
-        drag.Drop(data.Get(), at, 0, win::DROPEFFECT_COPY);
+        // The drag source hears whether the files were taken.
+        EXPECT_EQ(drag.Drop(data.Get(), at, 0, win::DROPEFFECT_COPY),
+                  c.Opens ? win::DROPEFFECT_COPY : win::DROPEFFECT_NONE);
         EXPECT_TRUE(Form->timerDelayedFileOpen->GetEnabled());
         Wait(249);
         EXPECT_FALSE(Form->HasDocument);
@@ -598,7 +600,7 @@ TEST_F(EditorTest, HelpAndSupportGoThroughTheDesktop) {
         AnswerBox();
         Form->DispatchCommand(ecHelpContents);
         ASSERT_EQ(FBoxes.size(), 1u);
-        EXPECT_EQ(FBoxes[0].Text, "Unable to execute file:\n\nThe specified file was not found.");
+        EXPECT_EQ(FBoxes[0].Text, "Unable to execute file:\n\n" + help + "\n\nThe specified file was not found.");
         EXPECT_EQ(launched.size(), 1u);
     }
     win::SetShellLaunchSpy(nullptr);
@@ -756,6 +758,8 @@ TEST_F(EditorTest, TheCutOffToolbarsMarkMenuListsItsLastCommandsAndGotoFirstFram
     EXPECT_EQ(lookandfeel::GetQuickControl(), nullptr) << "the menu closes";
     EXPECT_FALSE(Form->Playing);
     EXPECT_EQ(Form->lvFiles->GetSelected(), Row(0));
-    EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 1");
+    // Rows 0 and 2 stay selected, and the caption says so.
+    EXPECT_EQ(Form->lvFiles->GetSelCount(), 2);
+    EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Multi-Select");
     ExpectRowsAreFrames();
 }

@@ -135,6 +135,25 @@ TEST_F(PreviewTest, PauseReturnsWithNoPainterLeft) {
     ExpectRowsAreFrames();
 }
 
+// Goto First Frame adds row 0 to the selected row: the caption says "Multi-Select" and keeps saying it when
+// the preview stops again (Pause, the painter's end), so a typed delay changes no frame the caption hides.
+TEST_F(PreviewTest, GotoFirstFrameAfterAnotherRowShowsMultiSelect) {
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("goto.gif", apptest::ThreeFrames(10, 0))));
+    Form->lvFiles->ClearSelection();
+    Form->lvFiles->GetItems()->GetItem(2)->SetSelected(true);
+    int events = 0;
+    Play([&](int32_t) { ++events; });
+    ServeUntil([&] { return events >= 1; });
+    Form->DispatchCommand(app::ecRewind);
+    EXPECT_EQ(Form->lvFiles->GetSelCount(), 2);
+    EXPECT_EQ(Caption(), "Preview - Multi-Select");
+    Form->StopPreview(false);
+    EXPECT_EQ(Caption(), "Preview - Multi-Select");
+    Form->DispatchCommand(app::ecPause);
+    EXPECT_EQ(Caption(), "Preview - Multi-Select");
+    ExpectRowsAreFrames();
+}
+
 TEST_F(PreviewTest, ThePreviewWindowToggles) {
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("window.gif", apptest::ThreeFrames(10, 0))));
     const auto shownDocument = [this]() -> gif::TGifDocument* {

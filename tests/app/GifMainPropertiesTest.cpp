@@ -242,7 +242,7 @@ TEST_F(EditorTest, SelectingAFrameWithoutAControlExtensionChangesNothing) {
     ExpectRowsAreFrames();
 }
 
-TEST_F(EditorTest, DelInTheDelayBoxEditsTheTextAndRemovesNoFrame) {
+TEST_F(EditorTest, DelInTheDelayBoxEditsTheTextAndTheMenuEntryRemovesTheFrame) {
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("del.gif", FiveFrames())));
     Form->spinDelay->SetFocus();
     Pump();
@@ -251,11 +251,11 @@ TEST_F(EditorTest, DelInTheDelayBoxEditsTheTextAndRemovesNoFrame) {
     FScreen.InjectKeyPress(win::VK_DELETE);
     Pump();
     EXPECT_EQ(Form->spinDelay->GetText(), ".10");
-    // The remove command with the focus there deletes text too.
-    Form->DispatchCommand(ecFrameRemove);
-    EXPECT_EQ(Form->spinDelay->GetText(), "10");
     EXPECT_EQ(Form->Document->FrameCount(), 5);
-    EXPECT_EQ(DelayOf(Form->Document, 0), 1000);
+    // Edit > Remove Frame clicked with the focus still there removes the selected frame, not a character.
+    ASSERT_EQ(Form->lvFiles->GetSelCount(), 1);
+    Form->miFrameRemove->Click();
+    EXPECT_EQ(Form->Document->FrameCount(), 4);
     ExpectRowsAreFrames();
 }
 

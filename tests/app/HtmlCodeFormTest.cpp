@@ -113,4 +113,25 @@ TEST_F(HtmlCode, CopyPutsTheMemoOnTheClipboardAndAnEmptyMemoNothing) {
     EXPECT_EQ(clipboardAfterEmptyCopy, "before");
 }
 
+TEST_F(HtmlCode, EscapeClosesTheDialogAfterCopy) {
+    bool closed = false;
+    FScreen.Script([&] {
+        auto* dialog = FindForm<app::TfrmGifHTMLCode>();
+        ASSERT_NE(dialog, nullptr);
+        Click(dialog->btnCopy);
+    });
+    AnswerWith("OK");
+    FScreen.Script([&] {
+        ASSERT_NE(FindForm<app::TfrmGifHTMLCode>(), nullptr);
+        FScreen.InjectKeyPress(win::VK_ESCAPE);
+        vcl::Application->ProcessMessages();
+        closed = FindForm<app::TfrmGifHTMLCode>() == nullptr ||
+                 FindForm<app::TfrmGifHTMLCode>()->GetModalResult() != vcl::mrNone;
+        if (!closed)
+            Click(FindForm<app::TfrmGifHTMLCode>()->btnCancel);
+    });
+    app::ShowHtmlCode("anim.gif", 120, 60);
+    EXPECT_TRUE(closed);
+}
+
 } // namespace

@@ -288,6 +288,38 @@ TEST_F(NewWizard, NextBackUpDownAndRemoveFollowThePageAndTheList) {
 
 // Cancel changes nothing: without an animation there is still no document (nothing to save, export or
 // tag); an open one keeps its frames, name, loop count and unsaved changes, also after "No" to saving them.
+// The wizard has the keyboard from its first page: the focus is in it, Return is Next, Alt+D the delay box,
+// Tab walks on, Esc is Cancel.
+TEST_F(NewWizard, TheKeyboardWorksFromTheFirstPage) {
+    std::vector<int32_t> pages;
+    bool focusInWizard = false, delayFocused = false, tabMoved = false;
+    RunNew([&](TfrmNewGifWizard* w) {
+        vcl::Application->ProcessMessages();
+        const win::HWND focus = win::GetFocus();
+        focusInWizard = focus && (focus == w->GetHandle() || win::IsChild(w->GetHandle(), focus));
+        FScreen.InjectKey(win::VK_MENU, true);
+        FScreen.InjectKeyPress('D');
+        FScreen.InjectKey(win::VK_MENU, false);
+        vcl::Application->ProcessMessages();
+        delayFocused = w->spinDelay->Focused() || win::IsChild(w->spinDelay->GetHandle(), win::GetFocus());
+        const win::HWND before = win::GetFocus();
+        FScreen.InjectKeyPress(win::VK_TAB);
+        vcl::Application->ProcessMessages();
+        tabMoved = win::GetFocus() != before;
+        pages.push_back(w->GetPage());
+        FScreen.InjectKeyPress(win::VK_RETURN);
+        vcl::Application->ProcessMessages();
+        pages.push_back(w->GetPage());
+        FScreen.InjectKeyPress(win::VK_ESCAPE);
+        vcl::Application->ProcessMessages();
+    });
+    EXPECT_TRUE(focusInWizard);
+    EXPECT_TRUE(delayFocused);
+    EXPECT_TRUE(tabMoved);
+    EXPECT_EQ(pages, (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(Rows(), 0);
+}
+
 TEST_F(NewWizard, CancelKeepsWhatWasOpen) {
     RunNew([](TfrmNewGifWizard* w) { w->btnCancel->Click(); });
     EXPECT_EQ(Rows(), 0);

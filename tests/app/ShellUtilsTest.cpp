@@ -123,15 +123,16 @@ TEST_F(AppTest, ShellOpenLaunchesThroughTheDesktopAndExplainsFailures) {
     AnswerBox();
     ShellOpen(Path("help.chm"), nullptr);
     ASSERT_EQ(FBoxes.size(), 1u);
-    EXPECT_EQ(FBoxes[0].Text,
-              "Unable to execute file:\n\nThere is no application associated with the given filename extension.");
+    EXPECT_EQ(FBoxes[0].Text, "Unable to execute file:\n\n" + Path("help.chm") +
+                                  "\n\nThere is no application associated with the given filename extension.");
 
     // A missing file never reaches the launcher.
     FBoxes.clear();
     AnswerBox();
     ShellOpen(Path("missing.chm"), nullptr);
     ASSERT_EQ(FBoxes.size(), 1u);
-    EXPECT_EQ(FBoxes[0].Text, "Unable to execute file:\n\nThe specified file was not found.");
+    EXPECT_EQ(FBoxes[0].Text, "Unable to execute file:\n\n" + Path("missing.chm") +
+                                  "\n\nThe specified file was not found.");
     EXPECT_EQ(launched.size(), 3u);
 
     // A path of 300 characters: the too-long box, then the box for code 2.
@@ -143,7 +144,8 @@ TEST_F(AppTest, ShellOpenLaunchesThroughTheDesktopAndExplainsFailures) {
     EXPECT_EQ(FBoxes[0].Text,
               "The path to the file is too long, please ensure the path is less than 255 characters.");
     EXPECT_EQ(FBoxes[0].Icon, vcl::MB_ICONINFORMATION);
-    EXPECT_EQ(FBoxes[1].Text, "Unable to execute file:\n\nThe specified file was not found.");
+    EXPECT_EQ(FBoxes[1].Text,
+              "Unable to execute file:\n\n/" + std::string(299, 'a') + "\n\nThe specified file was not found.");
     EXPECT_EQ(launched.size(), 3u);
     win::SetShellLaunchSpy(nullptr);
 }

@@ -20,17 +20,21 @@
 # Part "copy": with a GIF made by ImageMagick opened, the image-tag dialog (Alt+T, Up, Up, Return) is walked
 # with the keyboard: Shift+Tab, then the arrows between its buttons, and Return copies the tag (xclip reads
 # it back).
+# Part "keys": the new-animation wizard from the keyboard alone, from its first page: Ctrl+N, Alt+D and "0.5" typed
+# into the delay box, Return (Next, the default button), Alt+A and in Qt's file dialog two PNG files, Return (Next),
+# Return (Finish), the palette question answered with Alt+D, Return; Ctrl+S saves: gifsicle shows 2 frames of
+# delay 0.50s. Ctrl+N again and Esc (Cancel) close the wizard and keep the animation.
 # Usage: editor_wizards.sh BUILD_DIR [PART] (CTest runs each part as an entry of its own; without a part the
 # script runs them all). Exits 77 when a tool is missing.
 # Budget: 60 s
-# Parts: tag new optimise copy
+# Parts: tag new optimise copy keys
 set -u
 
 build=${1:?usage: editor_wizards.sh BUILD_DIR [PART]}
 part=${2:-}
 if [[ -z $part ]]; then
     status=0
-    for part in tag new optimise copy; do
+    for part in tag new optimise copy keys; do
         bash "$0" "$build" "$part" || status=1
     done
     exit $status
@@ -151,6 +155,47 @@ convert "$W/new.gif" -coalesce -append "$W/new.png" &&
 identify -format '%wx%h ' "$W/new.png" "$W/pictures.png" | grep -qx "80x180 80x180 " ||
     editor_fail "the saved frames are not three of 80 x 60"
 echo "editor wizards (new): a new animation of three pictures built and saved"
+exit 0
+fi
+
+if [[ $part == keys ]]; then
+mkdir -p "$W/pictures"
+convert -size 80x60 gradient:red-blue "$W/pictures/a.png" &&
+    convert -size 80x60 gradient:lime-yellow "$W/pictures/b.png" || editor_fail "ImageMagick made no pictures"
+
+editor_untitled
+editor_key ctrl+n
+editor_wait_window "Animation Wizard"
+wizard=$EDITOR_DIALOG
+# The delay box by its mnemonic, its text replaced, then Next by Return.
+editor_dialog_key alt+d
+editor_type "0.5"
+editor_dialog_key Return alt+a
+editor_file_dialog_entries "$W/pictures/" '"a.png" "b.png"'
+EDITOR_DIALOG=$wizard
+# Next, then Finish, both the default button.
+editor_dialog_key Return Return
+editor_wait_window "Palettes"
+editor_dialog_key alt+d Return
+editor_wait_gone "$EDITOR_DIALOG"
+editor_wait_gone "$wizard"
+editor_key ctrl+s
+editor_file_dialog "$W/keys.gif"
+editor_wait_title "$TITLE - $W/keys.gif"
+wait_saved "$W/keys.gif" ""
+# Cancel by Esc keeps what is open.
+editor_key ctrl+n
+editor_wait_window "Animation Wizard"
+editor_dialog_key Escape
+editor_wait_gone "$EDITOR_DIALOG"
+editor_wait_title "$TITLE - $W/keys.gif"
+editor_quit
+
+gifsicle --info "$W/keys.gif" >"$W/info.txt" 2>&1 || editor_fail "gifsicle cannot read the saved file"
+cat "$W/info.txt"
+grep -q " 2 images" "$W/info.txt" || editor_fail "the saved file has not 2 frames"
+[ "$(grep -c "delay 0.50s" "$W/info.txt")" = 2 ] || editor_fail "not every frame has a delay of 0.50 s"
+echo "editor wizards (keys): the wizard answered the keyboard from its first page"
 exit 0
 fi
 

@@ -86,6 +86,12 @@ TEST_F(DialogsFixture, EnterEscapeAndTheCloseButtonAnswerAsTheButtonSetAllows) {
         {MB_YESNO | MB_DEFBUTTON2, win::VK_RETURN, IDNO},
         {MB_YESNOCANCEL, win::VK_ESCAPE, IDCANCEL},
         {MB_OK, 0, IDOK},
+        // The word answers take their first letter.
+        {MB_YESNOCANCEL, 'N', IDNO},
+        {MB_YESNOCANCEL, 'Y', IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, 'Y', IDYES},
+        {MB_ABORTRETRYIGNORE, 'R', IDRETRY},
+        {MB_ABORTRETRYIGNORE, 'I', IDIGNORE},
     };
     for (const auto& c : cases) {
         if (c.Key)
@@ -106,7 +112,7 @@ TEST_F(DialogsFixture, EnterEscapeAndTheCloseButtonAnswerAsTheButtonSetAllows) {
         win::PostMessage(v.Window, win::WM_CLOSE, 0, 0);
     });
     FScreen.Script([] { ASSERT_TRUE(FindMessageBox(nullptr)); });
-    FScreen.ScriptKeyPress('N'); // not a mnemonic: nothing
+    FScreen.ScriptKeyPress('C'); // no answer's letter: nothing
     FScreen.Script([this] { FScreen.InjectClick(MessageBoxButtonCenter("Yes")); });
     EXPECT_EQ(MessageBox("Really?", "Confirm", MB_YESNO), IDYES);
     EXPECT_EQ(FScreen.ScriptLeft(), 0u);
