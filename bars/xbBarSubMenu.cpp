@@ -658,14 +658,19 @@ void TxbBarSubMenuControl::SetMarkState(int32_t state) {
     if (!manager)
         return;
     if (manager->GetShowFullMenusAfterDelay()) {
+        // Every move of the pointer over the menu sets the state again: only a change stops the delay.
+        if (!changed)
+            return;
         StopFullMenusTimer();
-        bool up = false;
-        (void)up;
         win::TPoint cursor{};
         win::GetCursorPos(&cursor);
         if (state == 1 && HandleAllocated()) {
+            // The arrow turned hot with the pointer on it, or on the menu it rests on after the selection's
+            // delay: the menu expands a second later.
             win::ScreenToClient(GetHandle(), &cursor);
-            if (win::Contains(GetExpandArrowRect(), cursor))
+            win::TRect client{};
+            win::GetClientRect(GetHandle(), &client);
+            if (win::Contains(GetExpandArrowRect(), cursor) || win::Contains(client, cursor))
                 StartFullMenusTimer(FullMenusExpandTimerId, FullMenusArrowDelay);
         }
     } else if (state == 1) {

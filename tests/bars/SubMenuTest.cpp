@@ -292,6 +292,43 @@ TEST_F(SubMenuTest, APersonalizedMenuExpandsAfter4000Ms) {
     EXPECT_EQ(Errors, std::vector<std::string>{});
 }
 
+// Opened by a click on its menu-bar entry, a personalized menu comes back in full while the pointer rests:
+// on the entry that opened it, 4000 ms after it opened; moved down onto the menu's own entry, whose selection
+// turns the expand arrow hot 4000 ms later, a second after that. Moves of the pointer that change nothing do
+// not start the delay again.
+TEST_F(SubMenuTest, APersonalizedMenuExpandsWhileThePointerRestsOnIt) {
+    MakePersonalizedMenuBar();
+    for (bool onMenu : {false, true}) {
+        SCOPED_TRACE(onMenu ? "pointer on the menu" : "pointer on the menu bar");
+        const win::TPoint entry = CentreOf(MainWindow(), MainControl(0));
+        MoveTo(entry);
+        FScreen.InjectClick(entry);
+        DrainMessages();
+        TxbBarSubMenuControl* menu = MenuOf(File);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->HasMark());
+        const win::TPoint open = CentreOf(menu, File->GetItemLinks()->GetItem(0)->GetControl());
+        if (onMenu) {
+            MoveTo(open);
+            EXPECT_EQ(menu->GetSelectedControl(), File->GetItemLinks()->GetItem(0)->GetControl());
+        }
+        Advance(2000);
+        // A move within the entry.
+        MoveTo(onMenu ? win::TPoint{open.X + 1, open.Y} : win::TPoint{entry.X + 1, entry.Y});
+        Advance(1999);
+        EXPECT_EQ(File->GetItemLinks()->GetShownItemCount(), 1);
+        Advance(1);
+        if (onMenu) {
+            EXPECT_EQ(menu->GetMarkState(), 1);
+            EXPECT_EQ(File->GetItemLinks()->GetShownItemCount(), 1);
+            Advance(1000);
+        }
+        EXPECT_EQ(File->GetItemLinks()->GetShownItemCount(), File->GetItemLinks()->GetVisibleItemCount());
+        CloseAll();
+    }
+    EXPECT_EQ(Errors, std::vector<std::string>{});
+}
+
 TEST_F(SubMenuTest, CtrlDownAndTheExpandArrowExpandAPersonalizedMenu) {
     MakePersonalizedMenuBar();
     Manager->SetShowFullMenusAfterDelay(false);
