@@ -478,9 +478,9 @@ BOOL ShapesArc(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int y
         if (kind == skPie) {
             fill = ShapesSector(f.Width ? inner : fill, cx, cy, a0, span);
         } else {
-            // The part of the ellipse on the arc's side of the chord.
+            // The part of the ellipse on the arc's side of the chord: the side of the arc's middle point.
             double mid = a0 + span / 2;
-            double mx = cx + std::cos(mid), my = cy - std::sin(mid);
+            double mx = cx + rx * std::cos(mid), my = cy - ry * std::sin(mid);
             double ex = p1.X + 0.5 - (p0.X + 0.5), ey = p1.Y + 0.5 - (p0.Y + 0.5);
             double side = ex * (my - (p0.Y + 0.5)) - ey * (mx - (p0.X + 0.5));
             // The side of the chord is linear in x along a row: it changes once.

@@ -245,7 +245,7 @@ TEST(GdiShapes, PiesAndChordsKeepTheEllipsePixelsTheirArcNames) {
             const POINT p0 = end(a0), p1 = end(a1);
             const double mid = a0 + span / 2, ex = p1.X - p0.X, ey = p1.Y - p0.Y;
             const double arcSide =
-                ex * (cy - std::sin(mid) - (p0.Y + 0.5)) - ey * (cx + std::cos(mid) - (p0.X + 0.5));
+                ex * (cy - ry * std::sin(mid) - (p0.Y + 0.5)) - ey * (cx + rx * std::cos(mid) - (p0.X + 0.5));
             std::string wrong;
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) {
@@ -261,6 +261,25 @@ TEST(GdiShapes, PiesAndChordsKeepTheEllipsePixelsTheirArcNames) {
                 }
             EXPECT_EQ(wrong, "");
         }
+}
+
+// A chord is the part of the ellipse between its arc and the line joining the arc's ends: counter-clockwise
+// from the right to the top the small cap at the upper right, clockwise the rest with the centre.
+TEST(GdiShapes, ChordIsThePartBetweenItsArcAndItsLine) {
+    for (bool clockwise : {false, true}) {
+        SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
+        Canvas cv(20, 20);
+        SelectObject(cv.Dc, GetStockObject(NULL_PEN));
+        SetArcDirection(cv.Dc, clockwise ? AD_CLOCKWISE : AD_COUNTERCLOCKWISE);
+        Chord(cv.Dc, 0, 0, 20, 20, 20, 10, 10, 0);
+        const COLORREF cap = clockwise ? RGB(255, 255, 255) : RGB(0, 0, 0);
+        const COLORREF rest = clockwise ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        EXPECT_EQ(GetPixel(cv.Dc, 15, 4), cap);
+        EXPECT_EQ(GetPixel(cv.Dc, 16, 3), cap);
+        EXPECT_EQ(GetPixel(cv.Dc, 10, 10), rest);
+        EXPECT_EQ(GetPixel(cv.Dc, 4, 15), rest);
+        EXPECT_EQ(GetPixel(cv.Dc, 12, 6), rest);
+    }
 }
 
 TEST(GdiShapes, FocusRectIsDottedAndErasesItself) {
