@@ -163,11 +163,22 @@ else:
         expect('the %s button\'s frame' % what, 'toolbar.bmp', x1 - 1, y1 - 1, frame)
         for y in range(y0 + 1, y1 - 1):
             expect('the %s button\'s face' % what, 'toolbar.bmp', x0 + 1, y, banded(y - y0, y1 - y0, start, end))
-    # The top dock: a gradient from left to right; its last column, beside and under the bars, is DockDark, and
-    # so is the far column of the main menu, which shows the dock.
+    # The top dock: a gradient from left to right; its last column, beside and under the bars, is DockDark. The
+    # main menu bar's frame is 2 pixels above and below its entries and none at its ends, so there its frame rows
+    # show the dock and its client rows its end mark, 11 pixels wide at the client's right end: the two-stage
+    # gradient from MarkFrom to MarkTo (normal state) down the client's height.
+    if themed:
+        mark_from, mark_to = (117, 166, 241), (0, 53, 145)
+    else:
+        mark_from, mark_to = mix(shadow, window, 74), shadow
     dw, dh = sizes['dock.bmp']
+    mx0, my0, mx1, my1 = part('dock.bmp', 'menubar')
     for y in range(dh):
-        expect('the dock\'s last column', 'dock.bmp', dw - 1, y, dock_dark)
+        if mx1 == dw and my0 + 2 <= y < my1 - 2:
+            expect('the main menu\'s end mark', 'dock.bmp', dw - 1, y,
+                   two_stage(y - my0 - 2, my1 - my0 - 4, mark_from, mark_to, percent))
+        else:
+            expect('the dock\'s last column', 'dock.bmp', dw - 1, y, dock_dark)
     expect('the dock\'s first column', 'dock.bmp', 0, dh - 1, dock_light)
     # The docked toolbar's frame: its outer corners show the dock, its bottom edge is BarBorder.
     x0, y0, x1, y1 = part('dock.bmp', 'toolbar')
