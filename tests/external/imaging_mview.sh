@@ -144,6 +144,10 @@ pixel() { # file x y: "rgb(r,g,b)"
     convert "$1" -format "rgb(%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)])" info:
 }
 grep -q '^ready' "$WORK/grid.out" || fail "ikmview did not show the grid"
+for name in grid play; do
+    status=$(cat "$WORK/$name.status" 2>/dev/null)
+    [ "$status" = 0 ] || fail "ikmview ($name) ended with status '$status' when its window was closed"
+done
 read -r cx cy cw ch < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/grid.out")
 # The cells of the first four rows (the fourth partly shown): the 64 x 64 picture fitted to 60 x 60 in the
 # middle of its 80 x 60 cell.

@@ -168,6 +168,10 @@ timeout 120 bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh" "$LIB"
 [ -n "${IKVIEW_SCREENSHOT:-}" ] && [ -f "$WORK/shown.png" ] && cp "$WORK/shown.png" "$IKVIEW_SCREENSHOT"
 
 grep -q '^ready' "$WORK/shown.out" || fail "ikview did not show the rose"
+for name in shown keys select chess; do
+    status=$(cat "$WORK/$name.status" 2>/dev/null)
+    [ "$status" = 0 ] || fail "ikview ($name) ended with status '$status' when its window was closed"
+done
 read -r cx cy cw ch < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/shown.out")
 read -r ox oy < <(sed -n 's/^offset \([0-9]*\),\([0-9]*\)$/\1 \2/p' "$WORK/shown.out")
 zoom=$(sed -n 's/^zoom \([0-9.]*\)$/\1/p' "$WORK/shown.out")

@@ -234,6 +234,10 @@ INSIDE
 xvfb_start 800x600x24 || exit 1
 bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh"
 cp "$WORK"/*.png "$SHOTS"/ 2>/dev/null
+for name in select wand dissolve; do
+    status=$(cat "$WORK/$name.status" 2>/dev/null)
+    [ "$status" = 0 ] || fail "ikview ($name) ended with status '$status' when its window was closed"
+done
 
 inverted() { IFS=, read -r r g b <<<"$1"; echo "$((255 - r)),$((255 - g)),$((255 - b))"; }
 image_at() { # name: the image's top-left corner on the screen

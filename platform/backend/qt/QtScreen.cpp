@@ -12,6 +12,7 @@
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
@@ -29,10 +30,13 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -491,6 +495,10 @@ struct QtScreen::Impl {
     std::map<HWND, std::unique_ptr<QtTopWindow>> FWindows;
     std::vector<HWND> FOrder; // visible windows, topmost first, as last stacked
     std::atomic<bool> FWoken{false};
+    // Other threads wake the window thread by writing to this event counter, which the event loop watches:
+    // nothing is made on one thread and freed on the other, and the hand-over is a write and a read the
+    // thread sanitizer sees as ordering the two threads.
+    int FWakeFd = -1;
     // Window-system calls asked for by desktop events, made once Qt's event processing has returned.
     std::vector<std::function<void()>> FDeferred;
     Qt::CursorShape FCursor = Qt::ArrowCursor;
@@ -823,6 +831,14 @@ QtScreen::QtScreen(int argc, char** argv) : FImpl(std::make_unique<Impl>()) {
     FImpl->FTimeout->setSingleShot(true);
     FImpl->FTimeout->setTimerType(Qt::PreciseTimer);
     QObject::connect(FImpl->FTimeout, &QTimer::timeout, FImpl->FApp.get(), [] {});
+    FImpl->FWakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (FImpl->FWakeFd < 0)
+        throw std::runtime_error(std::string("cannot make the screen's wake-up counter: ") + std::strerror(errno));
+    auto* wake = new QSocketNotifier(FImpl->FWakeFd, QSocketNotifier::Read, FImpl->FApp.get());
+    QObject::connect(wake, &QSocketNotifier::activated, FImpl->FApp.get(), [fd = FImpl->FWakeFd] {
+        uint64_t count = 0;
+        (void)!::read(fd, &count, sizeof count);
+    });
     // The desktop's focus went to another program: the program is no longer active (WM_ACTIVATE to its
     // active window, then WM_ACTIVATEAPP 0). Focus moving between its own windows leaves Qt a focus window,
     // and its popups never take the focus. A window that gets the focus back activates itself
@@ -851,6 +867,8 @@ QtScreen::~QtScreen() {
     FImpl->FClipboard.reset();
     FImpl->FWindows.clear();
     FImpl->FApp.reset();
+    if (FImpl->FWakeFd >= 0)
+        ::close(FImpl->FWakeFd);
 }
 
 std::vector<MonitorDesc> QtScreen::Monitors() {
@@ -898,9 +916,9 @@ void QtScreen::Wake() {
     Impl& d = *FImpl;
     if (d.FWoken.exchange(true))
         return; // a wake is on its way
-    // Thread-safe: a queued call is an event, and any event ends the wait in processEvents.
-    QMetaObject::invokeMethod(
-        d.FApp.get(), [] {}, Qt::QueuedConnection);
+    // The counter's notifier is an event on the window thread, and any event ends the wait in processEvents.
+    const uint64_t one = 1;
+    (void)!::write(d.FWakeFd, &one, sizeof one);
 }
 
 void QtScreen::TopLevelChanged(HWND hwnd) {
