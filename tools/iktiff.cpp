@@ -151,8 +151,13 @@ static int Run(int argc, char** argv) {
             params.DpiX = params.DpiY = 72;
             vcl::SaveFileSafely(args[2], [&](vcl::TStream& s) {
                 EncodeBitmapToTiff(&s, &bitmap, params, progress);
-                if (aborting)
-                    throw vcl::Exception("the TIFF writer failed");
+                if (!aborting)
+                    return;
+                // A write the system refused is named by the safe save, as every saver names it ("The disk
+                // is full").
+                if (const auto* file = dynamic_cast<const vcl::TFileStream*>(&s); file && file->WriteError() != 0)
+                    throw vcl::EWriteError("the TIFF writer failed");
+                throw vcl::Exception("the TIFF writer failed");
             });
             return 0;
         }

@@ -286,5 +286,21 @@ if [[ $tags == "256 257 258 259 262 273 277 278 279 282 283 286 287 296 " ]]; th
 fi
 fi
 
+# A write onto a full disk (a 64 KB file system of its own, mounted where the system lets a user namespace do
+# it) fails saying so, as every other saver does, and leaves nothing behind.
+if want write && unshare -rm true 2>/dev/null; then
+    convert -size 300x300 xc:gray -depth 8 +noise Random full.ppm
+    mkdir -p full
+    message=$(unshare -rm sh -c 'mount -t tmpfs -o size=64k none full && "$1" --write full.ppm full/out.tif;
+        echo "status $?"; echo "left: $(ls -A full)"' sh "$iktiff" 2>&1)
+    checked=$((checked + 1))
+    if [[ $message == *"The disk is full"* && $message == *"status 1"* && $(tail -n 1 <<<"$message") == "left: " ]]; then
+        echo "ok   iktiff --write on a full disk: $(head -n 1 <<<"$message")"
+    else
+        echo "FAIL iktiff --write on a full disk: $message"
+        fail=1
+    fi
+fi
+
 echo "$checked checks"
 exit $fail
