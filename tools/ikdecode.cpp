@@ -29,31 +29,27 @@ std::string IkdecodeExtension(const std::string& path) {
     return path.substr(dot + 1);
 }
 
+// Written a row at a time: a copy of the whole picture in RGBA would cost a third more than the picture.
 void IkdecodeWritePam(const std::string& path, imaging::TIKBitmap& bitmap) {
     const int32_t w = bitmap.Width();
     const int32_t h = bitmap.Height();
-    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const imaging::TIKColorTriple c = bitmap.PixelColor(x, y);
-            uint8_t* p = rgba.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
-            p[0] = c.R;
-            p[1] = c.G;
-            p[2] = c.B;
-            p[3] = 255;
-        }
-    if (bitmap.HasAlphaChannel()) {
-        imaging::TIKBitmap* alpha = bitmap.GetAlphaChannel();
-        for (int32_t y = 0; y < h && y < alpha->Height(); ++y)
-            for (int32_t x = 0; x < w && x < alpha->Width(); ++x)
-                rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] = alpha->PixelColor(x, y).G;
-    }
+    imaging::TIKBitmap* alpha = bitmap.HasAlphaChannel() ? bitmap.GetAlphaChannel() : nullptr;
     const std::string header = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) +
                                "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    std::vector<uint8_t> row(size_t(w) * 4);
     vcl::SaveFileSafely(path, [&](vcl::TStream& stream) {
         stream.WriteBuffer(header.data(), int32_t(header.size()));
-        if (!rgba.empty())
-            stream.WriteBuffer(rgba.data(), int32_t(rgba.size()));
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                const imaging::TIKColorTriple c = bitmap.PixelColor(x, y);
+                uint8_t* p = row.data() + size_t(x) * 4;
+                p[0] = c.R;
+                p[1] = c.G;
+                p[2] = c.B;
+                p[3] = alpha && y < alpha->Height() && x < alpha->Width() ? alpha->PixelColor(x, y).G : 255;
+            }
+            stream.WriteBuffer(row.data(), int32_t(row.size()));
+        }
     });
 }
 

@@ -55,6 +55,8 @@ extern int32_t IKDefaultDpiY;
 
 // Readers refuse images of more pixels than this before they allocate anything.
 constexpr int64_t IOMaxImagePixels = int64_t(1) << 30;
+// What a reader raises when what it would hold passes the picture budget (vcl::ImageReadFits).
+constexpr const char* IOImageTooLargeMessage = "Image is too large";
 
 // ---- Progress --------------------------------------------------------------------------------------------
 // Progress in percent; the sender is the I/O component.

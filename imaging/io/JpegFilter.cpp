@@ -2,8 +2,10 @@
 
 #include "codecs/JpegSupport.h"
 #include "imaging/core/IKBitmap.h"
+#include "imaging/core/IKHelpers.h"
 #include "imaging/io/IOCodecUtil.h"
 #include "imaging/io/IOParams.h"
+#include "platform/vcl/ImageBudget.h"
 #include "platform/vcl/Streams.h"
 
 #include <algorithm>
@@ -407,6 +409,22 @@ void JpegBgrToCmyk(TIKColorTriple color, uint8_t* cmyk) {
     cmyk[3] = uint8_t(k);
 }
 
+// The bytes a read holds at once, known once the output size is: the 24-bit bitmap, a row for the colour
+// conversion and, for a progressive (or buffered) datastream, the library's coefficients of the whole image,
+// 64 of 16 bits a block of each component, whatever the scale of the output.
+int64_t JpegReadCost(const jpeg_decompress_struct* cinfo) {
+    int64_t cost = vcl::ImageReadBytes(IKRowLength(cinfo->output_width, 24), cinfo->output_height);
+    cost = vcl::ImageReadBytes(1, cost + int64_t(cinfo->output_width) * 4);
+    if (cinfo->progressive_mode || cinfo->buffered_image)
+        for (int ci = 0; ci < cinfo->num_components; ++ci) {
+            const jpeg_component_info& c = cinfo->comp_info[ci];
+            const int64_t across = (int64_t(c.width_in_blocks) + c.h_samp_factor - 1) / c.h_samp_factor * c.h_samp_factor;
+            const int64_t down = (int64_t(c.height_in_blocks) + c.v_samp_factor - 1) / c.v_samp_factor * c.v_samp_factor;
+            cost = vcl::ImageReadBytes(1, cost + vcl::ImageReadBytes(across, down, DCTSIZE2 * int64_t(sizeof(JCOEF))));
+        }
+    return cost;
+}
+
 int64_t LocateJpegSignature(vcl::TStream* stream) {
     const int64_t start = stream->GetPosition();
     uint8_t window[JpegSignatureRange + 2] = {};
@@ -437,6 +455,7 @@ void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBit
     bool storedRgb = false;
     bool cmyk = false;
     std::vector<uint8_t> conversion;
+    bool tooLarge = false;
 
     // The steps run in order until one fails; the markers and warnings are collected afterwards in every
     // case.
@@ -576,6 +595,14 @@ void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBit
             progress.SetAborting();
             return;
         }
+        // What the read will hold is charged to the picture budget before the library allocates any of it.
+        if (!codecs::JpegTry(dec->Err, [&] { jpeg_calc_output_dimensions(cinfo); }))
+            return;
+        if (!vcl::ImageReadFits(JpegReadCost(cinfo))) {
+            tooLarge = true;
+            progress.SetAborting();
+            return;
+        }
         if (!codecs::JpegTry(dec->Err, [&] { jpeg_start_decompress(cinfo); }))
             return;
         params.Width = int32_t(cinfo->output_width);
@@ -657,6 +684,8 @@ void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBit
     dec.reset();
     if (!tablesError.empty())
         throw EIKJpegException(tablesError);
+    if (tooLarge)
+        throw EIKJpegException(IOImageTooLargeMessage);
     if (tooManyScans)
         throw EIKJpegException("The image has more than " + std::to_string(maxScans) + " scans");
 }

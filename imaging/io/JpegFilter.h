@@ -28,7 +28,10 @@ public:
 // ikrmParamsOnly stops once the output size is known, leaving the bitmap alone; ikjoRawComponents gives the
 // stored components of a YCbCr datastream without colour conversion. Failure sets the Aborting flag; errors
 // in the tables stream and a datastream of more than codecs::JpegDefaultMaxScans scans (each a pass over the
-// whole picture, which a hostile file repeats every ten bytes) also raise EIKJpegException.
+// whole picture, which a hostile file repeats every ten bytes) also raise EIKJpegException, as does a picture
+// whose read would hold more than the picture budget (vcl::ImageReadFits: the bitmap, and the library's
+// coefficients of the whole image for a progressive datastream), with "Image is too large", before any of
+// it is allocated.
 void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bitmap,
                         TIOParamsVals& params, TIKProgressContext& progress, TIKReadMode mode,
                         TIKJpegOutput output);

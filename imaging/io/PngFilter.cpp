@@ -1,12 +1,14 @@
 #include "imaging/io/PngFilter.h"
 
 #include "imaging/core/IKBitmap.h"
+#include "imaging/core/IKHelpers.h"
 #include "imaging/core/IKMask.h"
 #include "imaging/core/IKPixelUtils.h"
 #include "imaging/io/CodecLibrary.h"
 #include "imaging/io/IOCodecUtil.h"
 #include "imaging/io/IOParams.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/ImageBudget.h"
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/SysUtils.h"
 
@@ -307,6 +309,15 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     if (rawSize > (available + 1024) * 1032) {
         progress.SetAborting();
         return;
+    }
+    // What the read holds, charged to the picture budget before any of it is allocated: the bitmap (palette
+    // and gray pictures widened to 24 bits), the 8-bit alpha mask it keeps and a row of four channels.
+    const int64_t held = vcl::ImageReadBytes(IKRowLength(width, oneBit ? 1 : 24), height) +
+                         (alphaMode == ikamKeep ? vcl::ImageReadBytes(IKRowLength(width, 8), height) : 0) +
+                         int64_t(width) * 4;
+    if (!vcl::ImageReadFits(held)) {
+        progress.SetAborting();
+        throw vcl::EInvalidGraphic(IOImageTooLargeMessage);
     }
     if (alphaMode == ikamKeep) {
         if (!alphaMask)

@@ -19,7 +19,9 @@ class TIKMask;
 
 // Reads one PNG file at the stream's position. The mask is made when alphaMask holds none; ikrmParamsOnly
 // stops once the parameters are known. ikamIgnore (given with ikrmParamsOnly) leaves the mask alone and
-// takes the file's background colour into the parameters instead. Failure sets the Aborting flag.
+// takes the file's background colour into the parameters instead. Failure sets the Aborting flag; a picture
+// whose bitmap and mask would pass the picture budget (vcl::ImageReadFits) also raises vcl::EInvalidGraphic
+// "Image is too large", before either is allocated.
 void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,
                        TIKProgressContext& progress, TIKReadMode mode, std::unique_ptr<TIKMask>& alphaMask,
                        TIKAlphaMode alphaMode);

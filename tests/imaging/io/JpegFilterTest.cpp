@@ -2,6 +2,7 @@
 
 #include "imaging/core/IKBitmap.h"
 #include "imaging/io/IOParams.h"
+#include "platform/vcl/ImageBudget.h"
 
 #include "IOTestUtil.h"
 #include "tests/support/JpegFiles.h"
@@ -369,4 +370,37 @@ TEST(JpegFilter, FilesOfTooManyScansAreRefused) {
     again.Read(testsupport::JpegOfManyScans(16, 16, 10));
     EXPECT_FALSE(again.Aborting);
     EXPECT_EQ(again.Bitmap.Height(), 16);
+}
+
+TEST(JpegFilter, WhatAReadHoldsIsChargedToThePictureBudgetBeforeItIsAllocated) {
+    // A 64 x 64 gray picture holds a 24-bit bitmap (64 rows of 192 bytes) and a row of four channels; read
+    // progressively, also the library's coefficients of the whole picture (64 blocks of 64 x 16 bits).
+    const int64_t bitmap = 64 * 192 + 64 * 4;
+    const int64_t coefficients = 64 * 64 * 2;
+    const std::vector<uint8_t> row(64, 90);
+    const std::vector<uint8_t> sequential = testsupport::JpegOfRows(64, 64, JCS_GRAYSCALE, 1, row.data(), false);
+    const std::vector<uint8_t> progressive = testsupport::JpegOfRows(64, 64, JCS_GRAYSCALE, 1, row.data(), true);
+    const struct {
+        const std::vector<uint8_t>* file;
+        int64_t budget;
+        bool reads;
+    } cases[] = {{&sequential, bitmap, true},
+                 {&sequential, bitmap - 1, false},
+                 {&progressive, bitmap + coefficients, true},
+                 {&progressive, bitmap + coefficients - 1, false}};
+    for (const auto& c : cases) {
+        vcl::TImageReadBudgetScope budget(c.budget);
+        TJpegRead r;
+        std::string message;
+        try {
+            r.Read(*c.file);
+        } catch (const EIKJpegException& e) {
+            message = e.Message();
+        }
+        const std::string name = (c.file == &progressive ? "progressive, budget " : "sequential, budget ") +
+                                 std::to_string(c.budget);
+        EXPECT_EQ(r.Aborting.load(), !c.reads) << name;
+        EXPECT_EQ(message, c.reads ? "" : "Image is too large") << name;
+        EXPECT_EQ(r.Bitmap.Width(), c.reads ? 64 : 0) << name;
+    }
 }

@@ -4,6 +4,7 @@
 #include "imaging/core/IKMask.h"
 #include "imaging/core/IKPixelUtils.h"
 #include "imaging/io/IOParams.h"
+#include "platform/vcl/ImageBudget.h"
 
 #include "IOTestUtil.h"
 
@@ -269,4 +270,36 @@ TEST(PngFilter, HeaderFarLargerThanItsDataIsRefused) {
     r.Read(png);
     EXPECT_TRUE(r.Aborting);
     EXPECT_EQ(r.Bitmap.Width(), 0);
+}
+
+TEST(PngFilter, TheWidenedBitmapAndTheMaskAreChargedToThePictureBudget) {
+    // A 100 x 100 palette picture is read into a 24-bit bitmap (30,000 bytes) with an 8-bit mask (10,000)
+    // and a row of four channels (400).
+    TIKBitmap bmp;
+    bmp.Allocate(100, 100, ikbf24Bit);
+    for (int32_t y = 0; y < 100; ++y)
+        bmp.ScanLine(y)[0] = uint8_t(y % 2 * 255);
+    TIOParamsVals w;
+    w.BitsPerSample = 8;
+    w.SamplesPerPixel = 1;
+    vcl::TMemoryStream s;
+    std::atomic<bool> aborting{false};
+    TIKProgressContext progress(aborting);
+    EncodeBitmapToPng(&s, &bmp, w, progress, nullptr);
+    ASSERT_FALSE(aborting);
+    const auto bytes = iotest::BytesOf(s);
+    for (const int64_t budget : {int64_t(40400), int64_t(40399)}) {
+        vcl::TImageReadBudgetScope scope(budget);
+        TPngRead r;
+        std::string message;
+        try {
+            r.Read(bytes);
+        } catch (const vcl::EInvalidGraphic& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(r.Params.SamplesPerPixel, 1) << budget;
+        EXPECT_EQ(message, budget == 40400 ? "" : "Image is too large") << budget;
+        EXPECT_EQ(r.Aborting.load(), budget != 40400) << budget;
+        EXPECT_EQ(r.Bitmap.Width(), budget == 40400 ? 100 : 0) << budget;
+    }
 }
