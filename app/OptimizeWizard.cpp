@@ -179,7 +179,7 @@ namespace {
 // many frames as rows each row keeps its file part and flag; otherwise the rows take the document's name.
 void RebuildRowsAfterOptimize(TfrmGifMain* form) {
     vcl::TListItems* items = form->lvFiles->GetItems();
-    const int32_t frames = form->Document->FrameCount();
+    const int32_t frames = PictureFrameCount(form->Document);
     std::vector<std::string> names;
     std::vector<uint8_t> flags;
     if (items->Count() == frames) {

@@ -286,13 +286,22 @@ TEST_F(OptimizeWizard, FinishGivesTheDocumentTheCopyAndMakesTheRowsAgain) {
         bool TransparentMiddle;
         int32_t Frames;
         std::vector<std::string> Names; // the file part of each row afterwards
+        bool Comment = false;           // a comment after the last frame (a frame without a picture, no row)
     };
     const Case cases[] = {
         {"a frame dropped: the document's name", true, 2, {"anim.gif", "anim.gif"}},
         {"as many frames: the rows' own names", false, 3, {"anim.gif", "b.png", "anim.gif"}},
+        {"a comment after the last frame", false, 4, {"anim.gif", "b.png", "anim.gif"}, true},
     };
     for (const Case& c : cases) {
-        Open(CornerFrames(c.TransparentMiddle), PaintCorners);
+        Open(CornerFrames(c.TransparentMiddle), [&c](gif::TGifDocument& doc) {
+            PaintCorners(doc);
+            if (!c.Comment)
+                return;
+            auto* trailing = new gif::TGifFrame(&doc);
+            doc.AppendFrame(trailing);
+            app::AddCommentExtension(trailing, "the end");
+        });
         Row(1)->SetCaption("Frame 2 - b.png");
         Row(2)->SetSelected(true);
         std::vector<uint8_t> copied;
@@ -303,7 +312,7 @@ TEST_F(OptimizeWizard, FinishGivesTheDocumentTheCopyAndMakesTheRowsAgain) {
         EXPECT_EQ(SaveBytes(*Form->Document), copied) << c.What;
         EXPECT_EQ(Form->Document->FrameCount(), c.Frames) << c.What;
         ExpectRowsAreFrames();
-        ASSERT_EQ(Rows(), c.Frames) << c.What;
+        ASSERT_EQ(Rows(), int32_t(c.Names.size())) << c.What;
         for (int32_t i = 0; i < Rows(); ++i)
             EXPECT_EQ(Row(i)->GetCaption(), "Frame " + std::to_string(i + 1) + " - " + c.Names[size_t(i)]) << c.What;
         EXPECT_EQ(Form->lvFiles->GetSelCount(), 1) << c.What;
