@@ -150,13 +150,15 @@ void Region::Offset(int dx, int dy) {
 bool Region::Contains(int x, int y) const {
     if (FRects.empty() || x < FBox.Left || x >= FBox.Right || y < FBox.Top || y >= FBox.Bottom)
         return false;
-    for (const TRect& r : FRects) {
-        if (r.Top > y)
-            break;
-        if (y < r.Bottom && x >= r.Left && x < r.Right)
-            return true;
-    }
-    return false;
+    // Bands lie top to bottom and a band's rectangles left to right: two halvings find the one that could
+    // hold the point, so that a drawing testing its pixels one by one against a clip of many pieces stays
+    // quick.
+    auto band = std::partition_point(FRects.begin(), FRects.end(), [y](const TRect& r) { return r.Bottom <= y; });
+    if (band == FRects.end() || band->Top > y)
+        return false;
+    auto bandEnd = std::partition_point(band, FRects.end(), [top = band->Top](const TRect& r) { return r.Top == top; });
+    auto at = std::partition_point(band, bandEnd, [x](const TRect& r) { return r.Right <= x; });
+    return at != bandEnd && at->Left <= x;
 }
 
 bool Region::Intersects(const TRect& q) const {
