@@ -292,16 +292,64 @@ void TxbBarItemLink::MoveToRecentFront(bool countUse) {
         ++FUseCount;
 }
 
+namespace {
+
+// A toolbar that hides rarely used links lays itself out again once the current message is done (a reset or
+// a load lays the bars out afresh anyway).
+void PostToolbarRelayout(TxbBarItemLinks* links, bool dockedOnly) {
+    TxbBarControl* toolbar = links ? links->GetBarControl() : nullptr;
+    TxbBarManager* manager = links ? links->GetBarManager() : nullptr;
+    if (!toolbar || !toolbar->HandleAllocated() || (dockedOnly && toolbar->GetDockingStyle() == dsNone) ||
+        !manager || !manager->IsNonStandardStyle() || manager->IsLoading() || manager->IsResetting())
+        return;
+    win::PostMessage(toolbar->GetHandle(), win::WM_USER + 1, 0, 0);
+}
+
+// The link whose control opened the menu that shows links: a sub item's entry in the menu or bar it was
+// opened from, or the button whose drop-down menu it is; null when the menu is not open from one.
+TxbBarItemLink* OpeningLink(TxbBarItemLinks* links) {
+    vcl::TPersistent* owner = links->GetLinksOwner();
+    if (dynamic_cast<TCustomxbBarSubItem*>(owner)) {
+        auto* menu = dynamic_cast<TxbBarSubMenuControl*>(links->GetMenuWindow());
+        TxbBarItemControl* opener = menu ? menu->GetSubItemControl() : nullptr;
+        return opener ? opener->GetLink() : nullptr;
+    }
+    auto* popup = dynamic_cast<TxbBarPopupMenu*>(owner);
+    TCustomxbBarControl* parent = popup && popup->IsDropDown() ? popup->GetDropDownParent() : nullptr;
+    TxbBarItemLinks* parentLinks = parent ? parent->GetItemLinks() : nullptr;
+    for (int32_t i = 0; parentLinks && i < parentLinks->GetCount(); ++i) {
+        TxbBarItemLink* link = parentLinks->GetItem(i);
+        auto* button = dynamic_cast<TxbBarButton*>(link->GetItem());
+        if (button && button->GetDropDownMenu() == popup && link->GetControl() &&
+            link->GetControl()->IsShowingDropDown())
+            return link;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void TxbBarItemLink::MarkUsed(bool countUse) {
     if (!IsAvailableAndVisible())
         return;
+    const bool wasShown = GetShownIndex() >= 0;
     MoveToRecentFront(countUse);
-    // The toolbar relayout and the climb to the parent menus' links join with the bar windows.
+    if (!FLinks || !FLinks->IsVisibleLink(this))
+        return;
+    if (!wasShown)
+        PostToolbarRelayout(FLinks, true);
+    // The entry that opened this menu was used with it, and so on up the chain of menus.
+    if (TxbBarItemLink* opener = OpeningLink(FLinks))
+        opener->GetRealLink()->MarkUsed(countUse);
 }
 
 void TxbBarItemLink::MarkUnused() {
-    if (FLinks)
-        FLinks->MoveInRecent(this, FLinks->GetRecentCount() - 1);
+    if (!FLinks)
+        return;
+    const bool wasShown = GetShownIndex() >= 0;
+    FLinks->MoveInRecent(this, FLinks->GetRecentCount() - 1);
+    if (wasShown)
+        PostToolbarRelayout(FLinks, false);
 }
 
 void TxbBarItemLink::ResetUsage() {
@@ -509,10 +557,12 @@ void TxbBarItemLinks::Update(vcl::TCollectionItem* item) {
     if (auto* owner = dynamic_cast<vcl::TComponent*>(FOwner))
         if (owner->GetComponentState().Contains(vcl::csDestroying))
             return;
-    // A library menu's links, and a sub item that does not report link changes, change nothing the user
-    // would save.
+    // A library menu's links (owned by its window), and a sub item that does not report link changes, change
+    // nothing the user would save; a popup menu tells its form's designer.
     auto* sub = dynamic_cast<TCustomxbBarSubItem*>(FOwner);
-    if (FBarManager && (!sub || sub->NotifiesLinkChanges()))
+    if (auto* popup = dynamic_cast<TxbBarPopupMenu*>(FOwner))
+        popup->Changed();
+    else if (FBarManager && !dynamic_cast<TCustomxbBarControl*>(FOwner) && (!sub || sub->NotifiesLinkChanges()))
         FBarManager->Modified();
     vcl::TCollection::Update(item);
     RebuildLists();

@@ -64,6 +64,8 @@ public:
     // A button opens the menu as its drop-down: no loop, and the menu joins parent's chain.
     bool IsDropDown() const { return FIsDropDown; }
     void SetDropDown(bool value, TCustomxbBarControl* parent);
+    // The bar window whose button opened the menu as its drop-down, while it lives; else null.
+    TCustomxbBarControl* GetDropDownParent() const { return FDropDownParentWatch ? FDropDownParent : nullptr; }
 
     bool ExecuteShortCut(vcl::TShortCut shortCut);
     // Whether a key message (its character code and key data) is the shortcut of an item of the menu.

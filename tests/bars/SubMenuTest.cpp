@@ -575,3 +575,26 @@ TEST_F(SubMenuTest, ARightClickInAMenuOfTheMenuBarRunsNothing) {
 }
 
 } // namespace
+
+TEST_F(SubMenuTest, ACommandRunFromACascadeCountsAsAUseOfEveryEntryThatOpenedIt) {
+    MakeMenuBar();
+    TxbBarItemLink* one = Recent->GetItemLinks()->GetItem(0);
+    TxbBarItemLink* recent = File->GetItemLinks()->GetItem(2);
+    TxbBarItemLink* file = MainBar->GetItemLinks()->GetItem(0);
+    TxbBarItemLink* open = File->GetItemLinks()->GetItem(0);
+    const int32_t before[] = {one->GetUseCount(), recent->GetUseCount(), file->GetUseCount(), open->GetUseCount()};
+    Chord(win::VK_MENU, 'F');
+    ASSERT_NE(MenuOf(File), nullptr);
+    MenuOf(File)->SelectItemControl(recent->GetControl());
+    Press(win::VK_RIGHT);
+    ASSERT_NE(MenuOf(Recent), nullptr);
+    MenuOf(Recent)->SelectItemControl(one->GetControl());
+    Press(win::VK_RETURN);
+    ASSERT_EQ(Clicks, std::vector<std::string>{"One"});
+    EXPECT_EQ(one->GetUseCount(), before[0] + 1);
+    EXPECT_EQ(recent->GetUseCount(), before[1] + 1);
+    EXPECT_EQ(file->GetUseCount(), before[2] + 1);
+    // An entry beside the way up is not counted, and the cascade's entry leads its menu's recent order.
+    EXPECT_EQ(open->GetUseCount(), before[3]);
+    EXPECT_EQ(recent->GetRecentIndex(), 0);
+}

@@ -475,3 +475,18 @@ TEST_F(CustPopupTest, AMouseClickOnAStyleEntryChangesTheToolbarButtonAtOnce) {
     EXPECT_GT(link->ItemRect.Right - link->ItemRect.Left, Manager->GetButtonWidth() + 4);
     Manager->SetCustomizing(false);
 }
+
+TEST_F(CustPopupTest, OpeningTheLibrarysPopupsLeavesTheLayoutUnchanged) {
+    ShowFormOnOneMonitor();
+    TxbBar* bar = ButtonBar({"Open", "Save"});
+    bar->SetVisible(true);
+    bar->GetControl()->HandleNeeded();
+    DrainMessages();
+    // Showing the bar changed the layout; filling the popup does not.
+    Manager->SetChanged(false);
+    lookandfeel::ShowToolbarsPopup(bar->GetControl(), Manager, win::TPoint{300, 300});
+    DrainMessages();
+    ASSERT_NE(dynamic_cast<TxbBarToolbarsPopup*>(GetActiveBarControl()), nullptr);
+    EXPECT_FALSE(Manager->GetChanged());
+    GetActiveBarControl()->DeactivateAll();
+}
