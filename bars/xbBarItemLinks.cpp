@@ -573,9 +573,18 @@ void TxbBarItemLinks::Update(vcl::TCollectionItem* item) {
 bool TxbBarItemLinks::UsesRecentItems() const {
     if (!FBarManager || FBarManager->GetEffectiveStyle() == bmsStandard)
         return false;
-    // A sub-menu follows the bar or popup menu it was opened from; without an open window the collection
-    // answers for itself.
-    return FUseRecentItems;
+    // A sub-menu follows the bar or popup menu it was opened from, through the windows that opened it; without
+    // an open window the collection answers for itself. The climb is bounded by a depth no menu chain reaches.
+    const TxbBarItemLinks* links = this;
+    for (int depth = 0; depth < 64 && dynamic_cast<TCustomxbBarSubItem*>(links->FOwner); ++depth) {
+        TCustomxbBarControl* window = links->GetWindow();
+        TCustomxbBarControl* parent = window ? window->GetLiveParentBarControl() : nullptr;
+        TxbBarItemLinks* parentLinks = parent ? parent->GetItemLinks() : nullptr;
+        if (!parentLinks || parentLinks == links)
+            break;
+        links = parentLinks;
+    }
+    return links->FUseRecentItems;
 }
 
 void TxbBarItemLinks::RebuildLists() {

@@ -598,3 +598,18 @@ TEST_F(SubMenuTest, ACommandRunFromACascadeCountsAsAUseOfEveryEntryThatOpenedIt)
     EXPECT_EQ(open->GetUseCount(), before[3]);
     EXPECT_EQ(recent->GetRecentIndex(), 0);
 }
+
+TEST_F(SubMenuTest, AnOpenSubMenuHidesRarelyUsedEntriesOnlyWhenTheBarItWasOpenedFromDoes) {
+    MakeMenuBar();
+    Manager->SetStyle(bmsEnhanced);
+    // File's own collection would hide rarely used entries; the menu bar's setting decides while it is open.
+    File->GetItemLinks()->SetUseRecentItems(true);
+    for (bool barUses : {true, false}) {
+        SCOPED_TRACE(barUses);
+        MainBar->SetUseRecentItems(barUses);
+        Chord(win::VK_MENU, 'F');
+        ASSERT_NE(MenuOf(File), nullptr);
+        EXPECT_EQ(File->GetItemLinks()->UsesRecentItems(), barUses);
+        CloseAll();
+    }
+}
