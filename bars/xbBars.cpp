@@ -508,8 +508,12 @@ void TxbBar::SetIsMainMenu(bool value) {
     FIsMainMenu = value;
     FWholeRow = value;
     FMultiLine = value;
-    if (!ManagerLoading() && GetDockingStyle() != dsNone)
+    if (ManagerLoading())
+        return;
+    if (GetDockingStyle() != dsNone)
         Rebuild();
+    // The main menu bar cannot be closed: the toolbar list shows that.
+    NotifyCustomizingForm(GetCustomizingFormSeam().UpdateBar, this);
 }
 
 void TxbBar::SetItemLinks(TxbBarItemLinks* value) { FItemLinks->Assign(value); }

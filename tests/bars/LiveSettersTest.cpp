@@ -360,3 +360,15 @@ TEST_F(LiveSettersTest, TheMainMenuBarShowsItsCloseButtonAtOnceAndDropsItsSelect
         delete bar;
     }
 }
+
+TEST_F(LiveSettersTest, TheToolbarListHearsOfANewMainMenuBar) {
+    std::vector<TxbBar*> updated;
+    TxbCustomizingFormSeam seam;
+    seam.UpdateBar = [&](TxbBar* bar) { updated.push_back(bar); };
+    SetCustomizingFormSeam(seam);
+    TxbBar* bar = ShowRowBar({new TSizedItem(Form)});
+    updated.clear();
+    bar->SetIsMainMenu(true);
+    EXPECT_EQ(updated, std::vector<TxbBar*>{bar});
+    SetCustomizingFormSeam({});
+}
