@@ -78,8 +78,15 @@ private:
     vcl::TCursor FOld;
 };
 
-// Before any frame is decoded: the stream's frames, at the format's size, must fit one document, and
-// there must be no more than AviImportMaxFrames of them. Both failures give the document's "too large".
+// What one frame costs while it is made into a GIF frame, in bytes a pixel: the decoder's picture, its BMP
+// file and the class library's bitmap (each up to 32 bits a pixel), and the colour reduction's working copy.
+constexpr int64_t AviFrameWorkBytesPerPixel = 4 * 4;
+
+// Before any frame is decoded: what the import holds must fit the document budget (counted in bytes, as the
+// copies a road makes are), and there must be no more than AviImportMaxFrames frames. It holds the frames
+// at the format's size in 8-bit pixels twice (the imported document, and the editor's document read back
+// from the temporary file while the first still lives), and one frame's work. Both failures give the
+// document's "too large".
 void CheckAviFitsDocument(gif::TGifDocument* image, const std::vector<uint8_t>& format, int32_t length) {
     int64_t framePixels = 0;
     if (format.size() >= sizeof(win::BITMAPINFOHEADER)) {
@@ -89,8 +96,10 @@ void CheckAviFitsDocument(gif::TGifDocument* image, const std::vector<uint8_t>& 
         framePixels = std::clamp<int64_t>(header.biWidth, 0, AviMaxFrameDimension) *
                       std::min<int64_t>(std::llabs(int64_t(header.biHeight)), AviMaxFrameDimension);
     }
-    image->CheckRoomForPixels(length > AviImportMaxFrames ? std::numeric_limits<int64_t>::max()
-                                                          : framePixels * length);
+    const int64_t held = length > AviImportMaxFrames
+                             ? std::numeric_limits<int64_t>::max()
+                             : 2 * framePixels * length + (length > 0 ? AviFrameWorkBytesPerPixel * framePixels : 0);
+    image->CheckRoomForPixels(held);
 }
 
 void AppendControlExtension(gif::TGifFrame* frame, uint16_t delay) {

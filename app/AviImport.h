@@ -35,8 +35,10 @@ bool AviFrameToBmp(const void* dib, const std::vector<uint8_t>& format, std::vec
 // Fills the empty document from the file's first video stream, showing each step in the progress window
 // and stopping between steps once its Cancel was pressed. Raises vcl::Exception with the failing step's
 // message ("Failed to open AVI file" ... "Failed to decompress AVI frame"), or with the GIF reader's "Image
-// is too large" before any frame is decoded when the stream has more than AviImportMaxFrames frames or its
-// frames would take the document past its budget (and when a frame still does); everything it opened is
+// is too large" before any frame is decoded when the stream has more than AviImportMaxFrames frames or what
+// the import holds would take the document past its budget: its frames twice over (the document, and the
+// editor's copy read back while it lives) and one frame's decoding and reduction, in bytes (and when a frame
+// still does); everything it opened is
 // closed on every path. Without Cancel, a document with frames gets one global colour table and an empty comment
 // on frame 0.
 void ImportAviFile(gif::TGifDocument* image, const std::string& fileName, TfrmProgress* progress);

@@ -292,6 +292,29 @@ TEST_F(AviImport, VideosPastTheFrameCapOrTheDocumentBudgetAreRefusedBeforeAnyFra
     EXPECT_TRUE(TempFiles().empty());
 }
 
+TEST_F(AviImport, TheBudgetHoldsTheDocumentItsReadBackCopyAndOneFramesWork) {
+    // Frames of 12 x 8 pixels: the import holds each twice in 8-bit pixels and one at a time decoded and
+    // reduced (16 bytes a pixel).
+    const int64_t frame = 12 * 8;
+    const struct {
+        int frames;
+        int64_t budget;
+        bool imported;
+    } cases[] = {{2, 2 * 2 * frame + 16 * frame, true},
+                 {3, 2 * 2 * frame + 16 * frame, false},
+                 {1, 2 * frame + 16 * frame - 1, false}};
+    for (const auto& c : cases) {
+        vcl::TSetForScope<int64_t> budget(gif::GifMaxDocumentPixels, c.budget);
+        if (c.imported) {
+            EXPECT_TRUE(Form->ImportAviDocument(WriteAvi("clip.avi", WebVideo(c.frames))));
+            EXPECT_EQ(Form->Document->FrameCount(), c.frames);
+        } else {
+            EXPECT_EQ(ImportError(WriteAvi("clip.avi", WebVideo(c.frames))), "Image is too large")
+                << c.frames << " frames, budget " << c.budget;
+        }
+    }
+}
+
 TEST(AviFrameDelay, HundredthsOfTheFrameTimeWithinAWord) {
     struct Case {
         uint32_t Scale, Rate;

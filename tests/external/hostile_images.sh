@@ -9,10 +9,10 @@
 # larger limits their section states.
 # Usage: hostile_images.sh BUILD_DIR [PART]: PART "files" (the files above), "bombs" (the dimension bombs),
 # "metafile_shapes" or "metafile_curves" (metafiles whose records work far more than they write, in two
-# halves: lib/hostile_metafiles.sh), each an entry of its own for CTest; without it the script does all.
-# Exits 77 when a tool is missing.
+# halves: lib/hostile_metafiles.sh), or "charges" (valid pictures and videos whose roads must charge what they
+# hold), each an entry of its own for CTest; without it the script does all. Exits 77 when a tool is missing.
 # Budget: 60 s
-# Parts: files bombs metafile_shapes metafile_curves
+# Parts: files bombs metafile_shapes metafile_curves charges
 # Serial
 set -u
 
@@ -26,7 +26,7 @@ lib=$(cd "$(dirname "$0")/lib" && pwd)
 for tool in convert tiff2rgba python3; do
     command -v $tool >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
 done
-for tool in ikconvert picdump swfslides gifdump; do
+for tool in ikconvert ikdecode picdump swfslides gifdump; do
     [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
 done
 
@@ -171,6 +171,104 @@ if want metafile_shapes || want metafile_curves; then
     source "$lib/hostile_metafiles.sh"
     want metafile_shapes && hostile_metafiles shapes
     want metafile_curves && hostile_metafiles curves
+fi
+
+if want charges; then
+    # Valid pictures and videos of a few kilobytes whose roads would hold gigabytes: each road charges, in
+    # bytes, what it will hold (the bitmap widened to 24 bits, the mask, the JPEG library's coefficients of a
+    # progressive picture, the frames a video import keeps and a frame's work) before it allocates, and
+    # refuses at once with "Image is too large", within 256 MB and 2 s of processor time. Written here, as
+    # they are too large to keep or made quicker than kept.
+    cat >make_charges.py <<'PY'
+import struct, sys, zlib
+def jpeg_progressive_gray(path, w, h):
+    # One component, a DC-only first scan in which every block codes "no change" in one bit (mid gray): a
+    # valid progressive picture of 1 bit a block, whose coefficients the library keeps for the whole image.
+    blocks = ((w + 7) // 8) * ((h + 7) // 8)
+    dqt = b'\xff\xdb' + struct.pack('>HB', 67, 0) + bytes([1] * 64)
+    sof2 = b'\xff\xc2' + struct.pack('>HBHHB', 11, 8, h, w, 1) + bytes([1, 0x11, 0])
+    dht = b'\xff\xc4' + struct.pack('>HB', 20, 0) + bytes([1] + [0] * 15) + bytes([0])
+    sos = b'\xff\xda' + struct.pack('>HB', 8, 1) + bytes([1, 0, 0, 0, 0])
+    open(path, 'wb').write(b'\xff\xd8' + dqt + sof2 + dht + sos + bytes((blocks + 7) // 8) + b'\xff\xd9')
+def png_palette(path, w, h):
+    # 8-bit palette indices, all 0, over two colours.
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    c = zlib.compressobj(9)
+    row = bytes(w + 1)
+    idat = b''.join(c.compress(row) for _ in range(h)) + c.flush()
+    open(path, 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 3, 0, 0, 0)) +
+                           chunk(b'PLTE', bytes([255, 0, 0, 0, 0, 255])) + chunk(b'IDAT', idat) + chunk(b'IEND', b''))
+def gif_repeated(source, path, n):
+    # The frame of a 16384 x 16384 GIF (its LZW data fills it) n times over: the frames claim n times the
+    # pixels their descriptors name.
+    b = open(source, 'rb').read()
+    pos = 13 + (3 * (2 << (b[10] & 7)) if b[10] & 0x80 else 0)
+    head, frame = b[:pos], None
+    while frame is None:
+        start = pos
+        if b[pos] == 0x21:
+            pos += 2
+        else:
+            packed = b[pos + 9]
+            pos += 10 + (3 * (2 << (packed & 7)) if packed & 0x80 else 0) + 1
+        while b[pos]:
+            pos += b[pos] + 1
+        pos += 1
+        if b[start] == 0x2C:
+            frame = b[start:pos]
+    open(path, 'wb').write(head + frame * n + b';')
+def avi_rle8(path, w, h, frames):
+    # Run-length 8-bit frames whose data is only "end of bitmap" (2 bytes a frame).
+    def chunk(kind, data):
+        return kind + struct.pack('<I', len(data)) + data + (b'\0' if len(data) % 2 else b'')
+    def lst(kind, data):
+        return chunk(b'LIST', kind + data)
+    avih = struct.pack('<IIIIIIIIII4I', 66667, 0, 0, 0x10, frames, 0, 1, 0, w, h, 0, 0, 0, 0)
+    strh = b'vids' + b'mrle' + struct.pack('<IHHIIIIIIIIhhhh', 0, 0, 0, 0, 1, 15, 0, frames, 0, 0xFFFFFFFF, 0,
+                                          0, 0, w, h)
+    strf = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 8, 1, 0, 0, 0, 256, 0) + bytes(4 * 256)
+    movi = b''.join(chunk(b'00dc', b'\x00\x01') for _ in range(frames))
+    idx = b''.join(b'00dc' + struct.pack('<III', 0x10, 4 + 10 * i, 2) for i in range(frames))
+    body = b'AVI ' + lst(b'hdrl', chunk(b'avih', avih) + lst(b'strl', chunk(b'strh', strh) + chunk(b'strf', strf)))
+    body += lst(b'movi', movi) + chunk(b'idx1', idx)
+    open(path, 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+jpeg_progressive_gray('jpeg-progressive-30000sq-gray.jpg', 30000, 30000)
+png_palette('png-palette-20000sq.png', 20000, 20000)
+gif_repeated(sys.argv[1], 'gif-8-frames-16384sq.gif', 8)
+avi_rle8('avi-rle8-63-frames-4096sq.avi', 4096, 4096, 63)
+avi_rle8('avi-rle8-4999-frames-460sq.avi', 460, 460, 4999)
+PY
+    python3 make_charges.py "$data/gif-16384sq-restore-background-182KB.gif" ||
+        { echo "FAIL: the pictures were not written"; fail=1; }
+    # too_large NAME: the run said why it refused.
+    too_large() { grep -q "Image is too large" out.txt || { echo "FAIL: $1 does not say \"Image is too large\""; fail=1; }; }
+    for f in jpeg-progressive-30000sq-gray.jpg png-palette-20000sq.png; do
+        run refused "ikconvert $f" "$build/tools/ikconvert" "$f" a.pam
+        too_large "ikconvert $f"
+        run refused "ikdecode $f" "$build/tools/ikdecode" "$f" a.pam
+        too_large "ikdecode $f"
+        run refused "picdump --io $f" "$build/tools/picdump" --io "$f" a.pam
+        too_large "picdump --io $f"
+        run refused "picdump --imagekit $f" "$build/tools/picdump" --imagekit "$f" a.pam
+        too_large "picdump --imagekit $f"
+    done
+    # The eight frames are summed from their descriptors before the first is decoded (info reports the
+    # document's error and exits 0).
+    run ok "gifdump info gif-8-frames-16384sq" "$build/tools/gifdump" info gif-8-frames-16384sq.gif
+    too_large "gifdump info gif-8-frames-16384sq"
+    # The editor's import, in its test program.
+    if [[ -x $build/tests/test_app ]]; then
+        for f in avi-rle8-63-frames-4096sq.avi avi-rle8-4999-frames-460sq.avi; do
+            export LOOMWICK_APP_AVI_FILE=$PWD/$f
+            run ok "editor import $f" "$build/tests/test_app" --gtest_filter=AviImportExternal.OneVideoImportedOrRefused
+            too_large "editor import $f"
+        done
+        unset LOOMWICK_APP_AVI_FILE
+    else
+        echo "skipped the AVI imports: $build/tests/test_app is not built"
+    fi
+    rm -f a.pam
 fi
 
 # first PAM: the RGBA bytes of the top-left pixel of a PAM file, as "R,G,B,A".
