@@ -996,6 +996,7 @@ void TxbBarManager::SetUseLargeImagesForLargeIcons(bool value) {
         return;
     UpdateSizeMetrics();
     Modified();
+    NotifyCustomizingForm(GetCustomizingFormSeam().UpdateOptions);
     RebuildBarWindows();
 }
 

@@ -372,3 +372,15 @@ TEST_F(LiveSettersTest, TheToolbarListHearsOfANewMainMenuBar) {
     EXPECT_EQ(updated, std::vector<TxbBar*>{bar});
     SetCustomizingFormSeam({});
 }
+
+TEST_F(LiveSettersTest, BothLargeIconSettingsRefreshTheOptionsPage) {
+    int refreshed = 0;
+    TxbCustomizingFormSeam seam;
+    seam.UpdateOptions = [&] { ++refreshed; };
+    SetCustomizingFormSeam(seam);
+    Manager->SetLargeIcons(true);
+    EXPECT_EQ(refreshed, 1);
+    Manager->SetUseLargeImagesForLargeIcons(true);
+    EXPECT_EQ(refreshed, 2);
+    SetCustomizingFormSeam({});
+}
