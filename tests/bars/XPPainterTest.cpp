@@ -334,4 +334,27 @@ TEST_F(XPPainterTest, TheFloatingBackgroundIsDrawnOnceIntoTheWindowsCache) {
     EXPECT_EQ(Drawn("Status").size(), 2u);
 }
 
+TEST_F(XPPainterTest, AStatusBarIsThemesStatusBackgroundUnderItsItems) {
+    const win::COLORREF status = Rgb(70, 140, 210);
+    Engine->SetFillColor("Status", status);
+    ShowFormOnOneMonitor();
+    TxbBar* bar = MakeBar(Buttons(1), dsBottom);
+    bar->SetBorderStyle(bbsNone);
+    bar->SetWholeRow(true);
+    bar->SetVisible(true);
+    TxbBarControl* window = bar->GetControl();
+    ASSERT_NE(window, nullptr);
+    window->HandleNeeded();
+    DrainMessages();
+    ASSERT_TRUE(bar->IsStatusBar());
+    win::RedrawWindow(window->GetHandle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
+    EXPECT_FALSE(Drawn("Status").empty());
+    // Right of the one button, across the client area's height.
+    win::TPoint origin{0, 0};
+    win::ClientToScreen(window->GetHandle(), &origin);
+    const int32_t x = origin.X + window->GetClientWidth() - 30;
+    for (int32_t y : {origin.Y, origin.Y + window->GetClientHeight() - 1})
+        EXPECT_EQ(FScreen.ScreenPixel(x, y) & 0xFFFFFF, status) << y - origin.Y;
+}
+
 } // namespace
