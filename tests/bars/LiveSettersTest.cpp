@@ -95,6 +95,17 @@ protected:
         return bar;
     }
     static int32_t Width(TxbBarItemLink* link) { return link->ItemRect.Right - link->ItemRect.Left; }
+    // A bar of two buttons shown in style (floating at 300, 300), its window's handle made.
+    TxbBar* ShowTwoButtons(TxbBarDockingStyle style, const std::string& caption = {}) {
+        TxbBar* bar = MakeBar(Buttons(2), style);
+        bar->SetCaption(caption);
+        bar->SetFloatLeft(300);
+        bar->SetFloatTop(300);
+        bar->SetVisible(true);
+        bar->GetControl()->HandleNeeded();
+        DrainMessages();
+        return bar;
+    }
 };
 
 } // namespace
@@ -227,13 +238,8 @@ TEST_F(LiveSettersTest, TheBarsOwnBitmapIsTiledFromTheWindowsCornerBehindItsItem
     for (TxbBarDockingStyle style : {dsTop, dsNone}) {
         SCOPED_TRACE(style);
         Manager->SetStyle(bmsEnhanced);
-        TxbBar* bar = MakeBar(Buttons(2), style);
-        bar->SetFloatLeft(300);
-        bar->SetFloatTop(300);
-        bar->SetVisible(true);
+        TxbBar* bar = ShowTwoButtons(style);
         TxbBarControl* window = bar->GetControl();
-        window->HandleNeeded();
-        DrainMessages();
         FillTile(bar->GetBackgroundBitmap());
         // The bitmap's content changed: the window takes it at once.
         win::UpdateWindow(window->GetHandle());
@@ -284,14 +290,8 @@ TEST_F(LiveSettersTest, AStatusBarsBackgroundIsThePaintersStatusPartOverTheWhole
 TEST_F(LiveSettersTest, AFloatingBarShowsANewCaptionAndOpacityAtOnce) {
     delete Manager;
     Manager = new TTestPainterManager(Form);
-    TxbBar* bar = MakeBar(Buttons(2), dsNone);
-    bar->SetCaption("Frames");
-    bar->SetFloatLeft(300);
-    bar->SetFloatTop(300);
-    bar->SetVisible(true);
+    TxbBar* bar = ShowTwoButtons(dsNone, "Frames");
     TxbBarControl* window = bar->GetControl();
-    window->HandleNeeded();
-    DrainMessages();
     EXPECT_EQ(window->GetText(), "Frames");
     TTestPainter::Calls().clear();
     bar->SetCaption("Stills");

@@ -23,11 +23,7 @@ xvfb_start "${BARS_W}x${BARS_H}x24" || exit 1
 barsdemo_start --customize
 
 # The form: found by its title, its client size as the layout gives it.
-customize_shown() {
-    customize=$(xdotool search --name '^Customize$' 2>/dev/null | head -n 1)
-    [ -n "$customize" ] && barsdemo_viewable "$customize"
-}
-wait_until 10 customize_shown || barsdemo_fail "no viewable window \"Customize\""
+barsdemo_wait_customize
 grep -q '^customize .* client 366x310$' "$OUT" || barsdemo_fail "the form's client is not 366x310: $(grep '^customize ' "$OUT")"
 
 centre() { echo $(($1 + $3 / 2)) $(($2 + $4 / 2)); }

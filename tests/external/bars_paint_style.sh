@@ -19,11 +19,7 @@ OUT=$BARS_WORK/demo.out
 
 xvfb_start "${BARS_W}x${BARS_H}x24" || exit 1
 barsdemo_start --customize
-customize_shown() {
-    customize=$(xdotool search --name '^Customize$' 2>/dev/null | head -n 1)
-    [ -n "$customize" ] && barsdemo_viewable "$customize"
-}
-wait_until 10 customize_shown || barsdemo_fail "no viewable window \"Customize\""
+barsdemo_wait_customize
 
 read -r bx by bw bh < <(barsdemo_rect button miNew "$OUT")
 [ -n "${bh:-}" ] || barsdemo_fail "no button line miNew printed"

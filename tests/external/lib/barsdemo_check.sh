@@ -176,6 +176,17 @@ barsdemo_pixels_agree() {
     [ -z "$BARS_MISMATCH" ]
 }
 
+# barsdemo_wait_customize: waits (10 s at most) for the viewable customizing form ("Customize", started by
+# --customize), its id in $customize.
+barsdemo_wait_customize() {
+    customize=""
+    wait_until 10 barsdemo_customize_shown || barsdemo_fail "no viewable window \"Customize\""
+}
+barsdemo_customize_shown() {
+    customize=$(xdotool search --name '^Customize$' 2>/dev/null | head -n 1)
+    [ -n "$customize" ] && barsdemo_viewable "$customize"
+}
+
 # barsdemo_find_form: waits for the demo's form on the screen, its id in $form; defines focus_form (the desktop's
 # focus on the form), popups (the viewable override-redirect top-level windows, "ID WxH X Y" a line), new_popup
 # BEFORE (waits for such a window that BEFORE, a popups listing, lacks) and gone ID (waits for it to go).
