@@ -1492,7 +1492,9 @@ void Player::TransformedBlit(Pt dst, Pt dstSize, const Dib& src, int sx, int sy,
         return;
     MonoMask mask(w, h);
     bool any = false;
-    for (int y = 0; y < h; ++y)
+    // Every pixel of the box is mapped back, whether the picture covers it or not: the work counts.
+    for (int y = 0; y < h && !gdi::OverWorkLimit(); ++y) {
+        gdi::CountWork(uint64_t(w));
         for (int xx = 0; xx < w; ++xx) {
             Pt l = inv.Apply(Pt{x0 + xx + 0.5, y0 + y + 0.5});
             double u = (l.X - dst.X) / dstSize.X, v = (l.Y - dst.Y) / dstSize.Y;
@@ -1506,6 +1508,7 @@ void Player::TransformedBlit(Pt dst, Pt dstSize, const Dib& src, int sx, int sy,
             mask.Set(xx, y);
             any = true;
         }
+    }
     if (!any)
         return;
     HBITMAP m = mask.Create();

@@ -921,12 +921,11 @@ TEST(Metafile, PaletteRecordsColourPaletteIndexedDibs) {
 // Work that writes few pixels counts against the same budget, and a record doing much work at once is held
 // to it inside the record: 3,000 pies and chords whose huge box leaves their sector off the picture (each
 // visible pixel tested), a zig-zag of 20,000 points with a one-pixel pen (every pixel of every segment
-// gathered), one gradient record of 5,000 triangles over the picture, curves with control points at +-2^30
-// (their flattening; 3,000 of them), 1,000 such curves in a path widened and stroked, and 5,000 excluded
-// rectangles (the clip rebuilt at each). Each play ends drawn in part, having counted at most a few targets'
-// worth past the budget.
+// gathered), one gradient record of 5,000 triangles over the picture, 3,000 curves with control points at
+// +-2^30, 1,000 such curves in a path widened and stroked, and 5,000 excluded rectangles (the clip rebuilt at
+// each). Each play ends drawn in part, having counted at most a few targets' worth past the budget.
 TEST(Metafile, WorkThatWritesFewPixelsEndsThePlayAtItsBudget) {
-    constexpr int Side = 300;
+    constexpr int Side = 256; // the smallest target that counts as its own size
     constexpr uint64_t Target = uint64_t(Side) * Side;
     constexpr int32_t Huge = 1 << 30;
     auto zigzag = [](uint32_t type) {
@@ -985,7 +984,7 @@ TEST(Metafile, WorkThatWritesFewPixelsEndsThePlayAtItsBudget) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EmfWriter w(0, 0, 3000, 3000);
+        EmfWriter w(0, 0, 2560, 2560);
         c.write(w);
         DibDC target(Side, Side, 32);
         target.Fill(RGB(255, 255, 255));
