@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -213,13 +214,17 @@ TEST_F(TempDir, SafeSaveOfNamesUpToTheLongestTheSystemTakes) {
 
     // Killed saves of two 255-byte names left their shortened temporaries: the next save of one of them removes
     // its own and keeps the other's.
+    // The temporary is the hidden entry the save made: one a killed save left before it is not.
+    std::vector<std::string> leftOver;
     auto killedSave = [&](const fs::path& target) {
         std::string temporary;
         try {
             SaveFileSafely(target.string(), [&](TStream&) {
-                for (const auto& entry : fs::directory_iterator(FDir))
-                    if (entry.path().filename().string()[0] == '.')
-                        temporary = entry.path().filename().string();
+                for (const auto& entry : fs::directory_iterator(FDir)) {
+                    const std::string name = entry.path().filename().string();
+                    if (name[0] == '.' && std::find(leftOver.begin(), leftOver.end(), name) == leftOver.end())
+                        temporary = name;
+                }
                 throw EWriteError("killed");
             });
         } catch (const EWriteError&) {
@@ -229,6 +234,7 @@ TEST_F(TempDir, SafeSaveOfNamesUpToTheLongestTheSystemTakes) {
         const time_t old = ::time(nullptr) - 2 * 24 * 60 * 60;
         const timespec times[2] = {{old, 0}, {old, 0}};
         ::utimensat(AT_FDCWD, (FDir / temporary).c_str(), times, 0);
+        leftOver.push_back(temporary);
         return FDir / temporary;
     };
     const fs::path own = killedSave(saved[2]);
