@@ -3,12 +3,15 @@
 
 #include "imaging/core/IKHelpers.h"
 #include "imaging/core/IKWorkBitmaps.h"
+#include "imaging/core/ImageKitProc.h"
 #include "imaging/io/IOParams.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Keys.h"
+#include "platform/win/user/Messages.h"
 #include "platform/win/user/Metrics.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/User.h"
@@ -132,7 +135,9 @@ TIKDisplayMetrics& IKDisplay() {
 
 // ---- TIKView ----------------------------------------------------------------------------------------------
 
-TIKView::TIKView(vcl::TComponent* owner) : vcl::TCustomControl(owner), FBackground(vcl::clBtnFace) {
+TIKView::TIKView(vcl::TComponent* owner)
+    : vcl::TCustomControl(owner), FBackground(vcl::clBtnFace),
+      FHScrollParams(std::make_unique<TIKScrollBarParams>()), FVScrollParams(std::make_unique<TIKScrollBarParams>()) {
     IKViewModuleStart();
     FControlStyle.Include(vcl::csAcceptsControls);
     FControlStyle.Include(vcl::csOpaque);
@@ -219,6 +224,147 @@ void TIKView::NotifyListeners() {
                 callback(this, ikvcImageChanged);
             break;
         }
+    }
+}
+
+bool TIKView::IsDesigning() const {
+    return GetComponentState().Contains(vcl::csDesigning);
+}
+
+bool TIKView::HasParentWindow() {
+    return vcl::GetParentForm(this) != nullptr || GetParentWindow() != nullptr;
+}
+
+void TIKView::ViewChanged(int32_t change) {
+    if (OnViewChange)
+        OnViewChange(this, change);
+}
+
+// ---- Components -------------------------------------------------------------------------------------------
+
+TImageKitProc* TIKView::GetProc() {
+    if (!FProc) {
+        FProc = new TImageKitProc(this);
+        FProc->SetAttachedImageKit(this);
+        FProc->OnProgress = FOnProgress;
+    }
+    return FProc;
+}
+
+void TIKView::SetOnProgress(TIKProgressEvent value) {
+    FOnProgress = std::move(value);
+    if (FProc)
+        FProc->OnProgress = FOnProgress;
+}
+
+void TIKView::FreeProc() {
+    if (FProc) {
+        TImageKitProc* proc = std::exchange(FProc, nullptr);
+        proc->Free();
+    }
+}
+
+// ---- Painting locks ---------------------------------------------------------------------------------------
+
+void TIKView::LockPaint() {
+    ++FPaintLock;
+}
+
+void TIKView::UnlockPaint() {
+    FPaintLock = std::max(FPaintLock - 1, 0);
+    if (FPaintLock == 0)
+        Update();
+}
+
+void TIKView::UnlockPaintNoUpdate() {
+    FPaintLock = std::max(FPaintLock - 1, 0);
+}
+
+// ---- Scroll bars ------------------------------------------------------------------------------------------
+
+double TIKView::ThumbFactor(int32_t clientSize, int32_t maxOrigin) const {
+    return (double(clientSize) + maxOrigin) / 65536.0;
+}
+
+void TIKView::UpdateScrollBars() {
+    int32_t maxX = 0, maxY = 0;
+    GetMaxViewXY(maxX, maxY);
+    const int32_t x = std::clamp(FViewX, 0, maxX), y = std::clamp(FViewY, 0, maxY);
+    if (x != FViewX || y != FViewY) {
+        FViewX = x;
+        FViewY = y;
+        ViewChanged(ikvcScrolled);
+    }
+    if (!HasParentWindow() || !HandleAllocated())
+        return;
+    // The view works without its bars when the window system refuses them.
+    try {
+        if (FScrollBars == vcl::ssHorizontal || FScrollBars == vcl::ssBoth)
+            UpdateScrollBar(win::SB_HORZ, maxX, GetClientWidth(), FViewX, FHThumbFactor, FHorzBarShown);
+        if (FScrollBars == vcl::ssVertical || FScrollBars == vcl::ssBoth)
+            UpdateScrollBar(win::SB_VERT, maxY, GetClientHeight(), FViewY, FVThumbFactor, FVertBarShown);
+    } catch (...) {
+    }
+}
+
+void TIKView::UpdateScrollBar(int bar, int32_t maxOrigin, int32_t clientSize, int32_t origin, double& factor,
+                              bool& shown) {
+    if (maxOrigin >= 1)
+        factor = ThumbFactor(clientSize, maxOrigin);
+    shown = IKSetViewScrollBar(FHandle, bar, maxOrigin, clientSize, origin, factor, FKeepDisabledBars);
+}
+
+void TIKView::SetThumb(int bar, int32_t origin, double factor) {
+    const bool included = FScrollBars == vcl::ssBoth ||
+                          (bar == win::SB_HORZ ? FScrollBars == vcl::ssHorizontal : FScrollBars == vcl::ssVertical);
+    if (!included || !HandleAllocated() || factor <= 0)
+        return;
+    try {
+        win::SetScrollPos(FHandle, bar, IKTruncToInt32(origin / factor), win::TRUE);
+    } catch (...) {
+        vcl::TApplication::HandleCurrentException(this);
+    }
+}
+
+void TIKView::ScrollMessage(vcl::TMessage& m, bool horizontal) {
+    const TIKScrollBarParams& params = horizontal ? *FHScrollParams : *FVScrollParams;
+    int64_t line = 0, page = 0;
+    ScrollSteps(horizontal, params, line, page);
+    int32_t maxX = 0, maxY = 0;
+    GetMaxViewXY(maxX, maxY);
+    int32_t next = 0;
+    if (!IKScrollBarTarget(win::LOWORD(m.WParam), int32_t(uint16_t(win::HIWORD(m.WParam))), params,
+                           horizontal ? FViewX : FViewY, line, page, horizontal ? FHThumbFactor : FVThumbFactor,
+                           horizontal ? maxX : maxY, next))
+        return;
+    horizontal ? SetViewX(next) : SetViewY(next);
+}
+
+// ---- Messages ---------------------------------------------------------------------------------------------
+
+void TIKView::WndProc(vcl::TMessage& m) {
+    switch (m.Msg) {
+    case win::WM_ERASEBKGND:
+        // Painting covers the whole client area.
+        m.Result = 0;
+        return;
+    case win::WM_SETFOCUS:
+    case win::WM_KILLFOCUS:
+        vcl::TCustomControl::WndProc(m);
+        Invalidate();
+        return;
+    case win::WM_HSCROLL:
+    case win::WM_VSCROLL:
+        vcl::TCustomControl::WndProc(m);
+        ScrollMessage(m, m.Msg == win::WM_HSCROLL);
+        return;
+    case vcl::CM_WANTSPECIALKEY:
+        vcl::TCustomControl::WndProc(m);
+        if (m.WParam >= win::VK_PRIOR && m.WParam <= win::VK_DOWN)
+            m.Result = 1;
+        return;
+    default:
+        vcl::TCustomControl::WndProc(m);
     }
 }
 

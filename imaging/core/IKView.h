@@ -10,6 +10,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -20,6 +21,11 @@ class TBitmap;
 namespace imaging {
 
 class TIKBitmap;
+class TImageKitProc;
+
+// Change 0: the view scrolled; 1: the zoom changed.
+enum : int32_t { ikvcScrolled = 0, ikvcZoomed = 1 };
+using TViewChangeEvent = std::function<void(vcl::TObject* Sender, int32_t Change)>;
 
 // Display settings of the views. IKViewModuleStart fills them once from the screen: the colour depth, the
 // logical resolution (which also becomes the library default resolution IKDefaultDpiX/IKDefaultDpiY), the
@@ -118,9 +124,13 @@ public:
     virtual TIKBitmap* GetAlphaChannel() = 0;
     virtual bool HasAlphaChannel() = 0;
     virtual void MergeAlphaWithBackground(bool merge) = 0;
-    virtual void LockPaint() = 0;
-    virtual void UnlockPaint() = 0;
-    virtual void UnlockPaintNoUpdate() = 0;
+
+    // Painting locks: while one is held the view does not lay itself out; the last UnlockPaint runs Update,
+    // UnlockPaintNoUpdate does not.
+    virtual void LockPaint();
+    virtual void UnlockPaint();
+    virtual void UnlockPaintNoUpdate();
+    int32_t PaintLockCount() const { return FPaintLock; }
 
     // Resolution in dots per inch; 0 until set. A 0 leaves a direction as it is.
     int32_t GetDpiX() const override { return FDpiX; }
@@ -141,7 +151,48 @@ public:
     void NotifyListeners();
     int32_t ListenerCount() const { return int32_t(FListeners.size()); }
 
+    // The processing component, made and attached on first use; it and the view's other components take
+    // the progress handler given here.
+    virtual TImageKitProc* GetProc();
+    virtual void SetOnProgress(TIKProgressEvent value);
+    virtual TIKProgressEvent GetOnProgress() const { return FOnProgress; }
+
+    // ---- Scrolling ----
+    // The client point (0, 0) shows the point (GetViewX(), GetViewY()) of what the view shows.
+    int32_t GetViewX() const { return FViewX; }
+    int32_t GetViewY() const { return FViewY; }
+    virtual void SetViewX(int32_t value) = 0;
+    virtual void SetViewY(int32_t value) = 0;
+    virtual void GetMaxViewXY(int32_t& maxX, int32_t& maxY) = 0;
+    vcl::TScrollStyle GetScrollBars() const { return FScrollBars; }
+    bool GetKeepDisabledBars() const { return FKeepDisabledBars; }
+    void SetKeepDisabledBars(bool value) { FKeepDisabledBars = value; }
+    TIKScrollBarParams* GetHScrollParams() const { return FHScrollParams.get(); }
+    TIKScrollBarParams* GetVScrollParams() const { return FVScrollParams.get(); }
+    // OnViewChange hears each scroll (ikvcScrolled) and zoom (ikvcZoomed).
+    TViewChangeEvent OnViewChange;
+    virtual void ViewChanged(int32_t change);
+
+    // On a form, or with a parent window.
+    virtual bool HasParentWindow();
+    // The messages both views answer alike: no background erase, a repaint on focus changes, the scroll
+    // bars' messages, and the arrow and page keys kept from the dialog keys.
+    void WndProc(vcl::TMessage& message) override;
+
 protected:
+    bool IsDesigning() const;
+    // How far one line and one page of a bar's arrows and track move the origin.
+    virtual void ScrollSteps(bool horizontal, const TIKScrollBarParams& params, int64_t& line, int64_t& page) = 0;
+    // Origins per thumb position for a bar over origins 0..maxOrigin with clientSize of them in view.
+    virtual double ThumbFactor(int32_t clientSize, int32_t maxOrigin) const;
+    // Clamps the origin to GetMaxViewXY (listeners hear of a move) and sets the bars the view has, when it
+    // has a window.
+    void UpdateScrollBars();
+    // The thumb of a bar the view has, to the origin.
+    void SetThumb(int bar, int32_t origin, double factor);
+    void ScrollMessage(vcl::TMessage& message, bool horizontal);
+    // The views free the processing component before the image it works on.
+    void FreeProc();
     // A single border becomes the client edge (a plain border without Ctl3D); the window class does not
     // repaint on resizes, the views repaint themselves.
     void CreateParams(vcl::TCreateParams& params) override;
@@ -149,12 +200,28 @@ protected:
     int32_t FBackground;
     int32_t FDpiX = 0;
     int32_t FDpiY = 0;
+    int32_t FPaintLock = 0;
+    TIKProgressEvent FOnProgress;
+    TImageKitProc* FProc = nullptr;
+    // Scrolling: the origin, the bars the view has and how they stand.
+    int32_t FViewX = 0;
+    int32_t FViewY = 0;
+    vcl::TScrollStyle FScrollBars = vcl::ssBoth;
+    double FHThumbFactor = 1.0;
+    double FVThumbFactor = 1.0;
+    bool FHorzBarShown = false;
+    bool FVertBarShown = false;
+    bool FKeepDisabledBars = false;
+    std::unique_ptr<TIKScrollBarParams> FHScrollParams;
+    std::unique_ptr<TIKScrollBarParams> FVScrollParams;
 
 private:
     struct TListener {
         TChangeListener Callback;
     };
     void TellDestroying();
+    void UpdateScrollBar(int bar, int32_t maxOrigin, int32_t clientSize, int32_t origin, double& factor,
+                         bool& shown);
 
     vcl::TBorderStyle FBorderStyle = vcl::bsSingle;
     std::list<std::unique_ptr<TListener>> FListeners;

@@ -32,6 +32,25 @@ constexpr uintptr_t PlayTimerId = 1;
 // Display copies mapped at once (each takes at least 64 KiB of address space).
 constexpr int32_t DisplayCopiesMapped = 1024;
 
+// Sets a flag of the view for a scope and puts the old value back, unless the view was freed meanwhile (by
+// a user handler called in the scope).
+class MViewFlagWhileAlive {
+public:
+    MViewFlagWhileAlive(bool& flag, bool value, const vcl::TAliveWatch& alive)
+        : FFlag(flag), FOld(std::exchange(flag, value)), FAlive(alive) {}
+    ~MViewFlagWhileAlive() {
+        if (FAlive)
+            FFlag = FOld;
+    }
+    MViewFlagWhileAlive(const MViewFlagWhileAlive&) = delete;
+    MViewFlagWhileAlive& operator=(const MViewFlagWhileAlive&) = delete;
+
+private:
+    bool& FFlag;
+    bool FOld;
+    const vcl::TAliveWatch& FAlive;
+};
+
 } // namespace
 
 // ---- Captions ---------------------------------------------------------------------------------------------
@@ -59,8 +78,6 @@ TImageKitMView::TImageKitMView(vcl::TComponent* owner)
     // view would map and unmap one per cell and paint.
     FDisplayCache->SetMaxMapped(DisplayCopiesMapped);
     FIO = new TImageKitIO(this);
-    FVScrollParams = std::make_unique<TIKScrollBarParams>();
-    FHScrollParams = std::make_unique<TIKScrollBarParams>();
     FTransition = std::make_unique<TIKTransitionEffects>(this);
     FWallPaper = std::make_unique<vcl::TPicture>();
     FDrawDib = IKDrawDibOpen();
@@ -69,6 +86,7 @@ TImageKitMView::TImageKitMView(vcl::TComponent* owner)
 }
 
 TImageKitMView::~TImageKitMView() {
+    FAliveToken.Clear();
     ClearSelection();
     AbortLoads();
     if (FStarter)
@@ -85,10 +103,7 @@ TImageKitMView::~TImageKitMView() {
         TImageKitMIO* mio = std::exchange(FMIO, nullptr);
         mio->Free();
     }
-    if (FProc) {
-        TImageKitProc* proc = std::exchange(FProc, nullptr);
-        proc->Free();
-    }
+    FreeProc();
     while (!FEntries.empty()) {
         TEntry* e = FEntries.back().get();
         FCache->ReleaseEntry(e->Image);
@@ -108,14 +123,6 @@ TImageKitMView::~TImageKitMView() {
     }
 }
 
-bool TImageKitMView::IsDesigning() const {
-    return GetComponentState().Contains(vcl::csDesigning);
-}
-
-bool TImageKitMView::HasParentWindow() {
-    return vcl::GetParentForm(this) != nullptr || GetParentWindow() != nullptr;
-}
-
 TImageKitMIO* TImageKitMView::GetMIO() {
     if (!FMIO) {
         FMIO = new TImageKitMIO(this);
@@ -125,21 +132,10 @@ TImageKitMIO* TImageKitMView::GetMIO() {
     return FMIO;
 }
 
-TImageKitProc* TImageKitMView::GetProc() {
-    if (!FProc) {
-        FProc = new TImageKitProc(this);
-        FProc->SetAttachedImageKit(this);
-        FProc->OnProgress = FOnProgress;
-    }
-    return FProc;
-}
-
 void TImageKitMView::SetOnProgress(TIKProgressEvent value) {
-    FOnProgress = std::move(value);
+    TIKView::SetOnProgress(std::move(value));
     if (FMIO)
         FMIO->OnProgress = FOnProgress;
-    if (FProc)
-        FProc->OnProgress = FOnProgress;
 }
 
 // ---- Entries ----------------------------------------------------------------------------------------------
@@ -445,26 +441,7 @@ void TImageKitMView::SetBackground(int32_t value) {
     Update();
 }
 
-// ---- Painting locks and Update ----------------------------------------------------------------------------
-
-void TImageKitMView::LockPaint() {
-    ++FPaintLock;
-}
-
-void TImageKitMView::UnlockPaint() {
-    FPaintLock = std::max(FPaintLock - 1, 0);
-    if (FPaintLock == 0)
-        Update();
-}
-
-void TImageKitMView::UnlockPaintNoUpdate() {
-    FPaintLock = std::max(FPaintLock - 1, 0);
-}
-
-void TImageKitMView::ViewChanged(int32_t change) {
-    if (OnViewChange)
-        OnViewChange(this, change);
-}
+// ---- Layout and Update ------------------------------------------------------------------------------------
 
 int32_t TImageKitMView::CellPitchX() const {
     return std::max(FThumbWidth + FHorizBorder, 1);
@@ -506,10 +483,9 @@ void TImageKitMView::Layout() {
     FVirtualHeight = int32_t(std::clamp<int64_t>(maxBottom, 0, INT32_MAX));
 }
 
-void TImageKitMView::GetMaxViewXY(int32_t& maxX, int32_t& maxY) const {
-    auto* self = const_cast<TImageKitMView*>(this);
-    maxX = std::max(FVirtualWidth - self->GetClientWidth(), 0);
-    maxY = std::max(FVirtualHeight - self->GetClientHeight(), 0);
+void TImageKitMView::GetMaxViewXY(int32_t& maxX, int32_t& maxY) {
+    maxX = std::max(FVirtualWidth - GetClientWidth(), 0);
+    maxY = std::max(FVirtualHeight - GetClientHeight(), 0);
 }
 
 void TImageKitMView::Update() {
@@ -543,47 +519,12 @@ void TImageKitMView::Update() {
     Invalidate();
 }
 
-void TImageKitMView::UpdateScrollBars() {
-    int32_t maxX = 0, maxY = 0;
-    GetMaxViewXY(maxX, maxY);
-    const int32_t x = std::clamp(FViewX, 0, maxX), y = std::clamp(FViewY, 0, maxY);
-    if (x != FViewX || y != FViewY) {
-        FViewX = x;
-        FViewY = y;
-        ViewChanged(0);
-    }
-    if (!HandleAllocated())
-        return;
-    // The view works without its bars when the window system refuses them.
-    try {
-        if (FScrollBars == vcl::ssHorizontal || FScrollBars == vcl::ssBoth)
-            UpdateScrollBar(win::SB_HORZ, maxX, GetClientWidth(), FViewX, FHThumbFactor);
-        if (FScrollBars == vcl::ssVertical || FScrollBars == vcl::ssBoth)
-            UpdateScrollBar(win::SB_VERT, maxY, GetClientHeight(), FViewY, FVThumbFactor);
-    } catch (...) {
-    }
-}
-
-void TImageKitMView::UpdateScrollBar(int bar, int32_t maxOrigin, int32_t clientSize, int32_t origin,
-                                     double& factor) {
-    if (maxOrigin >= 1)
-        factor = (double(clientSize) + maxOrigin - 1) / 65536.0;
-    IKSetViewScrollBar(FHandle, bar, maxOrigin, clientSize, origin, factor, FKeepDisabledBars);
+// The bars' thumbs span one origin less than the single-image view's.
+double TImageKitMView::ThumbFactor(int32_t clientSize, int32_t maxOrigin) const {
+    return (double(clientSize) + maxOrigin - 1) / 65536.0;
 }
 
 // ---- Scrolling --------------------------------------------------------------------------------------------
-
-void TImageKitMView::SetThumb(int bar, int32_t origin, double factor) {
-    const bool included = FScrollBars == vcl::ssBoth ||
-                          (bar == win::SB_HORZ ? FScrollBars == vcl::ssHorizontal : FScrollBars == vcl::ssVertical);
-    if (!included || !HandleAllocated() || factor <= 0)
-        return;
-    try {
-        win::SetScrollPos(FHandle, bar, IKTruncToInt32(origin / factor), win::TRUE);
-    } catch (...) {
-        vcl::TApplication::HandleCurrentException(this);
-    }
-}
 
 void TImageKitMView::SetViewX(int32_t value) {
     SetViewXY(value, FViewY);
@@ -610,20 +551,11 @@ void TImageKitMView::SetViewXY(int32_t x, int32_t y) {
         SetThumb(win::SB_VERT, FViewY, FVThumbFactor);
 }
 
-void TImageKitMView::ScrollMessage(vcl::TMessage& m, bool horizontal) {
-    const TIKScrollBarParams& params = horizontal ? *FHScrollParams : *FVScrollParams;
+void TImageKitMView::ScrollSteps(bool horizontal, const TIKScrollBarParams& params, int64_t& line, int64_t& page) {
     const int64_t cell = horizontal ? CellPitchX() : CellPitchY();
     const int64_t client = horizontal ? GetClientWidth() : GetClientHeight();
-    const int64_t line = params.LineStep == -1 ? cell : params.LineStep;
-    const int64_t page = params.PageStep == -1 ? client : params.PageStep;
-    int32_t maxX = 0, maxY = 0;
-    GetMaxViewXY(maxX, maxY);
-    int32_t next = 0;
-    if (!IKScrollBarTarget(win::LOWORD(m.WParam), int32_t(uint16_t(win::HIWORD(m.WParam))), params,
-                           horizontal ? FViewX : FViewY, line, page, horizontal ? FHThumbFactor : FVThumbFactor,
-                           horizontal ? maxX : maxY, next))
-        return;
-    horizontal ? SetViewX(next) : SetViewY(next);
+    line = params.LineStep == -1 ? cell : params.LineStep;
+    page = params.PageStep == -1 ? client : params.PageStep;
 }
 
 // ---- Layout queries ---------------------------------------------------------------------------------------
@@ -720,6 +652,7 @@ void TImageKitMView::SetSelectedImage(int32_t index) {
         return;
     SelectInternal(index);
     Update();
+    // The handler may free the view: nothing of it is touched after the call.
     if (OnImageSelect)
         OnImageSelect(this, FSelectedImage);
 }
@@ -751,11 +684,13 @@ void TImageKitMView::SelectRange(int32_t from, int32_t to) {
             SelectInternal(i);
 }
 
-void TImageKitMView::SelectAt(int32_t x, int32_t y, vcl::TShiftState shift) {
-    vcl::TSetForScope<bool> adding(FAdding, FAdding || shift.Contains(vcl::ssCtrl) || shift.Contains(vcl::ssShift));
+bool TImageKitMView::SelectAt(int32_t x, int32_t y, vcl::TShiftState shift) {
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
+    MViewFlagWhileAlive adding(FAdding, FAdding || shift.Contains(vcl::ssCtrl) || shift.Contains(vcl::ssShift),
+                               alive);
     const int32_t index = ImageAtPos(x, y);
     if (index < 0)
-        return;
+        return true;
     if (shift.Contains(vcl::ssShift) && FSelectedImage >= 0 &&
         (index != FSelectedImage || (FAdding && FEnableMultiSelect)))
         SelectRange(FSelectedImage, index);
@@ -764,7 +699,10 @@ void TImageKitMView::SelectAt(int32_t x, int32_t y, vcl::TShiftState shift) {
         Update();
     if (OnImageSelect)
         OnImageSelect(this, FSelectedImage);
+    if (!alive)
+        return false;
     NotifyListeners();
+    return alive.Alive();
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------------------
@@ -790,11 +728,13 @@ void TImageKitMView::MouseMove(vcl::TShiftState shift, int32_t x, int32_t y) {
         if (index != FDragEntry) {
             FDragEntry = index;
             // A drag over the cells selects the run from the pressed entry to the one under the pointer.
-            vcl::TSetForScope<bool> withoutToggle(FAddWithoutToggle, true);
+            const vcl::TAliveWatch alive = FAliveToken.Watch();
+            MViewFlagWhileAlive withoutToggle(FAddWithoutToggle, true, alive);
             if (!FAdding && index >= 0) {
                 ClearSelection();
                 SelectInternal(FDownEntry >= 0 ? FDownEntry : 0);
-                SelectAt(x, y, vcl::TShiftState{vcl::ssShift});
+                if (!SelectAt(x, y, vcl::TShiftState{vcl::ssShift}))
+                    return;
             }
             FDraggedSelection = true;
         }
@@ -807,8 +747,8 @@ void TImageKitMView::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, i
     TIKView::MouseUp(button, shift, x, y);
     if (FPlaying || button != vcl::mbLeft)
         return;
-    if (!FDraggedSelection && FMouseInteract.Contains(mmiSelect))
-        SelectAt(x, y, shift);
+    if (!FDraggedSelection && FMouseInteract.Contains(mmiSelect) && !SelectAt(x, y, shift))
+        return;
     if (FMouseInteract.Contains(mmiScroll))
         SetViewXY(FDownOrigin.X + FDownPos.X - x, FDownOrigin.Y + FDownPos.Y - y);
 }
@@ -843,8 +783,14 @@ void TImageKitMView::KeyDown(uint16_t& key, vcl::TShiftState shift) {
     if (FPlaying || key < win::VK_PRIOR || key > win::VK_DOWN)
         return;
     const bool adding = FEnableMultiSelect && (shift.Contains(vcl::ssCtrl) || shift.Contains(vcl::ssShift));
-    vcl::TSetForScope<bool> addingFlag(FAdding, FAdding || adding);
-    vcl::TSetForScope<bool> withoutToggle(FAddWithoutToggle, FAddWithoutToggle || adding);
+    // OnImageSelect may free the view: each selection answers whether it still lives.
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
+    const auto select = [this, &alive](int32_t index) {
+        SetSelectedImage(index);
+        return alive.Alive();
+    };
+    MViewFlagWhileAlive addingFlag(FAdding, FAdding || adding, alive);
+    MViewFlagWhileAlive withoutToggle(FAddWithoutToggle, FAddWithoutToggle || adding, alive);
     const int32_t gw = GridColumns();
     const int32_t page =
         int32_t(std::clamp<int64_t>(int64_t(gw) * ((GetClientHeight() - FVertBorder) / CellPitchY()), 0, INT32_MAX));
@@ -852,42 +798,50 @@ void TImageKitMView::KeyDown(uint16_t& key, vcl::TShiftState shift) {
     switch (key) {
     case win::VK_LEFT:
         if (s >= 0) {
-            SetSelectedImage(s - 1);
+            if (!select(s - 1))
+                return;
             if (const TEntry* e = EntryAt(FSelectedImage); e && !FullyVisible(FSelectedImage))
                 SetViewXY(e->X - FHorizBorder, e->Y - FVertBorder);
         }
         break;
     case win::VK_RIGHT:
-        SetSelectedImage(s + 1);
+        if (!select(s + 1))
+            return;
         if (const TEntry* e = EntryAt(FSelectedImage); e && !FullyVisible(FSelectedImage))
             SetViewXY(e->X + FThumbWidth + FHorizBorder - GetClientWidth(),
                       e->Y + FThumbHeight + FVertBorder - GetClientHeight());
         break;
     case win::VK_UP:
         if (s >= 0) {
-            SetSelectedImage(FGridWidth == 0 ? s - 1 : std::max(s - gw, 0));
+            if (!select(FGridWidth == 0 ? s - 1 : std::max(s - gw, 0)))
+                return;
             KeyScroll(FSelectedImage, false);
         }
         break;
     case win::VK_DOWN:
-        SetSelectedImage(FGridWidth == 0 ? s + 1 : std::min(s + gw, count - 1));
+        if (!select(FGridWidth == 0 ? s + 1 : std::min(s + gw, count - 1)))
+            return;
         KeyScroll(FSelectedImage, true);
         break;
     case win::VK_HOME:
-        SetSelectedImage(0);
+        if (!select(0))
+            return;
         SetViewXY(0, 0);
         break;
     case win::VK_END:
-        SetSelectedImage(count - 1);
+        if (!select(count - 1))
+            return;
         KeyScroll(FSelectedImage, true);
         break;
     case win::VK_NEXT:
-        SetSelectedImage(int32_t(std::min<int64_t>(int64_t(s) + page, INT32_MAX)));
+        if (!select(int32_t(std::min<int64_t>(int64_t(s) + page, INT32_MAX))))
+            return;
         KeyScroll(FSelectedImage, true);
         break;
     case win::VK_PRIOR:
         if (s >= 0) {
-            SetSelectedImage(s - page);
+            if (!select(s - page))
+                return;
             KeyScroll(FSelectedImage, false);
         }
         break;
@@ -969,20 +923,6 @@ void TImageKitMView::WndProc(vcl::TMessage& m) {
         TIKView::WndProc(m);
         Update();
         return;
-    case win::WM_ERASEBKGND:
-        // Painting covers the whole client area.
-        m.Result = 0;
-        return;
-    case win::WM_SETFOCUS:
-    case win::WM_KILLFOCUS:
-        TIKView::WndProc(m);
-        Invalidate();
-        return;
-    case win::WM_HSCROLL:
-    case win::WM_VSCROLL:
-        TIKView::WndProc(m);
-        ScrollMessage(m, m.Msg == win::WM_HSCROLL);
-        return;
     case win::WM_MOUSEWHEEL:
         TIKView::WndProc(m);
         // One cell a message, whatever the delta.
@@ -1001,11 +941,6 @@ void TImageKitMView::WndProc(vcl::TMessage& m) {
             return;
         }
         TIKView::WndProc(m);
-        return;
-    case vcl::CM_WANTSPECIALKEY:
-        TIKView::WndProc(m);
-        if (m.WParam >= win::VK_PRIOR && m.WParam <= win::VK_DOWN)
-            m.Result = 1;
         return;
     default:
         TIKView::WndProc(m);

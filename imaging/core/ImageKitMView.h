@@ -15,6 +15,7 @@
 #include "imaging/core/IKView.h"
 #include "imaging/core/ImageKitView.h"
 #include "imaging/io/MultiIOComponent.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/Thread.h"
 
 #include <condition_variable>
@@ -163,12 +164,10 @@ public:
     int32_t ImageAtPos(int32_t x, int32_t y) const;
     // The number of columns (GridWidth, or as many as fit with -1).
     int32_t GridColumns() const;
-    int32_t GetViewX() const { return FViewX; }
-    int32_t GetViewY() const { return FViewY; }
-    void SetViewX(int32_t value);
-    void SetViewY(int32_t value);
+    void SetViewX(int32_t value) override;
+    void SetViewY(int32_t value) override;
     void SetViewXY(int32_t x, int32_t y);
-    void GetMaxViewXY(int32_t& maxX, int32_t& maxY) const;
+    void GetMaxViewXY(int32_t& maxX, int32_t& maxY) override;
     int32_t GetVirtualWidth() const { return FVirtualWidth; }
     int32_t GetVirtualHeight() const { return FVirtualHeight; }
 
@@ -194,7 +193,6 @@ public:
 
     // ---- Components ----
     virtual TImageKitMIO* GetMIO();
-    virtual TImageKitProc* GetProc();
     TIKVirtualDIBList* GetImageCache() const { return FCache.get(); }
     TIKVirtualDIBList* GetDisplayCache() const { return FDisplayCache.get(); }
 
@@ -204,10 +202,6 @@ public:
     TIKBitmap* GetAlphaChannel() override { return nullptr; }
     bool HasAlphaChannel() override { return false; }
     void MergeAlphaWithBackground(bool) override {}
-    void LockPaint() override;
-    void UnlockPaint() override;
-    void UnlockPaintNoUpdate() override;
-    int32_t PaintLockCount() const { return FPaintLock; }
     void Assign(vcl::TPersistent*) override {}
     void SetBackground(int32_t value) override;
     // Frees every display copy, lays the cells out, clamps the origin and sets the scroll bars.
@@ -216,7 +210,6 @@ public:
     virtual void PaintTo(vcl::TCanvas* canvas);
 
     // ---- Published properties ----
-    vcl::TScrollStyle GetScrollBars() const { return FScrollBars; }
     virtual void SetScrollBars(vcl::TScrollStyle value);
     TIKStoreType GetStoreType() const { return FStoreType; }
     void SetStoreType(TIKStoreType value) { FStoreType = value; }
@@ -283,14 +276,8 @@ public:
     void SetThumbnailFilter(TResampleFilter value) { FThumbnailFilter = value; }
     bool GetStoreDisplayCopies() const { return FStoreDisplayCopies; }
     void SetStoreDisplayCopies(bool value) { FStoreDisplayCopies = value; }
-    bool GetKeepDisabledBars() const { return FKeepDisabledBars; }
-    void SetKeepDisabledBars(bool value) { FKeepDisabledBars = value; }
-    TIKScrollBarParams* GetHScrollParams() const { return FHScrollParams.get(); }
-    TIKScrollBarParams* GetVScrollParams() const { return FVScrollParams.get(); }
-    virtual void SetOnProgress(TIKProgressEvent value);
-    virtual TIKProgressEvent GetOnProgress() const { return FOnProgress; }
+    void SetOnProgress(TIKProgressEvent value) override;
 
-    TViewChangeEvent OnViewChange;
     TIKImageSelectEvent OnImageSelect;
     TIKImageDrawEvent OnBeforeImageDraw;
     TIKImageDrawEvent OnImageDraw;
@@ -300,11 +287,13 @@ public:
     TIKProgressEvent OnIOProgress;
 
     void WndProc(vcl::TMessage& message) override;
-    virtual void ViewChanged(int32_t change);
 
 protected:
     void Paint() override;
     bool PaletteChanged(bool foreground) override;
+    // A line is a cell, a page the client area.
+    void ScrollSteps(bool horizontal, const TIKScrollBarParams& params, int64_t& line, int64_t& page) override;
+    double ThumbFactor(int32_t clientSize, int32_t maxOrigin) const override;
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) override;
     void MouseMove(vcl::TShiftState shift, int32_t x, int32_t y) override;
     void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) override;
@@ -316,22 +305,17 @@ private:
     struct TLoadJob;
 
     TEntry* EntryAt(int32_t index) const;
-    bool HasParentWindow();
-    bool IsDesigning() const;
     // A cell pitch of at least 1, so that no division by it fails.
     int32_t CellPitchX() const;
     int32_t CellPitchY() const;
     void Layout();
-    void UpdateScrollBars();
-    void UpdateScrollBar(int bar, int32_t maxOrigin, int32_t clientSize, int32_t origin, double& factor);
-    void SetThumb(int bar, int32_t origin, double factor);
-    void ScrollMessage(vcl::TMessage& message, bool horizontal);
     void FreeDisplayCopies();
     void FreeDisplayCopy(TEntry* entry);
     // Selection.
     void SelectInternal(int32_t index);
     void ClearSelection();
-    void SelectAt(int32_t x, int32_t y, vcl::TShiftState shift);
+    // False when OnImageSelect freed the view.
+    bool SelectAt(int32_t x, int32_t y, vcl::TShiftState shift);
     void SelectRange(int32_t from, int32_t to);
     bool FullyVisible(int32_t index);
     void KeyScroll(int32_t index, bool towardsEnd);
@@ -362,90 +346,93 @@ private:
     void ReleaseSelectedBitmap();
     void TakeSelectedBitmap();
 
-    // Entries.
+    // The entries, their images and the copies scaled to their cells; the last list change.
     std::vector<std::unique_ptr<TEntry>> FEntries;
     std::unique_ptr<TIKVirtualDIBList> FCache;
     std::unique_ptr<TIKVirtualDIBList> FDisplayCache;
-    // Scrolling.
-    win::TPoint FDownOrigin{};
-    vcl::TScrollStyle FScrollBars = vcl::ssBoth;
-    double FHThumbFactor = 1.0;
-    double FVThumbFactor = 1.0;
-    int32_t FViewX = 0;
-    int32_t FViewY = 0;
-    // Settings.
+    int32_t FImageCacheSize = 10;
+    bool FStoreDisplayCopies = true;
     TIKStoreType FStoreType = iktNormal;
+    int32_t FLastChange = lcNone;
+    int32_t FLastChangeIndex = 0;
+
+    // Layout: the cells, their gaps and the grid, and the size of all the cells together.
     int32_t FThumbWidth = 100;
     int32_t FThumbHeight = 100;
     int32_t FHorizBorder = 4;
     int32_t FVertBorder = 4;
-    int32_t FVirtualWidth = 0;
-    int32_t FVirtualHeight = 0;
-    TIKDrawDibContext* FDrawDib = nullptr;
     int32_t FBottomGap = 0;
     int32_t FUpperGap = 0;
     TIKMDisplayMode FDisplayMode = mdGrid;
     int32_t FGridWidth = 0;
-    win::TPoint FDownPos{};
-    int32_t FDownEntry = -1;
-    int32_t FDragEntry = -1;
-    TImageKitIO* FIO = nullptr;
-    int32_t FPaintLock = 0;
-    bool FRemoveCorrupted = false;
-    bool FDrawImageBackground = false;
-    bool FKeepDisabledBars = false;
-    std::unique_ptr<TIKScrollBarParams> FVScrollParams;
-    std::unique_ptr<TIKScrollBarParams> FHScrollParams;
-    TResampleFilter FThumbnailFilter = rfFastLinear;
+    int32_t FVirtualWidth = 0;
+    int32_t FVirtualHeight = 0;
+    bool FUpdating = false;
     bool FDestroying = false;
+
+    // Painting: how the cells, their images and the area around them look.
+    TIKDrawDibContext* FDrawDib = nullptr;
     TIKMStyle FStyle = ikmsACD;
     TIKSStyle FSelectionStyle = ikssAround;
-    bool FAfterDblClick = false;
     int32_t FThumbnailsBackground;
     int32_t FThumbnailsBorderWidth = 0;
     int32_t FThumbnailsBorderColor;
-    bool FUpdating = false;
+    bool FDrawImageBackground = false;
     bool FEnlargeThumbnails = true;
-    int32_t FThreadPoolSize = 5;
+    TResampleFilter FThumbnailFilter = rfFastLinear;
     std::unique_ptr<vcl::TPicture> FWallPaper;
     TIKWallPaperStyle FWallPaperStyle = ikwoNormal;
+
+    // Selection: the selected entry and its lent bitmap, the multiple selection, and its frame.
     int32_t FSelectedImage = -1;
+    vcl::TBitmap* FSelectedBitmap = nullptr;
+    std::vector<int32_t> FMultiSelected;
+    bool FEnableMultiSelect = false;
+    TIKMultiSelectionOptions FMultiSelectionOptions;
+    // While set, a selection adds to the multiple selection; without toggle, an entry in it stays in it.
+    bool FAdding = false;
+    bool FAddWithoutToggle = false;
     bool FVisibleSelection = true;
     int32_t FSelectionWidth = 3;
     int32_t FSelectionColor = 255;
-    TIKMMouseInteract FMouseInteract{mmiSelect};
     TIKMKeyInteract FKeyInteract{mkiMoveSelected};
-    vcl::TBitmap* FSelectedBitmap = nullptr;
-    int32_t FImageCacheSize = 10;
-    bool FAdding = false;
-    bool FEnableMultiSelect = false;
+
+    // Drag: where the button went down (client point, origin and entry), the entry under the pointer since.
+    TIKMMouseInteract FMouseInteract{mmiSelect};
+    win::TPoint FDownPos{};
+    win::TPoint FDownOrigin{};
+    int32_t FDownEntry = -1;
+    int32_t FDragEntry = -1;
     bool FDraggedSelection = false;
-    bool FAddWithoutToggle = false;
-    TIKMultiSelectionOptions FMultiSelectionOptions;
+    // The press of a double click's second click starts nothing.
+    bool FAfterDblClick = false;
+
+    // Play: one entry after another in single mode; the mode and selection come back when it stops.
     bool FPlaying = false;
-    uintptr_t FPlayTimer = 0;
     bool FPlayLoop = true;
+    uintptr_t FPlayTimer = 0;
     bool FInPlayStep = false;
     int32_t FPlayFrame = 0;
     // The entry the last play step showed: a repaint between steps shows it again, not the next one.
     int32_t FShownFrame = 0;
     TIKMDisplayMode FSavedDisplayMode = mdGrid;
     int32_t FSavedSelected = -1;
-    int32_t FLastChange = lcNone;
-    int32_t FLastChangeIndex = 0;
     std::unique_ptr<TIKTransitionEffects> FTransition;
     TIKTransitionType FTransitionEffect = ikttNone;
     int32_t FTransitionDuration = 1000;
-    TIKProgressEvent FOnProgress;
-    bool FStoreDisplayCopies = true;
+
+    // Loading: the components, and the background loads (guarded by the library lock).
+    TImageKitIO* FIO = nullptr;
     TImageKitMIO* FMIO = nullptr;
-    TImageKitProc* FProc = nullptr;
-    std::vector<int32_t> FMultiSelected;
-    // Background loading, guarded by the library lock.
+    int32_t FThreadPoolSize = 5;
+    bool FRemoveCorrupted = false;
     std::vector<std::unique_ptr<TLoadJob>> FRunning;
     std::deque<int32_t> FQueue;
     std::unique_ptr<TIKStarter> FStarter;
     std::condition_variable_any FStarterWake;
+
+    // Cleared when the destructor starts: code after a user handler asks it whether the view still lives.
+    vcl::TAliveToken FAliveToken;
 };
 
 // Registers the multi-image view and its property table (called by RegisterImagingClasses).

@@ -172,66 +172,87 @@ bool TImageKitMView::DrawEntry(vcl::TCanvas* canvas, int32_t index, bool selecte
             return false;
     }
 
-    std::lock_guard lock(IKLibraryLock());
     const win::HDC dc = canvas->GetHandle();
-    const int32_t cx = entry->X - FViewX, cy = entry->Y - FViewY;
-    const int32_t tw = FThumbWidth, thh = FThumbHeight;
-    if (OnBeforeImageDraw)
-        OnBeforeImageDraw(this, index, cx, cy, canvas);
-    const TIKMText* bottom = entry->BottomText.get();
-    int32_t th = 0;
-    if (!bottom->Caption.empty()) {
-        canvas->GetFont()->Assign(bottom->GetFont());
-        th = canvas->TextHeight(bottom->Caption);
+    const int32_t cellLeft = entry->X - FViewX, cellTop = entry->Y - FViewY;
+    const int32_t cellWidth = FThumbWidth, cellHeight = FThumbHeight;
+    // The user's handlers run without the library lock, which background loads take to store their images:
+    // a handler that waits for a load, or for a thread that takes the lock, would otherwise never return.
+    if (OnBeforeImageDraw) {
+        OnBeforeImageDraw(this, index, cellLeft, cellTop, canvas);
+        // The handler may have changed the list.
+        entry = EntryAt(index);
+        if (!entry)
+            return true;
     }
-    const bool acd = selectedLook && FSelectionStyle == ikssACD;
-    int32_t imageLeft = 0, imageTop = 0, w = 0, h = 0;
-    if (entry->Image) {
-        const int32_t ah = thh - (FBottomGap + FUpperGap + th);
-        if (entry->DisplayCopy) {
-            w = FDisplayCache->ImageWidth(entry->DisplayCopy);
-            h = FDisplayCache->ImageHeight(entry->DisplayCopy);
-        } else {
-            const int32_t iw = FCache->ImageWidth(entry->Image), ih = FCache->ImageHeight(entry->Image);
-            w = iw;
-            h = ih;
-            if (FEnlargeThumbnails || iw > tw || ih > ah)
-                IKFitKeepingAspect(iw, ih, tw, ah, w, h);
+    {
+        std::lock_guard lock(IKLibraryLock());
+        const TIKMText* bottom = entry->BottomText.get();
+        int32_t captionHeight = 0;
+        if (!bottom->Caption.empty()) {
+            canvas->GetFont()->Assign(bottom->GetFont());
+            captionHeight = canvas->TextHeight(bottom->Caption);
         }
-        imageLeft = cx + std::abs(tw - w) / 2;
-        imageTop = std::abs(ah - h) / 2 + FUpperGap + cy;
-        if (!entry->DisplayCopy && FStoreDisplayCopies)
-            entry->DisplayCopy = MakeDisplayCopy(entry, w, h);
-        if (entry->DisplayCopy)
-            IKDrawDibDraw(FDrawDib, dc, imageLeft, imageTop, w, h, FDisplayCache->ImageHeader(entry->DisplayCopy),
-                          FDisplayCache->ImagePixels(entry->DisplayCopy), 0, 0, w, h, 0);
-        else
-            DrawScaled(dc, entry->Image, imageLeft, imageTop, w, h);
-        const int32_t around = acd ? vcl::clHighlight : FDrawImageBackground ? entry->Background : FThumbnailsBackground;
-        const int32_t right = std::min(imageLeft + w, cx + tw), bottomEdge = std::min(imageTop + h, cy + thh);
-        FillColor(canvas, around, cx, cy, std::max(imageLeft, cx), cy + thh);
-        FillColor(canvas, around, right, cy, cx + tw, cy + thh);
-        FillColor(canvas, around, std::max(imageLeft, cx), cy, right, std::max(imageTop, cy));
-        FillColor(canvas, around, std::max(imageLeft, cx), bottomEdge, right, cy + thh);
-    } else {
-        FillColor(canvas, acd ? vcl::clHighlight : FThumbnailsBackground, cx, cy, cx + tw, cy + thh);
-    }
-    const int32_t infoStrip = DrawCaptions(canvas, entry, cx, cy, th, acd);
-    if (FStyle == ikmsACD) {
-        if (entry->Image)
-            IKDraw3DFrame(canvas, imageLeft - 1, imageTop - 1, imageLeft + w, imageTop + h, BevelLight, BevelShadow);
-        const int32_t cellBottom = cy + thh - 1 - infoStrip;
-        if (FBottomGap + FUpperGap > 0 || !bottom->Caption.empty())
-            IKDraw3DFrame(canvas, cx, cy, cx + tw - 1, cellBottom, BevelDark, BevelLight);
-        if (infoStrip > 0)
-            IKDraw3DFrame(canvas, cx, cellBottom + 1, cx + tw - 1, cy + thh - 1, BevelLight, BevelShadow);
+        const bool acd = selectedLook && FSelectionStyle == ikssACD;
+        int32_t imageLeft = 0, imageTop = 0, imageWidth = 0, imageHeight = 0;
+        if (entry->Image) {
+            // The image's room: the cell less the gaps and the bottom caption.
+            const int32_t roomHeight = cellHeight - (FBottomGap + FUpperGap + captionHeight);
+            if (entry->DisplayCopy) {
+                imageWidth = FDisplayCache->ImageWidth(entry->DisplayCopy);
+                imageHeight = FDisplayCache->ImageHeight(entry->DisplayCopy);
+            } else {
+                const int32_t storedWidth = FCache->ImageWidth(entry->Image);
+                const int32_t storedHeight = FCache->ImageHeight(entry->Image);
+                imageWidth = storedWidth;
+                imageHeight = storedHeight;
+                if (FEnlargeThumbnails || storedWidth > cellWidth || storedHeight > roomHeight)
+                    IKFitKeepingAspect(storedWidth, storedHeight, cellWidth, roomHeight, imageWidth, imageHeight);
+            }
+            imageLeft = cellLeft + std::abs(cellWidth - imageWidth) / 2;
+            imageTop = std::abs(roomHeight - imageHeight) / 2 + FUpperGap + cellTop;
+            if (!entry->DisplayCopy && FStoreDisplayCopies)
+                entry->DisplayCopy = MakeDisplayCopy(entry, imageWidth, imageHeight);
+            if (entry->DisplayCopy)
+                IKDrawDibDraw(FDrawDib, dc, imageLeft, imageTop, imageWidth, imageHeight,
+                              FDisplayCache->ImageHeader(entry->DisplayCopy),
+                              FDisplayCache->ImagePixels(entry->DisplayCopy), 0, 0, imageWidth, imageHeight, 0);
+            else
+                DrawScaled(dc, entry->Image, imageLeft, imageTop, imageWidth, imageHeight);
+            // The cell around the image.
+            const int32_t around =
+                acd ? vcl::clHighlight : FDrawImageBackground ? entry->Background : FThumbnailsBackground;
+            const int32_t cellRight = cellLeft + cellWidth, cellBottom = cellTop + cellHeight;
+            const int32_t left = std::max(imageLeft, cellLeft), top = std::max(imageTop, cellTop);
+            const int32_t right = std::min(imageLeft + imageWidth, cellRight);
+            const int32_t bottomEdge = std::min(imageTop + imageHeight, cellBottom);
+            FillColor(canvas, around, cellLeft, cellTop, left, cellBottom);
+            FillColor(canvas, around, right, cellTop, cellRight, cellBottom);
+            FillColor(canvas, around, left, cellTop, right, top);
+            FillColor(canvas, around, left, bottomEdge, right, cellBottom);
+        } else {
+            FillColor(canvas, acd ? vcl::clHighlight : FThumbnailsBackground, cellLeft, cellTop, cellLeft + cellWidth,
+                      cellTop + cellHeight);
+        }
+        const int32_t infoStrip = DrawCaptions(canvas, entry, cellLeft, cellTop, captionHeight, acd);
+        if (FStyle == ikmsACD) {
+            if (entry->Image)
+                IKDraw3DFrame(canvas, imageLeft - 1, imageTop - 1, imageLeft + imageWidth, imageTop + imageHeight,
+                              BevelLight, BevelShadow);
+            const int32_t framedBottom = cellTop + cellHeight - 1 - infoStrip;
+            if (FBottomGap + FUpperGap > 0 || !bottom->Caption.empty())
+                IKDraw3DFrame(canvas, cellLeft, cellTop, cellLeft + cellWidth - 1, framedBottom, BevelDark, BevelLight);
+            if (infoStrip > 0)
+                IKDraw3DFrame(canvas, cellLeft, framedBottom + 1, cellLeft + cellWidth - 1, cellTop + cellHeight - 1,
+                              BevelLight, BevelShadow);
+        }
     }
     if (OnImageDraw)
-        OnImageDraw(this, index, cx, cy, canvas);
+        OnImageDraw(this, index, cellLeft, cellTop, canvas);
     if (selectedLook && FSelectionStyle == ikssAround)
-        FrameOutside(canvas, FSelectionColor, Focused() ? FSelectionWidth : 1, cx, cy, tw, thh);
-    FrameOutside(canvas, FThumbnailsBorderColor, FThumbnailsBorderWidth, cx, cy, tw, thh);
-    win::ExcludeClipRect(dc, cx, cy, cx + tw, cy + thh);
+        FrameOutside(canvas, FSelectionColor, Focused() ? FSelectionWidth : 1, cellLeft, cellTop, cellWidth,
+                     cellHeight);
+    FrameOutside(canvas, FThumbnailsBorderColor, FThumbnailsBorderWidth, cellLeft, cellTop, cellWidth, cellHeight);
+    win::ExcludeClipRect(dc, cellLeft, cellTop, cellLeft + cellWidth, cellTop + cellHeight);
     return true;
 }
 

@@ -62,7 +62,7 @@ void RegisterMultiViewClasses() {
         .Property("MultiSelectionOptions", &V::GetMultiSelectionOptions, &V::SetMultiSelectionOptions)
         .Property("TransitionEffect", &V::GetTransitionEffect, &V::SetTransitionEffect)
         .Property("TransitionDuration", &V::GetTransitionDuration, &V::SetTransitionDuration)
-        .Event("OnViewChange", &V::OnViewChange)
+        .Event("OnViewChange", static_cast<TViewChangeEvent V::*>(&V::OnViewChange))
         .Event("OnImageSelect", &V::OnImageSelect)
         .Event("OnBeforeImageDraw", &V::OnBeforeImageDraw)
         .Event("OnImageDraw", &V::OnImageDraw)

@@ -75,8 +75,6 @@ TImageKitView::TImageKitView(vcl::TComponent* owner) : TIKView(owner) {
     TIKView::SetCursor(FViewCursor);
     TIKView::SetBounds(FLeft, FTop, 105, 105);
     SetDpi(IKDisplay().DpiX, IKDisplay().DpiY);
-    FVScrollParams = std::make_unique<TIKScrollBarParams>();
-    FHScrollParams = std::make_unique<TIKScrollBarParams>();
     FWheelParams = std::make_unique<TIKMouseWheelParams>();
     CreateSelectionMachinery();
     if (!IsDesigning()) {
@@ -94,18 +92,11 @@ TImageKitView::~TImageKitView() {
         TImageKitIO* io = std::exchange(FIO, nullptr);
         io->Free();
     }
-    if (FProc) {
-        TImageKitProc* proc = std::exchange(FProc, nullptr);
-        proc->Free();
-    }
+    FreeProc();
     IKDrawDibClose(FDrawDib);
     // Every layer owns its bitmap; the legacy bitmap of layer 0 is the view's and goes last.
     FLayers.clear();
     FCurrent = nullptr;
-}
-
-bool TImageKitView::IsDesigning() const {
-    return GetComponentState().Contains(vcl::csDesigning);
 }
 
 bool TImageKitView::IsRuntime() const {
@@ -305,21 +296,10 @@ TImageKitIO* TImageKitView::GetIO() {
     return FIO;
 }
 
-TImageKitProc* TImageKitView::GetProc() {
-    if (!FProc) {
-        FProc = new TImageKitProc(this);
-        FProc->SetAttachedImageKit(this);
-        FProc->OnProgress = FOnProgress;
-    }
-    return FProc;
-}
-
 void TImageKitView::SetOnProgress(TIKProgressEvent value) {
-    FOnProgress = std::move(value);
+    TIKView::SetOnProgress(std::move(value));
     if (FIO)
         FIO->OnProgress = FOnProgress;
-    if (FProc)
-        FProc->OnProgress = FOnProgress;
 }
 
 void TImageKitView::SetBackground(int32_t value) {
@@ -411,25 +391,7 @@ void TImageKitView::SetChessboardBrushStyle(vcl::TBrushStyle value) {
     }
 }
 
-// ---- Painting locks and Update ----------------------------------------------------------------------------
-
-void TImageKitView::LockPaint() {
-    ++FPaintLock;
-}
-
-void TImageKitView::UnlockPaint() {
-    FPaintLock = std::max(FPaintLock - 1, 0);
-    if (FPaintLock == 0)
-        Update();
-}
-
-void TImageKitView::UnlockPaintNoUpdate() {
-    FPaintLock = std::max(FPaintLock - 1, 0);
-}
-
-bool TImageKitView::HasParentWindow() {
-    return vcl::GetParentForm(this) != nullptr || GetParentWindow() != nullptr;
-}
+// ---- Update -----------------------------------------------------------------------------------------------
 
 int32_t TImageKitView::ClientWidthOrDefault() {
     return HasParentWindow() ? GetClientWidth() : 50;
@@ -437,11 +399,6 @@ int32_t TImageKitView::ClientWidthOrDefault() {
 
 int32_t TImageKitView::ClientHeightOrDefault() {
     return HasParentWindow() ? GetClientHeight() : 50;
-}
-
-void TImageKitView::ViewChanged(int32_t change) {
-    if (OnViewChange)
-        OnViewChange(this, change);
 }
 
 void TImageKitView::Update() {
@@ -513,44 +470,6 @@ void TImageKitView::Update() {
         Invalidate();
 }
 
-void TImageKitView::UpdateScrollBars() {
-    int32_t maxX = 0, maxY = 0;
-    GetMaxViewXY(maxX, maxY);
-    const int32_t x = std::clamp(FViewX, 0, maxX), y = std::clamp(FViewY, 0, maxY);
-    if (x != FViewX || y != FViewY) {
-        FViewX = x;
-        FViewY = y;
-        ViewChanged(ikvcScrolled);
-    }
-    if (!HasParentWindow() || !HandleAllocated())
-        return;
-    // The view works without its bars when the window system refuses them.
-    try {
-        if (FScrollBars == vcl::ssHorizontal || FScrollBars == vcl::ssBoth)
-            UpdateScrollBar(win::SB_HORZ, maxX, GetClientWidth(), FViewX, FHThumbFactor, FHorzBarShown);
-        if (FScrollBars == vcl::ssVertical || FScrollBars == vcl::ssBoth)
-            UpdateScrollBar(win::SB_VERT, maxY, GetClientHeight(), FViewY, FVThumbFactor, FVertBarShown);
-    } catch (...) {
-    }
-}
-
-void TImageKitView::UpdateScrollBar(int bar, int32_t maxOrigin, int32_t clientSize, int32_t origin,
-                                    double& factor, bool& shown) {
-    if (maxOrigin >= 1)
-        factor = (double(clientSize) + maxOrigin) / 65536.0;
-    shown = IKSetViewScrollBar(FHandle, bar, maxOrigin, clientSize, origin, factor, FKeepDisabledBars);
-}
-
-void TImageKitView::SetThumb(int bar, int32_t origin, double factor) {
-    if (!HandleAllocated() || factor <= 0)
-        return;
-    try {
-        win::SetScrollPos(FHandle, bar, int(origin / factor), win::TRUE);
-    } catch (...) {
-        vcl::TApplication::HandleCurrentException(this);
-    }
-}
-
 // ---- Messages and keys ------------------------------------------------------------------------------------
 
 void TImageKitView::WndProc(vcl::TMessage& m) {
@@ -561,22 +480,8 @@ void TImageKitView::WndProc(vcl::TMessage& m) {
         FTransition->Stop();
         Update();
         return;
-    case win::WM_ERASEBKGND:
-        // Painting covers the whole client area.
-        m.Result = 0;
-        return;
-    case win::WM_SETFOCUS:
-    case win::WM_KILLFOCUS:
-        TIKView::WndProc(m);
-        Invalidate();
-        return;
     case IKM_REFRESHVIEW:
         Update();
-        return;
-    case win::WM_HSCROLL:
-    case win::WM_VSCROLL:
-        TIKView::WndProc(m);
-        ScrollMessage(m, m.Msg == win::WM_HSCROLL);
         return;
     case win::WM_MOUSEWHEEL:
         MouseWheelMessage(m);

@@ -96,9 +96,6 @@ struct TIKSelectionRecord {
 };
 constexpr int32_t IKSelectionSeparator = 1048575;
 
-// Change 0: the view scrolled; 1: the zoom changed.
-enum : int32_t { ikvcScrolled = 0, ikvcZoomed = 1 };
-using TViewChangeEvent = std::function<void(vcl::TObject* Sender, int32_t Change)>;
 using TIKMouseInResizingGripEvent = std::function<void(vcl::TObject* Sender, int32_t Grip)>;
 using TIKZoomEvent = std::function<void(vcl::TObject* Sender, double& NewZoom)>;
 
@@ -157,18 +154,13 @@ public:
     // The largest width and height over the layers.
     int32_t ImageWidth() const { return FImageWidth; }
     int32_t ImageHeight() const { return FImageHeight; }
-    // The view's I/O and processing components, each made and attached on first use.
+    // The view's I/O component, made and attached on first use (the processing component: GetProc).
     TImageKitIO* GetIO();
-    TImageKitProc* GetProc();
 
     void SetBackground(int32_t value) override;
     void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
 
-    // ---- Painting locks and Update ----
-    void LockPaint() override;
-    void UnlockPaint() override;
-    void UnlockPaintNoUpdate() override;
-    int32_t PaintLockCount() const { return FPaintLock; }
+    // ---- Update ----
     // Synchronises the layers, applies the automatic zoom, clamps the origin, sets the scroll bars and the
     // image's place in the client area, and marks the back buffer dirty.
     void Update() override;
@@ -176,16 +168,14 @@ public:
     // ---- Zoom and scrolling ----
     double GetZoom() const { return FZoom; }
     void SetZoom(double value);
-    int32_t GetViewX() const { return FViewX; }
-    int32_t GetViewY() const { return FViewY; }
-    void SetViewX(int32_t value);
-    void SetViewY(int32_t value);
+    void SetViewX(int32_t value) override;
+    void SetViewY(int32_t value) override;
     void SetViewOrigin(int32_t x, int32_t y);
     // Zooms keeping the bitmap pixel under the client point (x, y), which it brings to the centre.
     void ZoomAt(int32_t x, int32_t y, double zoom);
     void ZoomToFit();
     double GetFitZoom();
-    void GetMaxViewXY(int32_t& maxX, int32_t& maxY);
+    void GetMaxViewXY(int32_t& maxX, int32_t& maxY) override;
     bool IsScrollable();
     // Client pixels to bitmap pixels and back.
     int32_t XScr2Bmp(int32_t x);
@@ -225,7 +215,6 @@ public:
     void SetDoubleBuffer(bool value) { FDoubleBuffer = value; }
     TResampleFilter GetZoomFilter() const { return FZoomFilter; }
     void SetZoomFilter(TResampleFilter value);
-    vcl::TScrollStyle GetScrollBars() const { return FScrollBars; }
     virtual void SetScrollBars(vcl::TScrollStyle value);
     bool GetCenter() const { return FCenter; }
     void SetCenter(bool value);
@@ -243,18 +232,13 @@ public:
     void SetDelayZoomFilter(bool value) { FDelayZoomFilter = value; }
     bool GetEnableAlphaChannel() const { return FEnableAlphaChannel; }
     void SetEnableAlphaChannel(bool value);
-    virtual void SetOnProgress(TIKProgressEvent value);
-    virtual TIKProgressEvent GetOnProgress() const { return FOnProgress; }
+    void SetOnProgress(TIKProgressEvent value) override;
     // The view's own cursor, also the control's cursor now.
     vcl::TCursor GetCursor() const { return FViewCursor; }
     void SetCursor(vcl::TCursor value);
-    bool GetKeepDisabledBars() const { return FKeepDisabledBars; }
-    void SetKeepDisabledBars(bool value) { FKeepDisabledBars = value; }
     // While set, Update does not invalidate the window.
     bool GetSuppressInvalidate() const { return FSuppressInvalidate; }
     void SetSuppressInvalidate(bool value) { FSuppressInvalidate = value; }
-    TIKScrollBarParams* GetHScrollParams() const { return FHScrollParams.get(); }
-    TIKScrollBarParams* GetVScrollParams() const { return FVScrollParams.get(); }
     TIKMouseWheelParams* GetWheelParams() const { return FWheelParams.get(); }
 
     // ---- Selections (ImageKitViewSelect.cpp) ----
@@ -333,7 +317,6 @@ public:
     vcl::TNotifyEvent OnBeforeSelectionChange;
     vcl::TNotifyEvent OnMouseInSel;
 
-    TViewChangeEvent OnViewChange;
     vcl::TNotifyEvent OnImageChange;
     vcl::TNotifyEvent OnPaint;
     TIKMouseInResizingGripEvent OnMouseInResizingGrip;
@@ -351,14 +334,11 @@ public:
 
     // ---- Message handling ----
     void WndProc(vcl::TMessage& message) override;
-    virtual void ViewChanged(int32_t change);
     // Moves the remembered mouse positions (down, last and previous) by (dx, dy) client pixels, as the view
     // scrolls under a drag, so that each stays on its bitmap pixel.
     virtual void ShiftMousePositions(int32_t dx, int32_t dy);
     virtual int32_t ClientWidthOrDefault();
     virtual int32_t ClientHeightOrDefault();
-    // On a form, or with a parent window.
-    virtual bool HasParentWindow();
 
 protected:
     void Paint() override;
@@ -367,6 +347,7 @@ protected:
     // Realises the drawing palette on the main form's window; the view repaints when that changed the
     // palette, or when there is no main form. Answers true.
     bool PaletteChanged(bool foreground) override;
+    void ScrollSteps(bool horizontal, const TIKScrollBarParams& params, int64_t& line, int64_t& page) override;
     // The mouse tools (ImageKitViewMouse.cpp).
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int32_t x, int32_t y) override;
     void MouseMove(vcl::TShiftState shift, int32_t x, int32_t y) override;
@@ -381,13 +362,8 @@ private:
     // The automatic zoom for an available size (ImageKitViewZoom.cpp).
     double AutoZoom(int32_t availWidth, int32_t availHeight, bool shrink, bool stretch);
     void BackgroundInset(int32_t& ix, int32_t& iy) const;
-    void UpdateScrollBars();
-    void UpdateScrollBar(int bar, int32_t maxOrigin, int32_t clientSize, int32_t origin, double& factor,
-                         bool& shown);
-    void SetThumb(int bar, int32_t origin, double factor);
     void PauseFilterAndOutline();
     void OriginMoved(bool horizontal, bool vertical);
-    void ScrollMessage(vcl::TMessage& message, bool horizontal);
     void MouseWheelMessage(vcl::TMessage& message);
     void SetZoomValue(double value);
     // Painting (ImageKitViewPaint.cpp).
@@ -443,7 +419,6 @@ private:
     void Notify(const vcl::TNotifyEvent& event);
     // Drops the selection when the image changed size, and sizes the mask to the image.
     void SyncSelectionMask();
-    bool IsDesigning() const;
 
     bool FLegacyMode = true;
     int16_t FSavedCursor = 0;
@@ -453,12 +428,7 @@ private:
     TResampleFilter FSavedZoomFilter = rfNone;
     bool FDelayZoomFilter = false;
     TIKBackgroundStyle FBackgroundStyle = ikbsSolid;
-    double FHThumbFactor = 1.0;
-    double FVThumbFactor = 1.0;
     bool FDisplayGrid = false;
-    bool FVertBarShown = false;
-    bool FHorzBarShown = false;
-    TIKProgressEvent FOnProgress;
     bool FFullRepaint = true;
     bool FSuppressInvalidate = false;
     // The visible source rectangle and its size on screen.
@@ -470,11 +440,8 @@ private:
     bool FBackBufferDirty = true;
     std::unique_ptr<vcl::TBitmap> FBackBuffer;
     std::vector<uint8_t*> FBackRows;
-    int32_t FViewX = 0, FViewY = 0;
     double FZoom = 100.0, FScale = 1.0, FInvScale = 1.0;
     TIKDrawDibContext* FDrawDib = nullptr;
-    vcl::TScrollStyle FScrollBars = vcl::ssBoth;
-    int32_t FPaintLock = 0;
     int32_t FOffsetX = 0, FOffsetY = 0;
     int32_t FExtentX = 0, FExtentY = 0;
     int32_t FZoomedWidth = 0, FZoomedHeight = 0;
@@ -490,14 +457,10 @@ private:
     int32_t FChessSize = 16;
     vcl::TBrushStyle FChessBrushStyle = vcl::bsSolid;
     TIKMouseInteract FMouseInteract;
-    bool FKeepDisabledBars = false;
-    std::unique_ptr<TIKScrollBarParams> FVScrollParams;
-    std::unique_ptr<TIKScrollBarParams> FHScrollParams;
     std::unique_ptr<TIKMouseWheelParams> FWheelParams;
     bool FEnableAlphaChannel = false;
     TIKBitmap* FCurrent = nullptr;
     TImageKitIO* FIO = nullptr;
-    TImageKitProc* FProc = nullptr;
     std::vector<std::unique_ptr<TIKLayer>> FLayers;
     std::unique_ptr<TIKTransitionEffects> FTransition;
     TIKTransitionType FTransitionEffect = ikttNone;

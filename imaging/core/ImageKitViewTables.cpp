@@ -65,7 +65,7 @@ void TablesRegisterViews() {
         .Event("OnSelectionChanging", &TImageKitView::OnSelectionChanging)
         .Event("OnBeforeSelectionChange", &TImageKitView::OnBeforeSelectionChange)
         .Event("OnMouseInSel", &TImageKitView::OnMouseInSel)
-        .Event("OnViewChange", &TImageKitView::OnViewChange)
+        .Event("OnViewChange", static_cast<TViewChangeEvent TImageKitView::*>(&TImageKitView::OnViewChange))
         .Event("OnImageChange", &TImageKitView::OnImageChange)
         .Event("OnPaint", &TImageKitView::OnPaint)
         .Event("OnMouseInResizingGrip", &TImageKitView::OnMouseInResizingGrip)

@@ -134,9 +134,9 @@ void TImageKitView::OriginMoved(bool horizontal, bool vertical) {
     FFullRepaint = true;
     Paint();
     ViewChanged(ikvcScrolled);
-    if (horizontal && (FScrollBars == vcl::ssHorizontal || FScrollBars == vcl::ssBoth))
+    if (horizontal)
         SetThumb(win::SB_HORZ, FViewX, FHThumbFactor);
-    if (vertical && (FScrollBars == vcl::ssVertical || FScrollBars == vcl::ssBoth))
+    if (vertical)
         SetThumb(win::SB_VERT, FViewY, FVThumbFactor);
 }
 
@@ -207,20 +207,11 @@ int32_t TImageKitView::YBmp2Scr(int32_t y) {
 
 // ---- Scroll bars and the wheel ----------------------------------------------------------------------------
 
-void TImageKitView::ScrollMessage(vcl::TMessage& m, bool horizontal) {
-    const TIKScrollBarParams& params = horizontal ? *FHScrollParams : *FVScrollParams;
+void TImageKitView::ScrollSteps(bool horizontal, const TIKScrollBarParams& params, int64_t& line, int64_t& page) {
     const int32_t client = horizontal ? GetClientWidth() : GetClientHeight();
     const int64_t unit = std::max(IKTruncToInt32(FScale), 1);
-    const int64_t line = unit * (params.LineStep == -1 ? 1 : params.LineStep);
-    const int64_t page = params.PageStep == -1 ? int64_t(client) : unit * params.PageStep;
-    int32_t maxX = 0, maxY = 0;
-    GetMaxViewXY(maxX, maxY);
-    int32_t next = 0;
-    if (!IKScrollBarTarget(win::LOWORD(m.WParam), int32_t(uint16_t(win::HIWORD(m.WParam))), params,
-                           horizontal ? FViewX : FViewY, line, page, horizontal ? FHThumbFactor : FVThumbFactor,
-                           horizontal ? maxX : maxY, next))
-        return;
-    horizontal ? SetViewX(next) : SetViewY(next);
+    line = unit * (params.LineStep == -1 ? 1 : params.LineStep);
+    page = params.PageStep == -1 ? int64_t(client) : unit * params.PageStep;
 }
 
 void TImageKitView::MouseWheelMessage(vcl::TMessage& m) {

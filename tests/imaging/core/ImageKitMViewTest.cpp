@@ -138,6 +138,67 @@ TEST_F(ImageKitMViewTest, DraggingOverCellsSelectsTheRunFromThePressedEntry) {
     EXPECT_EQ(MultiSelection(), std::vector<int32_t>{6});
 }
 
+// The view's mouse and key steps called as the window's messages call them.
+class TMViewSteps : public TImageKitMView {
+public:
+    using TImageKitMView::KeyDown;
+    using TImageKitMView::MouseDown;
+    using TImageKitMView::MouseMove;
+    using TImageKitMView::MouseUp;
+    using TImageKitMView::TImageKitMView;
+};
+
+TEST_F(ImageKitMViewTest, AnImageSelectHandlerMayFreeTheView) {
+    // Each road to OnImageSelect: a click, a drag over the cells, an arrow key and the setter. The handler
+    // frees the view; what the view does after the call must not touch it (the sanitizer build reports any
+    // read of the freed view).
+    enum Road { ClickRoad, DragRoad, KeyRoad, SetterRoad };
+    for (Road road : {ClickRoad, DragRoad, KeyRoad, SetterRoad}) {
+        auto* view = new TMViewSteps(Form);
+        View = view;
+        view->SetParent(Form);
+        view->SetBorderStyle(vcl::bsNone);
+        view->SetScrollBars(vcl::ssNone);
+        view->SetBounds(0, 0, 250, 200);
+        AddImages(6);
+        view->SetGridWidth(3);
+        view->SetThumbWidth(60);
+        view->SetThumbHeight(40);
+        view->SetEnableMultiSelect(road == DragRoad);
+        view->SetMouseInteract({mmiSelect, mmiScroll});
+        view->SetSelectedImage(0);
+        const win::TPoint first = CellMiddle(0), second = CellMiddle(1);
+        int32_t selected = -1;
+        // The handler is the view's own: it touches nothing of its closure after freeing the view.
+        view->OnImageSelect = [&](vcl::TObject* sender, int32_t idx) {
+            selected = idx;
+            View = nullptr;
+            sender->Free();
+        };
+        switch (road) {
+        case ClickRoad:
+            view->MouseDown(vcl::mbLeft, {}, second.X, second.Y);
+            view->MouseUp(vcl::mbLeft, {}, second.X, second.Y);
+            break;
+        case DragRoad:
+            view->MouseDown(vcl::mbLeft, {vcl::ssLeft}, first.X, first.Y);
+            view->MouseMove({vcl::ssLeft}, second.X, second.Y);
+            break;
+        case KeyRoad: {
+            uint16_t key = win::VK_RIGHT;
+            view->KeyDown(key, {});
+            break;
+        }
+        case SetterRoad:
+            view->SetSelectedImage(1);
+            break;
+        }
+        EXPECT_EQ(View, nullptr) << road;
+        EXPECT_EQ(selected, 1) << road;
+        Pump();
+    }
+}
+
 TEST_F(ImageKitMViewTest, DeletingKeepsTheSelectedImage) {
     AddImages(4);
     View->SetSelectedImage(3);
