@@ -3,7 +3,8 @@
 //   gif_codec [FILE...] [--benchmark_...]
 //
 // Without files it generates its own set (a photograph, a cartoon, small frames, interlaced frames, a
-// dithered picture and a noisy two-colour animation). For each file it decodes the bytes with both codecs
+// dithered picture, a noisy two-colour animation and 5,000 frames of 16 x 16) and adds two animations the
+// build made with ffmpeg and ImageMagick (bench/CMakeLists.txt). For each file it decodes the bytes with both codecs
 // and encodes the decoded frames with both, then prints megapixels per second and the ratios (this codec
 // over giflib: above 1 is faster); its last line reads "total decode ratio X encode ratio Y size ratio Z",
 // the size ratio being this codec's output size over giflib's.
@@ -248,6 +249,14 @@ int main(int argc, char** argv) {
         AddFile("interlaced-400x300x4", bench::SaveGif(*Generate(400, 300, 4, 256, true, PaintPhoto)));
         AddFile("dithered-400x300x8", bench::SaveGif(*Generate(400, 300, 8, 32, false, PaintDithered)));
         AddFile("cellular-320x240x30", bench::SaveGif(*Generate(320, 240, 30, 2, false, PaintCellular)));
+        // Many small frames: a save that walks every frame for each frame shows here.
+        AddFile("many-16x16x5000", bench::SaveGif(*Generate(16, 16, 5000, 16, false, PaintSmall)));
+        // Animations other programs wrote, made by the build when ffmpeg and ImageMagick were there.
+        const std::string made = LOOMWICK_BENCH_GIF_DIR;
+        bench::ReadBenchFiles({made + "/ffmpeg_testsrc.gif", made + "/magick_plasma.gif"},
+                              [](const std::string& path, Bytes bytes) {
+                                  AddFile(path.substr(path.rfind('/') + 1), std::move(bytes));
+                              });
     } else {
         bench::ReadBenchFiles(paths, AddFile);
     }

@@ -174,6 +174,8 @@ uint8_t TGifDocument::RequiredVersion() const {
 }
 
 int32_t TGifDocument::MaxBitsPerPixel() const {
+    if (FSaveBitsPerPixel >= 0)
+        return FSaveBitsPerPixel;
     int32_t bits = FHeader->GetGlobalColorMap()->TableBits();
     for (int32_t i = 0; i < FrameCount(); ++i)
         bits = std::max(bits, Frame(i)->GetLocalColorMap()->TableBits());

@@ -217,6 +217,9 @@ private:
     int64_t FLoadedPixels = 0;
     bool FEndedEarly = false;
     bool FRasterShort = false;
+    // MaxBitsPerPixel while SaveToStream writes the frames (-1 otherwise): frames without a table of their
+    // own are written at it, and walking every frame for each of them made saving quadratic.
+    int32_t FSaveBitsPerPixel = -1;
     int64_t FBudgetedPixels = 0;
     std::unique_ptr<vcl::TBitmap> FCachedBitmap;
     win::HPALETTE FCachedPalette = nullptr;

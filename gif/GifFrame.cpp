@@ -137,14 +137,15 @@ uint8_t* TGifFrame::RowAddress(int32_t y) {
     return FPixels.get() + int64_t(y) * FDescriptor.Width;
 }
 
-void TGifFrame::AllocatePixels() {
+void TGifFrame::AllocatePixels(bool clear) {
     ReleasePixels();
     int64_t count = int64_t(FDescriptor.Width) * FDescriptor.Height;
     if (count == 0)
         return;
     if (count > GifMaxFramePixels)
         RaiseGifError("Image is too large");
-    uint8_t* p = new (std::nothrow) uint8_t[static_cast<size_t>(count)]();
+    uint8_t* p = clear ? new (std::nothrow) uint8_t[static_cast<size_t>(count)]()
+                       : new (std::nothrow) uint8_t[static_cast<size_t>(count)];
     if (!p)
         throw vcl::EOutOfMemory("Out of memory");
     FPixels.reset(p);

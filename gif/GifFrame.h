@@ -52,9 +52,10 @@ public:
 
     uint8_t PixelAt(int32_t x, int32_t y);
     uint8_t* RowAddress(int32_t y);
-    // A zero-filled buffer of width x height bytes (none when that is 0); sizes beyond GifMaxFramePixels
-    // raise EGifError and a failed allocation raises EOutOfMemory.
-    void AllocatePixels();
+    // A buffer of width x height bytes (none when that is 0), zero-filled unless clear is false (for a
+    // caller that writes every byte); sizes beyond GifMaxFramePixels raise EGifError and a failed allocation
+    // raises EOutOfMemory.
+    void AllocatePixels(bool clear = true);
     void ReleasePixels();
     void EnsurePixels();
 
@@ -110,6 +111,9 @@ public:
     bool DrawsSampled() const;
 
     void DecodeRaster(vcl::TStream* stream);
+    // Sets the pixels that the first `reached` pixels decoded (in the interlace order when the frame is
+    // interlaced) leave out to fill.
+    void FillUnreachedPixels(int64_t reached, uint8_t fill) noexcept;
     void EncodeRaster(vcl::TStream* stream);
 
     TGifImageDescriptor& Descriptor() { return FDescriptor; }

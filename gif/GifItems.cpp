@@ -3,6 +3,8 @@
 #include "gif/GifDocument.h"
 #include "platform/vcl/Streams.h"
 
+#include <vector>
+
 namespace gif {
 
 void TGifItem::ReportIssue(int32_t severity, const std::string& message) {
@@ -46,8 +48,16 @@ void TGifList::FreeItemAt(int32_t index) {
 }
 
 void TGifList::FreeAll() {
-    while (ItemCount() > 0)
-        FreeItemAt(ItemCount() - 1);
+    // The items leave the list first, then go in the order they were made: freed last-first, a document's
+    // frames gave the allocator back its top block piece by piece, to be fetched and faulted in again by the
+    // next load.
+    std::vector<TGifItem*> items;
+    items.reserve(size_t(ItemCount()));
+    for (int32_t i = 0; i < ItemCount(); ++i)
+        items.push_back(ItemAt(i));
+    FItems.Clear();
+    for (TGifItem* item : items)
+        delete item;
 }
 
 TGifFrame* TGifFrameList::FrameAt(int32_t index) const {

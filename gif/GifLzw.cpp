@@ -14,22 +14,24 @@ namespace gif {
 TGifLzwDecoder::TGifLzwDecoder(int32_t minCodeSize, const uint8_t* data, size_t size, bool endedByZeroBlock)
     : FMinCodeSize(minCodeSize), FClear(1 << minCodeSize), FEnd(FClear + 1),
       FEndedByZeroBlock(endedByZeroBlock), FSource(data), FSourceEnd(data + size) {
-    ResetTable();
-}
-
-void TGifLzwDecoder::ResetTable() {
     for (int32_t i = 0; i < FClear; ++i) {
         FPrefix[i] = 0;
         FSuffix[i] = uint8_t(i);
         FFirst[i] = uint8_t(i);
         FLength[i] = 1;
     }
-    for (int32_t i = FClear; i < TableSize; ++i) {
-        FPrefix[i] = 0;
-        FSuffix[i] = 0;
-        FFirst[i] = 0;
-        FLength[i] = 0;
-    }
+    FNextFree = TableSize; // every entry above the roots is cleared once
+    ResetTable();
+}
+
+void TGifLzwDecoder::ResetTable() {
+    // The roots never change, and an entry is only ever written as the next free one: those from the next
+    // free one up are still clear since the last reset, and only the ones defined since are cleared.
+    const auto defined = size_t(std::max(FNextFree - FClear, 0));
+    std::memset(FPrefix + FClear, 0, defined * sizeof(FPrefix[0]));
+    std::memset(FSuffix + FClear, 0, defined * sizeof(FSuffix[0]));
+    std::memset(FFirst + FClear, 0, defined * sizeof(FFirst[0]));
+    std::memset(FLength + FClear, 0, defined * sizeof(FLength[0]));
     FWidth = FMinCodeSize + 1;
     FLimit = 2 * FClear;
     FNextFree = FClear + 2;
@@ -126,7 +128,10 @@ int64_t TGifLzwDecoder::Decode(uint8_t* __restrict out, int64_t count) {
         bitCount -= width;
         return code;
     };
+    FWrittenInCall = 0;
+    int64_t pos = 0;
     auto store = [&] {
+        FWrittenInCall = pos;
         FBits = bits;
         FBitCount = bitCount;
         FSource = src;
@@ -145,7 +150,6 @@ int64_t TGifLzwDecoder::Decode(uint8_t* __restrict out, int64_t count) {
     };
 
     uint8_t temp[2 * TableSize + 2];
-    int64_t pos = 0;
     // The rest of a string that did not fit into the previous call's output comes first.
     if (!FPending.empty() && count > 0) {
         const auto n = size_t(std::min<int64_t>(count, int64_t(FPending.size())));

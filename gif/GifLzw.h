@@ -26,6 +26,9 @@ public:
     void ReadTrailingCode();
     // The data ran out exactly at a code boundary while more was wanted.
     bool GetUnderRun() const { return FUnderRun; }
+    // The pixels the last call of Decode had written when it last saved its state: after a call that
+    // raised, how much of its output holds pixels.
+    int64_t GetWrittenInCall() const { return FWrittenInCall; }
 
 private:
     void ResetTable();
@@ -45,6 +48,7 @@ private:
     bool FEnded = false;
     bool FUnderRun = false;
     bool FEndedByZeroBlock;
+    int64_t FWrittenInCall = 0;
     const uint8_t* FSource;
     const uint8_t* FSourceEnd;
     uint64_t FBits = 0;

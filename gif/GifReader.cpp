@@ -2,6 +2,7 @@
 #include "gif/GifDocument.h"
 #include "gif/GifLzw.h"
 #include "gif/GifStreamUtils.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/Streams.h"
 
 #include <algorithm>
@@ -315,6 +316,24 @@ void TGifFrame::KeepImageWithoutArea() {
     FPixels[0] = control->GetTransparentIndex();
 }
 
+void TGifFrame::FillUnreachedPixels(int64_t reached, uint8_t fill) noexcept {
+    reached = std::clamp<int64_t>(reached, 0, FPixelCount);
+    if (!IsInterlaced()) {
+        std::memset(FPixels.get() + reached, fill, size_t(FPixelCount - reached));
+        return;
+    }
+    // The codes fill the rows pass by pass: the first `reached` pixels in that order are written.
+    const int64_t width = FDescriptor.Width;
+    const int32_t height = FDescriptor.Height;
+    int64_t at = 0;
+    for (const TGifInterlacePass& pass : GifInterlacePasses)
+        for (int32_t y = pass.Start; y < height; y += pass.Step, at += width) {
+            const int64_t written = std::clamp<int64_t>(reached - at, 0, width);
+            if (written < width)
+                std::memset(FPixels.get() + int64_t(y) * width + written, fill, size_t(width - written));
+        }
+}
+
 void TGifFrame::DecodeRaster(vcl::TStream* stream) {
     // The data comes first: the memory rule bounds the frame by what its data can produce, and nothing is
     // allocated for a frame it refuses.
@@ -331,11 +350,22 @@ void TGifFrame::DecodeRaster(vcl::TStream* stream) {
         FOwnerImage->ChargeLoadedPixels(count, int64_t(data.Bytes.size()));
     else if (!GifChargeFramePixels(count, int64_t(data.Bytes.size()), budgetUsed))
         RaiseGifError("Image is too large");
-    AllocatePixels();
-    if (FPixels && FTransparentFrame && FControlExtension)
-        std::memset(FPixels.get(), FControlExtension->GetTransparentIndex(), size_t(FPixelCount));
+    // The pixels the codes do not reach show the transparent index of a transparent frame, else index 0.
+    // Only those are cleared, once decoding ends (or fails): "reached" counts the pixels written, in the
+    // order the codes fill them.
+    AllocatePixels(false);
+    const uint8_t fill =
+        FTransparentFrame && FControlExtension ? FControlExtension->GetTransparentIndex() : uint8_t(0);
+    int64_t reached = 0;
+    vcl::ScopeExit cleared([this, &reached, fill]() noexcept {
+        if (FPixels)
+            FillUnreachedPixels(reached, fill);
+    });
     if (minCodeSize < 0) {
         // The file ends after the image descriptor: the frame shows its fill.
+        cleared.Dismiss();
+        if (FPixels)
+            FillUnreachedPixels(0, fill);
         if (count > 0)
             ReportIssue(1, GifEndOfDataIssue);
         return;
@@ -346,9 +376,10 @@ void TGifFrame::DecodeRaster(vcl::TStream* stream) {
         return;
     auto decoder = std::make_unique<TGifLzwDecoder>(minCodeSize, data.Bytes.data(), data.Bytes.size(),
                                                     data.EndedByZeroBlock);
-    int64_t decoded = 0;
+    // A call that raises has written the pixels its decoder last counted.
+    vcl::ScopeExit failed([&reached, &decoder]() noexcept { reached += decoder->GetWrittenInCall(); });
     if (!IsInterlaced()) {
-        decoded = decoder->Decode(FPixels.get(), FPixelCount);
+        reached = decoder->Decode(FPixels.get(), FPixelCount);
     } else {
         // Rows arrive in the four passes of the interlace order; each is decoded in place.
         const int32_t width = FDescriptor.Width;
@@ -357,10 +388,14 @@ void TGifFrame::DecodeRaster(vcl::TStream* stream) {
         for (const TGifInterlacePass& pass : GifInterlacePasses)
             for (int32_t y = pass.Start; y < height && more; y += pass.Step) {
                 const int64_t got = decoder->Decode(FPixels.get() + int64_t(y) * width, width);
-                decoded += got;
+                reached += got;
                 more = got == width;
             }
     }
+    failed.Dismiss();
+    cleared.Dismiss();
+    FillUnreachedPixels(reached, fill);
+    const int64_t decoded = reached;
     decoder->ReadTrailingCode();
     if (decoder->GetUnderRun())
         ReportIssue(1, "Decoder bit buffer under-run");

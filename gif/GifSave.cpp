@@ -2,6 +2,7 @@
 #include "gif/GifDocument.h"
 #include "gif/GifLzw.h"
 #include "gif/GifStreamUtils.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/Streams.h"
 
 #include <algorithm>
@@ -50,6 +51,8 @@ void TGifDocument::SaveToStream(vcl::TStream* stream) {
     EndProgressAfter(
         [&] {
             CoverPixelIndices();
+            FSaveBitsPerPixel = MaxBitsPerPixel();
+            vcl::ScopeExit found([this]() noexcept { FSaveBitsPerPixel = -1; });
             FHeader->SaveToStream(stream);
             FFrames->WriteItems(stream);
             TGifTrailer trailer(this);

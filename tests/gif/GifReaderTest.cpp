@@ -244,6 +244,33 @@ TEST(GifReader, PixelDataThatEndsBeforeTheFrameIsFullIsDamage) {
     EXPECT_FALSE(doc.GetRasterShort());
 }
 
+TEST(GifReader, PixelsTheDataDoesNotReachKeepTheFillValue) {
+    // Only the pixels the codes leave out are filled, with the transparent index of a transparent frame and
+    // 0 otherwise: whole rows and the rest of a row cut inside, in the stream order of an interlaced frame
+    // (rows 0, 8, 4, 2, 6, 1, 3, 5, 7 of nine).
+    const int order[] = {0, 8, 4, 2, 6, 1, 3, 5, 7};
+    for (bool interlaced : {false, true})
+        for (bool transparent : {false, true})
+            for (int given : {0, 1, 10, 26, 27}) {
+                Bytes data;
+                for (int i = 0; i < given; ++i)
+                    data.push_back(uint8_t(i % 2)); // indices 0 and 1; 2 is the transparent one
+                const uint8_t fill = transparent ? 2 : 0;
+                Bytes expected(27, fill);
+                for (int i = 0; i < given; ++i)
+                    expected[size_t((interlaced ? order[i / 3] : i / 3) * 3 + i % 3)] = data[size_t(i)];
+                GifBuilder g;
+                g.Header(3, 9, 2);
+                if (transparent)
+                    g.Gce(1, 0, 2);
+                g.Descriptor(0, 0, 3, 9, interlaced ? 0x40 : 0).Add({2}).SubBlocks(ReferenceLzw(data, 2)).Trailer();
+                auto loaded = LoadBytes(g.b);
+                ASSERT_EQ(loaded->Doc->FrameCount(), 1);
+                EXPECT_EQ(FramePixels(loaded->Doc->Frame(0)), expected)
+                    << (interlaced ? "interlaced, " : "") << (transparent ? "transparent, " : "") << given;
+            }
+}
+
 // A file cut short keeps the frames read before the cut and says so; the frame the cut falls into is kept when
 // its image began, and not made up from its extensions or half a descriptor.
 TEST(GifReader, AFileCutShortKeepsTheFramesReadAndSaysSo) {
