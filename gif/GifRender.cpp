@@ -14,6 +14,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gif {
 
 namespace {
@@ -26,10 +30,26 @@ constexpr int64_t RenderLargeFramePixels = TGifFrame::RenderLargeFramePixels;
 // the target, and a buffer that stays in the processor's cache.
 constexpr int32_t RenderStripBytes = 256 * 1024;
 
-// dst[i] = table[src[i]] for n pixels. Four indices are read at once and looked up one by one: a
-// compiler's vector form of the plain loop gathers the entries lane by lane and is slower.
+// dst[i] = table[src[i]] for n pixels. Eight indices are read at once and looked up one by one (a
+// compiler's vector form of the plain loop gathers the entries lane by lane and is slower); the entries go
+// out four to a store.
 void RenderMapRow(const uint8_t* src, uint32_t* dst, int32_t n, const uint32_t* table) {
     int32_t i = 0;
+#if defined(__SSE2__)
+    auto four = [table](uint32_t indices) {
+        const __m128i low = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(table[indices & 0xFF])),
+                                               _mm_cvtsi32_si128(int(table[(indices >> 8) & 0xFF])));
+        const __m128i high = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(table[(indices >> 16) & 0xFF])),
+                                                _mm_cvtsi32_si128(int(table[indices >> 24])));
+        return _mm_unpacklo_epi64(low, high);
+    };
+    for (; i + 8 <= n; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, src + i, 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), four(uint32_t(eight)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), four(uint32_t(eight >> 32)));
+    }
+#endif
     for (; i + 4 <= n; i += 4) {
         uint32_t four;
         std::memcpy(&four, src + i, 4);
@@ -42,6 +62,30 @@ void RenderMapRow(const uint8_t* src, uint32_t* dst, int32_t n, const uint32_t* 
     }
     for (; i < n; ++i)
         dst[i] = table[src[i]];
+}
+
+// As RenderMapRow, where src[i] is not the transparent index; dst keeps its value where it is. Runs of
+// eight without the index (tested at once on the eight bytes) take RenderMapRow's road.
+void RenderMapRowTransparent(const uint8_t* src, uint32_t* dst, int32_t n, const uint32_t* table,
+                             uint8_t transparent) {
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = Ones << 7;
+    const uint64_t repeated = Ones * transparent;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, src + i, 8);
+        const uint64_t x = eight ^ repeated; // a zero byte where the index is transparent
+        if (((x - Ones) & ~x & Highs) == 0) {
+            RenderMapRow(src + i, dst + i, 8, table);
+            continue;
+        }
+        for (int32_t k = i; k < i + 8; ++k)
+            if (src[k] != transparent)
+                dst[k] = table[src[k]];
+    }
+    for (; i < n; ++i)
+        if (src[i] != transparent)
+            dst[i] = table[src[i]];
 }
 
 // The web palette index nearest to a colour by its place in the 6 x 6 x 6 cube.
@@ -379,24 +423,42 @@ void TGifFrame::PaintSampled(vcl::TCanvas* canvas, const vcl::TRect& rect, bool 
         const auto sy = int32_t(((2 * (int64_t(visible.Top) + y - rect.Top) + 1) * fh) / (2 * dh));
         return FPixels.get() + sy * fw;
     };
-    // One row of shown colours; transparent pixels keep what dst holds.
-    auto sampleRow = [&](const uint8_t* src, uint32_t* dst) {
+    // Shown colours of n visible columns from column `from` of a row; transparent pixels keep what dst holds.
+    auto sampleColumns = [&](const uint8_t* src, uint32_t* dst, int32_t from, int32_t n) {
         if (unscaled) {
-            src += firstColumn;
+            src += firstColumn + from;
             if (transparent < 0)
-                RenderMapRow(src, dst, vw, shown);
+                RenderMapRow(src, dst, n, shown);
             else
-                for (int32_t x = 0; x < vw; ++x)
-                    dst[x] = src[x] == transparent ? dst[x] : shown[src[x]];
+                RenderMapRowTransparent(src, dst, n, shown, uint8_t(transparent));
             return;
         }
-        for (int32_t x = 0; x < vw; ++x) {
-            const uint8_t index = src[columns[size_t(x)]];
+        const int32_t* column = columns.data() + from;
+        for (int32_t x = 0; x < n; ++x) {
+            const uint8_t index = src[column[x]];
             if (index != transparent)
                 dst[x] = shown[index];
         }
     };
+    auto sampleRow = [&](const uint8_t* src, uint32_t* dst) { sampleColumns(src, dst, 0, vw); };
     win::HDC target = canvas->GetHandle();
+    if (!dithered) {
+        // A target whose 32-bit pixels can be written in place takes the samples there, as the copy through
+        // a buffer below would leave them, without the buffer and the two copies.
+        win::DirectPixels32 direct;
+        if (win::GetDirectPixels32(target, visible, direct)) {
+            for (const win::RECT& r : direct.Rects) {
+                const int32_t from = r.Left - direct.Offset.X - visible.Left;
+                for (int32_t y = r.Top; y < r.Bottom; ++y) {
+                    auto* row = reinterpret_cast<uint32_t*>(direct.Row0 + std::ptrdiff_t(y) * direct.Stride);
+                    sampleColumns(sourceRow(y - direct.Offset.Y - visible.Top), row + r.Left, from,
+                                  r.Right - r.Left);
+                }
+            }
+            canvas->Changed();
+            return;
+        }
+    }
     // The target is drawn in strips of rows that stay in the processor's cache; a target that maps its
     // coordinates takes one strip, so that its rounding is the same as for one copy of the whole.
     const bool plainMapping = win::GetMapMode(target) == win::MM_TEXT;

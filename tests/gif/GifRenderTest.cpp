@@ -362,6 +362,79 @@ TEST(GifRender, LargeFramesSampledShowWhatTheirBitmapShows) {
         }
 }
 
+TEST(GifRender, LargeFramesSampledInPlaceKeepTheClippingAndTheOrigin) {
+    // A 32-bit target takes a large frame's samples in its own pixels, a 24-bit one through a buffer. Both
+    // show what the rules give, through a window origin and a clipping region of two rectangles: inside the
+    // clipping the colour of the source pixel under the target pixel (pixel (x - left) / scale of the row)
+    // with a top byte of 0 in the 32-bit target, and the target as it was under a transparent pixel; outside
+    // the clipping the target as it was, its top byte included.
+    constexpr int fw = 800, fh = 700, tw = 240, th = 160, left = -100, top = -50;
+    constexpr int originX = 30, originY = -20; // logical (30, -20) is target pixel (0, 0)
+    std::mt19937 rng(9);
+    auto doc = std::make_unique<TGifDocument>();
+    for (int i = 0; i < 16; ++i)
+        doc->GlobalColorMap()->AppendColor(vcl::TColor(rng() & 0xFFFFFF));
+    Bytes pixels(size_t(fw) * fh);
+    for (auto& p : pixels)
+        p = uint8_t(rng() % 16);
+    TGifFrame* frame = AddFrame(*doc, fw, fh, pixels);
+    MakeTransparent(frame, 3);
+    const win::TRect clipRects[] = {{10, 10, 100, 80}, {120, 50, 230, 150}};
+    auto clipped = [&](int x, int y) {
+        for (const win::TRect& r : clipRects)
+            if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)
+                return true;
+        return false;
+    };
+    for (int scale : {1, 2})
+        for (bool transparent : {false, true})
+            for (vcl::TPixelFormat format : {vcl::pf32bit, vcl::pf24bit}) {
+                SCOPED_TRACE(::testing::Message() << "x" << scale << (transparent ? " transparent" : " opaque")
+                                                  << (format == vcl::pf32bit ? " 32" : " 24") << "-bit");
+                vcl::TBitmap target;
+                target.SetPixelFormat(format);
+                target.SetSize(tw, th);
+                const int bytes = format == vcl::pf32bit ? 4 : 3;
+                for (int y = 0; y < th; ++y)
+                    for (int i = 0; i < tw * bytes; ++i)
+                        static_cast<uint8_t*>(target.ScanLine(y))[i] = uint8_t(rng());
+                std::vector<std::vector<uint8_t>> before;
+                for (int y = 0; y < th; ++y) {
+                    const auto* row = static_cast<const uint8_t*>(target.ScanLine(y));
+                    before.emplace_back(row, row + tw * bytes);
+                }
+                win::HDC dc = target.GetCanvas()->GetHandle();
+                win::SetWindowOrgEx(dc, originX, originY, nullptr);
+                win::HRGN clip = win::CreateRectRgn(clipRects[0].Left, clipRects[0].Top, clipRects[0].Right,
+                                                    clipRects[0].Bottom);
+                win::HRGN second = win::CreateRectRgn(clipRects[1].Left, clipRects[1].Top, clipRects[1].Right,
+                                                      clipRects[1].Bottom);
+                win::CombineRgn(clip, clip, second, win::RGN_OR);
+                win::SelectClipRgn(dc, clip);
+                win::DeleteObject(clip);
+                win::DeleteObject(second);
+                frame->PaintFrameAt(target.GetCanvas(), {left, top, left + fw * scale, top + fh * scale},
+                                    transparent, false);
+                for (int y = 0; y < th; ++y) {
+                    const auto* row = static_cast<const uint8_t*>(target.ScanLine(y));
+                    for (int x = 0; x < tw; ++x) {
+                        const uint8_t* was = before[size_t(y)].data() + x * bytes;
+                        const uint8_t index =
+                            pixels[size_t((y + originY - top) / scale) * fw + size_t((x + originX - left) / scale)];
+                        uint8_t want[4] = {was[0], was[1], was[2], bytes == 4 ? was[3] : uint8_t(0)};
+                        if (clipped(x, y) && !(transparent && index == 3)) {
+                            const TGifRGB c = doc->GlobalColorMap()->Entry(index);
+                            want[0] = c.Blue;
+                            want[1] = c.Green;
+                            want[2] = c.Red;
+                            want[3] = 0;
+                        }
+                        ASSERT_EQ(0, std::memcmp(row + x * bytes, want, size_t(bytes))) << x << "," << y;
+                    }
+                }
+            }
+}
+
 TEST(GifRender, DitheredFramesUseTheWebPaletteAndKeepTheirMask) {
     auto doc = MakeDoc(5, 2, {0x336699, 0x000000});
     doc->SetPaintOptions(TGifPaintOptions{gpoDither});

@@ -776,6 +776,28 @@ BOOL StretchMaskedCopy(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, i
     return BlitRun(job);
 }
 
+BOOL GetDirectPixels32(HDC dc, const RECT& r, DirectPixels32& out) {
+    out.Rects.clear();
+    if (!gdi::Checked(dc) || !dc->IsIdentityMapping())
+        return FALSE;
+    HBITMAP target = dc->FState.FBitmap;
+    if (!target || !target->FBits || !target->IsNative32())
+        return FALSE;
+    // A mapping that does not scale moves every point by the same amount.
+    out.Offset = dc->ToDevice(0, 0);
+    out.Row0 = target->Row(0);
+    out.Stride = target->FTopDown ? std::ptrdiff_t(target->FStride) : -std::ptrdiff_t(target->FStride);
+    const TRect device = dc->ToDevice(TRect(r));
+    // Coordinates clamped at the device's range moved by less: drawn through the DC instead.
+    if (int64_t(device.Left) != int64_t(std::min(r.Left, r.Right)) + out.Offset.X ||
+        int64_t(device.Top) != int64_t(std::min(r.Top, r.Bottom)) + out.Offset.Y ||
+        int64_t(device.Right) != int64_t(std::max(r.Left, r.Right)) + out.Offset.X ||
+        int64_t(device.Bottom) != int64_t(std::max(r.Top, r.Bottom)) + out.Offset.Y)
+        return FALSE;
+    gdi::ForEachVisible(dc, device, [&](const TRect& v) { out.Rects.push_back(v); });
+    return TRUE;
+}
+
 int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
     if (!gdi::Checked(dc) || !dc->FState.FBitmap)

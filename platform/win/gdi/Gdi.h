@@ -9,6 +9,9 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace win {
 
 using ULONG = uint32_t;
@@ -572,6 +575,20 @@ BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, H
 // BLACKONWHITE, WHITEONBLACK or HALFTONE); the caller then takes the raster-operation road.
 BOOL StretchMaskedCopy(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
                        HBITMAP mask, int xMask, int yMask);
+// Not a Windows call: the pixels of a DC's bitmap for a caller that writes them itself. Where dc draws 1:1
+// (its mapping does not scale) into a 32-bit bitmap of 0x00RRGGBB pixels, GetDirectPixels32 fills Rects
+// with the visible parts (the bitmap, the clipping) of the logical rectangle r in bitmap pixels, and
+// returns TRUE: bitmap pixel (x, y) is the 32-bit value at Row0 + y * Stride + 4 * x, and logical point
+// (lx, ly) is bitmap pixel (lx + Offset.X, ly + Offset.Y). Otherwise it returns FALSE with Rects empty,
+// and the caller draws through the DC. A caller that stores whole values does what SRCCOPY from a 32-bit
+// bitmap does (the top byte included); one that keeps a pixel does what a masked copy keeping it does.
+struct DirectPixels32 {
+    uint8_t* Row0 = nullptr;
+    std::ptrdiff_t Stride = 0; // bytes from a row to the one below it (negative for a bottom-up bitmap)
+    POINT Offset{};
+    std::vector<RECT> Rects;
+};
+BOOL GetDirectPixels32(HDC dc, const RECT& r, DirectPixels32& out);
 
 // ---------------------------------------------------------------------------------------------------------
 // Palettes.
