@@ -74,21 +74,21 @@ std::unique_ptr<TGifDocument> DumpLoad(const std::string& file, std::vector<std:
     return doc;
 }
 
-// One row of a frame's pixels as RGBA (rgba holds the frame's width x 4 bytes); indices beyond the colour
-// table are black. The tools write a frame a row at a time, so that they keep no RGBA copy of a whole frame
-// (4 GB for the largest) beside its pixels.
-void DumpFrameRgbaRow(TGifFrame* frame, int32_t y, bool zeroTransparent, uint8_t* rgba) {
+// A frame's colours as RGBA, one entry a pixel index: indices beyond the colour table are black; the
+// transparent index has alpha 0 (and is black too when zeroTransparent).
+struct DumpRgbaTable {
+    uint8_t Entries[256][4];
+};
+
+DumpRgbaTable DumpFrameRgbaTable(TGifFrame* frame, bool zeroTransparent) {
     const TGifColorMap* map = frame->EffectiveColorMap();
     int transparent = -1;
     if (TGifGraphicControlExtension* gce = frame->GetControlExtension())
         if (gce->GetTransparentFlag())
             transparent = gce->GetTransparentIndex();
-    const int32_t width = frame->Descriptor().Width;
-    const uint8_t* p = frame->RowAddress(y);
-    for (int32_t x = 0; x < width; ++x) {
-        uint8_t* q = rgba + size_t(x) * 4;
-        const int index = p[x];
-        q[0] = q[1] = q[2] = 0;
+    DumpRgbaTable table{};
+    for (int index = 0; index < 256; ++index) {
+        uint8_t* q = table.Entries[index];
         if (index < map->GetEntryCount() && !(index == transparent && zeroTransparent)) {
             q[0] = map->Entry(index).Red;
             q[1] = map->Entry(index).Green;
@@ -96,15 +96,32 @@ void DumpFrameRgbaRow(TGifFrame* frame, int32_t y, bool zeroTransparent, uint8_t
         }
         q[3] = index == transparent ? 0 : 255;
     }
+    return table;
 }
 
-// Hands every row of a frame's RGBA to write, top row first, through one row buffer.
+// Hands a frame's RGBA to write, top row first, after the bytes of prefix, in bands of whole rows of at most
+// about 16 MB (one band for most frames, the prefix in the first), so that the tools keep no RGBA copy of a
+// whole frame (4 GB for the largest) beside its pixels.
 template <typename F>
-void DumpFrameRgbaRows(TGifFrame* frame, bool zeroTransparent, F write) {
-    std::vector<uint8_t> row(size_t(frame->Descriptor().Width) * 4);
-    for (int32_t y = 0; y < frame->Descriptor().Height; ++y) {
-        DumpFrameRgbaRow(frame, y, zeroTransparent, row.data());
-        write(row);
+void DumpFrameRgbaRows(TGifFrame* frame, bool zeroTransparent, const std::string& prefix, F write) {
+    constexpr size_t BandBytes = size_t(16) << 20;
+    const DumpRgbaTable table = DumpFrameRgbaTable(frame, zeroTransparent);
+    const size_t rowBytes = size_t(frame->Descriptor().Width) * 4;
+    const int32_t height = frame->Descriptor().Height;
+    const auto bandRows = int32_t(std::clamp<size_t>(rowBytes ? BandBytes / rowBytes : 1, 1, size_t(height)));
+    std::vector<uint8_t> band(prefix.size() + rowBytes * size_t(bandRows));
+    std::memcpy(band.data(), prefix.data(), prefix.size());
+    size_t start = prefix.size();
+    for (int32_t top = 0; top < height; top += bandRows) {
+        const int32_t rows = std::min(bandRows, height - top);
+        uint8_t* q = band.data() + start;
+        for (int32_t y = top; y < top + rows; ++y) {
+            const uint8_t* p = frame->RowAddress(y);
+            for (size_t x = 0; x < rowBytes / 4; ++x, q += 4)
+                std::memcpy(q, table.Entries[p[x]], 4);
+        }
+        write(band.data(), size_t(q - band.data()));
+        start = 0;
     }
 }
 
@@ -176,12 +193,14 @@ void DumpFrames(const std::string& file, const std::string& dir) {
         const std::string header = "P7\nWIDTH " + std::to_string(frame->Descriptor().Width) + "\nHEIGHT " +
                                    std::to_string(frame->Descriptor().Height) +
                                    "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-        vcl::SaveFileSafely(dir + name, [&](vcl::TStream& stream) {
-            stream.WriteBuffer(header.data(), int32_t(header.size()));
-            DumpFrameRgbaRows(frame, false, [&](const std::vector<uint8_t>& row) {
-                DumpWriteLarge(stream, row.data(), row.size());
-            });
-        });
+        // A dump of hundreds of files that can be made again: each replaced whole, none waited for on disk.
+        vcl::SaveFileSafely(
+            dir + name,
+            [&](vcl::TStream& stream) {
+                DumpFrameRgbaRows(frame, false, header,
+                                  [&](const uint8_t* data, size_t size) { DumpWriteLarge(stream, data, size); });
+            },
+            vcl::ssReplaceOnly);
     }
 }
 
@@ -192,9 +211,8 @@ void DumpRaw(const std::string& file, bool rgba) {
         if (frame->IsEmpty())
             continue;
         if (rgba) {
-            DumpFrameRgbaRows(frame, true, [](const std::vector<uint8_t>& row) {
-                std::fwrite(row.data(), 1, row.size(), stdout);
-            });
+            DumpFrameRgbaRows(frame, true, std::string(),
+                              [](const uint8_t* data, size_t size) { std::fwrite(data, 1, size, stdout); });
         } else {
             std::fwrite(frame->GetPixels(), 1, size_t(frame->GetPixelCount()), stdout);
         }

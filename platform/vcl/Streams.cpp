@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -306,28 +308,85 @@ std::string SafeSaveTemporaryPrefix(const std::string& folder, const std::string
 // A save killed before its rename leaves its temporary file, ".NAME.XXXXXX" beside the target. The next
 // save of that file removes those of this pattern that are ours, regular and older than a day (a save
 // under way in another process is younger than that).
+//
+// A folder is listed once in a process, at its first save: the names there of a temporary's form (".",
+// anything, ".", six letters or digits) are kept, and each save looks among them for its own file's. A
+// temporary that another process leaves later is younger than a day for as long as this one is likely to
+// run, so it would stay anyway. A save that fails here forgets the folder's names (ForgetTemporaries), and
+// a folder that was replaced is listed again.
+struct TemporaryListing {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    std::vector<std::string> Names;
+};
+
+// Never destroyed: saves run at exit too (the registry's pending changes), after static objects are gone.
+std::mutex& TemporaryListingsMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::map<std::string, TemporaryListing>& TemporaryListings() {
+    static auto* listings = new std::map<std::string, TemporaryListing>;
+    return *listings;
+}
+
+bool LooksLikeTemporary(const std::string& name) {
+    constexpr size_t RandomPart = 6;
+    return name.size() >= RandomPart + 2 && name[0] == '.' && name[name.size() - RandomPart - 1] == '.' &&
+           std::all_of(name.end() - std::ptrdiff_t(RandomPart), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+void ForgetTemporaries(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(TemporaryListingsMutex());
+    TemporaryListings().erase(folder);
+}
+
 void RemoveStaleTemporaries(const std::string& target) {
     constexpr time_t StaleSeconds = 24 * 60 * 60;
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
     const std::string prefix =
         SafeSaveTemporaryPrefix(folder, slash == std::string::npos ? target : target.substr(slash + 1));
-    DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
-    if (!dir)
+    const std::string folderPath = folder.empty() ? "/" : folder;
+    struct stat folderStat {};
+    if (::stat(folderPath.c_str(), &folderStat) != 0)
         return;
-    ScopeExit closed([dir]() noexcept { ::closedir(dir); });
+    std::lock_guard<std::mutex> lock(TemporaryListingsMutex());
+    auto found = TemporaryListings().find(folder);
+    if (found == TemporaryListings().end() || found->second.Device != folderStat.st_dev ||
+        found->second.Inode != folderStat.st_ino) {
+        DIR* dir = ::opendir(folderPath.c_str());
+        if (!dir)
+            return;
+        ScopeExit closed([dir]() noexcept { ::closedir(dir); });
+        TemporaryListing listing{folderStat.st_dev, folderStat.st_ino, {}};
+        while (const dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (LooksLikeTemporary(name))
+                listing.Names.push_back(std::move(name));
+        }
+        found = TemporaryListings().insert_or_assign(folder, std::move(listing)).first;
+    }
+    std::vector<std::string>& names = found->second.Names;
     const time_t now = ::time(nullptr);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
-            !std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
-                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+    for (size_t i = 0; i < names.size();) {
+        const std::string& name = names[i];
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) {
+            ++i;
             continue;
+        }
         const std::string path = (folder.empty() ? std::string() : folder) + "/" + name;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            now - st.st_mtime > StaleSeconds)
+        const bool gone = ::lstat(path.c_str(), &st) != 0;
+        if (!gone && !(S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime > StaleSeconds)) {
+            ++i;
+            continue;
+        }
+        if (!gone)
             ::unlink(path.c_str());
+        names.erase(names.begin() + std::ptrdiff_t(i));
     }
 }
 
@@ -343,7 +402,8 @@ void SafeSaveSyncFolder(const std::string& folder) {
 
 } // namespace
 
-void SaveFileSafely(const std::string& fileName, const std::function<void(TStream& stream)>& writer) {
+void SaveFileSafely(const std::string& fileName, const std::function<void(TStream& stream)>& writer,
+                    TSafeSaveKind kind) {
     const std::string target = SafeSaveTarget(fileName);
     RemoveStaleTemporaries(target);
     struct stat old {};
@@ -366,8 +426,13 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
     ::close(fd);
     const std::string tempName(name.data());
     {
-        // The temporary file goes again unless it took the target's place.
-        ScopeExit removed([&]() noexcept { ::unlink(tempName.c_str()); });
+        // The temporary file goes again unless it took the target's place; the folder is listed again at
+        // its next save.
+        const std::string listedFolder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+        ScopeExit removed([&]() noexcept {
+            ::unlink(tempName.c_str());
+            ForgetTemporaries(listedFolder);
+        });
         {
             TFileStream stream(tempName, fmOpenReadWrite);
             try {
@@ -379,14 +444,15 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
                 throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText(stream.WriteError()));
             }
             SafeSaveCopyAttributes(stream.Handle(), exists ? &old : nullptr);
-            if (::fsync(stream.Handle()) != 0)
+            if (kind == ssDurable && ::fsync(stream.Handle()) != 0)
                 throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText());
         }
         if (::rename(tempName.c_str(), target.c_str()) != 0)
             throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemErrorText());
         removed.Dismiss();
     }
-    SafeSaveSyncFolder(folder);
+    if (kind == ssDurable)
+        SafeSaveSyncFolder(folder);
 }
 
 } // namespace vcl

@@ -127,6 +127,11 @@ private:
 // same file that were killed before their rename (ours, older than a day) are removed first. The temporary
 // file is ".NAME." and six letters or digits; where that would be too long a name for the folder, NAME is cut
 // short and tagged with a hash of the whole name.
-void SaveFileSafely(const std::string& fileName, const std::function<void(TStream& stream)>& writer);
+// ssReplaceOnly keeps the rest but flushes neither file nor folder: the target is still replaced whole or
+// not at all while the system runs, without waiting for the disk (for files a program makes by the hundred
+// and can make again, such as a tool's dump of every frame).
+enum TSafeSaveKind { ssDurable, ssReplaceOnly };
+void SaveFileSafely(const std::string& fileName, const std::function<void(TStream& stream)>& writer,
+                    TSafeSaveKind kind = ssDurable);
 
 } // namespace vcl

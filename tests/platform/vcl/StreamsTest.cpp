@@ -195,6 +195,43 @@ TEST_F(TempDir, ASaveRemovesItsOwnStaleTemporariesOfThatFile) {
         EXPECT_TRUE(fs::exists(FDir / kept)) << kept;
 }
 
+TEST_F(TempDir, TemporariesFoundAtAFoldersFirstSaveGoWithTheSavesOfTheirFiles) {
+    // The folder is listed at its first save; the later saves of the other files there remove their own
+    // stale temporaries found then.
+    const time_t old = ::time(nullptr) - 2 * 24 * 60 * 60;
+    for (const char* name : {".a.gif.Ab12Cd", ".b.gif.Ab12Cd", ".c.gif.Ab12Cd"}) {
+        std::ofstream(FDir / name) << "x";
+        const timespec times[2] = {{old, 0}, {old, 0}};
+        ::utimensat(AT_FDCWD, (FDir / name).c_str(), times, 0);
+    }
+    SafeSaveWrite(FDir / "a.gif", "a");
+    EXPECT_FALSE(fs::exists(FDir / ".a.gif.Ab12Cd"));
+    EXPECT_TRUE(fs::exists(FDir / ".b.gif.Ab12Cd"));
+    SafeSaveWrite(FDir / "b.gif", "b");
+    SafeSaveWrite(FDir / "c.gif", "c");
+    EXPECT_FALSE(fs::exists(FDir / ".b.gif.Ab12Cd"));
+    EXPECT_FALSE(fs::exists(FDir / ".c.gif.Ab12Cd"));
+    EXPECT_EQ(SafeSaveEntries(FDir), 3u);
+}
+
+TEST_F(TempDir, ASaveThatOnlyReplacesStillReplacesWholeOrNotAtAll) {
+    const fs::path target = FDir / "frame.pam";
+    std::ofstream(target, std::ios::binary) << "old";
+    EXPECT_THROW(SaveFileSafely(
+                     target.string(),
+                     [](TStream& s) {
+                         s.WriteBuffer("half", 4);
+                         throw EWriteError("stopped");
+                     },
+                     ssReplaceOnly),
+                 EWriteError);
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(SafeSaveEntries(FDir), 1u);
+    SaveFileSafely(target.string(), [](TStream& s) { s.WriteBuffer("new", 3); }, ssReplaceOnly);
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(SafeSaveEntries(FDir), 1u);
+}
+
 TEST_F(TempDir, SafeSaveOfNamesUpToTheLongestTheSystemTakes) {
     // From 248 bytes on, ".NAME.XXXXXX" would be longer than the 255 bytes a name may have: the temporary's
     // name is shortened. Names that differ only in their last bytes save beside each other.
