@@ -272,15 +272,18 @@ std::vector<uint8_t> MagickFile(const char* name) {
     return data;
 }
 
+// Argument: 1 the photo, 0 the test pattern, at 1600 x 1200; 3 and 2 the same at 4000 x 3000.
 void BM_TiffLzwMagickVsLibtiff(benchmark::State& state) {
-    const bool photo = state.range(0) != 0;
-    const std::vector<uint8_t> file = MagickFile(photo ? "magick_photo.tif" : "magick_pattern.tif");
+    const bool photo = (state.range(0) & 1) != 0, large = state.range(0) >= 2;
+    const std::string name = std::string(photo ? "magick_photo" : "magick_pattern") + (large ? "_12mp" : "") + ".tif";
+    const std::vector<uint8_t> file = MagickFile(name.c_str());
     if (file.empty()) {
         state.SkipWithError("ImageMagick's file was not made (convert missing at build time)");
         return;
     }
-    ReadLzwBeside(state, file, photo ? "ImageMagick photo" : "ImageMagick test pattern");
+    ReadLzwBeside(state, file,
+                  std::string(photo ? "ImageMagick photo" : "ImageMagick test pattern") + (large ? " 4000x3000" : ""));
 }
-BENCHMARK(BM_TiffLzwMagickVsLibtiff)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffLzwMagickVsLibtiff)->Arg(1)->Arg(0)->Arg(3)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -133,7 +133,10 @@ struct TTiffLzwDecodeState {
         uint8_t First;  // the first byte
     };
     TEntry Table[LzwTableSize + 1];
-    std::vector<uint8_t> Window;
+    // The window is never read where it was not written, and grows without being cleared: a strip read
+    // whole asks for a window of its whole output.
+    std::unique_ptr<uint8_t[]> Window;
+    size_t WindowSize = 0;
     int64_t WindowBase = 0; // output position of Window[0]
     int64_t Produced = 0;   // output decoded so far
     int64_t Delivered = 0;  // output handed out so far
@@ -156,17 +159,22 @@ struct TTiffLzwDecodeState {
     // The next row of count bytes; nullptr when the data ends, breaks off or holds a code the table
     // cannot know before it is complete.
     const uint8_t* NextRow(int64_t count) {
-        if (Delivered + count + Slack > WindowBase + int64_t(Window.size()) &&
-            Window.size() < size_t(2 * History + count + Slack)) {
+        if (Delivered + count + Slack > WindowBase + int64_t(WindowSize) &&
+            WindowSize < size_t(2 * History + count + Slack)) {
             // The window grows with the output up to its full size, so that short strips stay small.
-            Window.resize(std::max(2 * Window.size(), size_t(Delivered - WindowBase + count + Slack)));
+            const size_t size = std::max(2 * WindowSize, size_t(Delivered - WindowBase + count + Slack));
+            std::unique_ptr<uint8_t[]> grown(new uint8_t[size]);
+            if (Produced > WindowBase)
+                std::memcpy(grown.get(), Window.get(), size_t(Produced - WindowBase));
+            Window = std::move(grown);
+            WindowSize = size;
         }
-        if (Delivered + count + Slack > WindowBase + int64_t(Window.size())) {
+        if (Delivered + count + Slack > WindowBase + int64_t(WindowSize)) {
             // Keep History bytes before the row and what was decoded past the end of the last one; the
             // entries' places move with the bytes.
             const int64_t keep = std::max(WindowBase, Delivered - History);
             const int64_t shift = keep - WindowBase;
-            std::memmove(Window.data(), Window.data() + shift, size_t(Produced - keep));
+            std::memmove(Window.get(), Window.get() + shift, size_t(Produced - keep));
             WindowBase = keep;
             for (TEntry& entry : Table)
                 entry.Start -= shift;
@@ -180,7 +188,7 @@ struct TTiffLzwDecodeState {
         }
         if (Produced < Delivered + count)
             return nullptr;
-        const uint8_t* row = Window.data() + (Delivered - WindowBase);
+        const uint8_t* row = Window.get() + (Delivered - WindowBase);
         Delivered += count;
         return row;
     }
@@ -208,7 +216,7 @@ struct TTiffLzwDecodeState {
         int32_t nextFree = NextFree;
         int32_t limit = Limit;
         int32_t previous = Previous;
-        uint8_t* const window = Window.data();
+        uint8_t* const window = Window.get();
         uint8_t* out = window + (Produced - WindowBase);
         uint8_t* const outEnd = window + (target - WindowBase);
         uint8_t* previousOut = window + PreviousStart;

@@ -21,6 +21,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace imaging {
 
 namespace {
@@ -262,6 +266,47 @@ void TiffUnpackSamples(const uint8_t* row, int64_t count, int32_t bits, bool lit
     }
 }
 
+// Undoes the horizontal predictor of a row of 8-bit RGB samples into BGR pixels, four pixels at a time as
+// far as 16-byte loads and stores stay inside both rows: the sums inside a group by two shifted adds, the sum
+// of the groups before carried along (a single add a group on the chain, where a byte at a time is one add
+// a byte). Returns the pixels done, with r, g, b set to the last one's samples for the rest of the row.
+int32_t TiffUndoRgbPredictorWide(const uint8_t* row, uint8_t* out, int32_t count, uint8_t& r, uint8_t& g,
+                                 uint8_t& b) {
+#if defined(__SSE2__)
+    const __m128i firstPixel = _mm_setr_epi8(-1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i greens = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0, 0);
+    const __m128i blues = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0, 0, 0);
+    const __m128i reds = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0);
+    __m128i carry = _mm_setzero_si128(); // the last pixel done, in each of the four pixels' places
+    int32_t x = 0;
+    // 16 bytes from pixel x lie inside a row of count pixels while x + 6 <= count.
+    for (; x + 6 <= count; x += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + int64_t(x) * 3));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 3));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 6));
+        // The group's own last pixel in each place, for the carry of the next group.
+        __m128i last = _mm_and_si128(_mm_srli_si128(v, 9), firstPixel);
+        last = _mm_or_si128(last, _mm_slli_si128(last, 3));
+        last = _mm_or_si128(last, _mm_slli_si128(last, 6));
+        const __m128i sums = _mm_add_epi8(v, carry);
+        carry = _mm_add_epi8(carry, last);
+        // R G B to B G R: red two bytes on, blue two bytes back.
+        const __m128i bgr = _mm_or_si128(_mm_and_si128(sums, greens),
+                                         _mm_or_si128(_mm_and_si128(_mm_srli_si128(sums, 2), blues),
+                                                      _mm_and_si128(_mm_slli_si128(sums, 2), reds)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + int64_t(x) * 3), bgr);
+    }
+    const auto samples = uint32_t(_mm_cvtsi128_si32(carry));
+    r = uint8_t(samples);
+    g = uint8_t(samples >> 8);
+    b = uint8_t(samples >> 16);
+    return x;
+#else
+    (void)row, (void)out, (void)count, (void)r, (void)g, (void)b;
+    return 0;
+#endif
+}
+
 // Undoes the horizontal predictor on unpacked samples: each sample adds the same sample of the pixel before.
 void TiffUndoPredictor(uint16_t* samples, int64_t pixels, int32_t spp, int32_t bits) {
     const uint32_t mask = bits == 16 ? 0xFFFF : (1u << bits) - 1;
@@ -312,7 +357,10 @@ public:
         if (FVars.Photometric == 2) {
             if (predictor) {
                 uint8_t r = 0, g = 0, b = 0;
-                for (int32_t x = 0; x < count; ++x, row += 3, out += 3) {
+                const int32_t wide = TiffUndoRgbPredictorWide(row, out, count, r, g, b);
+                row += int64_t(wide) * 3;
+                out += int64_t(wide) * 3;
+                for (int32_t x = wide; x < count; ++x, row += 3, out += 3) {
                     r = uint8_t(r + row[0]);
                     g = uint8_t(g + row[1]);
                     b = uint8_t(b + row[2]);

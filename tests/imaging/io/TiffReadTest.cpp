@@ -257,6 +257,7 @@ TEST(TiffRead, ByteRowsAgreeWithTheGeneralConversion) {
     };
     const Case cases[] = {
         {"RGB, LZW, predictor", 2, 3, 5, 2, 13, 7, 0, 0},
+        {"RGB, LZW, predictor, wide", 2, 3, 5, 2, 203, 4, 0, 0},
         {"RGB, LZW", 2, 3, 5, 1, 1, 5, 0, 0},
         {"RGB, uncompressed", 2, 3, 1, 1, 13, 7, 0, 0},
         {"RGB tiles, LZW, predictor", 2, 3, 5, 2, 37, 21, 16, 0},
