@@ -8,6 +8,8 @@
 #include "imaging/core/IKBitmap.h"
 #include "imaging/io/IOFormatRegistry.h"
 #include "imaging/io/IOParams.h"
+#include "imaging/io/JpegFilter.h"
+#include "imaging/io/PnmFilter.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Streams.h"
 #include "tools/ToolBatch.h"
@@ -16,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,58 @@ void IkdecodeWritePam(const std::string& path, imaging::TIKBitmap& bitmap) {
             stream.WriteBuffer(row.data(), int32_t(row.size()));
         }
     });
+}
+
+// JPEG to PNM: each row goes to the file as the decoder makes it, so that no image of the whole picture is
+// made (its memory, fresh pages the system clears, took longer than the decoding). The file's bytes are
+// those of the bitmap's writer, asked for the depth wanted.
+class IkdecodePnmRows : public imaging::TIKJpegRowSink {
+public:
+    IkdecodePnmRows(vcl::TStream& out, imaging::TIOParamsVals& params, imaging::TIKProgressContext& progress,
+                    int32_t bitsWanted, int32_t samplesWanted)
+        : FOut(out), FParams(params), FProgress(progress), FBits(bitsWanted), FSamples(samplesWanted) {}
+    bool Started() const { return FWriter.has_value(); }
+    void Start(int32_t width, int32_t height) override {
+        FParams.BitsPerSample = FBits;
+        FParams.SamplesPerPixel = FSamples;
+        FWriter.emplace(&FOut, width, imaging::ikbf24Bit, height, FParams, FProgress);
+    }
+    void Row(int32_t, imaging::TIKBitmap& row) override { FWriter->Row(&row, 0); }
+    void Finish() {
+        if (FWriter)
+            FWriter->Flush();
+    }
+
+private:
+    vcl::TStream& FOut;
+    imaging::TIOParamsVals& FParams;
+    imaging::TIKProgressContext& FProgress;
+    int32_t FBits, FSamples;
+    std::optional<imaging::TIKPnmRowWriter> FWriter;
+};
+
+// Raised inside the output's save when the picture could not be read: the save then leaves no file.
+struct IkdecodeUnreadable {};
+
+int IkdecodeCannotRead(const std::string& input) {
+    std::fprintf(stderr, "ikdecode: %s: cannot read the image\n", input.c_str());
+    return 1;
+}
+
+// Saves output through write, which reads the picture as it writes and raises IkdecodeUnreadable when it
+// cannot: then nothing is saved and the tool says so. A write the progress flag marks as failed raises.
+int IkdecodeSaveStreamed(const std::string& input, const std::string& output, const std::atomic<bool>& aborting,
+                         const std::function<void(vcl::TStream& out)>& write) {
+    try {
+        vcl::SaveFileSafely(output, [&](vcl::TStream& out) {
+            write(out);
+            if (aborting)
+                throw vcl::EWriteError("the image could not be written");
+        });
+    } catch (const IkdecodeUnreadable&) {
+        return IkdecodeCannotRead(input);
+    }
+    return 0;
 }
 
 } // namespace
@@ -105,21 +161,52 @@ static int Run(int argc, char** argv) {
             std::fprintf(stderr, "ikdecode: %s: unknown format\n", input.c_str());
             return 1;
         }
+        const std::string ext = IkdecodeExtension(output);
+        const imaging::TIKFormatEntry* writer =
+            ext == "pam" ? nullptr : imaging::FindFormatEntryByExtension(ext);
+        if (entry->FormatId == imaging::ikfJpeg && writer && writer->Write == imaging::EncodeBitmapToPnm) {
+            vcl::TFileStream stream(input, vcl::fmOpenRead | vcl::fmShareDenyWrite);
+            return IkdecodeSaveStreamed(input, output, aborting, [&](vcl::TStream& out) {
+                IkdecodePnmRows rows(out, params, progress, bitsWanted, samplesWanted);
+                imaging::DecodeJpegRows(&stream, params, progress, rows);
+                if (aborting || !rows.Started())
+                    throw IkdecodeUnreadable();
+                rows.Finish();
+            });
+        }
+        // PNM to JPEG: each row read goes to the encoder, likewise.
+        if (entry->FormatId == imaging::ikfPnm && writer && writer->FormatId == imaging::ikfJpeg) {
+            vcl::TFileStream stream(input, vcl::fmOpenRead | vcl::fmShareDenyWrite);
+            imaging::TIKPnmRowReader reader(&stream);
+            if (reader.Open(params, progress)) {
+                if (aborting || reader.Width() <= 0)
+                    return IkdecodeCannotRead(input);
+                params.BitsPerSample = bitsWanted;
+                params.SamplesPerPixel = samplesWanted;
+                std::vector<uint8_t> row(size_t(reader.Width()) * 3);
+                return IkdecodeSaveStreamed(input, output, aborting, [&](vcl::TStream& out) {
+                    bool unread = false;
+                    imaging::WriteJpegEntryRows(&out, reader.Width(), reader.Height(), params, progress,
+                                                [&](int32_t) -> uint8_t* {
+                                                    unread = !reader.Row(row.data(), progress);
+                                                    return unread ? nullptr : row.data();
+                                                });
+                    if (unread)
+                        throw IkdecodeUnreadable();
+                });
+            }
+        }
         imaging::TIKBitmap bitmap;
         {
             vcl::TFileStream stream(input, vcl::fmOpenRead | vcl::fmShareDenyWrite);
             entry->Read(&stream, &bitmap, params, progress, imaging::ikrmImage);
         }
-        if (aborting || bitmap.Width() <= 0) {
-            std::fprintf(stderr, "ikdecode: %s: cannot read the image\n", input.c_str());
-            return 1;
-        }
-        const std::string ext = IkdecodeExtension(output);
+        if (aborting || bitmap.Width() <= 0)
+            return IkdecodeCannotRead(input);
         if (ext == "pam") {
             IkdecodeWritePam(output, bitmap);
             return 0;
         }
-        const imaging::TIKFormatEntry* writer = imaging::FindFormatEntryByExtension(ext);
         if (!writer || !writer->Write) {
             std::fprintf(stderr, "ikdecode: %s: no writer for this extension\n", output.c_str());
             return 1;

@@ -9,8 +9,10 @@
 #include "platform/vcl/Streams.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -436,9 +438,12 @@ int64_t LocateJpegSignature(vcl::TStream* stream) {
     return -1;
 }
 
-void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bitmap,
-                        TIOParamsVals& params, TIKProgressContext& progress, TIKReadMode mode,
-                        TIKJpegOutput output) {
+namespace {
+
+// The reading of DecodeJpegToBitmap; with a sink, each row goes to it as it is made, through a bitmap of
+// one row, instead of into a bitmap of the whole picture.
+void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bitmap, TIOParamsVals& params,
+                TIKProgressContext& progress, TIKReadMode mode, TIKJpegOutput output, TIKJpegRowSink* sink) {
     params.JpegWarningCount = 0;
     params.JpegWarningCode = 0;
     const int64_t at = LocateJpegSignature(stream);
@@ -609,8 +614,12 @@ void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBit
         params.Height = int32_t(cinfo->output_height);
         const int32_t width = params.Width, height = params.Height;
         // Every row is written or cleared here: the bitmap need not start zeroed.
-        bitmap->AllocateUncleared(width, height, ikbf24Bit);
-        TIKRowClearer clearer(bitmap);
+        bitmap->AllocateUncleared(width, sink ? 1 : height, ikbf24Bit);
+        std::optional<TIKRowClearer> clearer;
+        if (sink)
+            sink->Start(width, height);
+        else
+            clearer.emplace(bitmap);
         progress.RowsDone = 0;
         progress.PerRowStep = height > 0 ? 100.0 / height : 0;
         if (cmyk)
@@ -620,15 +629,17 @@ void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBit
         while (cinfo->output_scanline < cinfo->output_height) {
             const int32_t y = int32_t(cinfo->output_scanline);
             // The decoder (or the conversion below) writes the row's every pixel: only its padding is cleared.
-            clearer.ReachWritten(y, int64_t(width) * 3);
-            uint8_t* row = bitmap->ScanLine(y);
+            if (clearer)
+                clearer->ReachWritten(y, int64_t(width) * 3);
+            uint8_t* row = bitmap->ScanLine(sink ? 0 : y);
             JSAMPROW target = conversion.empty() ? row : conversion.data();
             JDIMENSION read = 0;
             const bool decoded =
                 codecs::JpegTry(dec->Err, [&] { read = jpeg_read_scanlines(cinfo, &target, 1); }) && read > 0;
             if (!decoded) {
                 // A row the decoder did not deliver ends zeroed, as the rows after it.
-                bitmap->ClearRows(y, y + 1);
+                if (!sink)
+                    bitmap->ClearRows(y, y + 1);
                 break;
             }
             if (cmyk) {
@@ -645,6 +656,8 @@ void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBit
                     row[x * 3 + 2] = conversion[size_t(x) * 3];
                 }
             }
+            if (sink)
+                sink->Row(y, *bitmap);
             progress.AdvanceRows(int32_t(read));
             if (progress.IsAborting())
                 break;
@@ -690,14 +703,27 @@ void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBit
         throw EIKJpegException("The image has more than " + std::to_string(maxScans) + " scans");
 }
 
-void EncodeBitmapToJpeg(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,
-                        TIKProgressContext& progress) {
-    std::unique_ptr<TIKBitmap> converted;
-    TIKBitmap* source = bitmap;
-    if (bitmap->PixelFormat() != ikbf24Bit) {
-        converted = IOCopyTo24Bit(bitmap);
-        source = converted.get();
-    }
+} // namespace
+
+void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bitmap,
+                        TIOParamsVals& params, TIKProgressContext& progress, TIKReadMode mode,
+                        TIKJpegOutput output) {
+    JpegDecode(stream, tablesStream, bitmap, params, progress, mode, output, nullptr);
+}
+
+void DecodeJpegRows(vcl::TStream* stream, TIOParamsVals& params, TIKProgressContext& progress,
+                    TIKJpegRowSink& sink) {
+    TIKBitmap row;
+    JpegDecode(stream, nullptr, &row, params, progress, ikrmImage, ikjoConverted, &sink);
+}
+
+namespace {
+
+// The writing of EncodeBitmapToJpeg from width x height 24-bit rows, row y at rowAt(y); a null row ends the
+// writing there, without the datastream's end.
+template <typename RowAt>
+void JpegEncode(vcl::TStream* stream, int32_t sourceWidth, int32_t sourceHeight, TIOParamsVals& params,
+                TIKProgressContext& progress, RowAt rowAt) {
     auto enc = std::make_unique<TJpegEncoder>();
     jpeg_compress_struct* cinfo = &enc->Info;
     cinfo->err = codecs::InitJpegErrorBridge(enc->Err, progress.Aborting, JpegMessageText);
@@ -714,8 +740,8 @@ void EncodeBitmapToJpeg(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& 
         return;
 
     TJpegCompressSetup s{};
-    s.Width = source->Width();
-    s.Height = source->Height();
+    s.Width = sourceWidth;
+    s.Height = sourceHeight;
     s.Components = 3;
     s.InSpace = JCS_EXT_BGR;
     bool rgbFile = false, cmyk = false;
@@ -763,7 +789,9 @@ void EncodeBitmapToJpeg(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& 
     progress.PerRowStep = height > 0 ? 100.0 / height : 0;
     std::vector<uint8_t> conversion(cmyk ? size_t(width) * 4 : rgbFile ? size_t(width) * 3 : 0);
     while (cinfo->next_scanline < cinfo->image_height) {
-        uint8_t* row = source->ScanLine(int32_t(cinfo->next_scanline));
+        uint8_t* row = rowAt(int32_t(cinfo->next_scanline));
+        if (!row)
+            return;
         uint8_t* pass = row;
         if (cmyk) {
             for (int32_t x = 0; x < width; ++x)
@@ -785,6 +813,25 @@ void EncodeBitmapToJpeg(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& 
     }
     if (!progress.IsAborting() && !codecs::JpegTry(enc->Err, [&] { jpeg_finish_compress(cinfo); }))
         throw EIKJpegException(enc->Err.Message);
+}
+
+} // namespace
+
+void EncodeBitmapToJpeg(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,
+                        TIKProgressContext& progress) {
+    std::unique_ptr<TIKBitmap> converted;
+    TIKBitmap* source = bitmap;
+    if (bitmap->PixelFormat() != ikbf24Bit) {
+        converted = IOCopyTo24Bit(bitmap);
+        source = converted.get();
+    }
+    JpegEncode(stream, source->Width(), source->Height(), params, progress,
+               [source](int32_t y) { return source->ScanLine(y); });
+}
+
+void EncodeJpegRows(vcl::TStream* stream, int32_t width, int32_t height, TIOParamsVals& params,
+                    TIKProgressContext& progress, const std::function<uint8_t*(int32_t y)>& rowAt) {
+    JpegEncode(stream, width, height, params, progress, rowAt);
 }
 
 } // namespace imaging

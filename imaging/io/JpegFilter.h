@@ -9,6 +9,7 @@
 #include "platform/vcl/Exceptions.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace vcl {
 class TStream;
@@ -35,11 +36,29 @@ public:
 void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bitmap,
                         TIOParamsVals& params, TIKProgressContext& progress, TIKReadMode mode,
                         TIKJpegOutput output);
+// Where DecodeJpegRows hands the rows: Start with the picture's size, then Row for each row in turn, the
+// row's 24-bit pixels in row 0 of a bitmap of one row. Either may raise, which ends the reading.
+class TIKJpegRowSink {
+public:
+    virtual ~TIKJpegRowSink() = default;
+    virtual void Start(int32_t width, int32_t height) = 0;
+    virtual void Row(int32_t y, TIKBitmap& row) = 0;
+};
+// Reads as DecodeJpegToBitmap reads a whole image (ikrmImage, ikjoConverted, no tables stream), each row
+// handed to sink as it is made instead of kept: rows after a row the decoder could not deliver are not
+// handed on, and the Aborting flag is set as DecodeJpegToBitmap would set it.
+void DecodeJpegRows(vcl::TStream* stream, TIOParamsVals& params, TIKProgressContext& progress,
+                    TIKJpegRowSink& sink);
 // Writes the bitmap as one complete datastream at the stream's position. Bitmaps that are not 24-bit are
 // converted first. Library errors set the Aborting flag and raise EIKJpegException; a short write sets the
 // flag only.
 void EncodeBitmapToJpeg(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,
                         TIKProgressContext& progress);
+// Writes as EncodeBitmapToJpeg writes a 24-bit bitmap of width x height whose row y rowAt(y) gives (B, G, R
+// pixels, as the bitmap's rows) when asked for, in order; a null row ends the writing there, the datastream
+// unfinished.
+void EncodeJpegRows(vcl::TStream* stream, int32_t width, int32_t height, TIOParamsVals& params,
+                    TIKProgressContext& progress, const std::function<uint8_t*(int32_t y)>& rowAt);
 // The absolute position of the first FF D8 FF within the 100 positions from the stream's position, or -1.
 // The position is restored.
 int64_t LocateJpegSignature(vcl::TStream* stream);

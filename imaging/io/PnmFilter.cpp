@@ -10,7 +10,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace imaging {
 
@@ -206,58 +212,76 @@ std::vector<uint8_t> PnmScaleTable(int32_t maxval) {
     return table;
 }
 
+// What reading a binary file's rows needs beside the header.
+struct TPnmBinaryRows {
+    explicit TPnmBinaryRows(const TPnmHeader& h)
+        : Samples(h.Kind == '6' ? 3 : h.Kind == '5' ? 1 : 0), Wide(h.MaxVal > 255),
+          RowBytes(Samples == 0 ? (size_t(h.Width) + 7) / 8 : size_t(h.Width) * Samples * (Wide ? 2 : 1)),
+          // Colour rows of full-range bytes have the image row's size and are read straight into it; other
+          // rows go through a buffer.
+          Direct(Samples == 3 && h.MaxVal == 255),
+          Scale(h.MaxVal == 255 || Samples == 0 ? std::vector<uint8_t>() : PnmScaleTable(h.MaxVal)),
+          Buffer(Direct ? 0 : RowBytes) {}
+    int32_t Samples;
+    bool Wide;
+    size_t RowBytes;
+    bool Direct;
+    std::vector<uint8_t> Scale;
+    std::vector<uint8_t> Buffer;
+};
+
+// One row of a binary file into a bitmap row; false (the Aborting flag set) when the data ends first.
+bool PnmDecodeBinaryRow(TIKByteReader& in, const TPnmHeader& h, TPnmBinaryRows& rows, uint8_t* row,
+                        TIKProgressContext& progress) {
+    const size_t count = size_t(h.Width) * size_t(rows.Samples);
+    const size_t rowBytes = rows.RowBytes;
+    std::vector<uint8_t>& buffer = rows.Buffer;
+    uint8_t* data = rows.Direct ? row : buffer.data();
+    const int64_t got = in.Read(data, int64_t(rowBytes));
+    if (got < int64_t(rowBytes)) {
+        if (rows.Direct) // the whole pixels read so far stay, in the image's order
+            PnmSwapRedBlue(row, int32_t(std::max<int64_t>(got, 0) / 3));
+        progress.SetAborting();
+        return false;
+    }
+    if (rows.Samples == 0) {
+        // One-bit rows store 1 for white; the file stores 1 for black.
+        for (size_t i = 0; i < rowBytes; ++i)
+            row[i] = uint8_t(~buffer[i]);
+    } else if (rows.Direct) {
+        PnmSwapRedBlue(row, h.Width);
+    } else {
+        const std::vector<uint8_t>& scale = rows.Scale;
+        // Scale in place: two-byte samples shrink to one byte each, front to back.
+        if (rows.Wide)
+            for (size_t i = 0; i < count; ++i)
+                buffer[i] = scale[size_t(buffer[2 * i]) << 8 | buffer[2 * i + 1]];
+        else if (!scale.empty())
+            for (size_t i = 0; i < count; ++i)
+                buffer[i] = scale[buffer[i]];
+        if (rows.Samples == 1) {
+            for (int32_t x = 0; x < h.Width; ++x) {
+                uint8_t* p = row + 3 * size_t(x);
+                p[0] = p[1] = p[2] = buffer[size_t(x)];
+            }
+        } else {
+            std::memcpy(row, buffer.data(), count);
+            PnmSwapRedBlue(row, h.Width);
+        }
+    }
+    return true;
+}
+
 void PnmDecodeBinary(TIKByteReader& in, TIKBitmap* bitmap, const TPnmHeader& h,
                      TIKProgressContext& progress) {
-    const int32_t samples = h.Kind == '6' ? 3 : h.Kind == '5' ? 1 : 0;
-    const bool wide = h.MaxVal > 255;
-    const size_t rowBytes =
-        samples == 0 ? (size_t(h.Width) + 7) / 8 : size_t(h.Width) * samples * (wide ? 2 : 1);
-    // Colour rows of full-range bytes have the image row's size and are read straight into it; other
-    // rows go through a buffer.
-    const bool direct = samples == 3 && h.MaxVal == 255;
-    const std::vector<uint8_t> scale =
-        h.MaxVal == 255 || samples == 0 ? std::vector<uint8_t>() : PnmScaleTable(h.MaxVal);
-    std::vector<uint8_t> buffer(direct ? 0 : rowBytes);
-    const size_t count = size_t(h.Width) * size_t(samples);
+    TPnmBinaryRows rows(h);
     for (int32_t y = 0; y < h.Height; ++y) {
-        uint8_t* row = bitmap->ScanLine(y);
-        uint8_t* data = direct ? row : buffer.data();
-        const int64_t got = in.Read(data, int64_t(rowBytes));
-        if (got < int64_t(rowBytes)) {
-            if (direct) // the whole pixels read so far stay, in the image's order
-                PnmSwapRedBlue(row, int32_t(std::max<int64_t>(got, 0) / 3));
-            progress.SetAborting();
+        if (!PnmDecodeBinaryRow(in, h, rows, bitmap->ScanLine(y), progress))
             return;
-        }
-        if (samples == 0) {
-            // One-bit rows store 1 for white; the file stores 1 for black.
-            for (size_t i = 0; i < rowBytes; ++i)
-                row[i] = uint8_t(~buffer[i]);
-        } else if (direct) {
-            PnmSwapRedBlue(row, h.Width);
-        } else {
-            // Scale in place: two-byte samples shrink to one byte each, front to back.
-            if (wide)
-                for (size_t i = 0; i < count; ++i)
-                    buffer[i] = scale[size_t(buffer[2 * i]) << 8 | buffer[2 * i + 1]];
-            else if (!scale.empty())
-                for (size_t i = 0; i < count; ++i)
-                    buffer[i] = scale[buffer[i]];
-            if (samples == 1) {
-                for (int32_t x = 0; x < h.Width; ++x) {
-                    uint8_t* p = row + 3 * size_t(x);
-                    p[0] = p[1] = p[2] = buffer[size_t(x)];
-                }
-            } else {
-                std::memcpy(row, buffer.data(), count);
-                PnmSwapRedBlue(row, h.Width);
-            }
-        }
         progress.AdvanceRows();
     }
 }
 
-// The colour of pixel x of a row of any pixel format.
 TIKColorTriple PnmPixel(TIKBitmap* bitmap, const uint8_t* row, int32_t x, int32_t y) {
     if (bitmap->PixelFormat() == ikbf24Bit) {
         const uint8_t* p = row + 3 * size_t(x);
@@ -301,16 +325,17 @@ bool IsPnmStream(vcl::TStream* stream) {
     return result;
 }
 
-void DecodePnmToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,
-                       TIKProgressContext& progress, TIKReadMode mode) {
-    TIKByteReader in(stream);
-    TPnmHeader h;
-    std::vector<std::string> comments;
-    const bool known = PnmReadHeader(in, h, comments);
-    params.PnmComments = comments;
+namespace {
+
+// The parameters of the header read (h and comments, known when it was one); false, with the Aborting
+// flag set, for a header that cannot be read, or (unless only the parameters are wanted) data that cannot
+// hold the picture.
+bool PnmTakeHeader(TIKByteReader& in, bool known, const TPnmHeader& h, std::vector<std::string> comments,
+                   TIOParamsVals& params, TIKProgressContext& progress, TIKReadMode mode) {
+    params.PnmComments = std::move(comments);
     if (!known || h.Width < 1 || h.Height < 1 || h.MaxVal < 1 || h.MaxVal > PnmMaxSampleValue) {
         progress.SetAborting();
-        return;
+        return false;
     }
     const bool oneBit = h.Kind == '1' || h.Kind == '4';
     params.FreeColorMap();
@@ -321,12 +346,77 @@ void DecodePnmToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     params.BitsPerSample = oneBit ? 1 : 8;
     params.SamplesPerPixel = (h.Kind == '3' || h.Kind == '6') ? 3 : 1;
     if (mode == ikrmParamsOnly)
-        return;
+        return true;
     // Refuse what the data cannot hold before allocating for it.
     if (int64_t(h.Width) * h.Height > IKMaxReadPixels || in.Remaining() < PnmMinimumData(h)) {
         progress.SetAborting();
-        return;
+        return false;
     }
+    return true;
+}
+
+struct TPnmRowState final : TIKPnmRowReader::TState {
+    explicit TPnmRowState(vcl::TStream* stream) : In(stream) {}
+    TIKByteReader In;
+    TPnmHeader Header;
+    std::optional<TPnmBinaryRows> Rows;
+};
+
+TPnmRowState* PnmRowState(const std::unique_ptr<TIKPnmRowReader::TState>& state) {
+    return static_cast<TPnmRowState*>(state.get());
+}
+
+} // namespace
+
+TIKPnmRowReader::TIKPnmRowReader(vcl::TStream* stream) : FStream(stream) {}
+
+TIKPnmRowReader::~TIKPnmRowReader() = default;
+
+bool TIKPnmRowReader::Open(TIOParamsVals& params, TIKProgressContext& progress) {
+    const int64_t start = FStream->GetPosition();
+    auto state = std::make_unique<TPnmRowState>(FStream);
+    std::vector<std::string> comments;
+    const bool known = PnmReadHeader(state->In, state->Header, comments);
+    if (!known || (state->Header.Kind != '5' && state->Header.Kind != '6')) {
+        state.reset();
+        FStream->SetPosition(start);
+        return false;
+    }
+    if (PnmTakeHeader(state->In, known, state->Header, std::move(comments), params, progress, ikrmImage)) {
+        state->Rows.emplace(state->Header);
+        IKFilterStartRows(progress, state->Header.Height);
+    }
+    FState = std::move(state);
+    return true;
+}
+
+int32_t TIKPnmRowReader::Width() const {
+    const TPnmRowState* state = PnmRowState(FState);
+    return state && state->Rows ? state->Header.Width : 0;
+}
+
+int32_t TIKPnmRowReader::Height() const {
+    const TPnmRowState* state = PnmRowState(FState);
+    return state && state->Rows ? state->Header.Height : 0;
+}
+
+bool TIKPnmRowReader::Row(uint8_t* row, TIKProgressContext& progress) {
+    TPnmRowState* state = PnmRowState(FState);
+    if (!state || !state->Rows || !PnmDecodeBinaryRow(state->In, state->Header, *state->Rows, row, progress))
+        return false;
+    progress.AdvanceRows();
+    return true;
+}
+
+void DecodePnmToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,
+                       TIKProgressContext& progress, TIKReadMode mode) {
+    TIKByteReader in(stream);
+    TPnmHeader h;
+    std::vector<std::string> comments;
+    const bool known = PnmReadHeader(in, h, comments);
+    if (!PnmTakeHeader(in, known, h, std::move(comments), params, progress, mode) || mode == ikrmParamsOnly)
+        return;
+    const bool oneBit = h.Kind == '1' || h.Kind == '4';
     bitmap->Allocate(h.Width, h.Height, oneBit ? ikbf1Bit : ikbf24Bit);
     IKFilterStartRows(progress, h.Height);
     if (h.Kind == '1')
@@ -337,73 +427,126 @@ void DecodePnmToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
         PnmDecodeBinary(in, bitmap, h, progress);
 }
 
+namespace {
+
+// The kind a bitmap of this format is written as for these parameters ('4', '5' or '6'; 0: none).
+char PnmWrittenKind(TIKBitmapFormat format, const TIOParamsVals& params) {
+    if ((params.BitsPerSample == 1 && params.SamplesPerPixel == 1) || format == ikbf1Bit)
+        return '4';
+    if (params.BitsPerSample == 8 && params.SamplesPerPixel == 1)
+        return '5';
+    if ((params.BitsPerSample == 8 && params.SamplesPerPixel == 3) || format == ikbf24Bit)
+        return '6';
+    return 0;
+}
+
+// B, G, R pixels to R, G, B: four pixels (12 bytes) at a time while 16-byte loads and stores stay inside
+// the rows, the rest a pixel at a time.
+void PnmBgrToRgb(const uint8_t* in, uint8_t* out, int32_t width) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i greens = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0, 0);
+    const __m128i firsts = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0, 0, 0);
+    const __m128i lasts = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0);
+    for (; x + 6 <= width; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + int64_t(x) * 3));
+        const __m128i swapped =
+            _mm_or_si128(_mm_and_si128(v, greens), _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 2), firsts),
+                                                                _mm_and_si128(_mm_slli_si128(v, 2), lasts)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + int64_t(x) * 3), swapped);
+    }
+#endif
+    for (; x < width; ++x) {
+        const uint8_t* p = in + 3 * size_t(x);
+        uint8_t* o = out + 3 * size_t(x);
+        o[0] = p[2];
+        o[1] = p[1];
+        o[2] = p[0];
+    }
+}
+
+} // namespace
+
+TIKPnmRowWriter::TIKPnmRowWriter(vcl::TStream* stream, int32_t width, TIKBitmapFormat format,
+                                 int32_t height, const TIOParamsVals& params, TIKProgressContext& progress)
+    : FStream(stream), FProgress(progress), FWidth(width), FKind(PnmWrittenKind(format, params)) {
+    if (FKind == 0)
+        return;
+    std::string comments;
+    for (const std::string& line : params.PnmComments)
+        comments += "\n# " + line + "\n";
+    const std::string size = std::to_string(width) + " " + std::to_string(height);
+    const std::string header =
+        std::string("P") + FKind + " " + comments + size + (FKind == '4' ? "\n" : " 255\n");
+    FRowBytes = FKind == '4' ? (size_t(width) + 7) / 8 : size_t(width) * (FKind == '5' ? 1 : 3);
+    // Rows go out in blocks of about 64 KB (at least one row), the header with the first; the block is not
+    // cleared, every byte of it is written before it goes out.
+    FBlockSize = std::max(header.size() + FRowBytes, std::max<size_t>(FRowBytes, 64 * 1024));
+    FBlock.reset(new uint8_t[FBlockSize]);
+    std::memcpy(FBlock.get(), header.data(), header.size());
+    FBlockUsed = header.size();
+    IKFilterStartRows(progress, height);
+}
+
+TIKPnmRowWriter::~TIKPnmRowWriter() = default;
+
+void TIKPnmRowWriter::Row(TIKBitmap* bitmap, int32_t y) {
+    if (FKind == 0)
+        return;
+    if (FBlockUsed + FRowBytes > FBlockSize)
+        Flush();
+    uint8_t* out = FBlock.get() + FBlockUsed;
+    FBlockUsed += FRowBytes;
+    const int32_t width = FWidth;
+    const uint8_t* row = bitmap->ScanLine(y);
+    const bool oneBitSource = bitmap->PixelFormat() == ikbf1Bit;
+    if (FKind == '4' && oneBitSource) {
+        for (size_t i = 0; i < FRowBytes; ++i)
+            out[i] = uint8_t(~row[i]);
+    } else if (FKind == '4') {
+        // A colour image asked for as a bitmap: pixels darker than middle gray become black.
+        std::fill(out, out + FRowBytes, 0);
+        for (int32_t x = 0; x < width; ++x)
+            if (IKTripleGrayLevel(PnmPixel(bitmap, row, x, y)) < 128)
+                out[size_t(x) >> 3] |= IKBitMask[x & 7];
+    } else if (FKind == '6' && bitmap->PixelFormat() == ikbf24Bit) {
+        PnmBgrToRgb(row, out, width);
+    } else if (bitmap->PixelFormat() == ikbf24Bit) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* p = row + 3 * size_t(x);
+            out[size_t(x)] = uint8_t(IKTripleGrayLevel(TIKColorTriple{p[0], p[1], p[2]}));
+        }
+    } else {
+        for (int32_t x = 0; x < width; ++x) {
+            const TIKColorTriple c = PnmPixel(bitmap, row, x, y);
+            if (FKind == '5') {
+                out[size_t(x)] = uint8_t(IKTripleGrayLevel(c));
+            } else {
+                out[3 * size_t(x)] = c.R;
+                out[3 * size_t(x) + 1] = c.G;
+                out[3 * size_t(x) + 2] = c.B;
+            }
+        }
+    }
+    FProgress.AdvanceRows();
+}
+
+void TIKPnmRowWriter::Flush() {
+    if (FBlockUsed > 0)
+        IKFilterWrite(FStream, FProgress, FBlock.get(), int32_t(FBlockUsed));
+    FBlockUsed = 0;
+}
+
 void EncodeBitmapToPnm(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,
                        TIKProgressContext& progress) {
     const int32_t width = bitmap->Width();
     const int32_t height = bitmap->Height();
     if (width <= 0 || height <= 0 || bitmap->PixelFormat() == ikbfNone)
         return;
-    std::string comments;
-    for (const std::string& line : params.PnmComments)
-        comments += "\n# " + line + "\n";
-    const std::string size = std::to_string(width) + " " + std::to_string(height);
-    const bool oneBitSource = bitmap->PixelFormat() == ikbf1Bit;
-    char kind;
-    if ((params.BitsPerSample == 1 && params.SamplesPerPixel == 1) || oneBitSource)
-        kind = '4';
-    else if (params.BitsPerSample == 8 && params.SamplesPerPixel == 1)
-        kind = '5';
-    else if ((params.BitsPerSample == 8 && params.SamplesPerPixel == 3) || bitmap->PixelFormat() == ikbf24Bit)
-        kind = '6';
-    else
-        return;
-    const std::string header =
-        std::string("P") + kind + " " + comments + size + (kind == '4' ? "\n" : " 255\n");
-    IKFilterWrite(stream, progress, header.data(), int32_t(header.size()));
-
-    const size_t outBytes = kind == '4' ? (size_t(width) + 7) / 8 : size_t(width) * (kind == '5' ? 1 : 3);
-    std::vector<uint8_t> out(outBytes);
-    IKFilterStartRows(progress, height);
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = bitmap->ScanLine(y);
-        if (kind == '4' && oneBitSource) {
-            for (size_t i = 0; i < outBytes; ++i)
-                out[i] = uint8_t(~row[i]);
-        } else if (kind == '4') {
-            // A colour image asked for as a bitmap: pixels darker than middle gray become black.
-            std::fill(out.begin(), out.end(), 0);
-            for (int32_t x = 0; x < width; ++x)
-                if (IKTripleGrayLevel(PnmPixel(bitmap, row, x, y)) < 128)
-                    out[size_t(x) >> 3] |= IKBitMask[x & 7];
-        } else if (kind == '6' && bitmap->PixelFormat() == ikbf24Bit) {
-            // Blue, green, red become red, green, blue.
-            for (int32_t x = 0; x < width; ++x) {
-                const uint8_t* p = row + 3 * size_t(x);
-                uint8_t* o = out.data() + 3 * size_t(x);
-                o[0] = p[2];
-                o[1] = p[1];
-                o[2] = p[0];
-            }
-        } else if (bitmap->PixelFormat() == ikbf24Bit) {
-            for (int32_t x = 0; x < width; ++x) {
-                const uint8_t* p = row + 3 * size_t(x);
-                out[size_t(x)] = uint8_t(IKTripleGrayLevel(TIKColorTriple{p[0], p[1], p[2]}));
-            }
-        } else {
-            for (int32_t x = 0; x < width; ++x) {
-                const TIKColorTriple c = PnmPixel(bitmap, row, x, y);
-                if (kind == '5') {
-                    out[size_t(x)] = uint8_t(IKTripleGrayLevel(c));
-                } else {
-                    out[3 * size_t(x)] = c.R;
-                    out[3 * size_t(x) + 1] = c.G;
-                    out[3 * size_t(x) + 2] = c.B;
-                }
-            }
-        }
-        IKFilterWrite(stream, progress, out.data(), int32_t(outBytes));
-        progress.AdvanceRows();
-    }
+    TIKPnmRowWriter writer(stream, width, bitmap->PixelFormat(), height, params, progress);
+    for (int32_t y = 0; y < height && writer.Writes(); ++y)
+        writer.Row(bitmap, y);
+    writer.Flush();
 }
 
 } // namespace imaging

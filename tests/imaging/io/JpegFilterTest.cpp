@@ -2,6 +2,7 @@
 
 #include "imaging/core/IKBitmap.h"
 #include "imaging/io/IOParams.h"
+#include "imaging/io/PnmFilter.h"
 #include "platform/vcl/ImageBudget.h"
 
 #include "IOTestUtil.h"
@@ -11,6 +12,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include <jpeglib.h>
 
@@ -403,4 +406,134 @@ TEST(JpegFilter, WhatAReadHoldsIsChargedToThePictureBudgetBeforeItIsAllocated) {
         EXPECT_EQ(message, c.reads ? "" : "Image is too large") << name;
         EXPECT_EQ(r.Bitmap.Width(), c.reads ? 64 : 0) << name;
     }
+}
+
+TEST(JpegFilter, RowsHandedOnWriteWhatTheWholeBitmapWrites) {
+    // JPEG to PNM a row at a time (DecodeJpegRows into TIKPnmRowWriter), and PNM to JPEG (TIKPnmRowReader
+    // into EncodeJpegRows), against the same through a bitmap of the whole picture: the same bytes, and the
+    // same failure for data that ends early.
+    struct Depth {
+        int32_t Bits, Samples;
+    };
+    auto whole = [](const std::vector<uint8_t>& jpeg, Depth d, bool& failed) {
+        TJpegRead r;
+        r.Read(jpeg);
+        failed = r.Aborting;
+        r.Params.BitsPerSample = d.Bits;
+        r.Params.SamplesPerPixel = d.Samples;
+        vcl::TMemoryStream out;
+        if (!failed)
+            EncodeBitmapToPnm(&out, &r.Bitmap, r.Params, r.Progress);
+        return iotest::BytesOf(out);
+    };
+    struct Sink : TIKJpegRowSink {
+        vcl::TMemoryStream Out;
+        TIOParamsVals* Params = nullptr;
+        TIKProgressContext* Progress = nullptr;
+        Depth D{};
+        std::optional<TIKPnmRowWriter> Writer;
+        void Start(int32_t width, int32_t height) override {
+            Params->BitsPerSample = D.Bits;
+            Params->SamplesPerPixel = D.Samples;
+            Writer.emplace(&Out, width, ikbf24Bit, height, *Params, *Progress);
+        }
+        void Row(int32_t, TIKBitmap& row) override { Writer->Row(&row, 0); }
+    };
+    auto rows = [](const std::vector<uint8_t>& jpeg, Depth d, bool& failed) {
+        TIOParamsVals params;
+        std::atomic<bool> aborting{false};
+        TIKProgressContext progress(aborting);
+        Sink sink;
+        sink.Params = &params;
+        sink.Progress = &progress;
+        sink.D = d;
+        auto s = iotest::StreamOf(jpeg);
+        DecodeJpegRows(s.get(), params, progress, sink);
+        failed = aborting;
+        if (sink.Writer)
+            sink.Writer->Flush();
+        return failed ? std::vector<uint8_t>() : iotest::BytesOf(sink.Out);
+    };
+    const std::vector<uint8_t> ycc = iotest::ReadFixture("jpeg-ycc.jpg");
+    for (const char* name : {"jpeg-ycc.jpg", "jpeg-gray.jpg", "jpeg-rgb.jpg", "jpeg-progressive.jpg", "jpeg-cmyk.jpg"})
+        for (Depth d : {Depth{8, 3}, Depth{8, 1}, Depth{1, 1}}) {
+            SCOPED_TRACE(::testing::Message() << name << " " << d.Bits << "x" << d.Samples);
+            bool wholeFailed = true, rowsFailed = true;
+            const std::vector<uint8_t> jpeg = iotest::ReadFixture(name);
+            const std::vector<uint8_t> expected = whole(jpeg, d, wholeFailed);
+            ASSERT_FALSE(wholeFailed);
+            EXPECT_EQ(rows(jpeg, d, rowsFailed), expected);
+            EXPECT_FALSE(rowsFailed);
+        }
+    for (size_t cut : {size_t(30), ycc.size() / 2}) {
+        bool wholeFailed = false, rowsFailed = false;
+        const std::vector<uint8_t> part(ycc.begin(), ycc.begin() + ptrdiff_t(cut));
+        const std::vector<uint8_t> expected = whole(part, Depth{8, 3}, wholeFailed);
+        const std::vector<uint8_t> got = rows(part, Depth{8, 3}, rowsFailed);
+        EXPECT_EQ(rowsFailed, wholeFailed) << cut;
+        if (!wholeFailed)
+            EXPECT_EQ(got, expected) << cut;
+    }
+
+    // PNM to JPEG: colour and gray files, full range, a smaller maxval and two-byte samples.
+    TIKBitmap picture;
+    picture.Allocate(37, 23, ikbf24Bit);
+    for (int32_t y = 0; y < 23; ++y)
+        for (int32_t x = 0; x < 37 * 3; ++x)
+            picture.ScanLine(y)[x] = uint8_t(x * 7 + y * 13 + (x * y) % 29);
+    auto pnmOf = [&](const char* magic, int32_t maxval) {
+        const int32_t samples = magic[1] == '6' ? 3 : 1;
+        std::string header = std::string(magic) + "\n# made here\n37 23\n" + std::to_string(maxval) + "\n";
+        std::vector<uint8_t> file(header.begin(), header.end());
+        for (int32_t y = 0; y < 23; ++y)
+            for (int32_t x = 0; x < 37 * samples; ++x) {
+                const int32_t v = picture.ScanLine(y)[x] * maxval / 255;
+                if (maxval > 255)
+                    file.push_back(uint8_t(v >> 8));
+                file.push_back(uint8_t(v));
+            }
+        return file;
+    };
+    for (auto [magic, maxval] : {std::pair{"P6", 255}, std::pair{"P5", 255}, std::pair{"P6", 100},
+                                 std::pair{"P6", 65535}, std::pair{"P5", 1000}})
+        for (size_t cut : {size_t(0), size_t(500)}) {
+            SCOPED_TRACE(::testing::Message() << magic << " " << maxval << " cut " << cut);
+            std::vector<uint8_t> file = pnmOf(magic, maxval);
+            file.resize(file.size() - cut);
+            std::vector<uint8_t> expected;
+            bool wholeFailed = false;
+            {
+                TJpegRead w; // its bitmap, parameters and progress
+                auto s = iotest::StreamOf(file);
+                DecodePnmToBitmap(s.get(), &w.Bitmap, w.Params, w.Progress, ikrmImage);
+                wholeFailed = w.Aborting;
+                vcl::TMemoryStream out;
+                if (!wholeFailed)
+                    EncodeBitmapToJpeg(&out, &w.Bitmap, w.Params, w.Progress);
+                expected = iotest::BytesOf(out);
+            }
+            TJpegRead r;
+            auto s = iotest::StreamOf(file);
+            TIKPnmRowReader reader(s.get());
+            ASSERT_TRUE(reader.Open(r.Params, r.Progress));
+            bool unread = r.Aborting || reader.Width() <= 0;
+            vcl::TMemoryStream out;
+            std::vector<uint8_t> row(size_t(std::max(reader.Width(), 0)) * 3);
+            if (!unread)
+                EncodeJpegRows(&out, reader.Width(), reader.Height(), r.Params, r.Progress, [&](int32_t) -> uint8_t* {
+                    unread = !reader.Row(row.data(), r.Progress);
+                    return unread ? nullptr : row.data();
+                });
+            EXPECT_EQ(unread, wholeFailed);
+            if (!wholeFailed)
+                EXPECT_EQ(iotest::BytesOf(out), expected);
+        }
+    // Other files are left to the whole-picture road, the stream where it was.
+    const std::string asciiText = "P3 1 1 255 1 2 3";
+    const std::vector<uint8_t> ascii(asciiText.begin(), asciiText.end());
+    TJpegRead r;
+    auto s = iotest::StreamOf(ascii);
+    TIKPnmRowReader reader(s.get());
+    EXPECT_FALSE(reader.Open(r.Params, r.Progress));
+    EXPECT_EQ(s->GetPosition(), 0);
 }
