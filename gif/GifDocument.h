@@ -233,13 +233,13 @@ private:
 // Runs step, a long operation whose start was reported, then reports its end through reportEnd(percent): 100
 // when the step finished, 0 when it threw, and the exception passes on. The one shape of every psEnding.
 template <class Step, class ReportEnd> void EndProgressAfter(Step&& step, ReportEnd&& reportEnd) {
-    try {
-        step();
-    } catch (...) {
-        reportEnd(uint8_t(0));
-        throw;
-    }
-    reportEnd(uint8_t(100));
+    bool finished = false;
+    vcl::TryFinally(
+        [&] {
+            step();
+            finished = true;
+        },
+        [&] { reportEnd(uint8_t(finished ? 100 : 0)); });
 }
 
 } // namespace gif

@@ -5,6 +5,7 @@
 // swfslides --batch LIST: many such runs in one process (tools/ToolBatch.h).
 #include "platform/vcl/BmpFormat.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "swf/BMPReader.h"
 #include "swf/SWFSlideShowCreator.h"
@@ -75,13 +76,7 @@ static int Run(int argc, char** argv) {
             if (i == 3)
                 creator.CreateMovie(image.GetHeight(), image.GetWidth(), rate);
             win::HBITMAP bitmap = MakeDibSection(image);
-            try {
-                creator.AddImage(bitmap, delay);
-            } catch (...) {
-                win::DeleteObject(bitmap);
-                throw;
-            }
-            win::DeleteObject(bitmap);
+            vcl::TryFinally([&] { creator.AddImage(bitmap, delay); }, [bitmap] { win::DeleteObject(bitmap); });
         }
         creator.MakeStream();
         creator.SaveToFile(out);

@@ -79,6 +79,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Icon.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/win/theme/ThemeEngine.h"
 #include "platform/win/user/Keys.h"
@@ -430,9 +431,8 @@ public:
             merged += std::string(merged.empty() ? "" : " ") +
                       (dynamic_cast<bars::TSystemMenuSubItem*>(item) ? "[icon]" : item->GetCaption());
         }
-        if (merged == FMerged)
+        if (!vcl::SetIfChanged(FMerged, merged))
             return;
-        FMerged = merged;
         Say("merged " + merged);
         if (auto* icon = links->GetCount() > 0 ? dynamic_cast<bars::TSystemMenuSubItem*>(links->GetItem(0)->GetItem())
                                                : nullptr;

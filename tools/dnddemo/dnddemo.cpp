@@ -27,6 +27,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/win/user/Keys.h"
@@ -132,15 +133,9 @@ public:
         if (key != 'V' || !shift.Contains(ssCtrl))
             return;
         key = 0;
-        FPasting = true;
-        try {
-            dtText->PasteFromClipboard();
-            dtFiles->PasteFromClipboard();
-        } catch (...) {
-            FPasting = false;
-            throw;
-        }
-        FPasting = false;
+        vcl::TSetForScope pasting(FPasting, true);
+        dtText->PasteFromClipboard();
+        dtFiles->PasteFromClipboard();
     }
 
     void tmrQuitTimer(TObject* sender) { Application->Terminate(); }

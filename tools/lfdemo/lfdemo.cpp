@@ -22,6 +22,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/user/Keys.h"
 
 #include <algorithm>
@@ -92,9 +93,8 @@ protected:
         default: return;
         }
         next = std::clamp(next, 0, std::max(0, Cells * line - page));
-        if (next == offset)
+        if (!vcl::SetIfChanged(offset, next))
             return;
-        offset = next;
         Say("cell " + std::to_string(FTop / CellHeight) + " " + std::to_string(FLeft / CellWidth));
         UpdateScrollBars();
         Invalidate();

@@ -3,6 +3,7 @@
 #include "platform/backend/qt/QtDesktop.h"
 
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/SetIfChanged.h"
 #include "platform/win/theme/ThemeEngine.h"
 #include "platform/win/user/Cursors.h"
 #include "platform/win/user/Input.h"
@@ -1027,9 +1028,8 @@ void QtScreen::Present(HWND hwnd, const TRect& dirty) {
 void QtScreen::CursorChanged(HCURSOR cursor) {
     Impl& d = *FImpl;
     Qt::CursorShape shape = cursor ? QtCursorShape(StandardCursorId(cursor)) : Qt::BlankCursor;
-    if (shape == d.FCursor)
+    if (!win::SetIfChanged(d.FCursor, shape))
         return;
-    d.FCursor = shape;
     // Only the window under the mouse shows it, so every window may carry it.
     for (auto& [hwnd, w] : d.FWindows)
         w->setCursor(QCursor(shape));

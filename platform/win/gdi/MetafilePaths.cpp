@@ -76,6 +76,7 @@ std::vector<std::vector<Pt>> WidenFigures(const std::vector<PathFigure>& figures
     double h = width / 2;
     // A piece whose box misses keep is left out: it winds around no point of keep.
     auto misses = [&keep, h](Pt a, Pt b) {
+        // check-conventions: allow(rect-test) a box of doubles widened by half the pen, against keep's edges
         return std::max(a.X, b.X) + h < keep.Left || std::min(a.X, b.X) - h > keep.Right ||
                std::max(a.Y, b.Y) + h < keep.Top || std::min(a.Y, b.Y) - h > keep.Bottom;
     };

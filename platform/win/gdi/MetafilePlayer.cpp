@@ -232,8 +232,9 @@ Player::Player(HDC dc, const RECT& dest) : FDc(dc), FDest(dest) {
     GetClipBox(dc, &FReach);
     // Every record may fill the whole target: the play as a whole may fill it MetafileFillBudget times
     // (a small target counts as MetafileFillFloor pixels, for the scratch bitmaps some records draw in).
-    const int64_t shownWidth = std::max<int64_t>(0, int64_t(std::min(dest.Right, FReach.Right)) - std::max(dest.Left, FReach.Left));
-    const int64_t shownHeight = std::max<int64_t>(0, int64_t(std::min(dest.Bottom, FReach.Bottom)) - std::max(dest.Top, FReach.Top));
+    const TRect shown = Intersect(dest, FReach);
+    const int64_t shownWidth = std::max<int64_t>(0, int64_t(shown.Right) - shown.Left);
+    const int64_t shownHeight = std::max<int64_t>(0, int64_t(shown.Bottom) - shown.Top);
     FFillBudget = uint64_t(MetafileFillBudget) * uint64_t(std::max(shownWidth * shownHeight, MetafileFillFloor));
     FWrittenBefore = gdi::PixelsWritten();
     FWorkLimit = std::make_unique<gdi::WorkLimitScope>(FFillBudget);

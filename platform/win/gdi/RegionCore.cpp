@@ -148,7 +148,7 @@ void Region::Offset(int dx, int dy) {
 }
 
 bool Region::Contains(int x, int y) const {
-    if (FRects.empty() || x < FBox.Left || x >= FBox.Right || y < FBox.Top || y >= FBox.Bottom)
+    if (FRects.empty() || !win::Contains(FBox, TPoint{x, y}))
         return false;
     // Bands lie top to bottom and a band's rectangles left to right: two halvings find the one that could
     // hold the point, so that a drawing testing its pixels one by one against a clip of many pieces stays
@@ -165,6 +165,7 @@ bool Region::Intersects(const TRect& q) const {
     for (const TRect& r : FRects) {
         if (r.Top >= q.Bottom)
             break;
+        // check-conventions: allow(rect-test) a q of no width or height still meets the rectangles it lies on
         if (r.Bottom > q.Top && r.Left < q.Right && r.Right > q.Left)
             return true;
     }

@@ -55,7 +55,7 @@ public:
         FBits.assign(FWords * size_t(FBox.Height()), 0);
     }
     void Add(int x, int y) {
-        if (x < FBox.Left || x >= FBox.Right || y < FBox.Top || y >= FBox.Bottom)
+        if (!win::Contains(FBox, TPoint{x, y}))
             return;
         const size_t bit = size_t(x - FBox.Left);
         FBits[size_t(y - FBox.Top) * FWords + bit / 64] |= uint64_t(1) << (bit % 64);

@@ -34,7 +34,7 @@ bool BuiltinIntersect(TRect* out, const TRect& a, const TRect& b) {
 // Rectangles beyond the coordinate space of the GDI (27 bits) are refused: their arithmetic could overflow.
 bool BuiltinSaneRect(const TRect& r) {
     constexpr int32_t limit = 1 << 27;
-    return r.Left > -limit && r.Top > -limit && r.Right < limit && r.Bottom < limit;
+    return win::Contains(TRect{-limit + 1, -limit + 1, limit - 1, limit - 1}, r);
 }
 
 class BuiltinThemeEngine final : public IThemeEngine {

@@ -17,10 +17,6 @@ TRect FrameInsets(DWORD style, DWORD exStyle);
 
 namespace {
 
-bool In(const TRect& r, TPoint p) {
-    return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
-}
-
 // The caption of a window with the rectangle w (screen coordinates), inside its frame.
 TRect CaptionRectOf(const Window* self, const TRect& w) {
     TRect inset = FrameInsets(self->FStyle & ~(WS_VSCROLL | WS_HSCROLL), self->FExStyle);
@@ -32,13 +28,13 @@ TRect CaptionRectOf(const Window* self, const TRect& w) {
 // The box of an MDI child's caption under a point: its icon, minimize, maximize or close box, else HTNOWHERE.
 LRESULT MdiCaptionBoxAt(const Window* self, const TRect& caption, TPoint screen) {
     CaptionParts parts = CaptionPartsOf(self, caption);
-    if (In(parts.FIcon, screen))
+    if (Contains(parts.FIcon, screen))
         return HTSYSMENU;
-    if (In(parts.FMinimize, screen))
+    if (Contains(parts.FMinimize, screen))
         return HTMINBUTTON;
-    if (In(parts.FMaximize, screen))
+    if (Contains(parts.FMaximize, screen))
         return HTMAXBUTTON;
-    if (In(parts.FClose, screen))
+    if (Contains(parts.FClose, screen))
         return HTCLOSE;
     return HTNOWHERE;
 }
@@ -49,11 +45,11 @@ LRESULT DefaultHitTest(HWND hwnd, TPoint screen) {
         return HTNOWHERE;
     TRect w;
     GetWindowRect(hwnd, &w);
-    if (!In(w, screen))
+    if (!Contains(w, screen))
         return HTNOWHERE;
     TPoint origin = ClientOrigin(self);
     TRect client{origin.X, origin.Y, origin.X + self->FClient.Width(), origin.Y + self->FClient.Height()};
-    if (In(client, screen))
+    if (Contains(client, screen))
         return HTCLIENT;
     DWORD style = self->FStyle;
     // Inside the frame the styles give but outside the client area: room a window's own WM_NCCALCSIZE took
@@ -61,7 +57,7 @@ LRESULT DefaultHitTest(HWND hwnd, TPoint screen) {
     if (!DesktopDrawsFrame(hwnd)) {
         TRect styled = FrameInsets(style, self->FExStyle);
         TRect inner{w.Left + styled.Left, w.Top + styled.Top, w.Right - styled.Right, w.Bottom - styled.Bottom};
-        if (In(inner, screen))
+        if (Contains(inner, screen))
             return HTNOWHERE;
     }
     // A minimized MDI child is a caption: its boxes answer, anywhere else moves it, nothing sizes it.
@@ -95,11 +91,11 @@ LRESULT DefaultHitTest(HWND hwnd, TPoint screen) {
     }
     if ((style & WS_CAPTION) == WS_CAPTION) {
         TRect caption = CaptionRectOf(self, w);
-        if (In(caption, screen) && IsMdiChild(self)) {
+        if (Contains(caption, screen) && IsMdiChild(self)) {
             LRESULT box = MdiCaptionBoxAt(self, caption, screen);
             return box != HTNOWHERE ? box : HTCAPTION;
         }
-        if (In(caption, screen)) {
+        if (Contains(caption, screen)) {
             int button = GetSystemMetrics(self->FExStyle & WS_EX_TOOLWINDOW ? SM_CXSMSIZE : SM_CXSIZE);
             if ((style & WS_SYSMENU) && screen.X >= caption.Right - button - 2)
                 return HTCLOSE;
@@ -108,12 +104,12 @@ LRESULT DefaultHitTest(HWND hwnd, TPoint screen) {
     }
     if (style & WS_VSCROLL) {
         TRect bar{client.Right, client.Top, client.Right + GetSystemMetrics(SM_CXVSCROLL), client.Bottom};
-        if (In(bar, screen))
+        if (Contains(bar, screen))
             return HTVSCROLL;
     }
     if (style & WS_HSCROLL) {
         TRect bar{client.Left, client.Bottom, client.Right, client.Bottom + GetSystemMetrics(SM_CYHSCROLL)};
-        if (In(bar, screen))
+        if (Contains(bar, screen))
             return HTHSCROLL;
         if ((style & WS_VSCROLL) && screen.X >= client.Right && screen.Y >= client.Bottom)
             return HTSIZE;

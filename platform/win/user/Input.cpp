@@ -118,17 +118,15 @@ UINT ClientMessage(MouseAction a) {
     return WM_MOUSEMOVE;
 }
 
-bool PointIn(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
-
 // The deepest visible window under a point (parent client coordinates), skipping excluded ones.
 Window* DeepestAt(Window* parent, TPoint pt, const std::vector<HWND>& excluded) {
     for (Window* child : parent->FChildren) {
-        if (!child->IsVisibleFlag() || !PointIn(child->FRect, pt) || !WindowRegionContains(child, pt))
+        if (!child->IsVisibleFlag() || !Contains(child->FRect, pt) || !WindowRegionContains(child, pt))
             continue;
         if (std::find(excluded.begin(), excluded.end(), child->FHandle) != excluded.end())
             continue;
         TPoint inner{pt.X - child->FClient.Left, pt.Y - child->FClient.Top};
-        if (PointIn({0, 0, child->FClient.Width(), child->FClient.Height()}, inner) && !(child->FStyle & WS_DISABLED)) {
+        if (Contains({0, 0, child->FClient.Width(), child->FClient.Height()}, inner) && !(child->FStyle & WS_DISABLED)) {
             Window* deeper = DeepestAt(child, inner, excluded);
             if (deeper)
                 return deeper;

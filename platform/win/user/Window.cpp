@@ -1182,8 +1182,7 @@ HWND ChildWindowFromPointEx(HWND parentHandle, TPoint point, UINT flags) {
     if (!parent)
         return nullptr;
     TRect client{0, 0, parent->FClient.Width(), parent->FClient.Height()};
-    if (parent != GetState().FDesktop &&
-        (point.X < client.Left || point.Y < client.Top || point.X >= client.Right || point.Y >= client.Bottom))
+    if (parent != GetState().FDesktop && !win::Contains(client, point))
         return nullptr;
     for (Window* child : parent->FChildren) {
         if ((flags & CWP_SKIPINVISIBLE) && !child->IsVisibleFlag())
@@ -1192,8 +1191,7 @@ HWND ChildWindowFromPointEx(HWND parentHandle, TPoint point, UINT flags) {
             continue;
         if ((flags & CWP_SKIPTRANSPARENT) && (child->FExStyle & WS_EX_TRANSPARENT))
             continue;
-        const TRect& r = child->FRect;
-        if (point.X >= r.Left && point.X < r.Right && point.Y >= r.Top && point.Y < r.Bottom)
+        if (win::Contains(child->FRect, point))
             return child->FHandle;
     }
     return parentHandle;

@@ -243,7 +243,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             TRect r;
             GetClientRect(hwnd, &r);
             TPoint p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            bool inside = p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
+            bool inside = win::Contains(r, p);
             ButtonSetPressed(hwnd, inside, true, false);
         }
         return 0;

@@ -597,7 +597,7 @@ void ComboBoxWindow::PressButton(TPoint p) {
     if (ComboKind(FWnd) == CBS_SIMPLE)
         return;
     TRect button = ComboButtonRect(FWnd);
-    bool onButton = p.X >= button.Left && p.X < button.Right && p.Y >= button.Top && p.Y < button.Bottom;
+    bool onButton = win::Contains(button, p);
     if (Edit && !onButton)
         return;
     if (GetFocus() != FWnd && GetFocus() != Edit)
@@ -815,7 +815,7 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         TPoint p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         TRect r;
         GetClientRect(hwnd, &r);
-        if (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom) {
+        if (win::Contains(r, p)) {
             LRESULT hit = SendMessage(hwnd, LB_ITEMFROMPOINT, 0, lParam);
             if (!HIWORD(WPARAM(hit)))
                 SendMessage(hwnd, LB_SETCURSEL, LOWORD(WPARAM(hit)), 0);
@@ -827,7 +827,7 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         TPoint p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         TRect r;
         GetClientRect(hwnd, &r);
-        bool inside = p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
+        bool inside = win::Contains(r, p);
         ComboState* s = ComboOf(combo);
         if (inside) {
             LRESULT hit = SendMessage(hwnd, LB_ITEMFROMPOINT, 0, lParam);

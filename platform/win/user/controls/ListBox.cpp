@@ -2,6 +2,7 @@
 // extended selection, item data, sorting and a horizontal extent.
 #include "platform/win/gdi/DrawText.h"
 #include "platform/win/kernel/MulDiv.h"
+#include "platform/win/kernel/SetIfChanged.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/controls/ControlSupport.h"
 
@@ -147,9 +148,8 @@ void ListSetTop(HWND hwnd, int top) {
             y += ListItemHeight(hwnd, --maxTop);
     }
     top = std::clamp(top, 0, std::max(0, maxTop));
-    if (top == s->Top)
+    if (!SetIfChanged(s->Top, top))
         return;
-    s->Top = top;
     InvalidateRect(hwnd, nullptr, TRUE);
     ListUpdateScrollBars(hwnd);
 }
@@ -869,8 +869,7 @@ std::optional<LRESULT> ListBoxWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM 
         TRect r;
         GetClientRect(FWnd, &r);
         int index = ListItemAt(FWnd, p, true);
-        bool outside = !(p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom) ||
-                       ListItemAt(FWnd, p, false) < 0;
+        bool outside = !win::Contains(r, p) || ListItemAt(FWnd, p, false) < 0;
         return MAKELRESULT(std::max(0, index), outside ? 1 : 0);
     }
     default:

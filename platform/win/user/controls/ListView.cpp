@@ -2,6 +2,7 @@
 // multiple selection, check boxes, small images, custom drawing and the notifications of each change.
 #include "platform/win/gdi/DrawText.h"
 #include "platform/win/gdi/Edges.h"
+#include "platform/win/kernel/SetIfChanged.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/controls/ControlSupport.h"
 
@@ -286,9 +287,8 @@ void ListViewWindow::LayoutHeader() {
 void ListViewWindow::SetTop(int top) {
     int maxTop = std::max(0, int(FRows.size()) - PerPage());
     top = std::clamp(top, 0, maxTop);
-    if (top == FTop)
+    if (!SetIfChanged(FTop, top))
         return;
-    FTop = top;
     InvalidateRect(FWnd, nullptr, TRUE);
     UpdateScrollBars();
 }
@@ -296,9 +296,8 @@ void ListViewWindow::SetTop(int top) {
 void ListViewWindow::SetScrollX(int x) {
     TRect r = RowsRect();
     x = std::clamp(x, 0, std::max(0, TotalWidth() - int(r.Width())));
-    if (x == FScrollX)
+    if (!SetIfChanged(FScrollX, x))
         return;
-    FScrollX = x;
     InvalidateRect(FWnd, nullptr, TRUE);
     if (FHeader)
         SendMessage(FHeader, HeaderScrollMessage, WPARAM(x), 0);

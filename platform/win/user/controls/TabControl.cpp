@@ -142,9 +142,7 @@ TRect TabControlWindow::SelectedRect(int index) {
 }
 
 int TabControlWindow::HitTest(TPoint p) {
-    const auto inside = [p](const TRect& r) {
-        return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
-    };
+    const auto inside = [p](const TRect& r) { return win::Contains(r, p); };
     if (Valid(FCur) && inside(SelectedRect(FCur)))
         return FCur;
     for (int i = 0; i < int(FTabs.size()); ++i)

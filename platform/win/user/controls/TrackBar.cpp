@@ -193,7 +193,7 @@ LRESULT TrackProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         TPoint p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         TRect thumb = TrackThumb(hwnd);
         int along = TrackVertical(hwnd) ? p.Y : p.X;
-        if (p.X >= thumb.Left && p.X < thumb.Right && p.Y >= thumb.Top && p.Y < thumb.Bottom) {
+        if (win::Contains(thumb, p)) {
             s->Dragging = true;
             s->DragOffset = along - TrackPixelOf(hwnd, s->Pos);
             SetCapture(hwnd);

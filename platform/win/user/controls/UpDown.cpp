@@ -209,7 +209,7 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: {
         TPoint p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         TRect up = UpDownButton(hwnd, 1);
-        int which = (p.X >= up.Left && p.X < up.Right && p.Y >= up.Top && p.Y < up.Bottom) ? 1 : -1;
+        int which = win::Contains(up, p) ? 1 : -1;
         UpDownState* s = UpDownOf(hwnd);
         s->Pressed = which;
         SetCapture(hwnd);
