@@ -93,13 +93,15 @@ open_quick_menu() {
     before=$(popups)
     xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
     # The Flat painter's menus cast shadows, thin override-redirect windows of their own: the menu is the new popup
-    # wider and higher than a shadow.
+    # wider and higher than a shadow whose top is the mark's bottom (the mark's hint, a popup too, may come up
+    # below the pointer before the menu does on a busy machine).
     new_menu() {
         BARS_NEW_POPUP=$(popups | grep -vxF -f <(printf '%s\n' "$before") |
-            awk '{ split($2, s, "x") } s[1] > 8 && s[2] > 8 { print; exit }')
+            awk -v top=$((my + mh)) '{ split($2, s, "x") } s[1] > 8 && s[2] > 8 && $4 == top { print; exit }')
         [ -n "$BARS_NEW_POPUP" ]
 }
-wait_until 20 new_menu || barsdemo_fail "a click on the end mark showed no popup"
+wait_until 20 new_menu ||
+    barsdemo_fail "a click on the end mark showed no popup below it; new popups: $(popups | grep -vxF -f <(printf '%s\n' "$before") | paste -sd ';')"
 read -r quick geometry ux uy <<<"$BARS_NEW_POPUP"
 qw=${geometry%x*}
 [ "$uy" -eq $((my + mh)) ] && [ $((ux + qw)) -eq $((mx + mw)) ] ||
