@@ -108,9 +108,10 @@ void Warn(const std::string& text) {
     vcl::MessageDlg(text, vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}, 0);
 }
 
-void ShowLoadError(const std::string& fileName) {
+void ShowLoadError(const std::string& fileName, const std::string& reason = std::string()) {
     Warn("Error loading " + FullPath(fileName) +
-         "! Loomwick does not support the file type or it is a corrupted file.");
+         "! Loomwick does not support the file type or it is a corrupted file." +
+         (reason.empty() ? std::string() : "\nWhat is wrong: " + reason + "."));
 }
 
 // The file system's reason a save failed (a full disk, a read-only folder, a folder without permission): the
@@ -969,23 +970,30 @@ int32_t LoadImageFileToBitmap(const std::string& fileName, vcl::TBitmap* bitmap,
                 throw vcl::EInvalidGraphic("Empty bitmap");
             bitmap->Assign(&loaded);
             return 0;
-        } catch (const std::exception&) {
-            ShowLoadError(fileName);
+        } catch (const std::exception& e) {
+            ShowLoadError(fileName, e.what());
             return -1;
         }
     }
     // Every other type through the image component: read by extension, reduced to 256 colours unless it is
     // true colour, copied. A read that fails without an exception (the component's Aborting) or gives no
     // image is a failure too, never the picture the component held before.
+    // The reader's reason for a refusal, and its word on damage it read past, go into the messages.
     try {
         imaging::TImageKit* kit = ImageKitHolder().Get();
         kit->LoadFromFileByExtension(fileName);
-        if (kit->GetIO()->GetAborting() || kit->IsEmpty())
-            throw vcl::EInvalidGraphic("The image could not be read");
+        const imaging::TIKReadNotes& notes = kit->GetIO()->GetReadNotes();
+        if (kit->GetIO()->GetAborting() || kit->IsEmpty()) {
+            ShowLoadError(fileName, notes.Reason);
+            return -1;
+        }
         AssignImageKitPicture(kit, bitmap);
+        if (!notes.Warnings.empty())
+            Warn("The file " + FullPath(fileName) + " is damaged: " + notes.Warnings.front() +
+                 ". The picture is inserted as far as it could be read.");
         return 0;
-    } catch (const std::exception&) {
-        ShowLoadError(fileName);
+    } catch (const std::exception& e) {
+        ShowLoadError(fileName, e.what());
         return -1;
     }
 }

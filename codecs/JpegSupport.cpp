@@ -38,6 +38,8 @@ void JpegBridgeErrorExit(j_common_ptr cinfo) {
 void JpegBridgeEmitMessage(j_common_ptr cinfo, int level) {
     auto* bridge = reinterpret_cast<TJpegErrorBridge*>(cinfo->err);
     if (level == -1) {
+        if (bridge->WarningCount == 0)
+            cinfo->err->format_message(cinfo, bridge->FirstWarning);
         ++bridge->WarningCount;
         bridge->LastWarningCode = cinfo->err->msg_code;
     }
@@ -50,6 +52,7 @@ void JpegBridgeReset(j_common_ptr cinfo) {
     auto* bridge = reinterpret_cast<TJpegErrorBridge*>(cinfo->err);
     bridge->WarningCount = 0;
     bridge->LastWarningCode = 0;
+    bridge->FirstWarning[0] = 0;
     cinfo->err->num_warnings = 0;
     cinfo->err->msg_code = 0;
 }

@@ -26,6 +26,7 @@ struct TJpegErrorBridge {
     char Message[JMSG_LENGTH_MAX] = {};
     int32_t WarningCount = 0;
     int LastWarningCode = 0; // the library's code of the last warning
+    char FirstWarning[JMSG_LENGTH_MAX] = {}; // the library's text of the first warning
     std::atomic<bool>* Aborting = nullptr;
     TJpegDescribeProc Describe = nullptr; // null: the library's own text
 };

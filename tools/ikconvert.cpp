@@ -7,6 +7,9 @@
 //   ikconvert [options] IN OUT.jpg|.png|.bmp|.gif|.tif
 // Options: -bits N, -samples N (BitsPerSample, SamplesPerPixel), -quality N, -colorspace N (JPEG),
 // -interlace, -rle, -version N (BMP header), -index N (GIF image to read), -progressive.
+// Exit status: 0 done; 1 the file could not be read (the reason is printed) or written; 2 a bad command
+// line; 3 read, but damaged: the output was written from what could be read, and a warning says what is
+// wrong with the file.
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/IKMask.h"
 #include "imaging/core/IKPixelUtils.h"
@@ -39,6 +42,9 @@
 using namespace imaging;
 
 namespace {
+
+// The exit status of a file that was read, but is damaged.
+constexpr int ExitDamaged = 3;
 
 struct TImage {
     TIKBitmap Bitmap;
@@ -182,7 +188,7 @@ bool ReadPam(const std::string& name, vcl::TStream& s, TImage& image) {
 
 // Reads the file through the filter of the format its content shows (its extension when the content does
 // not tell, as for Targa files): every format the I/O component reads, and PAM files.
-bool Read(const std::string& name, TImage& image, TIOParamsVals& params) {
+bool Read(const std::string& name, TImage& image, TIOParamsVals& params, std::vector<std::string>& warnings) {
     vcl::TFileStream s(name, vcl::fmOpenRead);
     uint8_t sig[2] = {};
     s.Read(sig, 2);
@@ -239,13 +245,19 @@ bool Read(const std::string& name, TImage& image, TIOParamsVals& params) {
         DecodeJpeg2000ToBitmap(&s, &image.Bitmap, params, progress, ikrmImage);
         break;
     default:
-        std::fprintf(stderr, "ikconvert: %s: unknown format\n", name.c_str());
+        std::fprintf(stderr,
+                     "ikconvert: %s: unknown format: neither its content nor its extension is a format "
+                     "ikconvert reads\n",
+                     name.c_str());
         return false;
     }
     if (aborting) {
-        std::fprintf(stderr, "ikconvert: %s: the file could not be read\n", name.c_str());
+        const std::string& reason = progress.AbortReason();
+        std::fprintf(stderr, "ikconvert: %s: the file could not be read: %s\n", name.c_str(),
+                     reason.empty() ? "the reader gave no reason" : reason.c_str());
         return false;
     }
+    warnings = progress.Warnings();
     return true;
 }
 
@@ -392,14 +404,22 @@ static int Run(int argc, char** argv) {
     }
     if (files.size() != 2) {
         std::fprintf(stderr, "usage: ikconvert [options] IN OUT.pam|.jpg|.png|.bmp|.gif|.tif\n"
-                             "       ikconvert --batch LIST\n");
+                             "       ikconvert --batch LIST\n"
+                             "exit status: 0 done, 1 not read or not written, 2 bad arguments,\n"
+                             "             3 read, but damaged (OUT holds what could be read)\n");
         return 2;
     }
     try {
         TImage image;
-        if (!Read(files[0], image, readParams))
+        std::vector<std::string> warnings;
+        if (!Read(files[0], image, readParams, warnings))
             return 1;
-        return Write(files[1], image, writeParams) ? 0 : 1;
+        for (const std::string& w : warnings)
+            std::fprintf(stderr, "ikconvert: %s: warning: the file is damaged: %s\n", files[0].c_str(),
+                         w.c_str());
+        if (!Write(files[1], image, writeParams))
+            return 1;
+        return warnings.empty() ? 0 : ExitDamaged;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ikconvert: %s\n", e.what());
         return 1;

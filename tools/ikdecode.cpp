@@ -4,7 +4,9 @@
 // other programs' decoders and encoders.
 // Options: --index N (icon, cursor or GIF image to read), --bits N and --samples N (the depth to write),
 // --raw (no run-length coding), --gray (gray Targa and JPEG 2000 files), --rate R (JPEG 2000 rate).
-// Exits with 1 and a message when a file cannot be read or written.
+// Exits with 1 and a message (with the reason the reader gives) when a file cannot be read or written, with 2
+// for a bad command line, and with 3 for a file that was read but is damaged: OUT is written from what could
+// be read and a warning says what is wrong.
 #include "imaging/core/IKBitmap.h"
 #include "imaging/io/IOFormatRegistry.h"
 #include "imaging/io/IOParams.h"
@@ -88,14 +90,25 @@ private:
 // Raised inside the output's save when the picture could not be read: the save then leaves no file.
 struct IkdecodeUnreadable {};
 
-int IkdecodeCannotRead(const std::string& input) {
-    std::fprintf(stderr, "ikdecode: %s: cannot read the image\n", input.c_str());
+// A refusal with the reader's reason: status 1.
+int IkdecodeCannotRead(const std::string& input, const imaging::TIKProgressContext& progress) {
+    const std::string& reason = progress.AbortReason();
+    std::fprintf(stderr, "ikdecode: %s: cannot read the image: %s\n", input.c_str(),
+                 !reason.empty() ? reason.c_str() : "the reader gave no reason");
     return 1;
+}
+
+// A file that was read: status 0, or with the warnings about its damage 3.
+int IkdecodeRead(const std::string& input, const imaging::TIKProgressContext& progress) {
+    for (const std::string& w : progress.Warnings())
+        std::fprintf(stderr, "ikdecode: %s: warning: the file is damaged: %s\n", input.c_str(), w.c_str());
+    return progress.Warnings().empty() ? 0 : 3;
 }
 
 // Saves output through write, which reads the picture as it writes and raises IkdecodeUnreadable when it
 // cannot: then nothing is saved and the tool says so. A write the progress flag marks as failed raises.
 int IkdecodeSaveStreamed(const std::string& input, const std::string& output, const std::atomic<bool>& aborting,
+                         const imaging::TIKProgressContext& progress,
                          const std::function<void(vcl::TStream& out)>& write) {
     try {
         vcl::SaveFileSafely(output, [&](vcl::TStream& out) {
@@ -104,9 +117,9 @@ int IkdecodeSaveStreamed(const std::string& input, const std::string& output, co
                 throw vcl::EWriteError("the image could not be written");
         });
     } catch (const IkdecodeUnreadable&) {
-        return IkdecodeCannotRead(input);
+        return IkdecodeCannotRead(input, progress);
     }
-    return 0;
+    return IkdecodeRead(input, progress);
 }
 
 } // namespace
@@ -115,7 +128,9 @@ int IkdecodeSaveStreamed(const std::string& input, const std::string& output, co
 static int Run(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: ikdecode IN OUT [--index N] [--bits N] [--samples N] [--raw] [--gray] "
-                             "[--rate R]\n       ikdecode --batch LIST\n");
+                             "[--rate R]\n       ikdecode --batch LIST\n"
+                             "exit status: 0 done, 1 not read or not written, 2 bad arguments,\n"
+                             "             3 read, but damaged (OUT holds what could be read)\n");
         return 2;
     }
     const std::string input = argv[1];
@@ -166,7 +181,7 @@ static int Run(int argc, char** argv) {
             ext == "pam" ? nullptr : imaging::FindFormatEntryByExtension(ext);
         if (entry->FormatId == imaging::ikfJpeg && writer && writer->Write == imaging::EncodeBitmapToPnm) {
             vcl::TFileStream stream(input, vcl::fmOpenRead | vcl::fmShareDenyWrite);
-            return IkdecodeSaveStreamed(input, output, aborting, [&](vcl::TStream& out) {
+            return IkdecodeSaveStreamed(input, output, aborting, progress, [&](vcl::TStream& out) {
                 IkdecodePnmRows rows(out, params, progress, bitsWanted, samplesWanted);
                 imaging::DecodeJpegRows(&stream, params, progress, rows);
                 if (aborting || !rows.Started())
@@ -180,11 +195,11 @@ static int Run(int argc, char** argv) {
             imaging::TIKPnmRowReader reader(&stream);
             if (reader.Open(params, progress)) {
                 if (aborting || reader.Width() <= 0)
-                    return IkdecodeCannotRead(input);
+                    return IkdecodeCannotRead(input, progress);
                 params.BitsPerSample = bitsWanted;
                 params.SamplesPerPixel = samplesWanted;
                 std::vector<uint8_t> row(size_t(reader.Width()) * 3);
-                return IkdecodeSaveStreamed(input, output, aborting, [&](vcl::TStream& out) {
+                return IkdecodeSaveStreamed(input, output, aborting, progress, [&](vcl::TStream& out) {
                     bool unread = false;
                     imaging::WriteJpegEntryRows(&out, reader.Width(), reader.Height(), params, progress,
                                                 [&](int32_t) -> uint8_t* {
@@ -202,10 +217,11 @@ static int Run(int argc, char** argv) {
             entry->Read(&stream, &bitmap, params, progress, imaging::ikrmImage);
         }
         if (aborting || bitmap.Width() <= 0)
-            return IkdecodeCannotRead(input);
+            return IkdecodeCannotRead(input, progress);
+        const int done = IkdecodeRead(input, progress);
         if (ext == "pam") {
             IkdecodeWritePam(output, bitmap);
-            return 0;
+            return done;
         }
         if (!writer || !writer->Write) {
             std::fprintf(stderr, "ikdecode: %s: no writer for this extension\n", output.c_str());
@@ -218,7 +234,7 @@ static int Run(int argc, char** argv) {
             if (aborting)
                 throw vcl::EWriteError("the image could not be written");
         });
-        return 0;
+        return done;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ikdecode: %s\n", e.what());
         return 1;

@@ -5,6 +5,7 @@
 #include "imaging/core/IKMask.h"
 #include "imaging/core/IKPixelUtils.h"
 #include "imaging/io/IOCodecUtil.h"
+#include "imaging/io/IOLzw.h"
 #include "imaging/io/IOParams.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Streams.h"
@@ -99,19 +100,39 @@ bool GifFilterDecodeImage(TGifFilterInput& in, const uint8_t* descriptor,
         const int64_t pixelCount = int64_t(width) * height;
         const int64_t available = in.Stream->GetSize() - in.Stream->GetPosition();
         int64_t budgetUsed = 0;
-        if (width == 0 || height == 0 || palette.empty() || pixelCount > IOMaxImagePixels ||
-            !gif::GifChargeFramePixels(pixelCount, available, budgetUsed)) {
-            progress.SetAborting();
+        if (width == 0 || height == 0) {
+            progress.SetAborting("the image is empty (width or height 0)");
+            return false;
+        }
+        if (palette.empty()) {
+            progress.SetAborting("the image has no colour table (neither global nor local)");
+            return false;
+        }
+        if (pixelCount > IOMaxImagePixels || !gif::GifChargeFramePixels(pixelCount, available, budgetUsed)) {
+            progress.SetAborting("the image of " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " is larger than its data can fill");
             return false;
         }
         TGifLzwDecoderProc decoder = params.EffectiveGifLzwDecoder();
-        pixels.resize(size_t(width) * size_t(height));
-        const int64_t before = in.Stream->GetPosition();
-        const bool ok = decoder && decoder(in.Stream, height, width, interlaced, pixels.data());
-        if (!decoder || in.Stream->GetPosition() == before || !ok) {
-            progress.SetAborting();
+        if (!decoder) {
+            progress.SetAborting("no LZW decoder is installed");
             return false;
         }
+        pixels.resize(size_t(width) * size_t(height));
+        const int64_t before = in.Stream->GetPosition();
+        // The library's own decoder also tells how much of the image the data filled.
+        int64_t produced = pixelCount;
+        const bool ok =
+            decoder == &IOGifLzwDecode
+                ? IOGifLzwDecodeCounted(in.Stream, height, width, interlaced, pixels.data(), produced)
+                : decoder(in.Stream, height, width, interlaced, pixels.data());
+        if (in.Stream->GetPosition() == before || !ok) {
+            progress.SetAborting("the image data (LZW codes) cannot be decoded");
+            return false;
+        }
+        if (produced < pixelCount)
+            progress.Warn("the image data ends before the image is full (" + std::to_string(produced) +
+                          " of " + std::to_string(pixelCount) + " pixels)");
         progress.Report(70);
         if (progress.IsAborting())
             return false;
@@ -163,7 +184,7 @@ bool GifFilterDecodeImage(TGifFilterInput& in, const uint8_t* descriptor,
     }
     // Indexes beyond the colour table: the file is damaged (those pixels were made black).
     if (badIndex)
-        progress.SetAborting();
+        progress.Warn("pixel indexes beyond the colour table (shown black)");
     return true;
 }
 
@@ -180,7 +201,7 @@ void DecodeGifToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int32_t& imageCo
     uint8_t control[4] = {};
     uint8_t header[13];
     if (!in.Bytes(header, 13) || header[0] != 'G' || header[1] != 'I' || header[2] != 'F') {
-        progress.SetAborting();
+        progress.SetAborting("the file does not start with a GIF header");
         return;
     }
     params.GifVersion.assign(reinterpret_cast<const char*>(header), 6);
@@ -197,14 +218,14 @@ void DecodeGifToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int32_t& imageCo
         globalBits = (header[10] & 7) + 1;
         global = in.Table(1 << globalBits);
         if (global.empty()) {
-            progress.SetAborting();
+            progress.SetAborting("the global colour table is truncated");
             return;
         }
         if (header[11] < global.size())
             params.GifBackground = global[header[11]];
     }
     if (stream->GetPosition() >= stream->GetSize()) {
-        progress.SetAborting();
+        progress.SetAborting("the file ends after its header: it holds no image");
         return;
     }
     bool selectedRead = false;
@@ -273,7 +294,10 @@ void DecodeGifToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int32_t& imageCo
     params.GifImageCount = imageCount;
     // An index beyond the file's images gives its counts and comments, but no image: that is a failure.
     if (!selectedRead)
-        progress.SetAborting();
+        progress.SetAborting(imageCount == 0
+                                 ? std::string("the file holds no image")
+                                 : "image " + std::to_string(params.GifImageIndex) +
+                                       " was asked for; the file holds " + std::to_string(imageCount));
     if (!progress.IsAborting())
         progress.Report(100);
 }

@@ -460,6 +460,7 @@ void TImageKitIO::ImportMetafile(const std::string& fileName, int32_t width, int
     if (HandOff(ikjMetafile, [this, fileName, width, height] { ImportMetafile(fileName, width, height); }))
         return;
     FAborting = false;
+    FReadNotes = {};
     // Every road out, refusals included, finishes the work once.
     struct Finish {
         TImageKitIO* Io;
@@ -473,13 +474,15 @@ void TImageKitIO::ImportMetafile(const std::string& fileName, int32_t width, int
     try {
         vcl::TFileStream file(fileName, vcl::fmOpenRead | vcl::fmShareDenyWrite);
         metafile.LoadFromStream(&file);
-    } catch (const vcl::Exception&) {
+    } catch (const vcl::Exception& e) {
         FAborting = true; // no file, or no metafile in it
+        FReadNotes.Reason = e.what();
         return;
     }
     int64_t w = width, h = height;
     if (!IOCompMetafileSize(metafile.GetWidth(), metafile.GetHeight(), w, h)) {
         FAborting = true;
+        FReadNotes.Reason = "the metafile's size is not valid";
         return;
     }
     // The whole picture, stretched to the final size, on the background colour.

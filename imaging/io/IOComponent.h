@@ -153,6 +153,9 @@ public:
     TIKTWainParams& GetTWainParams() { return *FTWainParams; }
     bool GetAborting() const { return FAborting.load(); }
     void SetAborting(bool value) { FAborting.store(value); }
+    // What the last load found wrong: the reason it failed (empty when the reader gave none) and the damage
+    // it read past.
+    const TIKReadNotes& GetReadNotes() const { return FReadNotes; }
     bool GetAsynchronous() const { return FAsynchronous; }
     void SetAsynchronous(bool value) { FAsynchronous = value; }
     bool GetStreamHeaders() const { return FStreamHeaders; }
@@ -323,7 +326,7 @@ private:
     // Hands the operation to a new worker when the asynchronous mode applies; true when it did.
     bool HandOff(int32_t kind, std::function<void()> job);
     // The end of a load that found no reader for its format: the parameters lose the former file's, Aborting.
-    void FailWithoutReader();
+    void FailWithoutReader(int32_t formatId);
     // The block header a stream load of the format starts with, when it takes one: sets the data length and
     // end (where the block ends); false when the load must end here.
     bool ReadBlockHeader(const TIKFormatEntry& entry, TIKFormatReadArgs& args, int64_t& end);
@@ -351,6 +354,7 @@ private:
     std::unique_ptr<TIKTWainParams> FTWainParams;
     std::unique_ptr<vcl::TFont> FPreviewFont;
     std::atomic<bool> FAborting{false};
+    TIKReadNotes FReadNotes;
     bool FAsynchronous = false;
     bool FStreamHeaders = false;
     int32_t FBackground = 0;

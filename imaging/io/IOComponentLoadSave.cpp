@@ -192,11 +192,14 @@ void TImageKitIO::SaveStreamCore(vcl::TStream* stream, const char* headerTag, bo
 
 // ---- One road for every format ----------------------------------------------------------------------------
 
-void TImageKitIO::FailWithoutReader() {
+void TImageKitIO::FailWithoutReader(int32_t formatId) {
     FParams->ClearAll();
     FParams->FileName.clear();
     FParams->FileType = 0;
     FAborting = true;
+    FReadNotes = {};
+    FReadNotes.Reason =
+        formatId == ikfUnknown ? "its format is not one that can be read" : "no reader for its format";
     FinishWork();
 }
 
@@ -209,11 +212,12 @@ int32_t TImageKitIO::LoadFormat(int32_t formatId, const std::string& fileName) {
         return 0;
     }
     if (!entry || (!entry->Load && !entry->Read)) {
-        FailWithoutReader();
+        FailWithoutReader(formatId);
         return 0;
     }
     auto finish = IOCompFinishing([this] { FinishWork(); });
     FAborting = true;
+    FReadNotes = {};
     if (!FBitmap)
         return 0;
     RewrapLegacy();
@@ -228,7 +232,7 @@ int32_t TImageKitIO::LoadFormat(int32_t formatId, vcl::TStream* stream) {
         return -1;
     const TIKFormatEntry* entry = FindFormatEntryById(formatId);
     if (!entry || (!entry->Load && !entry->Read)) {
-        FailWithoutReader();
+        FailWithoutReader(formatId);
         return 0;
     }
     auto finish = IOCompFinishing([this] { FinishWork(); });
@@ -266,16 +270,23 @@ bool TImageKitIO::ReadBlockHeader(const TIKFormatEntry& entry, TIKFormatReadArgs
 int32_t TImageKitIO::LoadBody(const TIKFormatEntry& entry, vcl::TStream* stream, TIKReadOrigin origin,
                               const std::string& fileName) {
     TIKProgressContext progress = MakeProgress();
+    FReadNotes = {};
     FBitmap->RemoveAlphaChannel();
     TIKFormatReadArgs args{stream, FBitmap, *FParams, progress, ikrmImage, origin};
     int64_t end = -1;
     if (origin == ikroStream && !ReadBlockHeader(entry, args, end)) {
         FAborting = true;
+        FReadNotes.Reason = std::string("the stream holds no ") + entry.BlockTag + " block here";
         return 0;
     }
     if (entry.Background == iklbPng)
         FParams->PngBackground = IOCompTripleOf(GetBackground());
-    RunFormatRead(entry, args);
+    {
+        // The notes are kept also when the reader raises.
+        auto keepNotes =
+            vcl::ScopeExit([this, &progress]() noexcept { std::swap(FReadNotes, *progress.Notes); });
+        RunFormatRead(entry, args);
+    }
     if (end >= 0)
         IOCompSeekBlockEnd(stream, end);
     if (entry.Background == iklbGif)

@@ -403,7 +403,7 @@ void WriteJpegEntryRows(vcl::TStream* stream, int32_t width, int32_t height, TIO
 }
 
 void NoFormatRead(vcl::TStream*, TIKBitmap*, TIOParamsVals&, TIKProgressContext& progress, TIKReadMode) {
-    progress.SetAborting();
+    progress.SetAborting("no reader for this format");
 }
 
 void NoFormatWrite(vcl::TStream*, TIKBitmap*, TIOParamsVals&, TIKProgressContext& progress) {

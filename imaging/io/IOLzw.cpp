@@ -41,6 +41,13 @@ std::vector<uint8_t> LzwGatherSubBlocks(vcl::TStream* stream, bool& endedByZeroB
 } // namespace
 
 bool IOGifLzwDecode(vcl::TStream* stream, int32_t height, int32_t width, bool interlaced, uint8_t* pixels) {
+    int64_t produced = 0;
+    return IOGifLzwDecodeCounted(stream, height, width, interlaced, pixels, produced);
+}
+
+bool IOGifLzwDecodeCounted(vcl::TStream* stream, int32_t height, int32_t width, bool interlaced,
+                           uint8_t* pixels, int64_t& produced) {
+    produced = 0;
     if (!stream || !pixels || width <= 0 || height <= 0)
         return false;
     const int64_t count = int64_t(width) * height;
@@ -53,7 +60,6 @@ bool IOGifLzwDecode(vcl::TStream* stream, int32_t height, int32_t width, bool in
     // The code table holds 4096 codes: a clear code beyond it cannot be decoded.
     if (minCodeSize > 11)
         return false;
-    int64_t produced = 0;
     try {
         gif::TGifLzwDecoder decoder(minCodeSize, data.data(), data.size(), endedByZeroBlock);
         if (!interlaced) {

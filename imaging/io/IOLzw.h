@@ -10,6 +10,9 @@ namespace imaging {
 // A TGifLzwDecoderProc: the minimum code size byte and the data sub-blocks up to their terminator (or the
 // end of the stream).
 bool IOGifLzwDecode(vcl::TStream* stream, int32_t height, int32_t width, bool interlaced, uint8_t* pixels);
+// The same, telling how many of the width x height indexes the data supplied (fewer: the data ended early).
+bool IOGifLzwDecodeCounted(vcl::TStream* stream, int32_t height, int32_t width, bool interlaced,
+                           uint8_t* pixels, int64_t& produced);
 // A TGifLzwEncoderProc: indexes at or above 2^bitsPerPixel are refused (false, nothing consistent written).
 bool IOGifLzwEncode(vcl::TStream* stream, int32_t height, int32_t width, bool interlaced,
                     const uint8_t* pixels, int32_t bitsPerPixel);

@@ -62,8 +62,16 @@ constexpr const char* IOImageTooLargeMessage = "Image is too large";
 // Progress in percent; the sender is the I/O component.
 using TIKProgressEvent = std::function<void(vcl::TObject* sender, int32_t percent)>;
 
+// What a read found wrong: why it refused the file (the first reason given), and the damage it read past
+// (the picture was read, but not all of it is what the file meant to hold).
+struct TIKReadNotes {
+    std::string Reason;
+    std::vector<std::string> Warnings;
+};
+
 // Built on the caller's stack for one read or write, never stored. Only the flag Aborting points at may be
-// written by other threads (a caller or a thread waiting for shutdown asks the filter to stop there).
+// written by other threads (a caller or a thread waiting for shutdown asks the filter to stop there). Notes
+// are written by the filter's own thread; a copy of the record shares them.
 struct TIKProgressContext {
     TIKProgressEvent OnProgress;
     vcl::TObject* Sender = nullptr;
@@ -76,11 +84,23 @@ struct TIKProgressContext {
     explicit TIKProgressContext(std::atomic<bool>& aborting) : Aborting(&aborting) {}
 
     bool IsAborting() const { return Aborting && Aborting->load(std::memory_order_relaxed); }
-    // Reports failure; the flag is never cleared by a filter.
-    void SetAborting() {
+    std::shared_ptr<TIKReadNotes> Notes = std::make_shared<TIKReadNotes>();
+    // Reports failure, with what is wrong when the filter knows it; the flag is never cleared by a filter.
+    void SetAborting(const std::string& reason = std::string()) {
         if (Aborting)
             Aborting->store(true, std::memory_order_relaxed);
+        if (!reason.empty() && Notes->Reason.empty())
+            Notes->Reason = reason;
     }
+    // Reports damage the read went past (each message once): the picture is there, but not all of it.
+    void Warn(const std::string& message) {
+        for (const std::string& w : Notes->Warnings)
+            if (w == message)
+                return;
+        Notes->Warnings.push_back(message);
+    }
+    const std::string& AbortReason() const { return Notes->Reason; }
+    const std::vector<std::string>& Warnings() const { return Notes->Warnings; }
     void Report(int32_t percent) {
         if (OnProgress)
             OnProgress(Sender, percent);

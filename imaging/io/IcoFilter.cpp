@@ -166,7 +166,7 @@ void IcoDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     const int64_t streamSize = stream->GetSize();
     uint8_t head[IcoDirHeaderSize];
     if (stream->Read(head, IcoDirHeaderSize) < IcoDirHeaderSize) {
-        progress.SetAborting();
+        progress.SetAborting("the directory header is truncated");
         return;
     }
     if (!cursor && head[0] == 'B' && head[1] == 'M') {
@@ -178,27 +178,28 @@ void IcoDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     const int32_t count = IOGetLE16(head + 4);
     const int32_t index = cursor ? params.CurImageIndex : params.IcoImageIndex;
     if (index < 0 || index >= count) {
-        progress.SetAborting();
+        progress.SetAborting("image " + std::to_string(index) + " was asked for; the directory lists " +
+                             std::to_string(count));
         return;
     }
     TIcoEntry entry;
     for (int32_t i = 0; i <= index; ++i) {
         uint8_t raw[IcoEntrySize];
         if (stream->Read(raw, IcoEntrySize) < IcoEntrySize) {
-            progress.SetAborting();
+            progress.SetAborting("the directory is truncated");
             return;
         }
         entry = IcoParseEntry(raw);
     }
     const int64_t dataStart = start + int64_t(entry.Offset);
     if (dataStart + IcoInfoHeaderSize > streamSize) {
-        progress.SetAborting();
+        progress.SetAborting("the image data lies past the end of the file");
         return;
     }
     stream->SetPosition(dataStart);
     uint8_t info[IcoInfoHeaderSize];
     if (stream->Read(info, IcoInfoHeaderSize) < IcoInfoHeaderSize) {
-        progress.SetAborting();
+        progress.SetAborting("the image header is truncated");
         return;
     }
     if (std::memcmp(info, "\x89PNG", 4) == 0) {
@@ -213,7 +214,7 @@ void IcoDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     const int32_t headerBits = IOGetLE16(info + 14);
     const uint32_t colorsUsed = IOGetLE32(info + 32);
     if (headerSize < IcoInfoHeaderSize || headerSize > 1024) {
-        progress.SetAborting();
+        progress.SetAborting("the image header size " + std::to_string(headerSize) + " is not valid");
         return;
     }
     if (cursor) {
@@ -229,13 +230,13 @@ void IcoDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     if (bits == 0) {
         const int32_t entryColors = cursor && entry.ColorCount == 255 ? 256 : entry.ColorCount;
         if (entryColors == 0) {
-            progress.SetAborting();
+            progress.SetAborting("the image gives neither its depth nor its colour count");
             return;
         }
         bits = IKCeilLog2(uint32_t(entryColors));
     }
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
-        progress.SetAborting();
+        progress.SetAborting(std::to_string(bits) + " bits per pixel are not supported");
         return;
     }
     params.BitsPerSample = bits > 8 ? 8 : bits;
@@ -249,7 +250,8 @@ void IcoDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
         height = headerHeight / 2;
     }
     if (width < 1 || height < 1 || int64_t(width) * height > IKMaxReadPixels) {
-        progress.SetAborting();
+        progress.SetAborting("the size " + std::to_string(width) + " x " + std::to_string(height) +
+                             " is not valid");
         return;
     }
 
@@ -261,7 +263,7 @@ void IcoDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
         stream->SetPosition(dataStart + headerSize);
         std::vector<uint8_t> table;
         if (!IcoRead(stream, table, int64_t(entries) * 4)) {
-            progress.SetAborting();
+            progress.SetAborting("the colour table is truncated");
             return;
         }
         params.ColorMap.resize(entries);
@@ -280,7 +282,7 @@ void IcoDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     const int64_t needed =
         IKRowLength(width, bits) * height + (bits == 32 ? 0 : IKRowLength(width, 1) * height);
     if (stream->GetSize() - stream->GetPosition() < needed) {
-        progress.SetAborting();
+        progress.SetAborting("the pixel data is truncated");
         return;
     }
     const TIKColorTriple black{}, white{255, 255, 255};
@@ -299,7 +301,7 @@ void IcoDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     }
     const TIKColorTriple background = cursor ? params.CurBackground : params.IcoBackground;
     if (!IcoDecodePixels(stream, bitmap, params, width, height, bits, background, mask))
-        progress.SetAborting();
+        progress.SetAborting("the pixel data is truncated");
 }
 
 } // namespace

@@ -485,7 +485,7 @@ void J2kDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
                TIKReadMode mode) {
     const bool jp2 = IsJp2Stream(stream);
     if (!jp2 && !IsJ2kStream(stream)) {
-        progress.SetAborting();
+        progress.SetAborting("the file is neither a JP2 file nor a JPEG 2000 code stream");
         return;
     }
     // Colour that needs three components, declared for fewer, is refused before anything is decoded.
@@ -498,14 +498,16 @@ void J2kDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
                          J2kReadLayout(stream, codeStart, codeEnd, layout);
     stream->SetPosition(origin);
     if (!laidOut || !vcl::ImageReadFits(layout.HeaderCost())) {
-        progress.SetAborting();
+        progress.SetAborting(!laidOut
+                                 ? std::string("the code stream's main header is damaged or truncated")
+                                 : std::string("the code stream needs more memory than the reading budget"));
         return;
     }
     TJ2kStreamHost host{stream, stream->GetPosition(), 0};
     TJ2kStream input = J2kMakeStream(host, true);
     TJ2kCodec codec(OpenJpeg().opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     if (!input || !codec) {
-        progress.SetAborting();
+        progress.SetAborting("the JPEG 2000 library cannot be started");
         return;
     }
     J2kQuietCodec(codec.get());
@@ -515,7 +517,7 @@ void J2kDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     if (!OpenJpeg().opj_setup_decoder(codec.get(), &parameters) ||
         !OpenJpeg().opj_read_header(input.get(), codec.get(), &rawImage)) {
         OpenJpeg().opj_image_destroy(rawImage);
-        progress.SetAborting();
+        progress.SetAborting("the code stream's header cannot be read");
         return;
     }
     TJ2kImage image(rawImage);
@@ -525,13 +527,17 @@ void J2kDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     const bool needsThree = declared == 16 || declared == 18;
     if (kind == j2kUnknown || (needsThree && image->numcomps < 3) || width < 1 || height < 1 ||
         width > INT32_MAX || height > INT32_MAX || width * height > IKMaxReadPixels) {
-        progress.SetAborting();
+        progress.SetAborting(kind == j2kUnknown ? std::string("the colour space is not read")
+                             : needsThree && image->numcomps < 3
+                                 ? std::string("the declared colour needs three components")
+                                 : "the size " + std::to_string(width) + " x " + std::to_string(height) +
+                                       " is not valid or too large");
         return;
     }
     for (uint32_t k = 0; k < std::min<uint32_t>(image->numcomps, kind == j2kGray ? 1 : 3); ++k)
         if (image->comps[k].prec < 1 || image->comps[k].prec > 31 || image->comps[k].dx == 0 ||
             image->comps[k].dy == 0) {
-            progress.SetAborting();
+            progress.SetAborting("a component's precision or sampling is not valid");
             return;
         }
     params.BitsPerSample = int32_t(image->comps[0].prec);
@@ -552,25 +558,25 @@ void J2kDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     for (int64_t part : {layout.PlaneBytes, layout.TileBytes, extraPlanes, bitmapBytes})
         cost = J2kAddBytes(cost, part);
     if (!vcl::ImageReadFits(cost)) {
-        progress.SetAborting();
+        progress.SetAborting("the picture needs more memory than the reading budget");
         return;
     }
     if (!OpenJpeg().opj_decode(codec.get(), input.get(), image.get()) ||
         !OpenJpeg().opj_end_decompress(codec.get(), input.get())) {
-        progress.SetAborting();
+        progress.SetAborting("the code stream cannot be decoded (damaged or truncated)");
         return;
     }
     // The decode may have applied a palette: take the components as they are now.
     const TJ2kColorKind decodedKind = J2kColorKind(image.get());
     const int32_t used = decodedKind == j2kGray ? 1 : 3;
     if (decodedKind == j2kUnknown || int32_t(image->numcomps) < used) {
-        progress.SetAborting();
+        progress.SetAborting("the decoded components are not gray or colour");
         return;
     }
     for (int32_t k = 0; k < used; ++k)
         if (!image->comps[k].data || image->comps[k].prec < 1 || image->comps[k].prec > 31 ||
             image->comps[k].dx == 0 || image->comps[k].dy == 0) {
-            progress.SetAborting();
+            progress.SetAborting("a component's precision or sampling is not valid");
             return;
         }
 

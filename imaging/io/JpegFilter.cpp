@@ -448,7 +448,7 @@ void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bit
     params.JpegWarningCode = 0;
     const int64_t at = LocateJpegSignature(stream);
     if (at < 0) {
-        progress.SetAborting();
+        progress.SetAborting("no JPEG datastream (start of image marker) is found");
         return;
     }
     stream->SetPosition(at);
@@ -487,7 +487,7 @@ void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bit
             jpeg_read_header(cinfo, JpegTrue);
         });
         if (!headerRead || progress.IsAborting()) {
-            progress.SetAborting();
+            progress.SetAborting(dec->Err.Message[0] ? dec->Err.Message : "the JPEG header cannot be read");
             return;
         }
         codecs::JpegLimitScans(cinfo, dec->Scans);
@@ -581,7 +581,9 @@ void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bit
         // A hostile header may announce an image far larger than its data; refuse it before the library
         // allocates for it.
         if (int64_t(cinfo->image_width) * cinfo->image_height > IOMaxImagePixels) {
-            progress.SetAborting();
+            progress.SetAborting("the image of " + std::to_string(cinfo->image_width) + " x " +
+                                 std::to_string(cinfo->image_height) + " has more than " +
+                                 std::to_string(IOMaxImagePixels) + " pixels");
             return;
         }
         if (mode == ikrmParamsOnly) {
@@ -597,7 +599,8 @@ void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bit
         // refused before the image is allocated.
         const int64_t available = stream->GetSize() - stream->GetPosition();
         if (!codecs::JpegDataCanFill(cinfo->image_width, cinfo->image_height, available)) {
-            progress.SetAborting();
+            progress.SetAborting("the image of " + std::to_string(cinfo->image_width) + " x " +
+                                 std::to_string(cinfo->image_height) + " is larger than its data can code");
             return;
         }
         // What the read will hold is charged to the picture budget before the library allocates any of it.
@@ -663,8 +666,11 @@ void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bit
                 break;
         }
         if (cinfo->output_scanline < cinfo->output_height)
-            progress.SetAborting();
+            progress.SetAborting(dec->Err.Message[0] ? dec->Err.Message : "the image data cannot be decoded");
     }();
+    // A library error names what is wrong.
+    if (progress.IsAborting() && dec->Err.Message[0])
+        progress.SetAborting(dec->Err.Message);
 
     if (dec->Created) {
         params.JpegMarkers.Clear();
@@ -690,6 +696,13 @@ void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bit
             const int32_t classic = JpegClassicCode(dec->Err.LastWarningCode);
             params.JpegWarningCount = dec->Err.WarningCount;
             params.JpegWarningCode = classic >= 0 ? classic : dec->Err.LastWarningCode;
+            // The picture was read, but the data is damaged (a datastream cut short reads with gray below
+            // the cut, as other decoders show it).
+            if (!progress.IsAborting())
+                progress.Warn(std::string(dec->Err.FirstWarning) +
+                              (dec->Err.WarningCount > 1
+                                   ? " (" + std::to_string(dec->Err.WarningCount) + " warnings in all)"
+                                   : std::string()));
         }
     }
     const bool tooManyScans = dec->Scans.Exceeded;

@@ -140,12 +140,15 @@ void PcxDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, i
     size = std::min(size, stream->GetSize() - start);
     uint8_t raw[PcxHeaderSize];
     if (size < PcxHeaderSize || stream->Read(raw, PcxHeaderSize) < PcxHeaderSize) {
-        progress.SetAborting();
+        progress.SetAborting("the header is truncated");
         return;
     }
     const TPcxHeader h = PcxParseHeader(raw);
     if (h.Manufacturer != PcxManufacturer || h.Bits > 8 || h.Encoding > ikpcRle) {
-        progress.SetAborting();
+        progress.SetAborting(h.Manufacturer != PcxManufacturer
+                                 ? std::string("the file does not start with a PCX header")
+                             : h.Bits > 8 ? std::to_string(h.Bits) + " bits per plane are not supported"
+                                          : "unknown encoding " + std::to_string(h.Encoding));
         return;
     }
     const int32_t width = int32_t(h.XMax) - h.XMin + 1;
@@ -153,12 +156,17 @@ void PcxDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, i
     const bool known = PcxKnownLayout(h.Planes, h.Bits);
     // Rows must hold the image's pixels: bytes per plane row smaller than a row of pixels is damage.
     if (!known || width < 1 || height < 1 || int64_t(h.Bpl) * 8 < int64_t(width) * h.Bits) {
-        progress.SetAborting();
+        progress.SetAborting(!known ? std::to_string(h.Planes) + " planes of " + std::to_string(h.Bits) +
+                                          " bits are not supported"
+                             : width < 1 || height < 1
+                                 ? "the size " + std::to_string(width) + " x " + std::to_string(height) +
+                                       " is not valid"
+                                 : std::string("the bytes per plane row are too few for the width"));
         return;
     }
     const bool bigPalette = h.Planes == 1 && h.Bits == 8;
     if (bigPalette && size < PcxHeaderSize + PcxPaletteSize + 1) {
-        progress.SetAborting();
+        progress.SetAborting("the file is too short for its 256-colour palette");
         return;
     }
 
@@ -173,7 +181,7 @@ void PcxDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, i
         uint8_t pal[PcxPaletteSize];
         stream->SetPosition(start + size - PcxPaletteSize);
         if (stream->Read(pal, PcxPaletteSize) < PcxPaletteSize) {
-            progress.SetAborting();
+            progress.SetAborting("the 256-colour palette is truncated");
             return;
         }
         for (int32_t i = 0; i < 256; ++i)
@@ -208,21 +216,25 @@ void PcxDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, i
     // describe gigabytes of it, so it must fit the read budget.
     if (int64_t(width) * height > IKMaxReadPixels || reachable < needed ||
         !vcl::ImageReadFits(vcl::ImageReadBytes(IKRowLength(width, oneBit ? 1 : 24), height))) {
-        progress.SetAborting();
+        progress.SetAborting(reachable < needed
+                                 ? std::string("the image data is too short for a picture of ") +
+                                       std::to_string(width) + " x " + std::to_string(height)
+                                 : std::string("the picture needs more memory than the reading budget"));
         return;
     }
     if (dataSize > INT32_MAX) {
-        progress.SetAborting();
+        progress.SetAborting("the image data is larger than 2 GB");
         return;
     }
     std::vector<uint8_t> data(static_cast<size_t>(dataSize));
     if (stream->Read(data.data(), int32_t(dataSize)) < dataSize) {
-        progress.SetAborting();
+        progress.SetAborting("the image data is truncated");
         return;
     }
     bitmap->Allocate(width, height, oneBit ? ikbf1Bit : ikbf24Bit);
     if (!PcxDecodeRows(h, data.data(), dataSize, palette256, bitmap, width, height, twoColor, progress))
-        progress.SetAborting(); // the rows decoded so far stay
+        progress.SetAborting(
+            "the image data ends before the picture is complete"); // the rows decoded so far stay
 }
 
 } // namespace
@@ -264,10 +276,10 @@ void DecodePcxToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
                        TIKProgressContext& progress, TIKReadMode mode) {
     try {
         PcxDecode(stream, bitmap, params, size, progress, mode);
-    } catch (const vcl::Exception&) {
-        progress.SetAborting();
+    } catch (const vcl::Exception& e) {
+        progress.SetAborting(e.what());
     } catch (const std::bad_alloc&) {
-        progress.SetAborting();
+        progress.SetAborting("there is not enough memory for the picture");
     }
 }
 

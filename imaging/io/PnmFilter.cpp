@@ -150,7 +150,8 @@ void PnmDecodePlainBits(TIKByteReader& in, TIKBitmap* bitmap, const TPnmHeader& 
         while (x < h.Width) {
             const int32_t c = in.GetByte();
             if (c < 0) {
-                progress.SetAborting(); // the pixels read so far stay
+                progress.SetAborting(
+                    "the pixel data ends before the picture is complete"); // the pixels read so far stay
                 return;
             }
             if (c == '#') { // a comment runs to the end of its line
@@ -181,7 +182,8 @@ void PnmDecodeAscii(TIKByteReader& in, TIKBitmap* bitmap, const TPnmHeader& h, T
             if (color && ok)
                 ok = PnmReadAsciiSample(in, h.MaxVal, g) && PnmReadAsciiSample(in, h.MaxVal, b);
             if (!ok) {
-                progress.SetAborting();
+                progress.SetAborting(
+                    "a pixel sample is missing or not a number within the largest sample value");
                 return;
             }
             if (!color)
@@ -241,7 +243,7 @@ bool PnmDecodeBinaryRow(TIKByteReader& in, const TPnmHeader& h, TPnmBinaryRows& 
     if (got < int64_t(rowBytes)) {
         if (rows.Direct) // the whole pixels read so far stay, in the image's order
             PnmSwapRedBlue(row, int32_t(std::max<int64_t>(got, 0) / 3));
-        progress.SetAborting();
+        progress.SetAborting("the pixel data ends before the picture is complete");
         return false;
     }
     if (rows.Samples == 0) {
@@ -334,7 +336,12 @@ bool PnmTakeHeader(TIKByteReader& in, bool known, const TPnmHeader& h, std::vect
                    TIOParamsVals& params, TIKProgressContext& progress, TIKReadMode mode) {
     params.PnmComments = std::move(comments);
     if (!known || h.Width < 1 || h.Height < 1 || h.MaxVal < 1 || h.MaxVal > PnmMaxSampleValue) {
-        progress.SetAborting();
+        progress.SetAborting(!known ? std::string("the header is not a PNM header (P1 to P6)")
+                             : h.Width < 1 || h.Height < 1
+                                 ? "the size " + std::to_string(h.Width) + " x " + std::to_string(h.Height) +
+                                       " is not valid"
+                                 : "the largest sample value " + std::to_string(h.MaxVal) +
+                                       " is outside 1.." + std::to_string(PnmMaxSampleValue));
         return false;
     }
     const bool oneBit = h.Kind == '1' || h.Kind == '4';
@@ -349,7 +356,10 @@ bool PnmTakeHeader(TIKByteReader& in, bool known, const TPnmHeader& h, std::vect
         return true;
     // Refuse what the data cannot hold before allocating for it.
     if (int64_t(h.Width) * h.Height > IKMaxReadPixels || in.Remaining() < PnmMinimumData(h)) {
-        progress.SetAborting();
+        progress.SetAborting(int64_t(h.Width) * h.Height > IKMaxReadPixels
+                                 ? std::string("the picture has too many pixels")
+                                 : std::string("the pixel data is too short for a picture of ") +
+                                       std::to_string(h.Width) + " x " + std::to_string(h.Height));
         return false;
     }
     return true;

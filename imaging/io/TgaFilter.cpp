@@ -274,7 +274,7 @@ void TgaDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     TIKByteReader in(stream);
     uint8_t raw[TgaHeaderSize];
     if (in.Read(raw, TgaHeaderSize) < TgaHeaderSize) {
-        progress.SetAborting();
+        progress.SetAborting("the header is truncated");
         return;
     }
     TTgaReader r;
@@ -283,12 +283,14 @@ void TgaDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     params.TgaXPosition = h.XOrigin;
     params.TgaYPosition = h.YOrigin;
     if (!TgaUsableHeader(h)) {
-        progress.SetAborting();
+        progress.SetAborting("image type " + std::to_string(h.ImageType) + " with " + std::to_string(h.Bits) +
+                             " bits per pixel and colour map type " + std::to_string(h.ColorMapType) +
+                             " is not supported");
         return;
     }
     params.FreeColorMap();
     if (!TgaReadMap(in, r, params)) {
-        progress.SetAborting();
+        progress.SetAborting("the image description or colour map is truncated or not valid");
         return;
     }
     params.TgaCompressed = h.ImageType >= 9 ? 1 : 0;
@@ -317,7 +319,12 @@ void TgaDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     if ((packed && h.ImageType >= 9) || width == 0 || height == 0 ||
         int64_t(width) * height > IKMaxReadPixels || in.Remaining() < TgaMinimumData(h) ||
         !vcl::ImageReadFits(cost)) {
-        progress.SetAborting();
+        progress.SetAborting(
+            width == 0 || height == 0
+                ? "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not valid"
+            : packed && h.ImageType >= 9 ? std::string("packed depths are stored uncompressed only")
+            : !vcl::ImageReadFits(cost) ? std::string("the picture needs more memory than the reading budget")
+                                        : std::string("the image data is too short for its size"));
         return;
     }
     bitmap->Allocate(width, height, oneBit ? ikbf1Bit : ikbf24Bit);
@@ -360,7 +367,8 @@ void TgaDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
             ok = TgaDecodeRow(in, r, width, pixels.data(), alpha.data());
         }
         if (!ok) {
-            progress.SetAborting(); // the rows read so far stay
+            progress.SetAborting(
+                "the image data ends before the picture is complete"); // the rows read so far stay
             return;
         }
         if (rightToLeft)

@@ -42,10 +42,14 @@ TIKColorTriple TiffCmykToBgr(uint8_t c, uint8_t m, uint8_t y, uint8_t k) {
                           uint8_t((255 - c) * (255 - k) / 255)};
 }
 
-bool TiffPageSupported(const TTIFFVars& v) {
+std::string TiffPageRefusal(const TTIFFVars& v) {
     const int32_t spp = v.SamplesPerPixel, bps = v.BitsPerSample;
+    const std::string layout = std::to_string(spp) + " samples of " + std::to_string(bps) + " bits";
+    // Floating-point samples are not images of levels.
+    if (v.SampleFormat == 3)
+        return "floating-point samples (SampleFormat 3) are not read";
     if (spp < 1 || spp > 16 || bps < 1 || bps > 16)
-        return false;
+        return layout + " per pixel are not read";
     switch (v.Compression) {
     case 1:
     case 5:
@@ -57,40 +61,54 @@ bool TiffPageSupported(const TTIFFVars& v) {
     case 3:
     case 4:
         if (spp != 1 || bps != 1)
-            return false;
+            return "CCITT compression of " + layout + " per pixel is not read (only 1 bit)";
         break;
     case 7:
         // JPEG blocks are decoded to 8-bit gray or colour by the JPEG reader.
         if (bps != 8)
-            return false;
+            return "JPEG compression of " + std::to_string(bps) + "-bit samples is not read (only 8 bits)";
         break;
     default:
-        return false;
+        return "compression " + std::to_string(v.Compression) + " is not read";
     }
     if (v.PlanarConfig != 1 && v.PlanarConfig != 2)
-        return false;
-    // Floating-point samples are not images of levels; JPEG blocks hold all samples of a pixel.
-    if (v.SampleFormat == 3 || (v.Compression == 7 && v.PlanarConfig == 2))
-        return false;
+        return "planar configuration " + std::to_string(v.PlanarConfig) + " is not valid";
+    // JPEG blocks hold all samples of a pixel.
+    if (v.Compression == 7 && v.PlanarConfig == 2)
+        return "JPEG-compressed pages with separate planes (PlanarConfiguration 2) are not read";
+    bool known = false;
     switch (v.Photometric) {
     case 0:
     case 1:
-        return spp <= 2 && (bps <= 8 || bps == 16);
+        known = spp <= 2 && (bps <= 8 || bps == 16);
+        break;
     case 2:
-        if (spp == 1)
-            return bps == 16 && v.Compression != 7;
-        return spp >= 3 && (bps == 8 || bps == 16);
+        known = spp == 1 ? bps == 16 && v.Compression != 7 : spp >= 3 && (bps == 8 || bps == 16);
+        break;
     case 3:
-        return spp <= 2 && bps <= 8 && !v.ColorMap.empty() && v.Compression != 7;
+        if (v.ColorMap.empty())
+            return "the palette page has no colour map";
+        known = spp <= 2 && bps <= 8 && v.Compression != 7;
+        break;
     case 5:
-        return spp >= 4 && (bps == 8 || bps == 16) && v.Compression != 7;
+        known = spp >= 4 && (bps == 8 || bps == 16) && v.Compression != 7;
+        break;
     case 6:
-        return v.Compression == 7 && spp == 3;
+        if (v.Compression != 7)
+            return "YCbCr pages are read only when JPEG-compressed (this one has compression " +
+                   std::to_string(v.Compression) + ")";
+        known = spp == 3;
+        break;
     case 8:
-        return spp == 3 && bps == 8 && v.Compression != 7;
+        known = spp == 3 && bps == 8 && v.Compression != 7;
+        break;
     default:
-        return false;
+        return "photometric interpretation " + std::to_string(v.Photometric) + " is not read";
     }
+    if (known)
+        return std::string();
+    return "photometric interpretation " + std::to_string(v.Photometric) + " with " + layout +
+           (v.Compression == 7 ? " per pixel and JPEG compression" : " per pixel") + " is not read";
 }
 
 namespace {
@@ -613,11 +631,12 @@ bool TiffBlockFits(const TTIFFVars& v, int64_t width, int64_t rows) {
 }
 
 // Decodes one JPEG datastream (with the page's tables, when it has them) into a new 24-bit bitmap. A block
-// that is the whole page reports the reader's progress; others share only the Aborting flag.
+// that is the whole page reports the reader's progress; others share only the Aborting flag and the notes.
 bool TiffDecodeJpegStream(const TTIFFVars& vars, const TiffBlockBytes& data, TIKBitmap& out,
                           TIKProgressContext& progress, bool wholePage, TIKJpegOutput output) {
     TIKProgressContext quiet;
     quiet.Aborting = progress.Aborting;
+    quiet.Notes = progress.Notes;
     TIKProgressContext& use = wholePage ? progress : quiet;
     vcl::TReadOnlyMemoryStream stream(data.data(), int64_t(data.size()));
     vcl::TReadOnlyMemoryStream tables(vars.JPEGTables.data(), int64_t(vars.JPEGTables.size()));
@@ -625,8 +644,8 @@ bool TiffDecodeJpegStream(const TTIFFVars& vars, const TiffBlockBytes& data, TIK
     try {
         DecodeJpegToBitmap(&stream, vars.JPEGTables.empty() ? nullptr : &tables, &out, temp, use, ikrmImage,
                            output);
-    } catch (const vcl::Exception&) {
-        progress.SetAborting();
+    } catch (const vcl::Exception& e) {
+        progress.SetAborting(e.what());
         return false;
     }
     if (progress.IsAborting() || out.PixelFormat() != ikbf24Bit)
@@ -660,7 +679,7 @@ void DecodeTiffStrips(const TTiffIfdContext& ifd, TTIFFVars& vars, TIKBitmap* bi
                       TIKProgressContext& progress, TIKRowClearer* clearer) {
     const int32_t rowsPerStrip = std::max(1, vars.RowsPerStrip);
     if (!TiffBlockFits(vars, vars.ImageWidth, 1)) {
-        progress.SetAborting();
+        progress.SetAborting("a row of the page is longer than the reader takes");
         return;
     }
     const int64_t stripsPerPlane = (int64_t(vars.ImageLength) + rowsPerStrip - 1) / rowsPerStrip;
@@ -681,13 +700,13 @@ void DecodeTiffStrips(const TTiffIfdContext& ifd, TTIFFVars& vars, TIKBitmap* bi
                                                size_t(p * stripsPerPlane + i), planes[size_t(p)]);
         if (!present) {
             // Strips missing from the file leave their rows as allocated; the page is reported incomplete.
-            progress.SetAborting();
+            progress.SetAborting("a strip lies outside the file");
             return;
         }
         int32_t y0 = int32_t(i * rowsPerStrip);
         if (vars.Compression == 7) {
             if (!TiffDecodeJpegBlock(vars, bitmap, planes[0], 0, y0, progress, stripsPerPlane == 1)) {
-                progress.SetAborting();
+                progress.SetAborting("a JPEG strip cannot be decoded");
                 return;
             }
             if (stripsPerPlane > 1) {
@@ -697,7 +716,7 @@ void DecodeTiffStrips(const TTiffIfdContext& ifd, TTIFFVars& vars, TIKBitmap* bi
             continue;
         }
         if (!TiffDecodeBlock(vars, conv, planes, 0, y0, vars.ImageWidth, rowsPerStrip, progress, true)) {
-            progress.SetAborting();
+            progress.SetAborting("a strip's data cannot be decoded");
             return;
         }
     }
@@ -712,7 +731,8 @@ void DecodeTiffTiles(const TTiffIfdContext& ifd, TTIFFVars& vars, TIKBitmap* bit
     if (vars.TileWidth <= 0 || vars.TileLength <= 0 || tilePixels > tileLimit ||
         !TiffBlockFits(vars, vars.TileWidth, vars.TileLength) ||
         (bitmap->PixelFormat() != ikbf24Bit && bitmap->PixelFormat() != ikbf1Bit)) {
-        progress.SetAborting();
+        progress.SetAborting("the tile size " + std::to_string(vars.TileWidth) + " x " +
+                             std::to_string(vars.TileLength) + " is not valid");
         return;
     }
     const int64_t across = (int64_t(vars.ImageWidth) + vars.TileWidth - 1) / vars.TileWidth;
@@ -736,21 +756,21 @@ void DecodeTiffTiles(const TTiffIfdContext& ifd, TTIFFVars& vars, TIKBitmap* bit
             present = present && TiffReadBlock(ifd, vars.TileOffsets, vars.TileByteCounts,
                                                size_t(p * tilesPerPlane + t), planes[size_t(p)]);
         if (!present) {
-            progress.SetAborting();
+            progress.SetAborting("a tile lies outside the file");
             return;
         }
         int32_t x0 = int32_t((t % across) * vars.TileWidth);
         int32_t y0 = int32_t((t / across) * vars.TileLength);
         if (vars.Compression == 7) {
             if (!TiffDecodeJpegBlock(vars, bitmap, planes[0], x0, y0, progress, tilesPerPlane == 1)) {
-                progress.SetAborting();
+                progress.SetAborting("a JPEG tile cannot be decoded");
                 return;
             }
             progress.AdvanceRows();
             continue;
         }
         if (!TiffDecodeBlock(vars, conv, planes, x0, y0, vars.TileWidth, vars.TileLength, progress, false)) {
-            progress.SetAborting();
+            progress.SetAborting("a tile's data cannot be decoded");
             return;
         }
         progress.AdvanceRows();
@@ -762,7 +782,7 @@ void DecodeTiffOldJpeg(const TTiffIfdContext& ifd, TTIFFVars& vars, TIKBitmap* b
     // The whole page is one JPEG datastream at JPEGInterchangeFormat.
     int64_t left = ifd.StreamSize - ifd.Base - vars.JPEGInterchangeFormat;
     if (vars.JPEGInterchangeFormat <= 0 || left <= 0) {
-        progress.SetAborting();
+        progress.SetAborting("the old-style JPEG data lies outside the file");
         return;
     }
     int64_t size = vars.JPEGInterchangeFormatLength > 0
@@ -770,14 +790,14 @@ void DecodeTiffOldJpeg(const TTiffIfdContext& ifd, TTIFFVars& vars, TIKBitmap* b
                        : left;
     TiffBlockBytes data(static_cast<size_t>(size));
     if (!ifd.ReadAt(vars.JPEGInterchangeFormat, data.data(), size)) {
-        progress.SetAborting();
+        progress.SetAborting("the old-style JPEG data is truncated");
         return;
     }
     TTIFFVars plain = vars;
     plain.JPEGTables.clear();
     constexpr bool wholePage = true;
     if (!TiffDecodeJpegStream(plain, data, *bitmap, progress, wholePage, ikjoConverted))
-        progress.SetAborting();
+        progress.SetAborting("the old-style JPEG data cannot be decoded");
 }
 
 } // namespace imaging

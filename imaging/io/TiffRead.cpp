@@ -611,17 +611,20 @@ void DecodeTiffToBitmap(TIKBitmap* bitmap, vcl::TStream* stream, int32_t& pageCo
     uint8_t header[8];
     if (!ifd.ReadAt(0, header, 8) ||
         !((header[0] == 'I' && header[1] == 'I') || (header[0] == 'M' && header[1] == 'M'))) {
-        progress.SetAborting();
+        progress.SetAborting("the file does not start with a TIFF byte-order mark (II or MM)");
         return;
     }
     ifd.LittleEndian = header[0] == 'I';
     uint32_t first = ifd.Get32(header + 4);
     if (first == 0) {
-        progress.SetAborting(); // a file without any page
+        progress.SetAborting("the file holds no page (its first IFD offset is 0)");
         return;
     }
     if (!WalkTiffIfds(params.TiffImageIndex, first, ifd, pageCount)) {
-        progress.SetAborting();
+        progress.SetAborting(params.TiffImageIndex >= pageCount
+                                 ? "page " + std::to_string(params.TiffImageIndex) +
+                                       " was asked for; the file holds " + std::to_string(pageCount)
+                                 : std::string("the page's IFD lies outside the file or is truncated"));
         return;
     }
 
@@ -640,7 +643,7 @@ void DecodeTiffToBitmap(TIKBitmap* bitmap, vcl::TStream* stream, int32_t& pageCo
     TTIFFVars vars;
     TiffFillVars(ifd, vars);
     if (!ifd.ReadTiffBitsPerSample(vars.BitsPerSample)) {
-        progress.SetAborting();
+        progress.SetAborting("the samples of a pixel have different bit counts (BitsPerSample)");
         return;
     }
     vars.ColorMap = ifd.ReadTiffColorMap(vars.BitsPerSample);
@@ -664,7 +667,7 @@ void DecodeTiffToBitmap(TIKBitmap* bitmap, vcl::TStream* stream, int32_t& pageCo
     params.TiffYPosition = int32_t(std::clamp(std::trunc(vars.YPosition * factor), -1e9, 1e9));
 
     if (vars.Compression == 5 && !vars.LzwDecoder) {
-        progress.SetAborting();
+        progress.SetAborting("no LZW decoder is installed");
         return;
     }
     if (mode == ikrmParamsOnly)
@@ -677,11 +680,20 @@ void DecodeTiffToBitmap(TIKBitmap* bitmap, vcl::TStream* stream, int32_t& pageCo
         (vars.SamplesPerPixel == 4 && vars.Photometric == 2);
     const bool wantMask = alphaMask && alphaMode == ikamKeep && (*alphaMask || pageHasAlpha);
     if (!oldJpeg) {
-        if (vars.ImageWidth <= 0 || vars.ImageLength <= 0 ||
-            int64_t(vars.ImageWidth) * vars.ImageLength > IKMaxReadPixels || !TiffPageSupported(vars) ||
-            !TiffDataCanFill(vars, ifd.StreamSize - ifd.Base) ||
-            !vcl::ImageReadFits(TiffPageCost(vars, wantMask))) {
-            progress.SetAborting();
+        const std::string size = std::to_string(vars.ImageWidth) + " x " + std::to_string(vars.ImageLength);
+        std::string refusal;
+        if (vars.ImageWidth <= 0 || vars.ImageLength <= 0)
+            refusal = "the page size " + size + " is not valid";
+        else if (int64_t(vars.ImageWidth) * vars.ImageLength > IKMaxReadPixels)
+            refusal = "the page of " + size + " has more than " + std::to_string(IKMaxReadPixels) + " pixels";
+        else
+            refusal = TiffPageRefusal(vars);
+        if (refusal.empty() && !TiffDataCanFill(vars, ifd.StreamSize - ifd.Base))
+            refusal = "the file is too short for a page of " + size;
+        if (refusal.empty() && !vcl::ImageReadFits(TiffPageCost(vars, wantMask)))
+            refusal = "the page needs more memory than the reading budget";
+        if (!refusal.empty()) {
+            progress.SetAborting(refusal);
             return;
         }
     }
@@ -722,7 +734,7 @@ void DecodeTiffToBitmap(TIKBitmap* bitmap, vcl::TStream* stream, int32_t& pageCo
         vars.TileOffsets = ifd.ReadTiffTagArray(324, &ok3);
         vars.TileByteCounts = ifd.ReadTiffTagArray(325, &ok4);
         if (!(ok && ok2 && ok3 && ok4)) {
-            progress.SetAborting();
+            progress.SetAborting("the strip or tile offsets lie outside the file");
             return;
         }
         if (tiled) {
@@ -735,7 +747,7 @@ void DecodeTiffToBitmap(TIKBitmap* bitmap, vcl::TStream* stream, int32_t& pageCo
         } else if (!vars.StripOffsets.empty()) {
             DecodeTiffStrips(ifd, vars, bitmap, progress, rowsInOrder ? &clearer : nullptr);
         } else {
-            progress.SetAborting(); // a page without pixel data
+            progress.SetAborting("the page has no strip or tile offsets: it holds no pixel data");
         }
         clearer.Finish();
     }

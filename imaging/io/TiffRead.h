@@ -159,8 +159,9 @@ void DecodeTiffTiles(const TTiffIfdContext& ifd, TTIFFVars& vars, TIKBitmap* bit
                      TIKProgressContext& progress);
 void DecodeTiffOldJpeg(const TTiffIfdContext& ifd, TTIFFVars& vars, TIKBitmap* bitmap,
                        TIKProgressContext& progress);
-// True when the page's photometric interpretation, samples and bits are a combination the decoder handles.
-bool TiffPageSupported(const TTIFFVars& vars);
+// Empty when the page's photometric interpretation, samples, bits, compression and planes are a combination
+// the decoder handles; otherwise what it does not read.
+std::string TiffPageRefusal(const TTIFFVars& vars);
 // Deflate, under the Adobe code 8 or the older 32946: both are zlib streams.
 inline bool TiffDeflated(uint16_t compression) { return compression == 8 || compression == 32946; }
 

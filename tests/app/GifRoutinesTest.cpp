@@ -5,6 +5,7 @@
 
 #include "app/GifRoutines.h"
 #include "imaging/core/ImageKit.h"
+#include "imaging/io/JpegFilter.h"
 #include "platform/vcl/Registry.h"
 #include "platform/vcl/Streams.h"
 
@@ -581,15 +582,17 @@ TEST_F(AppTest, ReadingImageFilesIntoBitmaps) {
     EXPECT_EQ(LoadImageFileToBitmap(Path("p.bmp"), &bmp, 2), 0);
     EXPECT_EQ(bmp.GetWidth(), 9);
 
+    // A file that is there but cannot be read: the message says what is wrong with it.
     struct Case {
         std::string Name;
         std::vector<uint8_t> Bytes;
         std::string Text;
+        std::string Reason;
     } cases[] = {
-        {"bad.bmp", {'B', 'M', 1, 2}, ""},
-        {"x.jif", {0xFF, 0xD8, 0xFF}, ""},
-        {"notes.txt", {'x'}, "notes.txt is an unrecognized file type!"},
-        {"missing.png", {}, ""},
+        {"bad.bmp", {'B', 'M', 1, 2}, "", "Bitmap image is not valid: the file is too short"},
+        {"x.jif", {0xFF, 0xD8, 0xFF}, "", "its format is not one that can be read"},
+        {"notes.txt", {'x'}, "notes.txt is an unrecognized file type!", ""},
+        {"missing.png", {}, "", ""},
     };
     for (const auto& c : cases) {
         if (c.Name != "missing.png")
@@ -599,10 +602,12 @@ TEST_F(AppTest, ReadingImageFilesIntoBitmaps) {
         vcl::TBitmap target;
         EXPECT_EQ(LoadImageFileToBitmap(Path(c.Name), &target, ImageFileTypeIndex(c.Name)), -1) << c.Name;
         ASSERT_EQ(FBoxes.size(), 1u) << c.Name;
-        std::string expected = c.Text.empty() ? "Error loading " + Path(c.Name) +
-                                                    "! Loomwick does not support the file type or it is a "
-                                                    "corrupted file."
-                                              : c.Text;
+        std::string expected = c.Text.empty()
+                                   ? "Error loading " + Path(c.Name) +
+                                         "! Loomwick does not support the file type or it is a "
+                                         "corrupted file." +
+                                         (c.Reason.empty() ? "" : "\nWhat is wrong: " + c.Reason + ".")
+                                   : c.Text;
         EXPECT_EQ(FBoxes[0].Text, expected);
         EXPECT_TRUE(target.GetEmpty()) << c.Name;
     }
@@ -638,11 +643,15 @@ TEST_F(AppTest, OtherFormatsGoThroughTheImageComponent) {
     // The component now holds that picture: a file it reads nothing from, one it cannot read and one
     // that is cut short are failures with the message, never that picture.
     std::vector<uint8_t> cut(ppm.begin(), ppm.begin() + 14);
+    // The message says what is wrong with each, in the reader's words.
     struct Case {
         std::string Name;
         std::vector<uint8_t> Bytes;
-    } cases[] = {{"photo.jif", {0xFF, 0xD8, 0xFF, 0xE0}}, {"broken.png", {'n', 'o', 't'}}, {"cut.ppm", cut},
-                 {"shape.wmf", {0xD7, 0xCD, 0xC6, 0x9A}}};
+        std::string Reason;
+    } cases[] = {{"photo.jif", {0xFF, 0xD8, 0xFF, 0xE0}, "its format is not one that can be read"},
+                 {"broken.png", {'n', 'o', 't'}, "the file ends before its data does"},
+                 {"cut.ppm", cut, "the pixel data is too short for a picture of 3 x 2"},
+                 {"shape.wmf", {0xD7, 0xCD, 0xC6, 0x9A}, ""}};
     for (const auto& c : cases) {
         WriteFile(c.Name, c.Bytes);
         FBoxes.clear();
@@ -650,10 +659,40 @@ TEST_F(AppTest, OtherFormatsGoThroughTheImageComponent) {
         vcl::TBitmap target;
         EXPECT_EQ(LoadImageFileToBitmap(Path(c.Name), &target, ImageFileTypeIndex(c.Name)), -1) << c.Name;
         ASSERT_EQ(FBoxes.size(), 1u) << c.Name;
-        EXPECT_EQ(FBoxes[0].Text, "Error loading " + Path(c.Name) +
-                                      "! Loomwick does not support the file type or it is a corrupted file.");
+        const std::string prefix = "Error loading " + Path(c.Name) +
+                                   "! Loomwick does not support the file type or it is a corrupted file.";
+        if (c.Reason.empty())
+            EXPECT_EQ(FBoxes[0].Text.rfind(prefix + "\nWhat is wrong: ", 0), 0u) << FBoxes[0].Text;
+        else
+            EXPECT_EQ(FBoxes[0].Text, prefix + "\nWhat is wrong: " + c.Reason + ".");
         EXPECT_TRUE(target.GetEmpty()) << c.Name;
     }
+
+    // A JPEG cut short is inserted as far as it could be read, and the user is told that it is damaged.
+    {
+        imaging::TIKBitmap picture;
+        picture.Allocate(32, 32, imaging::ikbf24Bit);
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 32 * 3; ++x)
+                picture.ScanLine(y)[x] = uint8_t(x * y * 7 + x);
+        vcl::TMemoryStream coded;
+        imaging::TIOParamsVals params;
+        std::atomic<bool> aborting{false};
+        imaging::TIKProgressContext progress(aborting);
+        imaging::EncodeBitmapToJpeg(&coded, &picture, params, progress);
+        const auto* bytes = static_cast<const uint8_t*>(coded.Memory());
+        WriteFile("cut.jpg", std::vector<uint8_t>(bytes, bytes + coded.GetSize() * 3 / 5));
+    }
+    FBoxes.clear();
+    AnswerBox();
+    vcl::TBitmap partly;
+    ASSERT_EQ(LoadImageFileToBitmap(Path("cut.jpg"), &partly, ImageFileTypeIndex("cut.jpg")), 0);
+    ASSERT_EQ(FBoxes.size(), 1u);
+    const std::string damaged = "The file " + Path("cut.jpg") + " is damaged: Premature end of JPEG file";
+    EXPECT_EQ(FBoxes[0].Text.rfind(damaged, 0), 0u) << FBoxes[0].Text;
+    EXPECT_TRUE(FBoxes[0].Text.ends_with(". The picture is inserted as far as it could be read."))
+        << FBoxes[0].Text;
+    EXPECT_EQ(partly.GetWidth(), 32);
 
     // The main window's component is used while it lives; after it is freed, the routines' own again.
     auto* kit = new imaging::TImageKit(nullptr);

@@ -225,12 +225,28 @@ TEST(GifFilter, HostileDataSetsAborting) {
     auto beyond = Write(four, w);
     beyond[10] = 0x80; // the table shrinks to two entries; the data still holds indexes 2 and 3
     beyond.erase(beyond.begin() + 19, beyond.begin() + 25);
-    for (const auto& bytes : {noTable, beyond, std::vector<uint8_t>{'G', 'I', 'X'},
-                              std::vector<uint8_t>(good.begin(), good.begin() + 19)}) {
+    // Refused, each with what is wrong.
+    struct Refused {
+        std::vector<uint8_t> Bytes;
+        const char* Reason;
+    };
+    for (const Refused& c : {Refused{noTable, "the image has no colour table (neither global nor local)"},
+                             Refused{{'G', 'I', 'X'}, "the file does not start with a GIF header"},
+                             Refused{std::vector<uint8_t>(good.begin(), good.begin() + 19),
+                                     "the file ends after its header: it holds no image"}}) {
         TGifRead r;
-        r.Read(bytes);
-        EXPECT_TRUE(r.Aborting);
+        r.Read(c.Bytes);
+        EXPECT_TRUE(r.Aborting) << c.Reason;
+        EXPECT_EQ(r.Progress.AbortReason(), c.Reason);
     }
+    // Read, with the pixels beyond the table black, and a warning that the file is damaged.
+    TGifRead b;
+    b.Read(beyond);
+    EXPECT_FALSE(b.Aborting);
+    EXPECT_EQ(b.Progress.Warnings(),
+              std::vector<std::string>{"pixel indexes beyond the colour table (shown black)"});
+    EXPECT_EQ(b.Pixel(2, 0), TIKColorTriple{});
+    EXPECT_EQ(b.Pixel(3, 0), TIKColorTriple{});
     std::srand(13);
     for (int n = 0; n < 200; ++n) {
         auto bad = iotest::ReadFixture("gif-three.gif");
@@ -272,6 +288,41 @@ TEST(GifFilter, FileRoundTripLeavesTheOldFileOnFailure) {
     std::filesystem::remove(path);
 }
 
+// Image data that ends (end code or terminator) before the image is full: what is there is read, the rest is
+// colour 0, and the read says that the file is damaged.
+TEST(GifFilter, ImageDataThatEndsEarlyIsReadWithAWarning) {
+    // A 4 x 1 image over black, white, red, blue, code size 2.
+    const std::vector<uint8_t> head = {'G', 'I', 'F', '8', '9', 'a', 4,   0,   1, 0, 0x81, 0,
+                                       0,   0,   0,   0,   255, 255, 255, 255, 0, 0, 0,    0,
+                                       255, ',', 0,   0,   0,   0,   4,   0,   1, 0, 0,    2};
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Data; // the sub-blocks after the code size byte
+        int32_t Pixels;
+    } cases[] = {{"end code after 2 of 4", {2, 0x8C, 0x0A, 0}, 2},
+                 {"terminator after 1 of 4", {1, 0x0C, 0}, 1},
+                 {"all 4 (codes 1, 2, 3, 1, end)", {3, 0x8C, 0x16, 0x05, 0}, 4}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = head;
+        bytes.insert(bytes.end(), c.Data.begin(), c.Data.end());
+        bytes.push_back(';');
+        TGifRead r;
+        r.Read(bytes);
+        ASSERT_FALSE(r.Aborting) << c.Name << ": " << r.Progress.AbortReason();
+        EXPECT_EQ(r.Pixel(0, 0), (TIKColorTriple{255, 255, 255})) << c.Name;
+        EXPECT_EQ(r.Pixel(1, 0), (c.Pixels >= 2 ? TIKColorTriple{0, 0, 255} : TIKColorTriple{})) << c.Name;
+        EXPECT_EQ(r.Pixel(3, 0), (c.Pixels == 4 ? TIKColorTriple{255, 255, 255} : TIKColorTriple{}))
+            << c.Name;
+        if (c.Pixels == 4)
+            EXPECT_TRUE(r.Progress.Warnings().empty()) << c.Name;
+        else
+            EXPECT_EQ(r.Progress.Warnings(),
+                      std::vector<std::string>{"the image data ends before the image is full (" +
+                                               std::to_string(c.Pixels) + " of 4 pixels)"})
+                << c.Name;
+    }
+}
+
 TEST(GifFilter, FramesGetOnlyWhatTheirDataCanFill) {
     // The GIF codec's memory rule: these files claim 16384 x 16384 frames with a few bytes of data.
     auto fixture = [](const std::string& name) {
@@ -282,13 +333,17 @@ TEST(GifFilter, FramesGetOnlyWhatTheirDataCanFill) {
         std::string name;
         bool aborts;
         int32_t width;
-    } cases[] = {{"gif-frame-16384sq-43B.gif", true, 0},
-                 {"gif-16-frames-16384sq-388B.gif", true, 0},
-                 {"gif-index-beyond-table.gif", true, 4}}; // read, but its indexes beyond the table abort
+    } cases[] = {
+        {"gif-frame-16384sq-43B.gif", true, 0},
+        {"gif-16-frames-16384sq-388B.gif", true, 0},
+        {"gif-index-beyond-table.gif", false, 4}}; // read, with a warning for its indexes beyond the table
     for (const Case& c : cases) {
         TGifRead r;
         r.Read(fixture(c.name));
         EXPECT_EQ(bool(r.Aborting), c.aborts) << c.name;
         EXPECT_EQ(r.Bitmap.Width(), c.width) << c.name;
+        // A refusal says why; a damaged file that is read says what is wrong with it.
+        EXPECT_EQ(r.Progress.AbortReason().empty(), !c.aborts) << c.name;
+        EXPECT_EQ(r.Progress.Warnings().empty(), c.aborts) << c.name;
     }
 }

@@ -219,12 +219,17 @@ TEST(JpegFilter, DamagedAndTruncatedData) {
         // end of data segment".
         EXPECT_EQ(r.Params.JpegWarningCode, 117);
         EXPECT_EQ(r.Bitmap.Height(), 64);
+        // The read says that the file is damaged, in the library's words for the first warning.
+        ASSERT_EQ(r.Progress.Warnings().size(), 1u);
+        EXPECT_EQ(r.Progress.Warnings()[0].rfind("Premature end of JPEG file", 0), 0u)
+            << r.Progress.Warnings()[0];
     }
-    // Empty, header only, and a broken frame header: Aborting, no exception.
+    // Empty, header only, and a broken frame header: Aborting with the reason, no exception.
     for (size_t cut : {size_t(0), size_t(3), size_t(30)}) {
         TJpegRead r;
         r.Read(std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + ptrdiff_t(cut)));
         EXPECT_TRUE(r.Aborting) << cut;
+        EXPECT_FALSE(r.Progress.AbortReason().empty()) << cut;
     }
     std::srand(5);
     for (int n = 0; n < 60; ++n) {

@@ -468,6 +468,27 @@ TEST(TiffRead, FailuresAreReported) {
         TiffRead r;
         ReadTiffBytes(c.bytes, params, r);
         EXPECT_TRUE(r.Aborting) << c.what;
+        EXPECT_FALSE(r.Reason.empty()) << c.what;
+    }
+}
+
+// Pages outside the set the reader decodes (floating-point samples; YCbCr without JPEG compression; JPEG
+// with separate planes) are refused with what is left out. libtiff's tiff2rgba reads the last two.
+TEST(TiffRead, PagesOutsideTheReadSetAreRefusedWithTheReason) {
+    struct Case {
+        const char* File;
+        const char* Reason;
+    } cases[] = {
+        {"rgb-float.tif", "floating-point samples (SampleFormat 3) are not read"},
+        {"ycbcr-none.tif", "YCbCr pages are read only when JPEG-compressed (this one has compression 1)"},
+        {"rgb-jpeg-separate.tif",
+         "JPEG-compressed pages with separate planes (PlanarConfiguration 2) are not read"}};
+    for (const Case& c : cases) {
+        TIOParamsVals params;
+        TiffRead r;
+        ReadTiffFile(c.File, params, r);
+        EXPECT_TRUE(r.Aborting) << c.File;
+        EXPECT_EQ(r.Reason, c.Reason) << c.File;
     }
 }
 

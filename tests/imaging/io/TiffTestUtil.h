@@ -156,6 +156,7 @@ struct TiffRead {
     std::unique_ptr<imaging::TIKMask> Mask;
     int32_t Pages = 0;
     bool Aborting = false;
+    std::string Reason; // why the read was refused
 };
 
 inline void ReadTiff(vcl::TStream* stream, imaging::TIOParamsVals& params, TiffRead& out,
@@ -165,6 +166,7 @@ inline void ReadTiff(vcl::TStream* stream, imaging::TIOParamsVals& params, TiffR
     imaging::DecodeTiffToBitmap(&out.Bitmap, stream, out.Pages, params, progress, mode,
                                 wantMask ? &out.Mask : nullptr, imaging::ikamKeep);
     out.Aborting = aborting;
+    out.Reason = progress.AbortReason();
 }
 
 inline void ReadTiffBytes(const std::vector<uint8_t>& bytes, imaging::TIOParamsVals& params, TiffRead& out,
