@@ -20,6 +20,29 @@ namespace {
 
 constexpr int32_t BmpFileHeaderSize = 14;
 constexpr int64_t BmpMaxHeaderSize = 1 << 16; // larger information headers are not BMP files
+constexpr const char* BmpBadIndexWarning = "pixel indexes beyond the colour table (shown black)";
+
+// Why a header the reader cannot decode is refused.
+std::string BmpUnsupportedReason(int64_t width, int64_t height, int32_t bits, uint32_t compression,
+                                 bool topDown) {
+    if (width <= 0 || height <= 0)
+        return "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not valid";
+    if (width * height > IOMaxImagePixels)
+        return "the picture has more than " + std::to_string(IOMaxImagePixels) + " pixels";
+    if ((compression == 1 || compression == 2) && topDown)
+        return "compressed bitmaps cannot be stored top-down";
+    if (compression == 1 && bits != 8)
+        return "RLE8 needs 8 bits per pixel";
+    if (compression == 2 && bits != 4)
+        return "RLE4 needs 4 bits per pixel";
+    if ((compression == 3 || compression == 6) && bits != 16 && bits != 32)
+        return "bit fields need 16 or 32 bits per pixel";
+    if (compression == 4 || compression == 5)
+        return "embedded JPEG or PNG data is not supported";
+    if (compression > 6)
+        return "unknown compression " + std::to_string(compression);
+    return std::to_string(bits) + " bits per pixel are not supported";
+}
 
 // Reads count bytes; false when the stream holds fewer.
 bool BmpReadAll(vcl::TStream* stream, void* buffer, int64_t count) {
@@ -104,6 +127,17 @@ bool BmpDecodeRle(TIKBitmap* bitmap, const uint8_t* data, int64_t dataSize, TIKP
                   const TIKColorTriple* palette, int32_t paletteCount, bool fourBit) {
     TBmpRleTarget t{
         bitmap, progress, palette, paletteCount, bitmap->Width(), bitmap->Height(), bitmap->Height() - 1};
+    // Pixels the data skips (end of row, delta, end of bitmap) show colour 0, as they do in the class
+    // library's reader, which keeps their index 0.
+    const TIKColorTriple skipped = paletteCount > 0 ? palette[0] : TIKColorTriple{};
+    for (int32_t y = 0; y < t.Height; ++y) {
+        uint8_t* p = bitmap->ScanLine(y);
+        for (int32_t x = 0; x < t.Width; ++x, p += 3) {
+            p[0] = skipped.B;
+            p[1] = skipped.G;
+            p[2] = skipped.R;
+        }
+    }
     int64_t i = 0;
     bool finished = false;
     while (i + 1 < dataSize) {
@@ -143,8 +177,8 @@ bool BmpDecodeRle(TIKBitmap* bitmap, const uint8_t* data, int64_t dataSize, TIKP
         }
     }
     if (t.BadIndex)
-        progress.SetAborting();
-    return finished && !t.BadIndex;
+        progress.Warn(BmpBadIndexWarning);
+    return finished;
 }
 
 // ---- Run-length row coding ------------------------------------------------------------------------------
@@ -250,7 +284,7 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
     const int64_t start = stream->GetPosition();
     uint8_t fileHeader[BmpFileHeaderSize];
     if (!BmpReadAll(stream, fileHeader, BmpFileHeaderSize) || fileHeader[0] != 'B' || fileHeader[1] != 'M') {
-        progress.SetAborting();
+        progress.SetAborting("the file does not start with a BMP file header (\"BM\")");
         return;
     }
     if (size <= 0 && IOGetLE32(fileHeader + 2) != 0)
@@ -260,7 +294,7 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
 
     uint8_t header[64] = {};
     if (!BmpReadAll(stream, header, 4)) {
-        progress.SetAborting();
+        progress.SetAborting("the information header is truncated");
         return;
     }
     const uint32_t headerSize = IOGetLE32(header);
@@ -273,7 +307,7 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
     bool masksInHeader = false;
     if (coreHeader) {
         if (!BmpReadAll(stream, header + 4, 8)) {
-            progress.SetAborting();
+            progress.SetAborting("the information header is truncated");
             return;
         }
         params.BmpVersion = ikbvCore12;
@@ -285,7 +319,7 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
         if (bits <= 8 && bits > 0) {
             std::vector<uint8_t> raw(size_t(3) << bits);
             if (!BmpReadAll(stream, raw.data(), int64_t(raw.size()))) {
-                progress.SetAborting();
+                progress.SetAborting("the colour table is truncated");
                 return;
             }
             palette.resize(size_t(1) << bits);
@@ -294,12 +328,13 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
         }
     } else {
         if (headerSize < 16 || headerSize > BmpMaxHeaderSize) {
-            progress.SetAborting();
+            progress.SetAborting("the information header size " + std::to_string(headerSize) +
+                                 " is not valid");
             return;
         }
         const uint32_t take = std::min<uint32_t>(64, headerSize);
         if (!BmpReadAll(stream, header + 4, take - 4)) {
-            progress.SetAborting();
+            progress.SetAborting("the information header is truncated");
             return;
         }
         if (headerSize > 64)
@@ -316,19 +351,18 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
         if (params.DpiY == 0)
             params.DpiY = IKDefaultDpiY;
         // Headers of 52 bytes and more hold the bit-field masks themselves; after a 40-byte header they
-        // follow it.
-        if (compression == 3) {
-            if (headerSize >= 52) {
-                masksInHeader = true;
-            } else {
-                uint8_t raw[12];
-                if (!BmpReadAll(stream, raw, 12)) {
-                    progress.SetAborting();
+        // follow it: red, green, blue, and alpha for compression 6.
+        if (compression == 3 || compression == 6) {
+            if (headerSize < 52) {
+                const int32_t count = compression == 6 ? 16 : 12;
+                uint8_t raw[16];
+                if (!BmpReadAll(stream, raw, count)) {
+                    progress.SetAborting("the bit-field masks are truncated");
                     return;
                 }
-                std::memcpy(header + 40, raw, 12);
-                masksInHeader = true;
+                std::memcpy(header + 40, raw, size_t(count));
             }
+            masksInHeader = true;
         }
         uint32_t colors = IOGetLE32(header + 32);
         if (colors > 256)
@@ -338,7 +372,7 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
         if (colors != 0) {
             std::vector<uint8_t> raw(size_t(colors) * 4);
             if (!BmpReadAll(stream, raw.data(), int64_t(raw.size()))) {
-                progress.SetAborting();
+                progress.SetAborting("the colour table is truncated");
                 return;
             }
             palette.resize(colors);
@@ -350,13 +384,13 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
         for (int k = 0; k < 3; ++k)
             masks[k] = IOGetLE32(header + 40 + 4 * k);
     // Headers of 56 bytes and more hold an alpha mask after the colour masks.
-    if (compression == 3 && headerSize >= 56)
+    if ((compression == 3 && headerSize >= 56) || compression == 6)
         masks[3] = IOGetLE32(header + 52);
     if (!palette.empty()) {
         TIKColorTriple* map = params.NewColorMap(int32_t(palette.size()));
         std::copy(palette.begin(), palette.end(), map);
     }
-    if (compression == 0 || compression == 3)
+    if (compression == 0 || compression == 3 || compression == 6)
         params.BmpCompression = ikbcNone;
     else if (compression == 1 || compression == 2)
         params.BmpCompression = ikbcRle;
@@ -394,18 +428,19 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
         ((compression == 0 &&
           (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
          (compression == 1 && bits == 8 && !topDown) || (compression == 2 && bits == 4 && !topDown) ||
-         (compression == 3 && (bits == 16 || bits == 32)));
+         ((compression == 3 || compression == 6) && (bits == 16 || bits == 32)));
     if (!supported) {
-        progress.SetAborting();
+        progress.SetAborting(BmpUnsupportedReason(width, height, bits, compression, topDown));
         return;
     }
-    if (compression == 3 && masks[0] == 0 && masks[1] == 0 && masks[2] == 0) {
-        progress.SetAborting();
+    const bool fields = compression == 3 || compression == 6;
+    if (fields && masks[0] == 0 && masks[1] == 0 && masks[2] == 0) {
+        progress.SetAborting("the bit-field masks are empty");
         return;
     }
     if (dataOffset != 0) {
         if (size > 0 && dataOffset >= size) {
-            progress.SetAborting();
+            progress.SetAborting("the pixel data offset lies past the end of the file");
             return;
         }
         stream->SetPosition(start + dataOffset);
@@ -436,7 +471,11 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
         rleBytes = available;
     if ((!rle && rowLength * height > available) ||
         (rle && !vcl::BmpRleDataCanFill(width, height, rleBytes)) || !vcl::ImageReadFits(cost)) {
-        progress.SetAborting();
+        progress.SetAborting(!vcl::ImageReadFits(cost)
+                                 ? "the picture needs more memory than the reading budget"
+                             : rle ? "the run-length data is too short for a picture of " +
+                                         std::to_string(width) + " x " + std::to_string(height)
+                                   : std::string("the pixel data is truncated"));
         return;
     }
     bitmap->Allocate(w, h, oneBit ? ikbf1Bit : ikbf24Bit);
@@ -446,24 +485,26 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
     if (rle) {
         const int64_t dataSize = rleBytes;
         if (dataSize <= 0) {
-            progress.SetAborting();
+            progress.SetAborting("the file holds no run-length data");
             return;
         }
         std::vector<uint8_t> data(static_cast<size_t>(dataSize));
         if (!BmpReadAll(stream, data.data(), dataSize))
-            progress.SetAborting();
+            progress.SetAborting("the run-length data is truncated");
         const bool ok = compression == 1 ? DecodeBmpRle8(bitmap, data.data(), dataSize, progress,
                                                          palette.data(), int32_t(palette.size()))
                                          : DecodeBmpRle4(bitmap, data.data(), dataSize, progress,
                                                          palette.data(), int32_t(palette.size()));
         if (!ok)
-            progress.SetAborting();
+            progress.SetAborting("the run-length data ends before the end-of-bitmap code");
         return;
     }
 
-    const TBmpField red(masks[0] ? masks[0] : bits == 16 ? 0x7C00u : 0xFF0000u);
-    const TBmpField green(masks[1] ? masks[1] : bits == 16 ? 0x03E0u : 0xFF00u);
-    const TBmpField blue(masks[2] ? masks[2] : bits == 16 ? 0x001Fu : 0xFFu);
+    // Uncompressed pixels have the default layout; declared masks are used as they stand, a mask of 0 too
+    // (that channel is 0).
+    const TBmpField red(fields ? masks[0] : bits == 16 ? 0x7C00u : 0xFF0000u);
+    const TBmpField green(fields ? masks[1] : bits == 16 ? 0x03E0u : 0xFFu << 8);
+    const TBmpField blue(fields ? masks[2] : bits == 16 ? 0x001Fu : 0xFFu);
     const TBmpField alphaField(masks[3]);
     TIKMask* mask = nullptr;
     bool anyAlpha = false;
@@ -484,7 +525,7 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
             return;
         if (!BmpReadAll(stream, fileRow.data(), rowLength)) {
             // A file that ends early: the rows it holds stay, the read fails.
-            progress.SetAborting();
+            progress.SetAborting("the pixel data is truncated");
             return;
         }
         uint8_t* row = bitmap->ScanLine(topDown ? k : h - 1 - k);
@@ -541,14 +582,15 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
     }
     if (invert)
         IKInvertBitmap(bitmap);
-    // An alpha mask with nothing but zeros: the writer filled the mask but not the alpha.
-    if (mask && !anyAlpha) {
+    // A 32-bit picture whose alpha is 0 everywhere: the writer filled the mask but not the alpha. A narrow
+    // alpha field declared in a 16-bit picture is used as declared.
+    if (mask && !anyAlpha && bits == 32) {
         mask->Fill(255);
         mask->SetFull(true);
     }
     // Pixels whose index lies beyond the colour table were made black; the file is damaged.
     if (badIndex)
-        progress.SetAborting();
+        progress.Warn(BmpBadIndexWarning);
 }
 
 void EncodeBitmapToBmp(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,

@@ -20,9 +20,10 @@ class TIKMask;
 
 // Reads from the stream's position; size is the number of bytes the file takes from there (0 or less: not
 // known, the header's file size then counts). ikrmParamsOnly fills the record and leaves the bitmap alone.
-// Damaged or unsupported files set the Aborting flag. Bit-field pixels whose header has an alpha mask keep
-// their alpha: with ikamKeep it goes into *alphaMask (made when it holds nullptr); a picture whose
-// alpha is 0 everywhere was written without alpha and reads as opaque.
+// Damaged or unsupported files set the Aborting flag with the reason; pixel indexes beyond the colour table
+// show black, with a warning. Bit-field pixels (compression 3, or 6 with its alpha mask) whose header has an
+// alpha mask keep their alpha: with ikamKeep it goes into *alphaMask (made when it holds nullptr); a 32-bit
+// picture whose alpha is 0 everywhere was written without alpha and reads as opaque.
 void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TIOParamsVals& params,
                        TIKProgressContext& progress, TIKReadMode mode,
                        std::unique_ptr<TIKMask>* alphaMask = nullptr, TIKAlphaMode alphaMode = ikamKeep);
@@ -33,8 +34,8 @@ void EncodeBitmapToBmp(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
                        TIKProgressContext& progress);
 
 // Expand run-length data, bottom row first, into an allocated 24-bit bitmap through the palette. Pixels
-// never land outside the image; an index outside the palette sets the Aborting flag (the pixel stays
-// black). Returns false when the data ended before the end-of-bitmap command or held a bad index.
+// never land outside the image; pixels the data skips show palette colour 0; an index outside the palette
+// shows black, with a warning. Returns false when the data ended before the end-of-bitmap command.
 bool DecodeBmpRle8(TIKBitmap* bitmap, const uint8_t* data, int64_t dataSize, TIKProgressContext& progress,
                    const TIKColorTriple* palette, int32_t paletteCount);
 bool DecodeBmpRle4(TIKBitmap* bitmap, const uint8_t* data, int64_t dataSize, TIKProgressContext& progress,

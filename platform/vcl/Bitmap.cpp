@@ -790,7 +790,7 @@ void TBitmap::LoadFromStream(TStream* stream) {
         reader.Decode(section.Bits);
         dropped.Dismiss();
     }
-    f.HasAlpha = DibAlphaUsed(f, section.Bits);
+    f.HasAlpha = reader.AlphaUsed(section.Bits);
     DropAdopted();
     FreePalette();
     ReplaceHandle(section.Handle, section.Bits, f);

@@ -379,8 +379,12 @@ TDibImage TBmpReader::Decode() const {
     image.Format = FFormat;
     image.Bits.resize(size_t(FFormat.ImageBytes()));
     Decode(image.Bits.data());
-    image.Format.HasAlpha = DibAlphaUsed(image.Format, image.Bits.data());
+    image.Format.HasAlpha = AlphaUsed(image.Bits.data());
     return image;
+}
+
+bool TBmpReader::AlphaUsed(const uint8_t* decoded) const {
+    return FFormat.HasAlpha && (FStoredBits == 16 || DibAlphaUsed(FFormat, decoded));
 }
 
 bool DibAlphaUsed(const TDibFormat& format, const uint8_t* bits) {

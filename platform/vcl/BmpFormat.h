@@ -75,8 +75,11 @@ public:
 
     const TDibFormat& Format() const { return FFormat; }
     // Fills dest (Format().ImageBytes() bytes) with the bottom-up rows. Callers that keep the pixels should
-    // then ask DibAlphaUsed, as Decode() does.
+    // then ask AlphaUsed, as Decode() does.
     void Decode(uint8_t* dest) const;
+    // Whether decoded pixels keep their alpha: a narrow alpha field declared in a 16-bit file is used as
+    // declared; a 32-bit file whose alpha is 0 everywhere was written without alpha (DibAlphaUsed).
+    bool AlphaUsed(const uint8_t* decoded) const;
     TDibImage Decode() const;
     // Where the image's data ends, counted from the start of the buffer.
     size_t DataEnd() const { return FPixelOffset + FPixelBytes; }

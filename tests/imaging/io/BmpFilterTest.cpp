@@ -7,7 +7,9 @@
 #include "imaging/io/IOParams.h"
 
 #include "IOTestUtil.h"
+#include "platform/vcl/BmpFormat.h"
 #include "platform/vcl/ImageBudget.h"
+#include "platform/vcl/Streams.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -318,17 +320,27 @@ TEST(BmpFilter, HostileFilesSetAborting) {
     auto hugeHeader = MakeBmp(1, 1, 24, 0, {}, {0, 0, 0, 0});
     hugeHeader[14] = 0xFF;
     hugeHeader[17] = 0x7F;
-    for (const Case& c : {Case{"not BM", {'X', 'M', 0, 0}},
-                          Case{"index beyond the table", MakeBmp(2, 1, 8, 0, two, {1, 7, 0, 0})},
-                          Case{"zero width", MakeBmp(0, 1, 24, 0, {}, {})},
+    for (const Case& c : {Case{"not BM", {'X', 'M', 0, 0}}, Case{"zero width", MakeBmp(0, 1, 24, 0, {}, {})},
                           Case{"huge", MakeBmp(100000, 100000, 24, 0, {}, {})},
                           Case{"bad depth", MakeBmp(1, 1, 7, 0, {}, {0, 0, 0, 0})},
                           Case{"no masks", MakeBmp(1, 1, 16, 3, {}, {0, 0, 0, 0}, {0, 0, 0})},
-                          Case{"RLE with a bad index", MakeBmp(4, 1, 8, 1, two, {4, 9, 0, 1})},
                           Case{"truncated rows", truncated}, Case{"header size", hugeHeader}}) {
         TBmpRead r;
         r.Read(c.Bytes);
         EXPECT_TRUE(r.Aborting) << c.Name;
+        EXPECT_FALSE(r.Progress.AbortReason().empty()) << c.Name;
+    }
+    // Indexes beyond the colour table are shown black, with a warning that the file is damaged.
+    for (const Case& c : {Case{"index beyond the table", MakeBmp(2, 1, 8, 0, two, {1, 7, 0, 0})},
+                          Case{"RLE with a bad index", MakeBmp(4, 1, 8, 1, two, {3, 1, 1, 9, 0, 1})}}) {
+        TBmpRead r;
+        r.Read(c.Bytes);
+        ASSERT_FALSE(r.Aborting) << c.Name << ": " << r.Progress.AbortReason();
+        EXPECT_EQ(r.Progress.Warnings(),
+                  std::vector<std::string>{"pixel indexes beyond the colour table (shown black)"})
+            << c.Name;
+        EXPECT_EQ(r.Pixel(0, 0), two[1]) << c.Name;
+        EXPECT_EQ(r.Pixel(r.Bitmap.Width() - 1, 0), TIKColorTriple{}) << c.Name;
     }
     std::srand(9);
     auto good = iotest::ReadFixture("bmp-8.bmp");
@@ -438,4 +450,77 @@ TEST(BmpFilter, BitFieldAlphaReachesTheComponentsImage) {
     ASSERT_TRUE(image->HasAlphaChannel());
     EXPECT_EQ(image->GetAlphaChannel()->ScanLine(0)[0], 127);
     EXPECT_EQ(image->GetAlphaChannel()->ScanLine(1)[1], 127);
+}
+
+// The library's reader and the class library's (vcl::ReadBmp) give one picture for each of these files, the
+// values the format's rules give: a declared mask is used as it stands, 0 too; compression 6 has an alpha
+// mask after the colour masks; a narrow alpha field of a 16-bit file is used as declared, also when it is 0
+// everywhere, while a 32-bit file whose alpha is 0 everywhere is opaque; an index beyond the colour table is
+// black; pixels a run-length stream skips show colour 0.
+TEST(BmpFilter, BothReadersGiveTheFormatsAnswer) {
+    struct Px {
+        uint8_t R, G, B, A;
+        bool operator==(const Px&) const = default;
+    };
+    const std::vector<TIKColorTriple> two = {{30, 20, 10}, {60, 50, 40}}; // B, G, R
+    auto le16 = [](std::initializer_list<uint16_t> values) {
+        std::vector<uint8_t> b;
+        for (uint16_t v : values)
+            b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)});
+        return b;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> File;
+        std::vector<Px> Top; // the top row, left to right
+    } cases[] = {
+        {"16 bits, masks ff00, 00ff and 0",
+         MakeBmp(2, 1, 16, 3, {}, le16({0x1234, 0xABCD}), {0xFF00, 0x00FF, 0}),
+         {{0x12, 0x34, 0, 255}, {0xAB, 0xCD, 0, 255}}},
+        {"16 bits, compression 6, 4-4-4-4",
+         MakeBmp(2, 1, 16, 6, {}, le16({0x8F00, 0x00F1}), {0x0F00, 0x00F0, 0x000F, 0xF000}),
+         {{0xFF, 0, 0, 0x88}, {0, 0xFF, 0x11, 0}}},
+        {"32 bits, compression 6",
+         MakeBmp(1, 1, 32, 6, {}, {1, 2, 3, 0x40}, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}),
+         {{3, 2, 1, 0x40}}},
+        {"16 bits, 1-bit alpha 0 everywhere",
+         MakeBmp(2, 1, 16, 6, {}, le16({0x7C00, 0x001F}), {0x7C00, 0x03E0, 0x001F, 0x8000}),
+         {{255, 0, 0, 0}, {0, 0, 255, 0}}},
+        {"32 bits, alpha 0 everywhere",
+         MakeBmp(1, 1, 32, 6, {}, {1, 2, 3, 0}, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}),
+         {{3, 2, 1, 255}}},
+        {"8 bits, index beyond the table",
+         MakeBmp(2, 1, 8, 0, two, {1, 7, 0, 0}),
+         {{40, 50, 60, 255}, {0, 0, 0, 255}}},
+        // 3 x 2: the bottom row ends after one pixel; the top row skips two by a delta, then ends the bitmap.
+        {"RLE8, skipped pixels",
+         MakeBmp(3, 2, 8, 1, two, {1, 1, 0, 0, 0, 2, 2, 0, 1, 1, 0, 1}),
+         {{10, 20, 30, 255}, {10, 20, 30, 255}, {40, 50, 60, 255}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The library's reader.
+        TIKBitmap bitmap;
+        TIOParamsVals params;
+        std::atomic<bool> aborting{false};
+        TIKProgressContext progress(aborting);
+        std::unique_ptr<TIKMask> mask;
+        auto s = iotest::StreamOf(c.File);
+        DecodeBmpToBitmap(s.get(), &bitmap, 0, params, progress, ikrmImage, &mask, ikamKeep);
+        ASSERT_FALSE(aborting) << progress.AbortReason();
+        // The class library's reader.
+        vcl::TReadOnlyMemoryStream stream(c.File.data(), int64_t(c.File.size()));
+        const vcl::TDibImage dib = vcl::ReadBmp(&stream);
+        ASSERT_EQ(bitmap.Width(), int32_t(c.Top.size()));
+        ASSERT_EQ(dib.Format.Width, int32_t(c.Top.size()));
+        for (int32_t x = 0; x < bitmap.Width(); ++x) {
+            const uint8_t* p = bitmap.ScanLine(0) + x * 3;
+            const Px ours{p[2], p[1], p[0], uint8_t(mask && !mask->GetFull() ? mask->GetPixel(x, 0) : 255)};
+            uint8_t alpha = 255;
+            const uint32_t c32 = vcl::DibPixelColor(dib.Format, dib.TopRow(0), x, &alpha);
+            const Px theirs{uint8_t(c32 >> 16), uint8_t(c32 >> 8), uint8_t(c32), alpha};
+            EXPECT_EQ(ours, c.Top[size_t(x)]) << "library reader, x " << x;
+            EXPECT_EQ(theirs, c.Top[size_t(x)]) << "class library reader, x " << x;
+        }
+    }
 }
