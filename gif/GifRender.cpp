@@ -169,7 +169,13 @@ std::unique_ptr<vcl::TBitmap> TGifFrame::Render(bool dithered) {
         bitmap->SetSize(width, height);
         return bitmap;
     }
-    win::HPALETTE palette = FramePaletteHandle();
+    // Without any colour table every pixel is black (the bitmap's table is then all black).
+    win::HPALETTE palette = nullptr;
+    try {
+        palette = FramePaletteHandle();
+    } catch (const EGifError&) {
+        palette = nullptr;
+    }
     const bool masking = FMaskWanted && FTransparentFrame && TransparentIndex() >= 0;
     FMaskWanted = false;
     const int32_t transparent = masking ? TransparentIndex() : -1;
@@ -284,6 +290,10 @@ win::HPALETTE TGifFrame::FramePaletteHandle() {
         FFramePalette = CheckGDIResult(FLocalColorMap->MakePalette());
         return FFramePalette;
     }
+    // A frame without a local table shows the global one. With neither it has no colours (its pixels show
+    // black), never another frame's table, which the document's palette falls back to.
+    if (FOwnerImage && FOwnerImage->GlobalColorMap()->GetEntryCount() == 0)
+        RaiseGifError("No global or local color table defined");
     return FOwnerImage ? FOwnerImage->GetPalette() : nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include "GifTestUtil.h"
 
 #include "gif/GifColorReduction.h"
+#include "gif/GifCompose.h"
 #include "gif/GifDocument.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/win/gdi/Gdi.h"
@@ -518,4 +519,30 @@ TEST(GifRender, RenderingReportsProgressAndLargeFramesRender) {
     ASSERT_EQ(percents.size(), 2u + 19u); // start, rows 0, 32, ..., 576, end
     EXPECT_EQ(percents.front(), 0);
     EXPECT_EQ(percents.back(), 100);
+}
+
+// Without a global table, a frame without a local one has no colours: it shows black wherever it is drawn
+// (its bitmap, the frame painted, the composed screen), never the first frame's local table.
+TEST(GifRender, AFrameWithNeitherTableIsBlackEverywhere) {
+    TGifDocument doc;
+    doc.SetWidth(2);
+    doc.SetHeight(1);
+    TGifFrame* first = AddFrame(doc, 2, 1, {0, 1});
+    first->GetLocalColorMap()->AppendColor(Red);
+    first->GetLocalColorMap()->AppendColor(Green);
+    TGifFrame* second = AddFrame(doc, 2, 1, {1, 0});
+    auto canvas = Canvas(2, 1, White);
+    first->PaintFrame(canvas->GetCanvas(), {0, 0, 2, 1}, false, false);
+    EXPECT_EQ(Rows(canvas.get())[0], "RG");
+    auto bitmap = Canvas(2, 1, White);
+    bitmap->GetCanvas()->Draw(0, 0, second->FrameBitmap());
+    EXPECT_EQ(Rows(bitmap.get())[0], "KK");
+    second->PaintFrame(canvas->GetCanvas(), {0, 0, 2, 1}, false, false);
+    EXPECT_EQ(Rows(canvas.get())[0], "KK");
+    TGifComposer composer(&doc, White, false);
+    ASSERT_TRUE(composer.Next());
+    EXPECT_EQ(composer.Pixel(0, 0), 0xFF0000u);
+    ASSERT_TRUE(composer.Next());
+    EXPECT_EQ(composer.Pixel(0, 0), 0u);
+    EXPECT_EQ(composer.Pixel(1, 0), 0u);
 }
