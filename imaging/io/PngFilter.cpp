@@ -8,6 +8,7 @@
 #include "imaging/io/IOCodecUtil.h"
 #include "imaging/io/IOParams.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Icon.h"
 #include "platform/vcl/ImageBudget.h"
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/SysUtils.h"
@@ -64,10 +65,10 @@ struct TPngReadContext {
     TIKProgressContext* Progress = nullptr;
 };
 
-void PngErrorCallback(png_structp png, png_const_charp) {
+void PngErrorCallback(png_structp png, png_const_charp message) {
     auto* ctx = static_cast<TPngReadContext*>(Libpng().png_get_error_ptr(png));
     if (ctx && ctx->Progress)
-        ctx->Progress->SetAborting();
+        ctx->Progress->SetAborting(message && *message ? message : "the PNG data cannot be decoded");
     Libpng().png_longjmp(png, 1);
 }
 
@@ -89,7 +90,7 @@ void PngReadDataCallback(png_structp png, png_bytep data, size_t length) {
         got = 0;
     }
     if (got != length)
-        Libpng().png_error(png, "Read error");
+        Libpng().png_error(png, "the file ends before its data does");
 }
 
 // What one read may cost inside libpng, set on every read before the header is read rather than left to
@@ -186,12 +187,12 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     r.Png =
         Libpng().png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, PngErrorCallback, PngWarningCallback);
     if (!r.Png) {
-        progress.SetAborting();
+        progress.SetAborting("the PNG library cannot be started");
         return;
     }
     r.Info = Libpng().png_create_info_struct(r.Png);
     if (!r.Info) {
-        progress.SetAborting();
+        progress.SetAborting("the PNG library cannot be started");
         return;
     }
     Libpng().png_set_read_fn(r.Png, &ctx, PngReadDataCallback);
@@ -208,7 +209,8 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
         }))
         return;
     if (int64_t(width) * height > IOMaxImagePixels) {
-        progress.SetAborting();
+        progress.SetAborting("the image of " + std::to_string(width) + " x " + std::to_string(height) +
+                             " has more than " + std::to_string(IOMaxImagePixels) + " pixels");
         return;
     }
     const bool hasTrns = Libpng().png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -307,7 +309,8 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     const int64_t rawSize = ((int64_t(width) * bitDepth * fileChannels + 7) / 8 + 1) * height;
     const int64_t available = stream->GetSize() - stream->GetPosition();
     if (rawSize > (available + 1024) * 1032) {
-        progress.SetAborting();
+        progress.SetAborting("the image of " + std::to_string(width) + " x " + std::to_string(height) +
+                             " is larger than its data can code");
         return;
     }
     // What the read holds, charged to the picture budget before any of it is allocated: the bitmap (palette
@@ -544,5 +547,51 @@ void EncodeBitmapToPng(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     if (!progress.IsAborting() && !PngTry(png, [&] { Libpng().png_write_end(png, nullptr); }))
         throw vcl::EInvalidGraphic(PngCreateError);
 }
+
+} // namespace imaging
+
+namespace imaging {
+
+namespace {
+
+// Icon images stored as PNG files, for the class library's icon reader: 32-bit B, G, R, A pixels.
+bool PngReadIconImage(const uint8_t* data, size_t size, vcl::TDibImage& image) {
+    vcl::TReadOnlyMemoryStream stream(data, int64_t(size));
+    TIKBitmap bitmap;
+    TIOParamsVals params;
+    std::atomic<bool> aborting{false};
+    TIKProgressContext progress(aborting);
+    std::unique_ptr<TIKMask> mask;
+    DecodePngToBitmap(&stream, &bitmap, params, progress, ikrmImage, mask, ikamKeep);
+    if (aborting || bitmap.Width() <= 0 || bitmap.Height() <= 0)
+        return false;
+    vcl::TDibFormat& f = image.Format;
+    f.Width = bitmap.Width();
+    f.Height = bitmap.Height();
+    f.BitCount = 32;
+    f.RedMask = 0xFF0000, f.GreenMask = 0xFF00, f.BlueMask = 0xFF;
+    f.HasAlpha = true;
+    image.Bits.assign(size_t(f.ImageBytes()), 0);
+    const bool alpha = mask && !mask->GetFull();
+    for (int32_t y = 0; y < f.Height; ++y) {
+        uint8_t* out = image.TopRow(y);
+        for (int32_t x = 0; x < f.Width; ++x) {
+            const TIKColorTriple c = bitmap.PixelColor(x, y);
+            out[4 * size_t(x)] = c.B;
+            out[4 * size_t(x) + 1] = c.G;
+            out[4 * size_t(x) + 2] = c.R;
+            out[4 * size_t(x) + 3] = uint8_t(alpha ? mask->GetPixel(x, y) : 255);
+        }
+    }
+    return true;
+}
+
+// Installed while the program starts, so that every icon the class library reads can be a PNG one.
+[[maybe_unused]] const bool PngIconReaderInstalled = [] {
+    vcl::IconPngReader = &PngReadIconImage;
+    return true;
+}();
+
+} // namespace
 
 } // namespace imaging

@@ -12,6 +12,8 @@
 
 namespace vcl {
 
+TIconPngReader IconPngReader = nullptr;
+
 namespace {
 
 constexpr int64_t IconMaxBytes = int64_t(64) << 20;
@@ -70,9 +72,13 @@ const IconEntry& IconChooseEntry(const std::vector<IconEntry>& entries) {
 
 // An image's packed DIB with the header's height halved to the colour image's: the header counts both the
 // colour image and the mask after it.
-std::vector<uint8_t> IconColorDib(const uint8_t* data, size_t size) {
+bool IconIsPng(const uint8_t* data, size_t size) {
     static const uint8_t png[] = {0x89, 'P', 'N', 'G'};
-    if (size >= 4 && std::memcmp(data, png, 4) == 0)
+    return size >= 4 && std::memcmp(data, png, 4) == 0;
+}
+
+std::vector<uint8_t> IconColorDib(const uint8_t* data, size_t size) {
+    if (IconIsPng(data, size))
         throw EInvalidGraphic("Icon images stored as PNG are not supported");
     if (size < 40 || IconU32(data) < 40)
         IconInvalid("the image header is truncated");
@@ -91,6 +97,16 @@ std::vector<uint8_t> IconColorDib(const uint8_t* data, size_t size) {
 // Decodes one image: the XOR bitmap (a packed DIB whose header counts both halves in its height) and the
 // AND mask after it, into 32-bit pixels with alpha.
 TDibImage IconDecode(const uint8_t* data, size_t size) {
+    if (IconIsPng(data, size)) {
+        // A whole PNG file: its own alpha says what is transparent.
+        if (!IconPngReader)
+            throw EInvalidGraphic("Icon images stored as PNG are not supported");
+        TDibImage image;
+        if (!IconPngReader(data, size, image) || image.Format.BitCount != 32 || image.Format.Width <= 0 ||
+            image.Format.Height <= 0 || image.Bits.size() != size_t(image.Format.ImageBytes()))
+            IconInvalid("its PNG image cannot be read");
+        return image;
+    }
     std::vector<uint8_t> copy = IconColorDib(data, size);
     const int32_t height = int32_t(IconU32(copy.data() + 8));
     TBmpReader reader = TBmpReader::FromPackedDib(copy.data(), copy.size());

@@ -11,11 +11,17 @@
 
 namespace vcl {
 
+// Decodes an icon image stored as a whole PNG file into 32-bit pixels with alpha (rows bottom-up, as
+// TDibImage keeps them); false when it cannot. The imaging library installs its PNG reader here.
+using TIconPngReader = bool (*)(const uint8_t* data, size_t size, TDibImage& image);
+extern TIconPngReader IconPngReader;
+
 class TIcon : public TGraphic {
 public:
     void Assign(TPersistent* source) override;
     void Draw(TCanvas* canvas, const TRect& rect) override;
-    // Images stored as PNG (as in many 256 x 256 icons) are refused with EInvalidGraphic when chosen.
+    // Images stored as PNG (as in many 256 x 256 icons) are read through IconPngReader; without one they
+    // are refused with EInvalidGraphic when chosen.
     void LoadFromStream(TStream* stream) override;
     void SaveToStream(TStream* stream) override;
 

@@ -1,7 +1,10 @@
 #include "imaging/io/IcoFilter.h"
 
 #include "Formats2TestUtil.h"
+#include "imaging/core/IKMask.h"
 #include "imaging/io/PngFilter.h"
+#include "platform/vcl/Icon.h"
+#include "platform/vcl/Streams.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +306,40 @@ TEST(IcoFilter, BitmapFilesAndPngEntries) {
     ASSERT_FALSE(fromPng.Failed());
     EXPECT_EQ(Rgb(fromPng.Bitmap, 0, 0), 0x112233u);
     EXPECT_EQ(Rgb(fromPng.Bitmap, 1, 0), 0x445566u);
+}
+
+// The class library's icon reader reads entries stored as PNG files through the same PNG reader: the colours
+// and the alpha the PNG file holds.
+TEST(IcoFilter, TheClassLibrarysIconReaderReadsPngEntries) {
+    TRun source;
+    source.Bitmap.Allocate(2, 2, ikbf24Bit);
+    const uint8_t bgr[4][3] = {
+        {0x33, 0x22, 0x11}, {0x66, 0x55, 0x44}, {0x99, 0x88, 0x77}, {0xCC, 0xBB, 0xAA}};
+    const uint8_t alpha[4] = {255, 0, 128, 7};
+    TIKMask mask;
+    mask.Allocate(2, 2, 8);
+    for (int i = 0; i < 4; ++i) {
+        std::copy_n(bgr[i], 3, source.Bitmap.ScanLine(i / 2) + (i % 2) * 3);
+        mask.ScanLine(i / 2)[i % 2] = alpha[i];
+    }
+    vcl::TMemoryStream png;
+    EncodeBitmapToPng(&png, &source.Bitmap, source.Params, source.Progress, &mask);
+    TIconImage entry;
+    entry.raw = StreamBytes(png);
+    entry.width = entry.height = 2;
+    entry.bits = 32;
+    const Bytes file = Directory(1, {entry});
+    vcl::TReadOnlyMemoryStream stream(file.data(), int64_t(file.size()));
+    vcl::TIcon icon;
+    icon.LoadFromStream(&stream);
+    ASSERT_EQ(icon.GetWidth(), 2);
+    ASSERT_EQ(icon.GetHeight(), 2);
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* px = icon.GetImage().TopRow(i / 2) + (i % 2) * 4;
+        EXPECT_EQ((std::vector<uint8_t>(px, px + 4)),
+                  (std::vector<uint8_t>{bgr[i][0], bgr[i][1], bgr[i][2], alpha[i]}))
+            << "pixel " << i;
+    }
 }
 
 TEST(IcoFilter, DamagedFilesFail) {
