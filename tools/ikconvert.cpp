@@ -414,6 +414,9 @@ static int Run(int argc, char** argv) {
         std::vector<std::string> warnings;
         if (!Read(files[0], image, readParams, warnings))
             return 1;
+        // The transparent colour read from a GIF file goes into a GIF file written.
+        writeParams.GifTransparent = readParams.GifTransparent;
+        writeParams.GifTransparentColor = readParams.GifTransparentColor;
         for (const std::string& w : warnings)
             std::fprintf(stderr, "ikconvert: %s: warning: the file is damaged: %s\n", files[0].c_str(),
                          w.c_str());

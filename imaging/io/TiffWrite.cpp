@@ -217,7 +217,24 @@ struct TiffStripContext {
     int32_t BitsPerSample = 8;
     int32_t JpegQuality = 80;
     TTiffLzwEncoderProc LzwEncoder = nullptr;
+    TIKBitmap* Alpha = nullptr; // an RGB page's alpha channel, written as a fourth sample
 };
+
+// The alpha channel of a picture that has one which is not opaque everywhere; null otherwise.
+TIKBitmap* TiffAlphaToKeep(TIKBitmap* bitmap) {
+    if (!bitmap->HasAlphaChannel())
+        return nullptr;
+    TIKBitmap* alpha = bitmap->GetAlphaChannel();
+    if (!alpha || alpha->Width() != bitmap->Width() || alpha->Height() != bitmap->Height())
+        return nullptr;
+    for (int32_t y = 0; y < alpha->Height(); ++y) {
+        const uint8_t* row = alpha->ScanLine(y);
+        for (int32_t x = 0; x < alpha->Width(); ++x)
+            if (row[x] != 255)
+                return alpha;
+    }
+    return nullptr;
+}
 
 // Codes one row with the page's compression (uncompressed, LZW or PackBits); false after a short write.
 void TiffWriteCodedRow(TiffWriter& w, const TiffStripContext& ctx, const uint8_t* row, int32_t size,
@@ -296,12 +313,15 @@ void WriteTiffStrips(TiffWriter& w, TIKBitmap* bitmap, const TiffStripContext& c
             EncodeTiffJpegStrip(w, bitmap, ctx);
             return;
         }
-        const int32_t samples = ctx.Kind == tkGray || ctx.Kind == tkPalette ? 1 : ctx.Kind == tkCMYK ? 4 : 3;
+        const int32_t samples = ctx.Kind == tkGray || ctx.Kind == tkPalette ? 1
+                                : ctx.Kind == tkCMYK || ctx.Alpha           ? 4
+                                                                            : 3;
         const int64_t rowBytes = (int64_t(ctx.BitsPerSample) * samples * width + 7) / 8;
         std::vector<uint8_t> buffer(size_t(rowBytes) + 4);
         for (int32_t y = 0; y < height && !progress.IsAborting(); ++y) {
             report(y);
             const uint8_t* src = bitmap->ScanLine(y);
+            const uint8_t* alpha = ctx.Alpha ? ctx.Alpha->ScanLine(y) : nullptr;
             std::fill(buffer.begin(), buffer.end(), 0);
             for (int32_t x = 0; x < width; ++x) {
                 TIKColorTriple c{src[3 * x], src[3 * x + 1], src[3 * x + 2]};
@@ -334,12 +354,14 @@ void WriteTiffStrips(TiffWriter& w, TIKBitmap* bitmap, const TiffStripContext& c
                     d[0] = c.R;
                     d[1] = c.G;
                     d[2] = c.B;
+                    if (alpha)
+                        d[3] = alpha[x];
                     break;
                 }
             }
             if (ctx.Predictor == 2 && ctx.Kind == tkRGB)
-                for (int64_t i = int64_t(width) * 3 - 1; i >= 3; --i)
-                    buffer[size_t(i)] = uint8_t(buffer[size_t(i)] - buffer[size_t(i - 3)]);
+                for (int64_t i = int64_t(width) * samples - 1; i >= samples; --i)
+                    buffer[size_t(i)] = uint8_t(buffer[size_t(i)] - buffer[size_t(i - samples)]);
             TiffWriteCodedRow(w, ctx, buffer.data(), int32_t(rowBytes), lzwState);
         }
     }
@@ -493,6 +515,10 @@ void EncodeBitmapToTiff(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& 
         IKInvertBitmap(work);
     }
 
+    // An 8-bit RGB page keeps the picture's alpha as a fourth sample (unassociated alpha).
+    if (ctx.Kind == tkRGB && !oneBit && ctx.Compression != 7)
+        ctx.Alpha = TiffAlphaToKeep(bitmap);
+
     TiffWriter w(stream, progress);
     uint8_t placeholder[8] = {};
     w.Write(placeholder, 8);
@@ -500,7 +526,7 @@ void EncodeBitmapToTiff(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& 
     w.AddLong(257, uint32_t(work->Height()));
     const int32_t samples = oneBit                                        ? 1
                             : ctx.Kind == tkGray || ctx.Kind == tkPalette ? 1
-                            : ctx.Kind == tkCMYK                          ? 4
+                            : ctx.Kind == tkCMYK || ctx.Alpha             ? 4
                                                                           : 3;
     const uint16_t bits =
         oneBit ? 1 : uint16_t(ctx.Kind == tkGray || ctx.Kind == tkPalette ? ctx.BitsPerSample : 8);
@@ -546,6 +572,8 @@ void EncodeBitmapToTiff(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& 
     if (ctx.Compression == 3)
         w.AddLong(292, ctx.TwoDimensional ? 1 : 0);
     w.AddShort(296, 2);
+    if (ctx.Alpha)
+        w.AddShort(338, 2); // ExtraSamples: unassociated alpha
     if (params.TiffPageNumber != 0 || params.TiffPageCount != 0)
         w.AddShortArray(297, {uint16_t(params.TiffPageNumber), uint16_t(params.TiffPageCount)});
     w.AddIptc(params.IptcRecords);

@@ -194,6 +194,44 @@ TEST(TiffWrite, ColourPagesRoundTrip) {
     EXPECT_EQ(params.TiffPhotometric, iktpBlackIsZero);
 }
 
+// A picture whose alpha channel is not opaque everywhere keeps its alpha: a fourth sample of 8 bits with
+// ExtraSamples 2 (unassociated alpha), in every compression the colour rows take.
+TEST(TiffWrite, AlphaIsKeptAsAnExtraSample) {
+    TIKBitmap bitmap;
+    Picture(bitmap, 11, 3, 0);
+    TIKBitmap* alpha = bitmap.GetAlphaChannel();
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 11; ++x)
+            alpha->ScanLine(y)[x] = uint8_t(x * 25 + y);
+    for (uint8_t compression : {0, 5, 8}) {
+        TIOParamsVals params;
+        params.TiffCompression = compression;
+        std::vector<uint8_t> file = WriteTiff(bitmap, params);
+        vcl::TReadOnlyMemoryStream stream(file.data(), int64_t(file.size()));
+        TTiffIfdContext ifd = Ifd(file, stream);
+        EXPECT_EQ(ifd.TiffTagValue(277, 0), 4u) << int(compression);
+        EXPECT_EQ(ifd.TiffTagValue(338, 0), 2u) << int(compression);
+        EXPECT_EQ(ifd.ReadTiffTagArray(258), (std::vector<uint32_t>{8, 8, 8, 8})) << int(compression);
+        TIOParamsVals back;
+        TiffRead r;
+        ReadTiffBytes(file, back, r);
+        ASSERT_FALSE(r.Aborting) << int(compression) << ": " << r.Reason;
+        EXPECT_EQ(Pixels(r.Bitmap), Pixels(bitmap)) << int(compression);
+        ASSERT_NE(r.Mask, nullptr) << int(compression);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 11; ++x)
+                EXPECT_EQ(r.Mask->GetPixel(x, y), x * 25 + y) << int(compression) << " at " << x << "," << y;
+    }
+    // An alpha channel that is opaque everywhere adds nothing.
+    TIKBitmap opaque;
+    Picture(opaque, 4, 2, 0);
+    opaque.GetAlphaChannel();
+    TIOParamsVals params;
+    std::vector<uint8_t> file = WriteTiff(opaque, params);
+    vcl::TReadOnlyMemoryStream stream(file.data(), int64_t(file.size()));
+    EXPECT_EQ(Ifd(file, stream).TiffTagValue(277, 0), 3u);
+}
+
 TEST(TiffWrite, LzwWithoutCoderIsWrittenUncompressed) {
     TTiffLzwEncoderProc saved = TiffLzwEncoderHook;
     TiffLzwEncoderHook = nullptr;
