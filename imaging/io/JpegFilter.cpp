@@ -608,7 +608,7 @@ void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bit
             return;
         if (!vcl::ImageReadFits(JpegReadCost(cinfo))) {
             tooLarge = true;
-            progress.SetAborting();
+            progress.SetAborting(IOImageTooLargeMessage);
             return;
         }
         if (!codecs::JpegTry(dec->Err, [&] { jpeg_start_decompress(cinfo); }))

@@ -319,7 +319,7 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
                          (alphaMode == ikamKeep ? vcl::ImageReadBytes(IKRowLength(width, 8), height) : 0) +
                          int64_t(width) * 4;
     if (!vcl::ImageReadFits(held)) {
-        progress.SetAborting();
+        progress.SetAborting(IOImageTooLargeMessage);
         throw vcl::EInvalidGraphic(IOImageTooLargeMessage);
     }
     if (alphaMode == ikamKeep) {
