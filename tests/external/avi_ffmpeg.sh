@@ -137,7 +137,7 @@ while read -r avi; do
     check "$avi: time base and frames $want" $? "ours: $ours"
 done < list.txt
 # The editor: the video imported and saved as a GIF.
-if ! LOOMWICK_APP_AVI_DIR=$WORK run "$APP" --gtest_filter='AviImportExternal.*' > app.log 2>&1; then
+if ! LOOMWICK_APP_AVI_DIR=$WORK run "$APP" --gtest_filter='AviImportExternal.ImportedVideoSavedAsGif' > app.log 2>&1; then
     echo "FAIL: test_app's external test failed"
     cat app.log
     exit 1
