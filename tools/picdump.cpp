@@ -5,7 +5,8 @@
 // extension; and writes its pixels as an RGBA PAM (P7, TUPLTYPE RGB_ALPHA; alpha 255 where the picture has
 // none). Used by the checks against other programs' decoders. With --imagekit it takes the editor's road for
 // image files of other formats instead: a TImageKit (on the headless screen) loads the file by its extension,
-// reduces it to 256 colours (ConvertTo(256, false)) and hands out its bitmap, whose pixels are written. Exits
+// reduces it to 256 colours (ConvertTo(256, false)) and hands out its bitmap, whose pixels are written. A BMP
+// read whole from a damaged file (indexes beyond its colour table) is written with a warning on stderr. Exits
 // with 1 and a message when the file cannot be read or written.
 #include "gif/GifDocument.h"
 #include "imaging/core/IKBitmap.h"
@@ -197,7 +198,10 @@ static int Run(int argc, char** argv) {
         std::fprintf(stderr, "picdump: %s: %s\n", fileName, e.what());
         return 1;
     }
-    // A metafile drawn in part says why.
+    // A bitmap read from a damaged file, and a metafile drawn in part, say why.
+    if (auto* bitmap = dynamic_cast<vcl::TBitmap*>(picture.GetGraphic());
+        bitmap && !bitmap->GetLoadWarning().empty())
+        std::fprintf(stderr, "picdump: %s: %s\n", fileName, bitmap->GetLoadWarning().c_str());
     if (const std::string warning = win::MetafilePlayWarning(); !warning.empty())
         std::fprintf(stderr, "picdump: %s: %s\n", fileName, warning.c_str());
     try {

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int32_t BmpFileHeaderSize = 14;
 constexpr int64_t BmpMaxHeaderSize = 1 << 16; // larger information headers are not BMP files
-constexpr const char* BmpBadIndexWarning = "pixel indexes beyond the colour table (shown black)";
 
 // Why a header the reader cannot decode is refused.
 std::string BmpUnsupportedReason(int64_t width, int64_t height, int32_t bits, uint32_t compression,
@@ -177,7 +176,7 @@ bool BmpDecodeRle(TIKBitmap* bitmap, const uint8_t* data, int64_t dataSize, TIKP
         }
     }
     if (t.BadIndex)
-        progress.Warn(BmpBadIndexWarning);
+        progress.Warn(vcl::BmpIndexBeyondTableWarning);
     return finished;
 }
 
@@ -590,7 +589,7 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
     }
     // Pixels whose index lies beyond the colour table were made black; the file is damaged.
     if (badIndex)
-        progress.Warn(BmpBadIndexWarning);
+        progress.Warn(vcl::BmpIndexBeyondTableWarning);
 }
 
 void EncodeBitmapToBmp(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,

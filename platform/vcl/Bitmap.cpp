@@ -791,6 +791,7 @@ void TBitmap::LoadFromStream(TStream* stream) {
         dropped.Dismiss();
     }
     f.HasAlpha = reader.AlphaUsed(section.Bits);
+    FLoadWarning = DibIndexBeyondTable(f, section.Bits) ? BmpIndexBeyondTableWarning : "";
     DropAdopted();
     FreePalette();
     ReplaceHandle(section.Handle, section.Bits, f);

@@ -7,6 +7,7 @@
 #include "platform/vcl/Graphic.h"
 
 #include <memory>
+#include <string>
 
 namespace vcl {
 
@@ -26,6 +27,9 @@ public:
     void Assign(TPersistent* source) override;
     void Draw(TCanvas* canvas, const TRect& rect) override;
     void LoadFromStream(TStream* stream) override;
+    // What was wrong with the file the last LoadFromStream read (BmpIndexBeyondTableWarning); empty when
+    // nothing was, or no file was read.
+    const std::string& GetLoadWarning() const { return FLoadWarning; }
     void SaveToStream(TStream* stream) override;
     // Loads the BMP file embedded under name (Resources.h): EResNotFound when there is none, EInvalidGraphic
     // naming it when its bytes are not a whole bitmap.
@@ -121,6 +125,7 @@ private:
     TColor FTransparentColor = clDefault;
     TTransparentMode FTransparentMode = tmAuto;
     bool FIgnorePalette = false;
+    std::string FLoadWarning;
 };
 
 // A new palette with the entries of palette (nullptr for nullptr); the caller owns it.

@@ -400,6 +400,23 @@ bool DibAlphaUsed(const TDibFormat& format, const uint8_t* bits) {
     return false;
 }
 
+bool DibIndexBeyondTable(const TDibFormat& format, const uint8_t* bits) {
+    const int32_t depth = format.BitCount;
+    if (depth > 8 || format.Colors.size() >= (size_t(1) << depth))
+        return false;
+    const unsigned top = unsigned(format.Colors.size());
+    const size_t rowBytes = size_t(format.RowBytes());
+    for (int32_t y = 0; y < format.Height; ++y) {
+        const uint8_t* row = bits + size_t(y) * rowBytes;
+        for (int64_t bit = 0; bit < int64_t(format.Width) * depth; bit += depth) {
+            const unsigned index = (row[bit >> 3] >> (8 - depth - (bit & 7))) & ((1u << depth) - 1);
+            if (index >= top)
+                return true;
+        }
+    }
+    return false;
+}
+
 void TBmpReader::Decode(uint8_t* dest) const {
     if (FStream)
         FStream->SetPosition(FStreamStart + int64_t(FPixelOffset));

@@ -112,6 +112,10 @@ private:
 // False when a format with alpha has every alpha byte 0: writers that fill the alpha mask but not the
 // alpha mean an opaque picture, and it is shown as one.
 bool DibAlphaUsed(const TDibFormat& format, const uint8_t* bits);
+// True when pixels of an indexed format use an index beyond its colour table: they are shown black, and
+// the file they came from is damaged. A reader that reads such a file says so in these words.
+bool DibIndexBeyondTable(const TDibFormat& format, const uint8_t* bits);
+constexpr const char* BmpIndexBeyondTableWarning = "pixel indexes beyond the colour table (shown black)";
 
 // Reads one BMP file from the stream's position and leaves the position after it.
 TDibImage ReadBmp(TStream* stream);

@@ -1,3 +1,4 @@
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/BmpFormat.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Streams.h"
@@ -488,6 +489,50 @@ TEST(BmpReader, OddButValidFilesAreRead) {
     TDibImage image = Decode(MakeBmp(mono));
     EXPECT_EQ(image.Format.Colors.size(), 2u);
     EXPECT_EQ(Colors(image), (std::vector<std::vector<uint32_t>>{{0x000000, 0xFFFFFF}}));
+}
+
+// Pixels whose index lies beyond a short colour table are shown black, and a bitmap that loads such a file
+// keeps a warning in the imaging library's reader's words; a file whose indexes all lie inside its table,
+// the highest one too, loads without one.
+TEST(BmpReader, IndexesBeyondTheColourTableAreBlackWithAWarning) {
+    const std::string warning = "pixel indexes beyond the colour table (shown black)";
+    const std::vector<uint32_t> two = {0x112233, 0x445566};
+    struct Case {
+        const char* Name;
+        uint16_t Bits;
+        uint32_t Compression;
+        std::vector<uint8_t> Pixels; // one row of 4 pixels
+        std::vector<uint32_t> Colors;
+        bool Warned;
+    } cases[] = {
+        {"8 bits", 8, 0, {1, 7, 0, 1}, {0x445566, 0, 0x112233, 0x445566}, true},
+        {"4 bits", 4, 0, {0x10, 0x0F, 0, 0}, {0x445566, 0x112233, 0x112233, 0}, true},
+        {"RLE8", 8, 1, {2, 1, 1, 9, 1, 0, 0, 1}, {0x445566, 0x445566, 0, 0x112233}, true},
+        {"8 bits, inside the table", 8, 0, {1, 0, 0, 1}, {0x445566, 0x112233, 0x112233, 0x445566}, false},
+        {"1 bit, a full table", 1, 0, {0x50, 0, 0, 0}, {0x112233, 0x445566, 0x112233, 0x445566}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        BmpSpec s;
+        s.Width = 4;
+        s.Height = 1;
+        s.Bits = c.Bits;
+        s.Compression = c.Compression;
+        s.Palette = two;
+        s.ClrUsed = 2;
+        s.Pixels = c.Pixels;
+        const std::vector<uint8_t> bytes = MakeBmp(s);
+        TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+        TBitmap bitmap;
+        bitmap.LoadFromStream(&stream);
+        EXPECT_EQ(bitmap.GetLoadWarning(), c.Warned ? warning : "");
+        std::vector<uint32_t> colors;
+        for (int32_t x = 0; x < 4; ++x)
+            colors.push_back(DibPixelColor(bitmap.GetDibFormat(), static_cast<uint8_t*>(bitmap.ScanLine(0)), x));
+        EXPECT_EQ(colors, c.Colors);
+        const TDibImage image = Decode(bytes);
+        EXPECT_EQ(DibIndexBeyondTable(image.Format, image.Bits.data()), c.Warned);
+    }
 }
 
 TEST(BmpReader, LeavesTheStreamAfterTheImage) {
