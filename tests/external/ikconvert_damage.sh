@@ -75,18 +75,20 @@ else
 fi
 
 # ---- every file under tests/data ----------------------------------------------------------------------------
+# Four processes side by side: one valid picture of 16384 x 16384 takes most of the sweep's time on its own.
 n=0
-declare -a files
+declare -a files lists lines
 while IFS= read -r f; do
     n=$((n + 1))
     files[n]=$f
-    batch_add all.list "$f" "out$n.pam" "2>" "err$n.txt" >/dev/null
+    lists[n]=all-$((n % 4)).list
+    lines[n]=$(batch_add "${lists[n]}" "$f" "out$n.pam" "2>" "err$n.txt")
 done < <(find "$data" -type f | sort)
-batch_run "$ikconvert" all.list
+batch_lanes "$ikconvert" all-*.list
 refused=0 damaged=0 read=0
 for i in $(seq 1 "$n"); do
     f=${files[i]#"$data"/}
-    status=$(sed -n "${i}p" all.list.status | cut -d' ' -f1)
+    status=$(sed -n "${lines[i]}p" "${lists[i]}.status" | cut -d' ' -f1)
     message=$(cat "err$i.txt" 2>/dev/null)
     case $status in
     0)
