@@ -1,5 +1,6 @@
 #include "imaging/io/IOByteReader.h"
 
+#include "imaging/io/IOFilterSupport.h"
 #include "platform/vcl/Streams.h"
 
 #include <algorithm>
@@ -8,8 +9,9 @@
 namespace imaging {
 
 namespace {
-constexpr size_t ByteReaderChunk = 64 * 1024;
-}
+// The first read: format detection and headers look at a few bytes.
+constexpr size_t ByteReaderFirstRead = 4096;
+} // namespace
 
 TIKByteReader::TIKByteReader(vcl::TStream* stream, int64_t limit) : FStream(stream) {
     FStart = stream->GetPosition();
@@ -29,11 +31,15 @@ bool TIKByteReader::Refill() {
     FConsumedBefore += int64_t(FFill);
     FPos = 0;
     FFill = 0;
-    const int64_t want = std::min<int64_t>(int64_t(ByteReaderChunk), FLimit - FConsumedBefore);
+    if (!FBuffer) {
+        FBlock = IKStreamBlockSize(FLimit);
+        FBuffer.reset(new uint8_t[FBlock]);
+    }
+    const size_t chunk = FConsumedBefore == 0 ? std::min(FBlock, ByteReaderFirstRead) : FBlock;
+    const int64_t want = std::min<int64_t>(int64_t(chunk), FLimit - FConsumedBefore);
     if (want <= 0)
         return false;
-    FBuffer.resize(ByteReaderChunk);
-    const int32_t got = FStream->Read(FBuffer.data(), int32_t(want));
+    const int32_t got = FStream->Read(FBuffer.get(), int32_t(want));
     if (got <= 0) {
         FLimit = FConsumedBefore; // the stream ended before its reported size
         return false;
@@ -49,7 +55,7 @@ int64_t TIKByteReader::Read(void* dest, int64_t count) {
         if (FPos == FFill && !Refill())
             break;
         const size_t n = size_t(std::min<int64_t>(count - done, int64_t(FFill - FPos)));
-        std::memcpy(out + done, FBuffer.data() + FPos, n);
+        std::memcpy(out + done, FBuffer.get() + FPos, n);
         FPos += n;
         done += int64_t(n);
     }

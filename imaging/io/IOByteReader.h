@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace vcl {
 class TStream;
@@ -51,7 +51,8 @@ private:
     int64_t FStart;
     int64_t FLimit;
     int64_t FConsumedBefore = 0; // bytes of the window before the buffer's first byte
-    std::vector<uint8_t> FBuffer;
+    std::unique_ptr<uint8_t[]> FBuffer; // not cleared: only the bytes read into it are looked at
+    size_t FBlock = 0;
     size_t FPos = 0;
     size_t FFill = 0;
     bool FReleased = false;

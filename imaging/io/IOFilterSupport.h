@@ -5,6 +5,8 @@
 #include "imaging/core/IKHelpers.h"
 #include "imaging/io/IOParams.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace imaging {
@@ -19,6 +21,19 @@ inline void IKFilterWrite(vcl::TStream* stream, TIKProgressContext& progress, co
     IKWriteStreamChecked(stream, aborting, buffer, count);
     if (aborting)
         progress.SetAborting();
+}
+
+// The block a filter reads or writes a stream of about total bytes in: a 64th of it, rounded up to a power of
+// two, at least 4 KB and at most 64 KB (total < 0: not known, 64 KB). Each page of a buffer is a fresh page the
+// system clears at its first touch, which on a small file costs more than the fewer calls of larger blocks.
+inline size_t IKStreamBlockSize(int64_t total) {
+    constexpr size_t least = 4096, most = 65536;
+    if (total < 0)
+        return most;
+    size_t block = least;
+    while (block < most && int64_t(block) * 64 < total)
+        block *= 2;
+    return block;
 }
 
 // Sets the step for height rows and clears the counter.

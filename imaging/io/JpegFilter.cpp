@@ -4,6 +4,7 @@
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/IKHelpers.h"
 #include "imaging/io/IOCodecUtil.h"
+#include "imaging/io/IOFilterSupport.h"
 #include "imaging/io/IOParams.h"
 #include "platform/vcl/ImageBudget.h"
 #include "platform/vcl/Streams.h"
@@ -223,7 +224,8 @@ struct TJpegSourceMgr {
     vcl::TStream* Stream = nullptr;
     bool StartOfFile = false;
     std::atomic<bool>* Aborting = nullptr;
-    std::unique_ptr<JOCTET[]> Buffer{new JOCTET[JpegBufferSize]};
+    std::unique_ptr<JOCTET[]> Buffer;
+    size_t BufferSize = 0;
 };
 
 void JpegInitSource(j_decompress_ptr cinfo) {
@@ -234,7 +236,7 @@ boolean JpegFillInputBuffer(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<TJpegSourceMgr*>(cinfo->src);
     int32_t got = 0;
     try {
-        got = src->Stream->Read(src->Buffer.get(), JpegBufferSize);
+        got = src->Stream->Read(src->Buffer.get(), int32_t(src->BufferSize));
     } catch (...) {
         got = 0; // a failing stream ends the data like its end does
     }
@@ -279,6 +281,18 @@ void SetJpegStreamSource(j_decompress_ptr cinfo, TJpegSourceMgr& src, vcl::TStre
     src.Stream = stream;
     src.Aborting = aborting;
     cinfo->src = &src.Pub;
+    // Read in blocks that suit the size of the data: a small file is not read through 64 KB of fresh memory.
+    int64_t left = -1;
+    try {
+        left = stream->GetSize() - stream->GetPosition();
+    } catch (...) {
+        left = -1; // a stream without a size is read in the largest blocks
+    }
+    const size_t size = IKStreamBlockSize(left);
+    if (size > src.BufferSize) {
+        src.Buffer.reset(new JOCTET[size]);
+        src.BufferSize = size;
+    }
 }
 
 // ---- Destination manager ---------------------------------------------------------------------------------
@@ -288,6 +302,9 @@ struct TJpegDestMgr {
     vcl::TStream* Stream = nullptr;
     std::atomic<bool>* Aborting = nullptr;
     std::unique_ptr<JOCTET[]> Buffer;
+    // The bytes handed to the library at a time: 4 KB first, twice as many at each block written, up to the
+    // buffer's 64 KB, so that a small datastream touches only a few pages of the buffer.
+    size_t Window = 0;
 };
 
 void JpegWriteOut(TJpegDestMgr* dest, size_t count) {
@@ -305,21 +322,23 @@ void JpegInitDestination(j_compress_ptr cinfo) {
     auto* dest = reinterpret_cast<TJpegDestMgr*>(cinfo->dest);
     if (!dest->Buffer)
         dest->Buffer.reset(new JOCTET[JpegBufferSize]);
+    dest->Window = IKStreamBlockSize(0);
     dest->Pub.next_output_byte = dest->Buffer.get();
-    dest->Pub.free_in_buffer = JpegBufferSize;
+    dest->Pub.free_in_buffer = dest->Window;
 }
 
 boolean JpegEmptyOutputBuffer(j_compress_ptr cinfo) {
     auto* dest = reinterpret_cast<TJpegDestMgr*>(cinfo->dest);
-    JpegWriteOut(dest, JpegBufferSize);
+    JpegWriteOut(dest, dest->Window);
+    dest->Window = std::min<size_t>(dest->Window * 2, JpegBufferSize);
     dest->Pub.next_output_byte = dest->Buffer.get();
-    dest->Pub.free_in_buffer = JpegBufferSize;
+    dest->Pub.free_in_buffer = dest->Window;
     return JpegTrue;
 }
 
 void JpegTermDestination(j_compress_ptr cinfo) {
     auto* dest = reinterpret_cast<TJpegDestMgr*>(cinfo->dest);
-    const size_t used = JpegBufferSize - dest->Pub.free_in_buffer;
+    const size_t used = dest->Window - dest->Pub.free_in_buffer;
     if (used > 0)
         JpegWriteOut(dest, used);
 }

@@ -196,13 +196,36 @@ void PnmDecodeAscii(TIKByteReader& in, TIKBitmap* bitmap, const TPnmHeader& h, T
     }
 }
 
+// B, G, R pixels to R, G, B (or back: the swap is its own inverse), in may be out: four pixels (12 bytes) at a
+// time while 16-byte loads and stores stay inside the rows, the last four bytes of each store those loaded
+// (the next group's, not yet swapped), the rest a pixel at a time.
+void PnmBgrToRgb(const uint8_t* in, uint8_t* out, int32_t width) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i kept = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, -1, -1, -1, -1);
+    const __m128i firsts = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0, 0, 0);
+    const __m128i lasts = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0);
+    for (; x + 6 <= width; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + int64_t(x) * 3));
+        const __m128i swapped =
+            _mm_or_si128(_mm_and_si128(v, kept), _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 2), firsts),
+                                                              _mm_and_si128(_mm_slli_si128(v, 2), lasts)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + int64_t(x) * 3), swapped);
+    }
+#endif
+    for (; x < width; ++x) {
+        const uint8_t* p = in + 3 * size_t(x);
+        uint8_t* o = out + 3 * size_t(x);
+        const uint8_t r = p[0];
+        o[0] = p[2];
+        o[1] = p[1];
+        o[2] = r;
+    }
+}
+
 // File samples in RGB order become the image's blue, green, red, in place.
 void PnmSwapRedBlue(uint8_t* row, int32_t width) {
-    for (int32_t x = 0; x < width; ++x, row += 3) {
-        const uint8_t r = row[0];
-        row[0] = row[2];
-        row[2] = r;
-    }
+    PnmBgrToRgb(row, row, width);
 }
 
 // Every sample value of the file scaled to 0..255 once, instead of a division per sample: 256 entries
@@ -450,31 +473,6 @@ char PnmWrittenKind(TIKBitmapFormat format, const TIOParamsVals& params) {
     return 0;
 }
 
-// B, G, R pixels to R, G, B: four pixels (12 bytes) at a time while 16-byte loads and stores stay inside
-// the rows, the rest a pixel at a time.
-void PnmBgrToRgb(const uint8_t* in, uint8_t* out, int32_t width) {
-    int32_t x = 0;
-#if defined(__SSE2__)
-    const __m128i greens = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0, 0);
-    const __m128i firsts = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0, 0, 0);
-    const __m128i lasts = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0);
-    for (; x + 6 <= width; x += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + int64_t(x) * 3));
-        const __m128i swapped =
-            _mm_or_si128(_mm_and_si128(v, greens), _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 2), firsts),
-                                                                _mm_and_si128(_mm_slli_si128(v, 2), lasts)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + int64_t(x) * 3), swapped);
-    }
-#endif
-    for (; x < width; ++x) {
-        const uint8_t* p = in + 3 * size_t(x);
-        uint8_t* o = out + 3 * size_t(x);
-        o[0] = p[2];
-        o[1] = p[1];
-        o[2] = p[0];
-    }
-}
-
 } // namespace
 
 TIKPnmRowWriter::TIKPnmRowWriter(vcl::TStream* stream, int32_t width, TIKBitmapFormat format,
@@ -489,9 +487,10 @@ TIKPnmRowWriter::TIKPnmRowWriter(vcl::TStream* stream, int32_t width, TIKBitmapF
     const std::string header =
         std::string("P") + FKind + " " + comments + size + (FKind == '4' ? "\n" : " 255\n");
     FRowBytes = FKind == '4' ? (size_t(width) + 7) / 8 : size_t(width) * (FKind == '5' ? 1 : 3);
-    // Rows go out in blocks of about 64 KB (at least one row), the header with the first; the block is not
-    // cleared, every byte of it is written before it goes out.
-    FBlockSize = std::max(header.size() + FRowBytes, std::max<size_t>(FRowBytes, 64 * 1024));
+    // Rows go out in blocks (IKStreamBlockSize of the file, at least one row), the header with the first; the
+    // block is not cleared, every byte of it is written before it goes out.
+    const size_t block = IKStreamBlockSize(int64_t(header.size() + FRowBytes * size_t(std::max(height, 0))));
+    FBlockSize = std::max(header.size() + FRowBytes, std::max(FRowBytes, block));
     FBlock.reset(new uint8_t[FBlockSize]);
     std::memcpy(FBlock.get(), header.data(), header.size());
     FBlockUsed = header.size();

@@ -97,11 +97,12 @@ TEST(PnmFilter, SamplesScaleByMaxval) {
 }
 
 TEST(PnmFilter, FullRangeColourRowsRoundTrip) {
-    // An odd-sized image of varied pixels written as P6 reads back unchanged, row by row.
-    const int32_t w = 7, h = 3;
+    // An odd-sized image of varied pixels written as P6 reads back unchanged, row by row: rows of several
+    // groups of four pixels and a rest, a file larger than the reader's first 4 KB block.
+    const int32_t w = 13, h = 120;
     std::vector<uint32_t> pixels;
     for (int32_t i = 0; i < w * h; ++i)
-        pixels.push_back(uint32_t(i) * 0x0B0D11u ^ 0xA05000u);
+        pixels.push_back((uint32_t(i) * 0x0B0D11u ^ 0xA05000u) & 0xFFFFFFu);
     TRun run;
     Fill24(run.Bitmap, w, h, pixels);
     run.Params.BitsPerSample = 8;
@@ -109,7 +110,7 @@ TEST(PnmFilter, FullRangeColourRowsRoundTrip) {
     vcl::TMemoryStream out;
     EncodeBitmapToPnm(&out, &run.Bitmap, run.Params, run.Progress);
     const Bytes file = StreamBytes(out);
-    const Bytes header = ToBytes("P6 7 3 255\n");
+    const Bytes header = ToBytes("P6 13 120 255\n");
     ASSERT_EQ(file.size(), header.size() + size_t(w * h * 3));
     // The file holds red, green, blue.
     EXPECT_EQ(file[header.size()], uint8_t(pixels[0] >> 16));
