@@ -17,21 +17,42 @@ uint16_t GifClipboardFormat = 0;
 bool LowColorDisplay = false;
 bool AutoDitherActive = false;
 
-void InitializeGifModule() {
+namespace {
+
+void RegisterGifFormats() {
     vcl::TPicture::RegisterFileFormat("GIF", "GIF Image", vcl::GraphicClass<TGifDocument>());
     GifClipboardFormat = uint16_t(win::RegisterClipboardFormat("GIF Image"));
     vcl::TPicture::RegisterClipboardFormat(GifClipboardFormat, vcl::GraphicClass<TGifDocument>());
+}
+
+void ReadScreenDepth() {
     win::HDC screen = win::GetScreenDC();
     const int depth = win::GetDeviceCaps(screen, win::BITSPIXEL) * win::GetDeviceCaps(screen, win::PLANES);
     LowColorDisplay = depth <= 8;
     AutoDitherActive = LowColorDisplay;
 }
 
+} // namespace
+
+void InitializeGifModule() {
+    RegisterGifFormats();
+    ReadScreenDepth();
+}
+
+bool ScreenAutoDither() {
+    // Asking the screen makes the screen's device context and its bitmap: a program that links the module
+    // but never draws a frame (the command-line tools) does not pay for it at its start.
+    static const bool read = (ReadScreenDepth(), true);
+    (void)read;
+    return AutoDitherActive;
+}
+
 namespace {
 
-// While the program runs, pictures that open ".gif" files or paste "GIF Image" make a TGifDocument.
+// While the program runs, pictures that open ".gif" files or paste "GIF Image" make a TGifDocument; the
+// screen's depth is read when dithering is first decided.
 struct DocumentRegistration {
-    DocumentRegistration() { InitializeGifModule(); }
+    DocumentRegistration() { RegisterGifFormats(); }
     ~DocumentRegistration() { vcl::TPicture::UnregisterGraphicClass(vcl::GraphicClass<TGifDocument>()); }
 } DocumentRegistrationInstance;
 

@@ -26,14 +26,18 @@ namespace gif {
 
 class TGifPainter;
 
-// Module state, set when the library starts: the clipboard format "GIF Image", and whether the screen
-// shows at most 256 colours (then frames are dithered when gpoDitherLowColor asks for it).
+// Module state: the clipboard format "GIF Image", set when the library starts, and whether the screen
+// shows at most 256 colours (then frames are dithered when gpoDitherLowColor asks for it), read by
+// InitializeGifModule or else when ScreenAutoDither is first asked.
 extern uint16_t GifClipboardFormat;
 extern bool LowColorDisplay;
 extern bool AutoDitherActive;
 // Registers the document for ".gif" files and the "GIF Image" clipboard format and reads the screen's
-// depth. Runs once when the program starts; tests call it again after changing the screen's depth.
+// depth. The formats are registered when the program starts; the editor calls it at its start, tests
+// again after changing the screen's depth.
 void InitializeGifModule();
+// AutoDitherActive, the screen's depth read first if nothing has read it yet.
+bool ScreenAutoDither();
 
 using TGifIssueEvent =
     std::function<void(vcl::TObject* Sender, int32_t Severity, const std::string& Message)>;

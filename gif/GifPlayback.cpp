@@ -36,7 +36,7 @@ bool TGifDocument::DitherActive() const {
         return false;
     if (!FPaintOptions.Contains(gpoDitherLowColor))
         return true;
-    return AutoDitherActive;
+    return ScreenAutoDither();
 }
 
 void TGifDocument::Draw(vcl::TCanvas* canvas, const vcl::TRect& rect) {

@@ -7,9 +7,10 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
-#include <sstream>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
@@ -35,17 +36,34 @@ DWORD MappedClamp(uint64_t value) {
 
 // "MemAvailable" of /proc/meminfo in bytes, the kernel's estimate of what can be had without swapping.
 bool MappedReadMemAvailable(uint64_t& bytes) {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string line;
-    while (std::getline(meminfo, line)) {
-        if (line.rfind("MemAvailable:", 0) == 0) {
-            std::istringstream fields(line.substr(13));
-            uint64_t kib = 0;
-            if (fields >> kib) {
-                bytes = kib * 1024;
+    // Read with plain calls: a file stream would set up the C++ locale, a good part of a small tool's start.
+    const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string text;
+    char block[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof(block));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        text.append(block, size_t(got));
+    }
+    ::close(fd);
+    static constexpr std::string_view key = "MemAvailable:";
+    for (size_t line = 0; line < text.size();) {
+        const size_t end = std::min(text.find('\n', line), text.size());
+        if (std::string_view(text).substr(line, end - line).starts_with(key)) {
+            const char* p = text.c_str() + line + key.size();
+            while (p < text.c_str() + end && (*p == ' ' || *p == '\t'))
+                ++p;
+            if (p < text.c_str() + end && *p >= '0' && *p <= '9') {
+                bytes = std::strtoull(p, nullptr, 10) * 1024;
                 return true;
             }
         }
+        line = end + 1;
     }
     return false;
 }
