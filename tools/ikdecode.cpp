@@ -6,7 +6,9 @@
 // --raw (no run-length coding), --gray (gray Targa and JPEG 2000 files), --rate R (JPEG 2000 rate).
 // Exits with 1 and a message (with the reason the reader gives) when a file cannot be read or written, with 2
 // for a bad command line, and with 3 for a file that was read but is damaged: OUT is written from what could
-// be read and a warning says what is wrong.
+// be read and a warning says what is wrong. OUT is replaced whole or not at all, without waiting for the disk
+// (IkdecodeSave): it can be made again from IN, and the two flushes of a durable save were a good part of
+// the processor time of a small picture's command.
 #include "imaging/core/IKBitmap.h"
 #include "imaging/io/IOFormatRegistry.h"
 #include "imaging/io/IOParams.h"
@@ -27,6 +29,10 @@
 
 namespace {
 
+void IkdecodeSave(const std::string& path, const std::function<void(vcl::TStream& stream)>& write) {
+    vcl::SaveFileSafely(path, write, vcl::ssReplaceOnly);
+}
+
 std::string IkdecodeExtension(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const size_t dot = path.find_last_of('.');
@@ -43,7 +49,7 @@ void IkdecodeWritePam(const std::string& path, imaging::TIKBitmap& bitmap) {
     const std::string header = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) +
                                "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
     std::vector<uint8_t> row(size_t(w) * 4);
-    vcl::SaveFileSafely(path, [&](vcl::TStream& stream) {
+    IkdecodeSave(path, [&](vcl::TStream& stream) {
         stream.WriteBuffer(header.data(), int32_t(header.size()));
         for (int32_t y = 0; y < h; ++y) {
             for (int32_t x = 0; x < w; ++x) {
@@ -111,7 +117,7 @@ int IkdecodeSaveStreamed(const std::string& input, const std::string& output, co
                          const imaging::TIKProgressContext& progress,
                          const std::function<void(vcl::TStream& out)>& write) {
     try {
-        vcl::SaveFileSafely(output, [&](vcl::TStream& out) {
+        IkdecodeSave(output, [&](vcl::TStream& out) {
             write(out);
             if (aborting)
                 throw vcl::EWriteError("the image could not be written");
@@ -229,7 +235,7 @@ static int Run(int argc, char** argv) {
         }
         params.BitsPerSample = bitsWanted;
         params.SamplesPerPixel = samplesWanted;
-        vcl::SaveFileSafely(output, [&](vcl::TStream& stream) {
+        IkdecodeSave(output, [&](vcl::TStream& stream) {
             writer->Write(&stream, &bitmap, params, progress);
             if (aborting)
                 throw vcl::EWriteError("the image could not be written");
