@@ -197,20 +197,28 @@ void PnmDecodeAscii(TIKByteReader& in, TIKBitmap* bitmap, const TPnmHeader& h, T
 }
 
 // B, G, R pixels to R, G, B (or back: the swap is its own inverse), in may be out: four pixels (12 bytes) at a
-// time while 16-byte loads and stores stay inside the rows, the last four bytes of each store those loaded
-// (the next group's, not yet swapped), the rest a pixel at a time.
+// time while 16-byte loads and stores stay inside the rows, the rest a pixel at a time. Each group is loaded
+// before the group in front of it is stored: the store's last four bytes are the next group's as loaded,
+// and a load that straddled the store before it would wait for that store.
 void PnmBgrToRgb(const uint8_t* in, uint8_t* out, int32_t width) {
     int32_t x = 0;
 #if defined(__SSE2__)
-    const __m128i kept = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, -1, -1, -1, -1);
-    const __m128i firsts = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0, 0, 0);
-    const __m128i lasts = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0);
-    for (; x + 6 <= width; x += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + int64_t(x) * 3));
-        const __m128i swapped =
-            _mm_or_si128(_mm_and_si128(v, kept), _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 2), firsts),
-                                                              _mm_and_si128(_mm_slli_si128(v, 2), lasts)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + int64_t(x) * 3), swapped);
+    if (width >= 6) {
+        const __m128i kept = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, -1, -1, -1, -1);
+        const __m128i firsts = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0, 0, 0);
+        const __m128i lasts = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0, 0);
+        const auto swap = [&](__m128i v) {
+            return _mm_or_si128(_mm_and_si128(v, kept), _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 2), firsts),
+                                                                    _mm_and_si128(_mm_slli_si128(v, 2), lasts)));
+        };
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        for (; x + 10 <= width; x += 4) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + int64_t(x + 4) * 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + int64_t(x) * 3), swap(v));
+            v = next;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + int64_t(x) * 3), swap(v));
+        x += 4;
     }
 #endif
     for (; x < width; ++x) {
