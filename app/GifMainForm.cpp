@@ -24,6 +24,7 @@
 #include "controls/FcPanel.h"
 #include "controls/FcRadioCheck.h"
 #include "controls/FcSpinEdit.h"
+#include "customize/xbBarCustStartup.h"
 #include "dragdrop/DragDrop.h"
 #include "dragdrop/DragDropFile.h"
 #include "gif/GifDocument.h"
@@ -199,7 +200,7 @@ void InitializeEditor() {
     gif::InitializeGifModule();
     dragdrop::InitializeDragDrop();
     lookandfeel::InitializeLookAndFeel();
-    bars::InitBarCommonModule();
+    customize::InitializeCustomizing();
     imaging::RegisterImagingClasses();
     controls::InitializeControls();
     controls::RegisterControlClasses();
@@ -211,7 +212,7 @@ void FinalizeEditor() {
     if (EditorStarts == 0 || --EditorStarts > 0)
         return;
     controls::FinalizeControls();
-    bars::DoneBarCommonModule();
+    customize::FinalizeCustomizing();
     lookandfeel::FinalizeLookAndFeel();
     dragdrop::FinalizeDragDrop();
 }

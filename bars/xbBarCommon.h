@@ -94,7 +94,9 @@ constexpr int32_t crxbBarDrag = 1041, crxbBarDragCopy = 1042, crxbBarDragNoDrop 
                   crxbBarEditSizing = 1044;
 
 // The library's start-up (once; later calls only count) and shut-down (the last one runs it), in
-// xbBarStartup.cpp. The look-and-feel side must have started first.
+// xbBarStartup.cpp. The look-and-feel side must have started first. The customizing windows are the layer
+// above (customize::InitializeCustomizing starts the bars and installs them); without it the bars run with
+// their seams empty: no customizing popups, form or quick customizing drop-down.
 void InitBarCommonModule();
 void DoneBarCommonModule();
 bool BarCommonModuleInitialized();

@@ -16,9 +16,6 @@
 #include "bars/xbBarUtils.h"
 #include "bars/xbBars.h"
 #include "bars/xbDockControl.h"
-#include "lookandfeel/xbBarCustForm.h"
-#include "lookandfeel/xbBarCustPopup.h"
-#include "lookandfeel/xbBarQuickControl.h"
 #include "platform/vcl/StringList.h"
 #include "platform/vcl/TypInfo.h"
 
@@ -65,9 +62,6 @@ const TxbModuleSteps BarModules[] = {
     {&InitItemRegistry, &DoneItemRegistry},
     {&LoadDragCursors, &FreeDragCursors},
     {&RegisterBarTables, nullptr},
-    {&lookandfeel::InstallCustomizingPopups, &lookandfeel::RemoveCustomizingPopups},
-    {&lookandfeel::InstallCustomizingFormSeam, &lookandfeel::RemoveCustomizingFormSeam},
-    {&lookandfeel::InstallQuickControl, &lookandfeel::RemoveQuickControl},
 };
 
 int32_t BarsUseCount = 0;

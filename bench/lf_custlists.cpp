@@ -3,8 +3,9 @@
 // Office11, XP through the built-in blue visual style).
 #include "bars/xbBar.h"
 #include "bars/xbBarButton.h"
+#include "customize/xbBarCustForm.h"
+#include "customize/xbBarCustStartup.h"
 #include "lookandfeel/lkStartup.h"
-#include "lookandfeel/xbBarCustForm.h"
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StringList.h"
@@ -23,6 +24,7 @@ void RegisterResources();
 
 namespace {
 
+using namespace customize;
 using namespace lookandfeel;
 
 constexpr int32_t CommandCount = 2000;
@@ -53,7 +55,7 @@ struct ListModel {
         win::SetThemeScheme(win::tsBlue);
         resources::RegisterResources();
         InitializeLookAndFeel();
-        bars::InitBarCommonModule();
+        customize::InitializeCustomizing();
         Form = std::make_unique<vcl::TForm>(nullptr);
         Form->SetBounds(0, 0, 300, 460);
         Manager = new bars::TxbBarManager(Form.get());
@@ -74,7 +76,7 @@ struct ListModel {
     }
     ~ListModel() {
         Form.reset();
-        bars::DoneBarCommonModule();
+        customize::FinalizeCustomizing();
         FinalizeLookAndFeel();
     }
     void Refill() {

@@ -4,8 +4,9 @@
 // sub-menu (one check entry per command, then "&Customize...").
 #include "bars/xbBar.h"
 #include "bars/xbBarButton.h"
+#include "customize/xbBarCustStartup.h"
+#include "customize/xbBarQuickControl.h"
 #include "lookandfeel/lkStartup.h"
-#include "lookandfeel/xbBarQuickControl.h"
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/user/User.h"
@@ -39,7 +40,7 @@ struct QuickModel {
     QuickModel() {
         resources::RegisterResources();
         lookandfeel::InitializeLookAndFeel();
-        bars::InitBarCommonModule();
+        customize::InitializeCustomizing();
         Form = std::make_unique<vcl::TForm>(nullptr);
         Form->SetBounds(0, 0, 1000, 300);
         Manager = new bars::TxbBarManager(Form.get());
@@ -62,7 +63,7 @@ struct QuickModel {
     }
     ~QuickModel() {
         Form.reset();
-        bars::DoneBarCommonModule();
+        customize::FinalizeCustomizing();
         lookandfeel::FinalizeLookAndFeel();
     }
     int32_t CutOff() {
@@ -88,7 +89,7 @@ void LfQuickMenuOpenClose(benchmark::State& state) {
     int32_t listed = 0;
     for (auto _ : state) {
         window->SetMarkState(2);
-        listed = lookandfeel::GetQuickControl() ? lookandfeel::GetQuickControl()->GetItemLinks()->GetCount() : 0;
+        listed = customize::GetQuickControl() ? customize::GetQuickControl()->GetItemLinks()->GetCount() : 0;
         window->SetMarkState(0);
     }
     if (listed < CutOffCount + 1)
@@ -101,7 +102,7 @@ void LfQuickMenuFillSubMenu(benchmark::State& state) {
     QuickModel& model = Model();
     bars::TxbBarControl* window = model.Bar->GetControl();
     window->SetMarkState(2);
-    lookandfeel::TxbBarQuickControl* quick = lookandfeel::GetQuickControl();
+    customize::TxbBarQuickControl* quick = customize::GetQuickControl();
     if (!quick || !quick->GetSubItem()->OnPopup) {
         state.SkipWithError("no quick menu");
         return;

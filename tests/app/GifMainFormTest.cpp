@@ -9,13 +9,13 @@
 #include "app/NewGifWizard.h"
 #include "bars/xbBar.h"
 #include "bars/xbBarSubMenu.h"
-#include "lookandfeel/xbBarQuickControl.h"
 #include "controls/FcButton.h"
 #include "controls/FcComboBox.h"
 #include "controls/FcPageControl.h"
 #include "controls/FcPanel.h"
 #include "controls/FcRadioCheck.h"
 #include "controls/FcSpinEdit.h"
+#include "customize/xbBarQuickControl.h"
 #include "platform/vcl/CommonDialogs.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/SysUtils.h"
@@ -655,7 +655,7 @@ TEST_F(EditorTest, TheToolbarsMarkMenuChecksHideItsCommandsAndResetBringsThemBac
     expected.push_back("&Add or Remove Buttons");
     window->SetMarkState(2);
     Pump();
-    lookandfeel::TxbBarQuickControl* quick = lookandfeel::GetQuickControl();
+    customize::TxbBarQuickControl* quick = customize::GetQuickControl();
     ASSERT_NE(quick, nullptr);
     std::vector<std::string> captions;
     for (int32_t i = 0; i < quick->GetItemLinks()->GetCount(); ++i)
@@ -694,7 +694,7 @@ TEST_F(EditorTest, TheToolbarsMarkMenuChecksHideItsCommandsAndResetBringsThemBac
     bars::TxbBarItemLink* again = toolbar->GetItemLinks()->GetItem(1);
     EXPECT_EQ(again->GetItem()->GetName(), "miOpen");
     EXPECT_TRUE(again->GetVisible());
-    if (lookandfeel::TxbBarQuickControl* still = lookandfeel::GetQuickControl())
+    if (customize::TxbBarQuickControl* still = customize::GetQuickControl())
         still->GetToolbar()->SetMarkState(0);
 }
 
@@ -739,7 +739,7 @@ TEST_F(EditorTest, TheCutOffToolbarsMarkMenuListsItsLastCommandsAndGotoFirstFram
         }
     };
     click({(mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2});
-    lookandfeel::TxbBarQuickControl* quick = lookandfeel::GetQuickControl();
+    customize::TxbBarQuickControl* quick = customize::GetQuickControl();
     ASSERT_NE(quick, nullptr);
     std::vector<std::string> expected = cut, captions;
     expected.push_back("&Add or Remove Buttons");
@@ -755,7 +755,7 @@ TEST_F(EditorTest, TheCutOffToolbarsMarkMenuListsItsLastCommandsAndGotoFirstFram
     EXPECT_TRUE(rewind->GetEnabled());
     const win::TRect entry = quick->GetItemScreenRect(rewind);
     click({(entry.Left + entry.Right) / 2, (entry.Top + entry.Bottom) / 2});
-    EXPECT_EQ(lookandfeel::GetQuickControl(), nullptr) << "the menu closes";
+    EXPECT_EQ(customize::GetQuickControl(), nullptr) << "the menu closes";
     EXPECT_FALSE(Form->Playing);
     EXPECT_EQ(Form->lvFiles->GetSelected(), Row(0));
     // Rows 0 and 2 stay selected, and the caption says so.

@@ -4,7 +4,6 @@
 #include "BarsTestSupport.h"
 #include "TestPainter.h"
 
-#include "lookandfeel/xbBarQuickControl.h"
 #include "bars/xbBarSubItem.h"
 #include "bars/xbBarSubMenu.h"
 #include "platform/vcl/StdCtrls.h"
@@ -175,15 +174,6 @@ protected:
         UnregisterItemClass(typeid(TWindowItem));
         BarWindowFixture::TearDown();
     }
-    // A bar of a button "A" and item, its window made again with the item's control.
-    TxbBar* MakeBarWith(TxbBarItem* item) {
-        TxbBar* bar = MakeBar({"A"});
-        bar->GetItemLinks()->Add()->SetItem(item);
-        bar->GetControl()->DestroyHandle();
-        bar->GetControl()->HandleNeeded();
-        Layout(bar);
-        return bar;
-    }
     // Holds a key down for the scope.
     struct HeldKey {
         HeldKey(headless::HeadlessScreen& screen, int vk) : Screen(screen), Vk(vk) {
@@ -272,42 +262,6 @@ TEST_F(BarControlTest, AWindowItemGetsPressesBesideItsEditPartInItsEditWindow) {
     SetEditingItemControl(nullptr);
     Mouse(win::MouseAction::Move, ScreenPoint(Control(bar, 0), 3, 3));
     EXPECT_EQ(bar->GetControl()->GetSelectedControl(), Control(bar, 0));
-}
-
-TEST_F(BarControlTest, AnOpenQuickCustomizingMenuClosesWhenTheSelectionLeavesItsEntry) {
-    auto* quick = new lookandfeel::TxbBarQuickSubItem(Form);
-    quick->SetCaption("Q");
-    quick->GetItemLinks()->Add()->SetItem(new TxbBarButton(Form));
-    TxbBar* bar = MakeBarWith(quick);
-    TCustomxbBarControl* window = bar->GetControl();
-    TxbBarItemControl* opener = Control(bar, 1);
-    window->EnterKeyboardMode(opener);
-    bar->GetControl()->SetKeyboardOpened(true);
-    opener->DropDown(true);
-    TCustomxbBarControl* menu = opener->GetSubMenuWindow();
-    const vcl::TAliveWatch menuAlive = WatchBarControl(menu);
-    ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(menu->IsQuickCustomizingMenu());
-    EXPECT_FALSE(window->IsQuickCustomizingMenu());
-    // The selection leaves the entry without closing it (as the quick-customization window lets it) and comes
-    // back in time: the menu stays.
-    window->SetSelectedItemControl(Control(bar, 0));
-    FClock.Advance(399);
-    DrainMessages();
-    window->SetSelectedItemControl(opener);
-    FClock.Advance(400);
-    DrainMessages();
-    EXPECT_EQ(opener->GetSubMenuWindow(), menu);
-    // It leaves for good: the menu closes 400 ms later.
-    window->SetSelectedItemControl(Control(bar, 0));
-    FClock.Advance(399);
-    DrainMessages();
-    EXPECT_TRUE(menuAlive.Alive());
-    FClock.Advance(1);
-    DrainMessages();
-    EXPECT_FALSE(menuAlive.Alive());
-    EXPECT_EQ(opener->GetSubMenuWindow(), nullptr);
-    window->DeactivateAll();
 }
 
 TEST_F(BarControlTest, EscapeGivesTheFocusBackToTheControlThatHadIt) {

@@ -90,6 +90,15 @@ protected:
         }
         return bar;
     }
+    // A bar of a button "A" and item, its window made again with the item's control.
+    bars::TxbBar* MakeBarWith(bars::TxbBarItem* item) {
+        bars::TxbBar* bar = MakeBar({"A"});
+        bar->GetItemLinks()->Add()->SetItem(item);
+        bar->GetControl()->DestroyHandle();
+        bar->GetControl()->HandleNeeded();
+        Layout(bar);
+        return bar;
+    }
     // The window lays its links out as it does when painted.
     static void Layout(bars::TxbBar* bar) {
         DrainMessages();

@@ -110,12 +110,21 @@ public:
     ScopedTestWindows& operator=(const ScopedTestWindows&) = delete;
 };
 
+// The start-up the fixtures run and undo: the bars' own. The customizing layer's tests put its start-up here
+// instead, which starts the bars beneath it (tests/customize/CustomizeTestSupport.h).
+struct TBarsStartup {
+    void (*Init)() = &bars::InitBarCommonModule;
+    void (*Done)() = &bars::DoneBarCommonModule;
+    bool (*Started)() = &bars::BarCommonModuleInitialized;
+};
+inline TBarsStartup FixtureStartup;
+
 class BarsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         win::SetThemeEngine(nullptr);
         lookandfeel::InitializeLookAndFeel();
-        bars::InitBarCommonModule();
+        FixtureStartup.Init();
         // The bars' tests see no customizing form: customizing mode opens none.
         bars::SetCustomizingFormSeam({});
         Form = new vcl::TForm(nullptr);
@@ -123,8 +132,8 @@ protected:
     void TearDown() override {
         delete Form;
         Form = nullptr;
-        while (bars::BarCommonModuleInitialized())
-            bars::DoneBarCommonModule();
+        while (FixtureStartup.Started())
+            FixtureStartup.Done();
         while (lookandfeel::LookAndFeelInitialized())
             lookandfeel::FinalizeLookAndFeel();
         win::SetThemeEngine(nullptr);
@@ -148,13 +157,13 @@ protected:
     // Starts the libraries again over a theme engine.
     void RestartWith(std::shared_ptr<win::IThemeEngine> engine) {
         delete Form;
-        while (bars::BarCommonModuleInitialized())
-            bars::DoneBarCommonModule();
+        while (FixtureStartup.Started())
+            FixtureStartup.Done();
         while (lookandfeel::LookAndFeelInitialized())
             lookandfeel::FinalizeLookAndFeel();
         win::SetThemeEngine(std::move(engine));
         lookandfeel::InitializeLookAndFeel();
-        bars::InitBarCommonModule();
+        FixtureStartup.Init();
         bars::SetCustomizingFormSeam({});
         Form = new vcl::TForm(nullptr);
     }

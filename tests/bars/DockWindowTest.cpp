@@ -217,9 +217,9 @@ TEST_F(DockWindowTest, ARightClickOnAnEmptyDockAreaAsksForTheToolbarsPopup) {
             reinterpret_cast<win::LPARAM>(&windows));
         return windows;
     };
-    // With no popup routine installed the click does nothing.
-    const TxbShowToolbarsPopupProc installed = SetShowToolbarsPopupProc(nullptr);
-    EXPECT_TRUE(installed);
+    // With no popup routine installed the click does nothing. The bars install none themselves: the customizing
+    // layer above them does (tests/customize/CustStartupTest.cpp).
+    EXPECT_FALSE(SetShowToolbarsPopupProc(nullptr));
     const std::vector<win::HWND> before = visibleWindows();
     rightClick();
     EXPECT_EQ(visibleWindows(), before);
@@ -244,7 +244,7 @@ TEST_F(DockWindowTest, ARightClickOnAnEmptyDockAreaAsksForTheToolbarsPopup) {
     rightClick();
     Manager->SetCustomizing(false);
     EXPECT_EQ(calls.size(), 1u);
-    EXPECT_TRUE(SetShowToolbarsPopupProc(installed));
+    EXPECT_TRUE(SetShowToolbarsPopupProc(nullptr));
 }
 
 TEST_F(DockWindowTest, ADoubleClickOnADockCustomizesOnlyWhenTheManagerAllows) {

@@ -65,10 +65,11 @@
 #include "bars/xbBarMdi.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubMenu.h"
-#include "lookandfeel/xbBarCustPopup.h"
-#include "lookandfeel/xbBarQuickControl.h"
+#include "customize/xbBarCustForm.h"
+#include "customize/xbBarCustPopup.h"
+#include "customize/xbBarCustStartup.h"
+#include "customize/xbBarQuickControl.h"
 #include "lookandfeel/lkStartup.h"
-#include "lookandfeel/xbBarCustForm.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/user/controls/CommCtrl.h"
@@ -174,7 +175,7 @@ public:
     // A link's item name; an entry a list item made is named after the list and its entry's index.
     static std::string ItemName(bars::TxbBarItemLink* link) {
         // A check entry of the end mark's sub-menu stands for a command of the toolbar.
-        if (auto* check = dynamic_cast<lookandfeel::TxbBarQuickCustItem*>(link->GetItem())) {
+        if (auto* check = dynamic_cast<customize::TxbBarQuickCustItem*>(link->GetItem())) {
             bars::TxbBarItemLink* represented = check->GetRepresented(link);
             return represented && represented->GetItem() ? represented->GetItem()->GetName() : "?";
         }
@@ -233,7 +234,7 @@ public:
             if (w->IsMenu() && w->HandleAllocated() && win::IsWindowVisible(w->GetHandle()))
                 menus.insert(menus.begin(), w);
         // The end mark's menu opens without becoming active: it heads the chain of its sub-menu, if any.
-        if (bars::TCustomxbBarControl* quick = lookandfeel::GetQuickControl();
+        if (bars::TCustomxbBarControl* quick = customize::GetQuickControl();
             quick && quick->HandleAllocated() && win::IsWindowVisible(quick->GetHandle()) &&
             (menus.empty() || menus.front() != quick))
             menus.insert(menus.begin(), quick);
@@ -241,16 +242,16 @@ public:
     }
     // A menu's name: its sub item's, or its popup menu's.
     std::string MenuName(bars::TCustomxbBarControl* menu) const {
-        if (dynamic_cast<lookandfeel::TxbBarQuickControl*>(menu))
+        if (dynamic_cast<customize::TxbBarQuickControl*>(menu))
             return "quick";
         if (auto* sub = dynamic_cast<bars::TxbBarSubMenuControl*>(menu)) {
             if (bars::TxbBarSubItemControl* opener = sub->GetSubItemControl(); opener && opener->GetItem()) {
-                if (dynamic_cast<lookandfeel::TxbBarQuickSubItem*>(opener->GetItem()))
+                if (dynamic_cast<customize::TxbBarQuickSubItem*>(opener->GetItem()))
                     return "buttons";
                 return opener->GetItem()->GetName();
             }
         }
-        if (dynamic_cast<lookandfeel::TxbBarToolbarsPopup*>(menu))
+        if (dynamic_cast<customize::TxbBarToolbarsPopup*>(menu))
             return "toolbars";
         for (bars::TxbBarPopupMenu* popup : {pumFrames, pumSave})
             if (popup->GetControl() == menu)
@@ -368,13 +369,13 @@ public:
     Libraries() {
         resources::RegisterResources();
         lookandfeel::InitializeLookAndFeel();
-        bars::InitBarCommonModule();
+        customize::InitializeCustomizing();
         Application->Initialize();
         Application->SetTitle("Loomwick command bars");
         RegisterDemoClasses();
     }
     ~Libraries() {
-        bars::DoneBarCommonModule();
+        customize::FinalizeCustomizing();
         lookandfeel::FinalizeLookAndFeel();
     }
     Libraries(const Libraries&) = delete;
@@ -617,7 +618,7 @@ void ReportLines(const char* kind, TCustomListBox* list) {
 }
 
 void ReportCustomizingForm() {
-    lookandfeel::TxbBarCustomizingForm* form = lookandfeel::GetCustomizingForm();
+    customize::TxbBarCustomizingForm* form = customize::GetCustomizingForm();
     if (!form)
         throw std::runtime_error("the customizing form did not open");
     const TRect client = form->GetClientRect();
@@ -679,7 +680,7 @@ int Desktop(int argc, char** argv, const Options& options) {
         form->xbBarManager1->OnHideCustomizingForm = [form](TObject*) {
             win::PostMessage(form->GetHandle(), win::WM_CLOSE, 0, 0);
         };
-        lookandfeel::ShowCustomizingForm(form->xbBarManager1, true);
+        customize::ShowCustomizingForm(form->xbBarManager1, true);
         Application->ProcessMessages();
         ReportCustomizingForm();
     }
@@ -701,7 +702,7 @@ int Desktop(int argc, char** argv, const Options& options) {
     SaveLayout(form->xbBarManager1, options);
     if (options.Customize) {
         form->xbBarManager1->OnHideCustomizingForm = nullptr;
-        lookandfeel::ShowCustomizingForm(form->xbBarManager1, false);
+        customize::ShowCustomizingForm(form->xbBarManager1, false);
     }
     if (options.Customize || options.Bounds)
         ReportBars(form->xbBarManager1);

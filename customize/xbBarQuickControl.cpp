@@ -1,5 +1,5 @@
 // The quick customization menu of a toolbar's end mark, its sub-menu of check entries and its placement.
-#include "lookandfeel/xbBarQuickControl.h"
+#include "customize/xbBarQuickControl.h"
 
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarItemLinks.h"
@@ -17,9 +17,10 @@
 #include <algorithm>
 #include <functional>
 
-namespace lookandfeel {
+namespace customize {
 
 using namespace bars;
+using namespace lookandfeel;
 
 namespace {
 
@@ -432,4 +433,4 @@ void RemoveQuickControl() {
     UnregisterItemClass(typeid(TxbBarQuickCustExtButton));
 }
 
-} // namespace lookandfeel
+} // namespace customize

@@ -1,5 +1,5 @@
 // The toolbars popup and the customizing popup.
-#include "lookandfeel/xbBarCustPopup.h"
+#include "customize/xbBarCustPopup.h"
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBarCommon.h"
@@ -23,9 +23,10 @@
 #include <array>
 #include <utility>
 
-namespace lookandfeel {
+namespace customize {
 
 using namespace bars;
+using namespace lookandfeel;
 
 namespace {
 
@@ -441,4 +442,4 @@ void RemoveCustomizingPopups() {
     GUtilityWindow = nullptr;
 }
 
-} // namespace lookandfeel
+} // namespace customize

@@ -1,6 +1,6 @@
 // The customizing form: its construction from the layout, the toolbars, commands and options pages, the
 // module routines that open and free it, and the refresh entries the bar model calls.
-#include "lookandfeel/xbBarCustForm.h"
+#include "customize/xbBarCustForm.h"
 
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarEdit.h"
@@ -26,7 +26,9 @@
 
 #include <algorithm>
 
-namespace lookandfeel {
+namespace customize {
+
+using namespace lookandfeel;
 
 namespace {
 
@@ -776,4 +778,4 @@ void RemoveCustomizingFormSeam() {
     bars::SetCustomizingFormSeam({});
 }
 
-} // namespace lookandfeel
+} // namespace customize

@@ -17,7 +17,7 @@ class TxbBarManager;
 class TxbBarEdit;
 } // namespace bars
 
-namespace lookandfeel {
+namespace customize {
 
 class TxbBarToolbarsPopup : public bars::TxbBarSubMenuControl {
 public:
@@ -93,4 +93,4 @@ void ShowCustomizingPopup(bars::TxbBarManager* manager, bars::TxbBarItemLink* li
 void InstallCustomizingPopups();
 void RemoveCustomizingPopups();
 
-} // namespace lookandfeel
+} // namespace customize

@@ -1,6 +1,7 @@
 // The quick customization menu of a toolbar's end mark: what it lists, its sub-menu of check entries, its
 // placement in the work area, its closing, and a manager freed while it is open.
 #include "../bars/ToolbarTestSupport.h"
+#include "CustomizeTestSupport.h"
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBarItemLinks.h"
@@ -8,13 +9,14 @@
 #include "bars/xbBarSubMenu.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBars.h"
-#include "lookandfeel/xbBarQuickControl.h"
+#include "customize/xbBarQuickControl.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/win/kernel/MulDiv.h"
 #include "platform/win/user/User.h"
 
 using namespace bars;
 using namespace barstest;
+using namespace customize;
 using namespace lookandfeel;
 
 namespace {

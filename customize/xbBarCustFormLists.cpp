@@ -1,6 +1,6 @@
 // The customizing form's lists: the toolbars list with its check boxes, the commands list drawn by the form
 // painters, and the flat drop-down button of design mode.
-#include "lookandfeel/xbBarCustFormLists.h"
+#include "customize/xbBarCustFormLists.h"
 
 #include "bars/xbBarEdit.h"
 #include "bars/xbBarItem.h"
@@ -21,7 +21,9 @@
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/User.h"
 
-namespace lookandfeel {
+namespace customize {
+
+using namespace lookandfeel;
 
 namespace {
 
@@ -384,4 +386,4 @@ void TCheckableButton::Paint() {
     win::SetBkMode(dc, mode);
 }
 
-} // namespace lookandfeel
+} // namespace customize

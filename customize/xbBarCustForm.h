@@ -1,11 +1,11 @@
 // The customizing form of a bar manager: its toolbars with a check each (New, Rename, Delete, Reset), its
 // commands by category drawn as the bars show them and dragged onto bars, and its options. At most one exists;
 // while it is open the manager customizes and the forms of every bar manager are disabled. The lists and
-// painters are in lookandfeel/xbBarCustFormLists.h, the dialogs in lookandfeel/xbBarCustDialogs.h.
+// painters are in customize/xbBarCustFormLists.h, the dialogs in customize/xbBarCustDialogs.h.
 #pragma once
 
-#include "lookandfeel/xbBarCustDialogs.h"
-#include "lookandfeel/xbBarCustFormLists.h"
+#include "customize/xbBarCustDialogs.h"
+#include "customize/xbBarCustFormLists.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/user/UserTypes.h"
 
@@ -29,7 +29,7 @@ class TxbBarManager;
 class TxbBarPopupMenu;
 } // namespace bars
 
-namespace lookandfeel {
+namespace customize {
 
 class TxbBarCustomizingForm : public vcl::TForm {
 public:
@@ -181,7 +181,7 @@ private:
     // The wheel over a list box without the focus scrolls that list box.
     bool WheelOverList(int32_t wheelDelta, win::TPoint screen);
 
-    // Design mode (lookandfeel/xbBarCustFormDesign.cpp).
+    // Design mode (customize/xbBarCustFormDesign.cpp).
     void SetUpDesignMode();
     void FreeOwnManager();
     void DesignPageChanged();
@@ -250,4 +250,4 @@ inline constexpr const char* sxbBarDeleteCategoryQuestion = "Are you sure you wa
 inline constexpr const char* sxbBarClearCommandsQuestion =
     "Are you sure you want to delete all commands in the '%s' category?";
 
-} // namespace lookandfeel
+} // namespace customize

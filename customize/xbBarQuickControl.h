@@ -16,7 +16,7 @@ class TxbBar;
 class TxbBarManager;
 } // namespace bars
 
-namespace lookandfeel {
+namespace customize {
 
 class TxbBarQuickSubItem;
 
@@ -118,4 +118,4 @@ TxbBarQuickControl* GetQuickControl();
 void InstallQuickControl();
 void RemoveQuickControl();
 
-} // namespace lookandfeel
+} // namespace customize

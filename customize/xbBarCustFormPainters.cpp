@@ -1,7 +1,7 @@
 // The painters of the customizing form's commands list: each line shows a command as the bars would (a glyph
 // cell, the caption, a drop-down part or a sub-menu arrow, or an edit box with its caption), in the Standard,
 // Flat, Office11 or XP look of the manager.
-#include "lookandfeel/xbBarCustFormLists.h"
+#include "customize/xbBarCustFormLists.h"
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBarCombo.h"
@@ -22,7 +22,9 @@
 #include "platform/win/gdi/Edges.h"
 #include "platform/win/gdi/Gdi.h"
 
-namespace lookandfeel {
+namespace customize {
+
+using namespace lookandfeel;
 
 namespace {
 
@@ -407,4 +409,4 @@ TxbBarCustomizingFormPainterClass CustomizingFormPainterFor(const bars::TxbBarIt
     return CustomizingFormStandardPainter();
 }
 
-} // namespace lookandfeel
+} // namespace customize

@@ -1,5 +1,5 @@
 // The new-item dialog: an item of one of the kinds offered to users, named, captioned and put in a category.
-#include "lookandfeel/xbBarCustDialogs.h"
+#include "customize/xbBarCustDialogs.h"
 
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarItem.h"
@@ -10,7 +10,9 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/StringList.h"
 
-namespace lookandfeel {
+namespace customize {
+
+using namespace lookandfeel;
 
 TxbBarItemAddEditor::TxbBarItemAddEditor(vcl::TComponent* owner) : vcl::TForm(owner) {
     InitInheritedComponent(typeid(TxbBarItemAddEditor));
@@ -84,4 +86,4 @@ bars::TxbBarItem* AddNewItem(bars::TxbBarManager* manager, int32_t categoryIndex
     return result;
 }
 
-} // namespace lookandfeel
+} // namespace customize

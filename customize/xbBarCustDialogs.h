@@ -30,7 +30,7 @@ class TxbBarManager;
 class TxbBarSubMenuControl;
 } // namespace bars
 
-namespace lookandfeel {
+namespace customize {
 
 class TxbBarNameEd : public vcl::TForm {
 public:
@@ -133,9 +133,9 @@ inline constexpr const char* sxbBarToolbarExists = "A toolbar named '%s' already
 // The form classes and layouts of the customizing windows, registered once.
 void RegisterCustomizingFormClasses();
 void RegisterSubMenuEditorClass();
-// The layouts (generated from lookandfeel/forms).
+// The layouts (generated from customize/forms).
 void RegisterCustomizingForms();
 // The font of the open customizing form, applied to a dialog (nothing when no form is open).
 void TakeCustomizingFormFont(vcl::TForm* dialog);
 
-} // namespace lookandfeel
+} // namespace customize

@@ -1,6 +1,6 @@
 // The dialog that picks the items and groups to add to a command group: the other groups under a header,
 // then each category's items under its name; entries already in the group are greyed and may still be chosen.
-#include "lookandfeel/xbBarCustDialogs.h"
+#include "customize/xbBarCustDialogs.h"
 
 #include "bars/xbBarCategories.h"
 #include "bars/xbBarItem.h"
@@ -13,7 +13,9 @@
 #include "platform/vcl/StringList.h"
 #include "platform/win/user/Messages.h"
 
-namespace lookandfeel {
+namespace customize {
+
+using namespace lookandfeel;
 
 namespace {
 
@@ -133,4 +135,4 @@ bool AddGroupItems(bars::TxbBarGroup* group, std::vector<vcl::TComponent*>& resu
     return ok;
 }
 
-} // namespace lookandfeel
+} // namespace customize

@@ -1,10 +1,10 @@
 // The name dialog of toolbars and categories, and the registration of the customizing windows' classes.
-#include "lookandfeel/xbBarCustDialogs.h"
+#include "customize/xbBarCustDialogs.h"
 
 #include "bars/xbBarManager.h"
 #include "bars/xbBars.h"
+#include "customize/xbBarCustForm.h"
 #include "lookandfeel/lkClasses.h"
-#include "lookandfeel/xbBarCustForm.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -15,7 +15,9 @@
 
 #include <mutex>
 
-namespace lookandfeel {
+namespace customize {
+
+using namespace lookandfeel;
 
 std::string LocalizedWithName(const char* format, const std::string& name) {
     std::string text = GetLocalizedString(format);
@@ -134,4 +136,4 @@ void RegisterCustomizingFormClasses() {
     });
 }
 
-} // namespace lookandfeel
+} // namespace customize

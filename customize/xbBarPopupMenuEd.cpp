@@ -1,21 +1,23 @@
 // The design-time sub-menu editor: a caption bar with the sub-menu's links open as a menu just below it, where
 // customizing drags add, move and remove entries. One editor exists at most; it is as wide as the menu, cannot
 // be resized, and the menu follows it when it moves.
-#include "lookandfeel/xbBarCustDialogs.h"
+#include "customize/xbBarCustDialogs.h"
 
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
 #include "bars/xbBarSubItem.h"
 #include "bars/xbBarSubMenu.h"
+#include "customize/xbBarCustForm.h"
 #include "lookandfeel/lkClasses.h"
-#include "lookandfeel/xbBarCustForm.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/User.h"
 
-namespace lookandfeel {
+namespace customize {
+
+using namespace lookandfeel;
 
 namespace {
 
@@ -202,4 +204,4 @@ void RegisterSubMenuEditorClass() {
     vcl::RegisterClass<F>("TxbBarSubMenuEditor");
 }
 
-} // namespace lookandfeel
+} // namespace customize

@@ -2,7 +2,7 @@
 // existing toolbar name, the new-item dialog's proposed names and its recovery from a duplicate one, and the
 // add-group-items list with its headers, and the sub-menu editor with the menu it keeps below itself (freed when
 // the selection leaves it) and its showing and hiding with the owner form.
-#include "../bars/BarsTestSupport.h"
+#include "CustomizeTestSupport.h"
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBarCategories.h"
@@ -10,7 +10,7 @@
 #include "bars/xbBarSubItem.h"
 #include "bars/xbBarSubMenu.h"
 #include "bars/xbBars.h"
-#include "lookandfeel/xbBarCustForm.h"
+#include "customize/xbBarCustForm.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/StringList.h"
@@ -23,6 +23,7 @@
 
 using namespace bars;
 using namespace barstest;
+using namespace customize;
 using namespace lookandfeel;
 
 namespace {

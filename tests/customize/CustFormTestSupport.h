@@ -1,7 +1,7 @@
 // What the customizing form's tests share: the texts of a list's lines and the name dialog answered by script.
 #pragma once
 
-#include "lookandfeel/xbBarCustDialogs.h"
+#include "customize/xbBarCustDialogs.h"
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -26,7 +26,7 @@ inline std::vector<std::string> Lines(vcl::TCustomListBox* list) { return Lines(
 inline void ScriptName(headless::HeadlessScreen& screen, const std::string& name) {
     screen.Script([&screen, name] {
         for (int32_t f = 0; f < vcl::Screen->GetFormCount(); ++f)
-            if (auto* dialog = dynamic_cast<lookandfeel::TxbBarNameEd*>(vcl::Screen->GetForm(f)))
+            if (auto* dialog = dynamic_cast<customize::TxbBarNameEd*>(vcl::Screen->GetForm(f)))
                 dialog->EName->SetText(name);
         screen.InjectKeyPress(win::VK_RETURN);
     });

@@ -2,11 +2,12 @@
 // forms it disables, the toolbars page's buttons and dialogs, the options in step with the manager, a drag
 // started from the commands list, and the form's window destroyed from outside.
 #include "../bars/ToolbarTestSupport.h"
+#include "CustomizeTestSupport.h"
 #include "CustFormTestSupport.h"
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBars.h"
-#include "lookandfeel/xbBarCustForm.h"
+#include "customize/xbBarCustForm.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
@@ -22,6 +23,7 @@
 
 using namespace bars;
 using namespace barstest;
+using namespace customize;
 using namespace lookandfeel;
 using custformtest::Lines;
 

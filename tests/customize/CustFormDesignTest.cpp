@@ -1,7 +1,7 @@
 // The customizing form in design mode, with a form designer that records what it hears: the selections it is
 // told, the category and command popups' enabling and actions, categories dragged into place, the All commands
 // page's lines, columns and shortcut filter, and the Groups page's moves, recursion refusal and keys.
-#include "../bars/BarsTestSupport.h"
+#include "CustomizeTestSupport.h"
 #include "CustFormTestSupport.h"
 
 #include "bars/xbBarButton.h"
@@ -10,8 +10,8 @@
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubItem.h"
 #include "bars/xbBars.h"
+#include "customize/xbBarCustForm.h"
 #include "lookandfeel/lkClasses.h"
-#include "lookandfeel/xbBarCustForm.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Buttons.h"
@@ -25,6 +25,7 @@
 
 using namespace bars;
 using namespace barstest;
+using namespace customize;
 using namespace lookandfeel;
 using custformtest::Lines;
 

@@ -2,7 +2,7 @@
 // out from the line geometry (the 23-pixel glyph cell, the caption from 26 pixels, the arrow 9 pixels from the
 // right and 7 from the top, the edit's caption box and 12-pixel combo button), the themed parts of the XP
 // painter, the commands list's focus rectangle, and the toolbars list's check boxes driven by mouse and keys.
-#include "../bars/BarsTestSupport.h"
+#include "CustomizeTestSupport.h"
 #include "../bars/PaintTestSupport.h"
 
 #include "bars/xbBarButton.h"
@@ -13,7 +13,7 @@
 #include "bars/xbBarSubMenu.h"
 #include "bars/xbBarSubItem.h"
 #include "bars/xbBars.h"
-#include "lookandfeel/xbBarCustForm.h"
+#include "customize/xbBarCustForm.h"
 #include "lookandfeel/xbOffice11.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/StringList.h"
@@ -23,6 +23,7 @@
 
 using namespace bars;
 using namespace barstest;
+using namespace customize;
 using namespace lookandfeel;
 
 namespace {

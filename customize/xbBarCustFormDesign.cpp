@@ -1,7 +1,7 @@
 // The customizing form in design mode: the "... modify" buttons with the category and command popups of the
 // form's own bar manager and their actions, categories moved by dragging, the All commands page with its three
 // columns, the Groups page, and what the form reports to the owner form's designer.
-#include "lookandfeel/xbBarCustForm.h"
+#include "customize/xbBarCustForm.h"
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBarCategories.h"
@@ -28,9 +28,10 @@
 
 #include <algorithm>
 
-namespace lookandfeel {
+namespace customize {
 
 using namespace bars;
+using namespace lookandfeel;
 
 namespace {
 
@@ -940,4 +941,4 @@ void RegisterCustomizingFormDesignClass() {
         .Method("btnMoveDownClick", &F::btnMoveDownClick);
 }
 
-} // namespace lookandfeel
+} // namespace customize

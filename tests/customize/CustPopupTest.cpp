@@ -1,6 +1,7 @@
 // The toolbars popup and the customizing popup: their entries per bar and mode, what each entry does, the
 // blank-name error shown once the popup is gone, the design-time add commands and the deleted bar.
 #include "../bars/ToolbarTestSupport.h"
+#include "CustomizeTestSupport.h"
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBarCommon.h"
@@ -10,7 +11,7 @@
 #include "bars/xbBarSubItem.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBars.h"
-#include "lookandfeel/xbBarCustPopup.h"
+#include "customize/xbBarCustPopup.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Exceptions.h"
@@ -18,6 +19,7 @@
 
 using namespace bars;
 using namespace barstest;
+using namespace customize;
 using namespace lookandfeel;
 
 namespace {
@@ -484,7 +486,7 @@ TEST_F(CustPopupTest, OpeningTheLibrarysPopupsLeavesTheLayoutUnchanged) {
     DrainMessages();
     // Showing the bar changed the layout; filling the popup does not.
     Manager->SetChanged(false);
-    lookandfeel::ShowToolbarsPopup(bar->GetControl(), Manager, win::TPoint{300, 300});
+    customize::ShowToolbarsPopup(bar->GetControl(), Manager, win::TPoint{300, 300});
     DrainMessages();
     ASSERT_NE(dynamic_cast<TxbBarToolbarsPopup*>(GetActiveBarControl()), nullptr);
     EXPECT_FALSE(Manager->GetChanged());

@@ -20,7 +20,7 @@ class TxbBarManager;
 class TxbBarPopupMenu;
 } // namespace bars
 
-namespace lookandfeel {
+namespace customize {
 
 // ---- Painters ------------------------------------------------------------------------------------------
 
@@ -205,4 +205,4 @@ private:
     vcl::TAliveToken FAlive;
 };
 
-} // namespace lookandfeel
+} // namespace customize
