@@ -269,8 +269,8 @@ TEST(GifRender, TransparentStretchCopyDrawsWhatTheRasterOperationsDrew) {
     win::HDC source = frame->FrameBitmap()->GetCanvas()->GetHandle();
     struct Case {
         int X, Y, W, H;
-    } cases[] = {{0, 0, 74, 46}, {3, 5, 111, 23}, {-10, -7, 80, 60}, {60, 40, 55, 30},
-                 {1, 2, 20, 11}, {0, 0, 37, 50}, {5, 0, 18, 46},  {0, 0, 1, 1}};
+    } cases[] = {{0, 0, 74, 46}, {3, 5, 111, 23}, {-10, -7, 80, 60}, {60, 40, 55, 30}, {1, 2, 20, 11},
+                 {0, 0, 37, 50}, {5, 0, 18, 46},  {0, 0, 1, 1},      {-97, 3, 190, 9}};
     for (vcl::TPixelFormat format : {vcl::pf24bit, vcl::pf32bit})
         for (int mode : {win::BLACKONWHITE, win::COLORONCOLOR})
             for (const Case& c : cases) {
@@ -434,6 +434,79 @@ TEST(GifRender, LargeFramesSampledInPlaceKeepTheClippingAndTheOrigin) {
                     }
                 }
             }
+}
+
+TEST(GifRender, FramesDrawnThroughTheirBitmapShowTheNearestPixelWhenEnlarged) {
+    // A 640 x 480 frame, drawn through its bitmap and mask, enlarged twice, five times across and one and a
+    // half down, and by a quarter, into a 32-bit target of random pixels clipped to two rectangles that share
+    // rows. Inside the clipping each target pixel shows the frame pixel whose centre is nearest its own
+    // (column ((2 * (x - left) + 1) * 640) / (2 * width) of the frame), the target's top byte kept, and the
+    // target as it was under a transparent pixel; outside it the target as it was.
+    constexpr int fw = 640, fh = 480, tw = 900, th = 600, transparentIndex = 9;
+    std::mt19937 rng(13);
+    auto doc = std::make_unique<TGifDocument>();
+    for (int i = 0; i < 256; ++i)
+        doc->GlobalColorMap()->AppendColor(vcl::TColor(rng() & 0xFFFFFF));
+    doc->SetWidth(fw);
+    doc->SetHeight(fh);
+    Bytes pixels(size_t(fw) * fh);
+    for (auto& p : pixels)
+        p = uint8_t(rng() % 4 == 0 ? transparentIndex : rng() % 256);
+    TGifFrame* frame = AddFrame(*doc, fw, fh, pixels);
+    MakeTransparent(frame, transparentIndex);
+    ASSERT_FALSE(frame->DrawsSampled());
+    const win::TRect clipRects[] = {{0, 0, 450, 600}, {461, 100, 900, 500}};
+    auto clipped = [&](int x, int y) {
+        for (const win::TRect& r : clipRects)
+            if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)
+                return true;
+        return false;
+    };
+    struct Place {
+        int X, Y, W, H;
+    } places[] = {{-101, -61, 1280, 960}, {-1016, 7, 3200, 720}, {3, -5, 800, 600}};
+    for (const Place& p : places)
+        for (bool transparent : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << p.W << "x" << p.H << " at " << p.X << "," << p.Y
+                                              << (transparent ? ", transparent" : ", opaque"));
+            vcl::TBitmap target;
+            target.SetPixelFormat(vcl::pf32bit);
+            target.SetSize(tw, th);
+            for (int y = 0; y < th; ++y)
+                for (int x = 0; x < tw; ++x)
+                    static_cast<uint32_t*>(target.ScanLine(y))[x] = uint32_t(rng());
+            std::vector<uint32_t> before(size_t(tw) * th);
+            for (int y = 0; y < th; ++y)
+                std::memcpy(before.data() + size_t(y) * tw, target.ScanLine(y), size_t(tw) * 4);
+            win::HDC dc = target.GetCanvas()->GetHandle();
+            win::HRGN clip = win::CreateRectRgn(clipRects[0].Left, clipRects[0].Top, clipRects[0].Right,
+                                                clipRects[0].Bottom);
+            win::HRGN second = win::CreateRectRgn(clipRects[1].Left, clipRects[1].Top, clipRects[1].Right,
+                                                  clipRects[1].Bottom);
+            win::CombineRgn(clip, clip, second, win::RGN_OR);
+            win::SelectClipRgn(dc, clip);
+            win::DeleteObject(clip);
+            win::DeleteObject(second);
+            frame->PaintFrameAt(target.GetCanvas(), {p.X, p.Y, p.X + p.W, p.Y + p.H}, transparent, false);
+            for (int y = 0; y < th; ++y) {
+                const auto* row = static_cast<const uint32_t*>(target.ScanLine(y));
+                for (int x = 0; x < tw; ++x) {
+                    const uint32_t was = before[size_t(y) * tw + size_t(x)];
+                    uint32_t want = was;
+                    if (clipped(x, y) && x >= p.X && x < p.X + p.W && y >= p.Y && y < p.Y + p.H) {
+                        const int64_t fx = ((2 * int64_t(x - p.X) + 1) * fw) / (2 * int64_t(p.W));
+                        const int64_t fy = ((2 * int64_t(y - p.Y) + 1) * fh) / (2 * int64_t(p.H));
+                        const uint8_t index = pixels[size_t(fy) * fw + size_t(fx)];
+                        if (!(transparent && index == transparentIndex)) {
+                            const TGifRGB c = doc->GlobalColorMap()->Entry(index);
+                            want =
+                                (was & 0xFF000000u) | uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+                        }
+                    }
+                    ASSERT_EQ(row[x], want) << x << "," << y;
+                }
+            }
+        }
 }
 
 TEST(GifRender, DitheredFramesUseTheWebPaletteAndKeepTheirMask) {

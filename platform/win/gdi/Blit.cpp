@@ -9,6 +9,10 @@
 #include <memory>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace win {
 
 namespace gdi {
@@ -252,6 +256,84 @@ COLORREF BlitBoxAverage(const HBITMAP__* src, int x0, int x1, int y0, int y1) {
     return RGB(uint8_t((r + n / 2) / n), uint8_t((g + n / 2) / n), uint8_t((b + n / 2) / n));
 }
 
+// Columns 0 to n - 1 of an 8-bit source row as a stretched indexed copy takes them
+// (BlitRows::SampleIndexedRow): column c's AND value (the destination bits kept) and OR value (the bits
+// taken) go to the run[c] pixels that sample it, from outAnd and outOr on, which have room for three values
+// more. Without a mask every column is copied; with one, column c's bit is bit mx + c of the mask row (the
+// high bit of a byte first), and a bit other than copyBit keeps the destination. Four columns at a time, each
+// spread four pixels a store.
+void BlitSpreadColumns(const uint8_t* src, const uint32_t* table, uint32_t keep, const uint8_t* mask, int mx,
+                       uint32_t copyBit, const int* run, int n, uint32_t* outAnd, uint32_t* outOr) {
+    int c = 0, at = 0;
+#if defined(__SSE2__)
+    auto spread = [](uint32_t* out, __m128i four, int count) {
+        int k = 0;
+        do {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), four);
+            k += 4;
+        } while (k < count);
+    };
+    const __m128i ones = _mm_set1_epi32(-1), keepAll = _mm_set1_epi32(int(keep));
+    const __m128i lanes = _mm_setr_epi32(8, 4, 2, 1), flip = copyBit ? _mm_setzero_si128() : ones;
+    const __m128i twos = _mm_set1_epi32(2), fours = _mm_set1_epi32(4);
+    for (; c + 4 <= n; c += 4) {
+        __m128i on = ones;
+        if (mask) {
+            // The four bits from mx + c on, the first at bit 3: they cross into the next byte only when
+            // they lie inside the mask.
+            const int m = mx + c, shift = m & 7;
+            uint32_t window = uint32_t(mask[m >> 3]) << 8;
+            if (shift > 4)
+                window |= mask[(m >> 3) + 1];
+            const __m128i bits = _mm_and_si128(_mm_set1_epi32(int((window << shift) >> 12)), lanes);
+            on = _mm_xor_si128(_mm_cmpeq_epi32(bits, lanes), flip);
+        }
+        const __m128i colours =
+            _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(table[src[c]])),
+                                                  _mm_cvtsi32_si128(int(table[src[c + 1]]))),
+                               _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(table[src[c + 2]])),
+                                                  _mm_cvtsi32_si128(int(table[src[c + 3]]))));
+        const __m128i kept = _mm_or_si128(keepAll, _mm_andnot_si128(on, ones));
+        const __m128i taken = _mm_and_si128(colours, on);
+        const __m128i runs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + c));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(runs, twos)) == 0xFFFF) {
+            // Twice the size across: each column on two pixels.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(outAnd + at), _mm_unpacklo_epi32(kept, kept));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(outAnd + at + 4), _mm_unpackhi_epi32(kept, kept));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(outOr + at), _mm_unpacklo_epi32(taken, taken));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(outOr + at + 4), _mm_unpackhi_epi32(taken, taken));
+            at += 8;
+            continue;
+        }
+        // Up to four times the size, one store a column and value; larger runs store in a loop.
+        const bool shortRuns = _mm_movemask_epi8(_mm_cmpgt_epi32(runs, fours)) == 0;
+        auto put = [&](__m128i keptHere, __m128i takenHere, int count) {
+            if (shortRuns) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(outAnd + at), keptHere);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(outOr + at), takenHere);
+            } else {
+                spread(outAnd + at, keptHere, count);
+                spread(outOr + at, takenHere, count);
+            }
+            at += count;
+        };
+        put(_mm_shuffle_epi32(kept, 0x00), _mm_shuffle_epi32(taken, 0x00), run[c]);
+        put(_mm_shuffle_epi32(kept, 0x55), _mm_shuffle_epi32(taken, 0x55), run[c + 1]);
+        put(_mm_shuffle_epi32(kept, 0xAA), _mm_shuffle_epi32(taken, 0xAA), run[c + 2]);
+        put(_mm_shuffle_epi32(kept, 0xFF), _mm_shuffle_epi32(taken, 0xFF), run[c + 3]);
+    }
+#endif
+    for (; c < n; ++c) {
+        const int m = mx + c;
+        const uint32_t on = mask ? 0u - ((uint32_t(mask[m >> 3] >> (7 - (m & 7))) & 1u) ^ copyBit ^ 1u) : ~0u;
+        const uint32_t kept = keep | ~on, taken = table[src[c]] & on;
+        for (int k = 0; k < run[c]; ++k, ++at) {
+            outAnd[at] = kept;
+            outOr[at] = taken;
+        }
+    }
+}
+
 // The rows of one transfer, once BlitRun has settled its geometry: each row is fetched from the source (or
 // sampled, for a stretch), combined with the pattern and the destination by the raster operation (two
 // operations under a mask), and the pixels a transparent colour or a hollow brush spares are restored.
@@ -293,6 +375,13 @@ public:
         FClear.resize(n);
         FKeepSrc.resize(n);
         FSxMap.resize(n);
+        FSampledRows = FIndexedCopy && !FDirect && (!job.FMask || job.FMaskAtSource);
+        if (FSampledRows) {
+            // BlitSpreadColumns writes up to three values past the row.
+            FRowAnd.resize(n + 3);
+            FRowOr.resize(n + 3);
+            FRuns.reserve(n);
+        }
     }
 
     bool Direct() const { return FDirect; }
@@ -303,11 +392,32 @@ public:
         if (!FDirect && FSrc)
             for (int i = 0; i < n; ++i)
                 FSxMap[size_t(i)] = FJob.FSx + FAx.Nearest(r.Left + i - FJob.FDx);
+        if (FSampledRows)
+            SetRuns(n);
         for (int k = 0; k < r.Bottom - r.Top; ++k)
             Row(r, upward ? r.Bottom - 1 - k : r.Top + k);
     }
 
 private:
+    // The sampled row belongs to the last rectangle's columns. Enlarged across (twice at least without a
+    // mask), each source column from FSxMap[0] on is sampled by a run of FRuns[column - FSxMap[0]] pixels;
+    // columns outside the source, which keep the destination, are sampled pixel by pixel.
+    void SetRuns(int n) {
+        FRowSy = -1;
+        FRuns.clear();
+        if (n < 2 || FSxMap[0] < 0 || FSxMap[size_t(n - 1)] >= FSrc->FWidth)
+            return;
+        for (int i = 1; i < n; ++i)
+            if (FSxMap[size_t(i)] < FSxMap[size_t(i - 1)] || FSxMap[size_t(i)] - FSxMap[size_t(i - 1)] > 1)
+                return;
+        const int span = FSxMap[size_t(n - 1)] - FSxMap[0] + 1;
+        if (FJob.FMask ? span >= n : 2 * span > n)
+            return;
+        FRuns.assign(size_t(span), 0);
+        for (int i = 0; i < n; ++i)
+            ++FRuns[size_t(FSxMap[size_t(i)] - FSxMap[0])];
+    }
+
     void Row(const TRect& r, int y) {
         const int n = r.Right - r.Left, j = y - FJob.FDy;
         if (FIndexedCopy) {
@@ -337,8 +447,8 @@ private:
 
     // SRCCOPY from an 8-bit source into a 32-bit destination, same size or sampled by the nearest pixel,
     // bare or under a mask that copies where its bits are FCopyBit and keeps the destination elsewhere:
-    // one table look-up a pixel. The destination keeps the bits outside its colour masks, as the general
-    // path's raster operation does.
+    // at most one table look-up a pixel. The destination keeps the bits outside its colour masks, as the
+    // general path's raster operation does.
     void IndexedCopyRow(const TRect& r, int y, int j, int n) {
         const int sy = FJob.FSy + (FDirect ? j : FAy.Nearest(j));
         if (sy < 0 || sy >= FSrc->FHeight)
@@ -348,6 +458,18 @@ private:
         const uint32_t* table = FConv->FTable.data();
         const uint32_t keep = ~FValueMask;
         const int width = FSrc->FWidth;
+        // Without a mask a row is sampled when it serves two rows at least and is spread across: a copy
+        // straight on is quicker otherwise.
+        if (FSampledRows &&
+            (FJob.FMask || (!FRuns.empty() &&
+                            (sy == FRowSy || (y + 1 < r.Bottom && FAy.Nearest(j + 1) == FAy.Nearest(j)))))) {
+            if (sy != FRowSy) {
+                SampleIndexedRow(sy, src, n);
+                FRowSy = sy;
+            }
+            ApplySampledRow(dst, n);
+            return;
+        }
         if (!FJob.FMask) {
             if (FDirect) {
                 src += FJob.FSx + (r.Left - FJob.FDx);
@@ -358,18 +480,6 @@ private:
             for (int i = 0; i < n; ++i) {
                 const int sx = FSxMap[size_t(i)];
                 if (sx >= 0 && sx < width) // outside the source the destination stays
-                    dst[i] = (dst[i] & keep) | table[src[sx]];
-            }
-            return;
-        }
-        if (FJob.FMaskAtSource && !FDirect) {
-            // The mask covers the source rectangle (StretchMaskedCopy checks it): one bit a source pixel.
-            const uint8_t* mask = FJob.FMask->Row(FJob.FMy + (sy - FJob.FSy));
-            const int mx0 = FJob.FMx - FJob.FSx;
-            const uint32_t flip = FCopyBit ^ 1;
-            for (int i = 0; i < n; ++i) {
-                const int sx = FSxMap[size_t(i)], mx = mx0 + sx;
-                if ((((mask[mx >> 3] >> (7 - (mx & 7))) & 1) ^ flip) != 0)
                     dst[i] = (dst[i] & keep) | table[src[sx]];
             }
             return;
@@ -432,6 +542,51 @@ private:
             if ((((mask[mx >> 3] >> (7 - (mx & 7))) & 1) ^ flip) != 0)
                 copy(i);
         }
+    }
+
+    // A stretched indexed copy, bare or under a mask read at the source: what a destination row becomes
+    // depends on its source row alone, so a source row is sampled once into FRowAnd and FRowOr (the bits a
+    // pixel keeps, all of them where the mask keeps the destination; and the bits it takes) and each
+    // destination row sampling it takes (dst & and) | or, without a test a pixel. Enlarged across, each
+    // source column is taken once and spread over the run of pixels sampling it (FRuns); otherwise pixel
+    // by pixel, which happens under a mask only (see IndexedCopyRow).
+    void SampleIndexedRow(int sy, const uint8_t* src, int n) {
+        const uint32_t* table = FConv->FTable.data();
+        const uint32_t keep = ~FValueMask;
+        // The mask covers the source rectangle (StretchMaskedCopy checks it): one bit a source pixel.
+        const uint8_t* mask = FJob.FMask ? FJob.FMask->Row(FJob.FMy + (sy - FJob.FSy)) : nullptr;
+        const int mx0 = FJob.FMx - FJob.FSx;
+        if (!FRuns.empty()) {
+            const int first = FSxMap[0];
+            BlitSpreadColumns(src + first, table, keep, mask, mx0 + first, FCopyBit, FRuns.data(),
+                              int(FRuns.size()), FRowAnd.data(), FRowOr.data());
+            return;
+        }
+        // Each bit taken without a branch: a mask's pattern is as unpredictable as the picture's
+        // transparency.
+        const uint32_t flip = FCopyBit ^ 1;
+        for (int i = 0; i < n; ++i) {
+            const int sx = FSxMap[size_t(i)], mx = mx0 + sx;
+            const uint32_t on = 0u - ((uint32_t(mask[mx >> 3] >> (7 - (mx & 7))) & 1u) ^ flip);
+            FRowAnd[size_t(i)] = keep | ~on;
+            FRowOr[size_t(i)] = table[src[sx]] & on;
+        }
+    }
+
+    void ApplySampledRow(uint32_t* dst, int n) const {
+        const uint32_t* rowAnd = FRowAnd.data();
+        const uint32_t* rowOr = FRowOr.data();
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= n; i += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowAnd + i));
+            const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowOr + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_and_si128(d, a), o));
+        }
+#endif
+        for (; i < n; ++i)
+            dst[i] = (dst[i] & rowAnd[i]) | rowOr[i];
     }
 
     // Source fetch, same size: one row of source values in the destination's format; true when a
@@ -581,6 +736,8 @@ private:
     bool FCombine = false;     // shrinking under a mode that combines the source pixels a pixel covers
     bool FCombineColors = false; // ... and the source's values are indices into its colour table
     bool FIndexedCopy = false; // see IndexedCopyRow
+    bool FSampledRows = false; // see SampleIndexedRow
+    int FRowSy = -1;           // the source row FRowAnd and FRowOr hold, -1 for none
     uint32_t FCopyBit = 1;
     std::optional<BlitConverter> FConv;
     uint32_t FValueMask = 0;
@@ -591,6 +748,8 @@ private:
     std::vector<uint8_t> FClear, FKeepSrc;
     std::vector<int> FSxMap;
     std::vector<uint32_t> FMaskedOut;
+    std::vector<uint32_t> FRowAnd, FRowOr;
+    std::vector<int> FRuns; // see SampleIndexedRow
 };
 
 // Points src at a copy of itself, for a transfer that reads and writes one bitmap with different geometry
