@@ -30,11 +30,12 @@ constexpr int64_t RenderLargeFramePixels = TGifFrame::RenderLargeFramePixels;
 // the target, and a buffer that stays in the processor's cache.
 constexpr int32_t RenderStripBytes = 256 * 1024;
 
-// dst[i] = table[src[i]] for n pixels. Eight indices are read at once and looked up one by one (a
+// dst[i] = table[src[i]] for eight pixels. The eight indices are read at once and looked up one by one (a
 // compiler's vector form of the plain loop gathers the entries lane by lane and is slower); the entries go
 // out four to a store.
-void RenderMapRow(const uint8_t* src, uint32_t* dst, int32_t n, const uint32_t* table) {
-    int32_t i = 0;
+inline void RenderMapEight(const uint8_t* src, uint32_t* dst, const uint32_t* table) {
+    uint64_t eight;
+    std::memcpy(&eight, src, 8);
 #if defined(__SSE2__)
     auto four = [table](uint32_t indices) {
         const __m128i low = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(table[indices & 0xFF])),
@@ -43,31 +44,31 @@ void RenderMapRow(const uint8_t* src, uint32_t* dst, int32_t n, const uint32_t* 
                                                 _mm_cvtsi32_si128(int(table[indices >> 24])));
         return _mm_unpacklo_epi64(low, high);
     };
-    for (; i + 8 <= n; i += 8) {
-        uint64_t eight;
-        std::memcpy(&eight, src + i, 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), four(uint32_t(eight)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), four(uint32_t(eight >> 32)));
-    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), four(uint32_t(eight)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4), four(uint32_t(eight >> 32)));
+#else
+    for (int k = 0; k < 8; ++k)
+        dst[k] = table[(eight >> (8 * k)) & 0xFF];
 #endif
-    for (; i + 4 <= n; i += 4) {
-        uint32_t four;
-        std::memcpy(&four, src + i, 4);
-        const uint32_t a = table[four & 0xFF], b = table[(four >> 8) & 0xFF], c = table[(four >> 16) & 0xFF],
-                       d = table[four >> 24];
-        dst[i] = a;
-        dst[i + 1] = b;
-        dst[i + 2] = c;
-        dst[i + 3] = d;
-    }
+}
+
+// dst[i] = table[src[i]] for n pixels, eight at a time. Its loop is most of an opaque frame's paint: kept
+// out of line and on a 64-byte boundary, it does not run slower (a sixth slower, measured) when code
+// elsewhere in the program moves it across the processor's fetch blocks.
+[[gnu::noinline, gnu::aligned(64)]] void RenderMapRow(const uint8_t* src, uint32_t* dst, int32_t n,
+                                                      const uint32_t* table) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        RenderMapEight(src + i, dst + i, table);
     for (; i < n; ++i)
         dst[i] = table[src[i]];
 }
 
 // As RenderMapRow, where src[i] is not the transparent index; dst keeps its value where it is. Runs of
-// eight without the index (tested at once on the eight bytes) take RenderMapRow's road.
-void RenderMapRowTransparent(const uint8_t* src, uint32_t* dst, int32_t n, const uint32_t* table,
-                             uint8_t transparent) {
+// eight without the index (tested at once on the eight bytes) are mapped as RenderMapRow maps them. Out of
+// line and on a 64-byte boundary as RenderMapRow is, for the same reason.
+[[gnu::noinline, gnu::aligned(64)]] void RenderMapRowTransparent(const uint8_t* src, uint32_t* dst, int32_t n,
+                                                                 const uint32_t* table, uint8_t transparent) {
     constexpr uint64_t Ones = 0x0101010101010101ull, Highs = Ones << 7;
     const uint64_t repeated = Ones * transparent;
     int32_t i = 0;
@@ -76,7 +77,7 @@ void RenderMapRowTransparent(const uint8_t* src, uint32_t* dst, int32_t n, const
         std::memcpy(&eight, src + i, 8);
         const uint64_t x = eight ^ repeated; // a zero byte where the index is transparent
         if (((x - Ones) & ~x & Highs) == 0) {
-            RenderMapRow(src + i, dst + i, 8, table);
+            RenderMapEight(src + i, dst + i, table);
             continue;
         }
         for (int32_t k = i; k < i + 8; ++k)
