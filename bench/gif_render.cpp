@@ -131,44 +131,48 @@ double ThreadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Painting a frame 1:1 or twice its size, opaque or transparent, beside the plain copy of as many 32-bit
-// pixels (BitBlt with SRCCOPY between two 32-bit bitmaps) timed in turn with it, both in processor time:
-// "share" is the paint's speed over the copy's. The 1024 x 768 frame is drawn by sampling only what the target shows; the 640 x 480
-// one through its bitmap and mask.
+// Painting a frame 1:1, one and a half or twice its size, opaque or transparent, beside the plain copy of as
+// many 32-bit pixels (BitBlt with SRCCOPY between two 32-bit bitmaps) timed in turn with it, both in
+// processor time: "share" is the paint's speed over the copy's. The 1024 x 768 frame is drawn by sampling
+// only what the target shows; the 640 x 480 one through its bitmap and mask, twice its size with each source
+// pixel on two columns, one and a half times with one or two.
+// Arguments: bit 0 transparent, bit 1 twice the size, bit 2 one and a half times; the small frame.
 void BM_PaintFrame(benchmark::State& state) {
     const bool small = state.range(1) != 0;
     const int width = small ? 640 : BenchWidth, height = small ? 480 : BenchHeight;
     auto doc = PhotographDocument({}, small ? SmallOriginal() : Original());
     gif::TGifFrame* frame = doc->Frame(0);
     const bool transparent = state.range(0) & 1;
-    const int scale = state.range(0) & 2 ? 2 : 1;
+    const int halves = state.range(0) & 2 ? 4 : state.range(0) & 4 ? 3 : 2; // the size in halves
+    const int tw = width * halves / 2, th = height * halves / 2;
     vcl::TBitmap target, copySource;
     for (vcl::TBitmap* b : {&target, &copySource}) {
         b->SetPixelFormat(vcl::pf32bit);
-        b->SetSize(width * scale, height * scale);
+        b->SetSize(tw, th);
     }
     win::HDC targetDC = target.GetCanvas()->GetHandle(), copyDC = copySource.GetCanvas()->GetHandle();
     frame->MaskAvailable();
     double paintSeconds = 0, copySeconds = 0;
     for (auto _ : state) {
         const double start = ThreadSeconds();
-        frame->PaintFrame(target.GetCanvas(), {0, 0, width * scale, height * scale}, transparent, false);
+        frame->PaintFrame(target.GetCanvas(), {0, 0, tw, th}, transparent, false);
         const double painted = ThreadSeconds();
-        win::BitBlt(targetDC, 0, 0, width * scale, height * scale, copyDC, 0, 0, win::SRCCOPY);
+        win::BitBlt(targetDC, 0, 0, tw, th, copyDC, 0, 0, win::SRCCOPY);
         const double copied = ThreadSeconds();
         state.SetIterationTime(painted - start);
         paintSeconds += painted - start;
         copySeconds += copied - painted;
     }
-    const double megapixels = double(width) * height * scale * scale / 1e6 * double(state.iterations());
-    state.SetLabel(std::string(transparent ? "transparent" : "opaque") + (scale > 1 ? " x2 " : " ") +
-                   std::to_string(width) + "x" + std::to_string(height));
+    const double megapixels = double(tw) * th / 1e6 * double(state.iterations());
+    const char* size = halves == 4 ? " x2 " : halves == 3 ? " x1.5 " : " ";
+    state.SetLabel(std::string(transparent ? "transparent" : "opaque") + size + std::to_string(width) + "x" +
+                   std::to_string(height));
     state.counters["Mpx/s"] = megapixels / paintSeconds;
     state.counters["SRCCOPY Mpx/s"] = megapixels / copySeconds;
     state.counters["share"] = copySeconds / paintSeconds;
 }
 BENCHMARK(BM_PaintFrame)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 3, 1), {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -89,6 +89,18 @@ inline void RenderMapEight(const uint8_t* src, uint32_t* dst, const uint32_t* ta
             dst[i] = table[src[i]];
 }
 
+// dst[x] = table[src[column[x]]] for n pixels, where that index is not transparent (-1 for none); dst keeps
+// its value where it is. Out of line and on a 64-byte boundary as RenderMapRow is.
+[[gnu::noinline, gnu::aligned(64)]] void RenderSampleRow(const uint8_t* src, const int32_t* column,
+                                                         uint32_t* dst, int32_t n, const uint32_t* table,
+                                                         int32_t transparent) {
+    for (int32_t x = 0; x < n; ++x) {
+        const uint8_t index = src[column[x]];
+        if (index != transparent)
+            dst[x] = table[index];
+    }
+}
+
 // The web palette index nearest to a colour by its place in the 6 x 6 x 6 cube.
 uint8_t RenderWebIndex(const TGifRGB& c) {
     return uint8_t(36 * (c.Red / 51) + 6 * (c.Green / 51) + c.Blue / 51);
@@ -444,12 +456,7 @@ void TGifFrame::PaintSampled(vcl::TCanvas* canvas, const vcl::TRect& rect, bool 
                 RenderMapRowTransparent(src, dst, n, shown, uint8_t(transparent));
             return;
         }
-        const int32_t* column = columns.data() + from;
-        for (int32_t x = 0; x < n; ++x) {
-            const uint8_t index = src[column[x]];
-            if (index != transparent)
-                dst[x] = shown[index];
-        }
+        RenderSampleRow(src, columns.data() + from, dst, n, shown, transparent);
     };
     auto sampleRow = [&](const uint8_t* src, uint32_t* dst) { sampleColumns(src, dst, 0, vw); };
     win::HDC target = canvas->GetHandle();
