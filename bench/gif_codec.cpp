@@ -3,11 +3,11 @@
 //   gif_codec [FILE...] [--benchmark_...]
 //
 // Without files it generates its own set (a photograph, a cartoon, small frames, interlaced frames, a
-// dithered picture, a noisy two-colour animation and 5,000 frames of 16 x 16) and adds two animations the
-// build made with ffmpeg and ImageMagick (bench/CMakeLists.txt). For each file it decodes the bytes with both codecs
-// and encodes the decoded frames with both, then prints megapixels per second and the ratios (this codec
-// over giflib: above 1 is faster); its last line reads "total decode ratio X encode ratio Y size ratio Z",
-// the size ratio being this codec's output size over giflib's.
+// dithered picture, a noisy two-colour animation and 5,000 frames of 16 x 16) and adds three animations the
+// build made with ffmpeg and ImageMagick (bench/CMakeLists.txt). For each file it decodes the bytes with both
+// codecs and encodes the decoded frames with both, then prints megapixels per second and the ratios (this
+// codec over giflib: above 1 is faster); its last line reads "total decode ratio X encode ratio Y size ratio
+// Z", the size ratio being this codec's output size over giflib's.
 //
 // Links giflib, which bench/CMakeLists.txt adds to every benchmark.
 #include "bench/BenchSupport.h"
@@ -253,10 +253,11 @@ int main(int argc, char** argv) {
         AddFile("many-16x16x5000", bench::SaveGif(*Generate(16, 16, 5000, 16, false, PaintSmall)));
         // Animations other programs wrote, made by the build when ffmpeg and ImageMagick were there.
         const std::string made = LOOMWICK_BENCH_GIF_DIR;
-        bench::ReadBenchFiles({made + "/ffmpeg_testsrc.gif", made + "/magick_plasma.gif"},
-                              [](const std::string& path, Bytes bytes) {
-                                  AddFile(path.substr(path.rfind('/') + 1), std::move(bytes));
-                              });
+        bench::ReadBenchFiles(
+            {made + "/ffmpeg_testsrc.gif", made + "/ffmpeg_mandelbrot.gif", made + "/magick_plasma.gif"},
+            [](const std::string& path, Bytes bytes) {
+                AddFile(path.substr(path.rfind('/') + 1), std::move(bytes));
+            });
     } else {
         bench::ReadBenchFiles(paths, AddFile);
     }

@@ -11,16 +11,79 @@ namespace gif {
 
 // Decoder
 
-TGifLzwDecoder::TGifLzwDecoder(int32_t minCodeSize, const uint8_t* data, size_t size, bool endedByZeroBlock)
-    : FMinCodeSize(minCodeSize), FClear(1 << minCodeSize), FEnd(FClear + 1),
-      FEndedByZeroBlock(endedByZeroBlock), FSource(data), FSourceEnd(data + size) {
+namespace {
+
+// A table entry's word: where (bits 0-31), length (32-47), first pixel (48-55), suffix (56-63).
+constexpr uint64_t DecoderEntry(uint32_t where, uint32_t length, uint8_t first, uint8_t suffix) {
+    return uint64_t(where) | uint64_t(length) << 32 | uint64_t(first) << 48 | uint64_t(suffix) << 56;
+}
+constexpr uint32_t DecoderWhere(uint64_t entry) {
+    return uint32_t(entry);
+}
+constexpr int32_t DecoderLength(uint64_t entry) {
+    return int32_t(uint16_t(entry >> 32));
+}
+constexpr uint8_t DecoderFirst(uint64_t entry) {
+    return uint8_t(entry >> 48);
+}
+constexpr uint8_t DecoderSuffix(uint64_t entry) {
+    return uint8_t(entry >> 56);
+}
+
+// Copies a string to the end of the output 16 bytes at a time, writing up to 15 bytes past its end (the
+// caller leaves that room). The source lies wholly before the destination, so no byte of the string is
+// written before it has been read.
+inline void DecoderCopyString(uint8_t* dst, const uint8_t* src, int32_t length) {
+    do {
+        uint8_t chunk[16];
+        std::memcpy(chunk, src, 16);
+        std::memcpy(dst, chunk, 16);
+        src += 16;
+        dst += 16;
+        length -= 16;
+    } while (length > 0);
+}
+
+} // namespace
+
+TGifLzwDecoder::TGifLzwDecoder(int32_t minCodeSize, const uint8_t* data, size_t size, bool endedByZeroBlock) {
+    std::memset(FPrefix, 0, sizeof(FPrefix));
+    std::memset(FEntries, 0, sizeof(FEntries));
+    Start(minCodeSize, data, size, endedByZeroBlock);
+}
+
+void TGifLzwDecoder::Restart(int32_t minCodeSize, const uint8_t* data, size_t size, bool endedByZeroBlock) {
+    // Above the roots, only the entries below the next free one were written since the table was clear.
+    const int32_t clear = 1 << minCodeSize;
+    const int32_t used = std::max(FClear, FNextFree);
+    if (used > clear) {
+        std::memset(FPrefix + clear, 0, size_t(used - clear) * sizeof(FPrefix[0]));
+        std::memset(FEntries + clear, 0, size_t(used - clear) * sizeof(FEntries[0]));
+    }
+    Start(minCodeSize, data, size, endedByZeroBlock);
+}
+
+void TGifLzwDecoder::Start(int32_t minCodeSize, const uint8_t* data, size_t size, bool endedByZeroBlock) {
+    FMinCodeSize = minCodeSize;
+    FClear = 1 << minCodeSize;
+    FEnd = FClear + 1;
+    FEndedByZeroBlock = endedByZeroBlock;
+    FSource = data;
+    FSourceEnd = data + size;
+    FBits = 0;
+    FBitCount = 0;
+    FPrevious = -1;
+    FFirstPixel = 0;
+    FStarted = false;
+    FEnded = false;
+    FUnderRun = false;
+    FWrittenInCall = 0;
+    FPending.clear();
     for (int32_t i = 0; i < FClear; ++i) {
         FPrefix[i] = 0;
-        FSuffix[i] = uint8_t(i);
-        FFirst[i] = uint8_t(i);
-        FLength[i] = 1;
+        FEntries[i] = DecoderEntry(0, 1, uint8_t(i), uint8_t(i));
     }
-    FNextFree = TableSize; // every entry above the roots is cleared once
+    FNextFree = FClear + 2;
     ResetTable();
 }
 
@@ -29,9 +92,7 @@ void TGifLzwDecoder::ResetTable() {
     // free one up are still clear since the last reset, and only the ones defined since are cleared.
     const auto defined = size_t(std::max(FNextFree - FClear, 0));
     std::memset(FPrefix + FClear, 0, defined * sizeof(FPrefix[0]));
-    std::memset(FSuffix + FClear, 0, defined * sizeof(FSuffix[0]));
-    std::memset(FFirst + FClear, 0, defined * sizeof(FFirst[0]));
-    std::memset(FLength + FClear, 0, defined * sizeof(FLength[0]));
+    std::memset(FEntries + FClear, 0, defined * sizeof(FEntries[0]));
     FWidth = FMinCodeSize + 1;
     FLimit = 2 * FClear;
     FNextFree = FClear + 2;
@@ -68,13 +129,13 @@ int32_t TGifLzwDecoder::WalkSlow(int32_t code, uint8_t* forward) {
     }
     int32_t steps = 0;
     while (c >= FClear) {
-        FStack[sp++] = FSuffix[c];
+        FStack[sp++] = DecoderSuffix(FEntries[c]);
         if (FPrefix[c] == c || ++steps > TableSize)
             RaiseGifError("Circular decoder table entry");
         c = FPrefix[c];
     }
-    FFirstPixel = FSuffix[c];
-    FStack[sp++] = FSuffix[c];
+    FFirstPixel = DecoderSuffix(FEntries[c]);
+    FStack[sp++] = DecoderSuffix(FEntries[c]);
     for (int32_t i = 0; i < sp; ++i)
         forward[i] = FStack[sp - 1 - i];
     return sp;
@@ -82,13 +143,10 @@ int32_t TGifLzwDecoder::WalkSlow(int32_t code, uint8_t* forward) {
 
 int64_t TGifLzwDecoder::Decode(uint8_t* __restrict out, int64_t count) {
     // The hot state lives in locals: stores through the output pointer would otherwise make the compiler
-    // reload every member after every pixel.
-    uint16_t* __restrict prefix = FPrefix;
-    uint8_t* __restrict suffix = FSuffix;
-    uint8_t* __restrict first = FFirst;
-    uint16_t* __restrict lengths = FLength;
+    // reload every member after every pixel. The tables are reached through this, one register for all.
+    uint16_t* const prefix = FPrefix;
+    uint64_t* const entries = FEntries;
     const int32_t clear = FClear;
-    const int32_t end = FEnd;
     uint64_t bits = FBits;
     int32_t bitCount = FBitCount;
     const uint8_t* src = FSource;
@@ -97,7 +155,6 @@ int64_t TGifLzwDecoder::Decode(uint8_t* __restrict out, int64_t count) {
     int32_t nextFree = FNextFree;
     int32_t limit = FLimit;
     int32_t previous = FPrevious;
-    int32_t firstPixel = FFirstPixel;
 
     auto readCode = [&]() -> int32_t {
         if (bitCount < width) {
@@ -130,6 +187,7 @@ int64_t TGifLzwDecoder::Decode(uint8_t* __restrict out, int64_t count) {
     };
     FWrittenInCall = 0;
     int64_t pos = 0;
+    int64_t previousAt = -1; // where the previous string starts in out, -1 when not in this call
     auto store = [&] {
         FWrittenInCall = pos;
         FBits = bits;
@@ -139,15 +197,23 @@ int64_t TGifLzwDecoder::Decode(uint8_t* __restrict out, int64_t count) {
         FNextFree = nextFree;
         FLimit = limit;
         FPrevious = previous;
-        FFirstPixel = firstPixel;
+        // The first pixel of the previous string, which a string of a code not yet in the table ends with.
+        if (previousAt >= 0)
+            FFirstPixel = out[previousAt];
     };
     auto load = [&] {
         width = FWidth;
         nextFree = FNextFree;
         limit = FLimit;
         previous = FPrevious;
-        firstPixel = FFirstPixel;
     };
+
+    // A fixed string whose entry was made in this call is copied from where the output already holds it: the
+    // entry is the previous string followed by the first pixel of the next one, which this call wrote one
+    // after the other. Entries made by earlier calls point into earlier outputs and are walked along their
+    // chain, as is the first entry a call makes (its previous string is in the previous call's output).
+    const bool canCopy = count <= int64_t(UINT32_MAX);
+    int32_t copyFrom = canCopy ? nextFree + 1 : TableSize;
 
     uint8_t temp[2 * TableSize + 2];
     // The rest of a string that did not fit into the previous call's output comes first.
@@ -157,87 +223,108 @@ int64_t TGifLzwDecoder::Decode(uint8_t* __restrict out, int64_t count) {
         FPending.erase(FPending.begin(), FPending.begin() + ptrdiff_t(n));
         pos = int64_t(n);
     }
+    // Nothing follows the end code. Decoding always starts with a table reset, whether or not the data
+    // begins with a clear code.
+    bool cleared = !FStarted;
+    if (FEnded)
+        count = pos;
     while (pos < count) {
         int32_t code;
-        if (!FStarted) {
-            // Decoding always starts with a table reset, whether or not the data begins with a clear code.
-            FStarted = true;
-            code = clear;
-        } else {
+        if (!cleared) {
             code = readCode();
+            if (code < 0)
+                break;
+            cleared = code == clear;
         }
-        if (code < 0)
-            break;
-        if (code == clear) {
+        if (cleared) {
+            cleared = false;
+            FStarted = true;
             store();
             ResetTable();
             load();
+            copyFrom = canCopy ? clear + 2 : TableSize;
             do
                 code = readCode();
             while (code == clear);
             if (code < 0)
                 break;
-            if (code == end) {
+            if (code == clear + 1) {
                 FEnded = true;
                 break;
             }
-            firstPixel = code;
             previous = code;
+            previousAt = pos;
             out[pos++] = uint8_t(code);
             continue;
         }
-        if (code == end) {
+        if (code == clear + 1) {
             FEnded = true;
             break;
         }
         const int64_t room = count - pos;
-        uint8_t* dst;
-        int32_t length;
-        if (code < nextFree && lengths[code] != 0) {
-            length = lengths[code];
-            dst = length <= room ? out + pos : temp;
-            int32_t c = code;
-            for (int32_t i = length - 1; i > 0; --i) {
-                dst[i] = suffix[c];
-                c = prefix[c];
+        const int64_t at = pos;
+        if (code < clear) {
+            out[pos++] = uint8_t(code);
+        } else if (code < nextFree && DecoderLength(entries[code]) != 0) {
+            const uint64_t entry = entries[code];
+            const int32_t length = DecoderLength(entry);
+            if (code >= copyFrom && length + 15 <= room) {
+                DecoderCopyString(out + pos, out + DecoderWhere(entry), length);
+            } else {
+                uint8_t* dst = length <= room ? out + pos : temp;
+                int32_t c = code;
+                for (int32_t i = length - 1; i > 0; --i) {
+                    dst[i] = DecoderSuffix(entries[c]);
+                    c = prefix[c];
+                }
+                dst[0] = DecoderSuffix(entries[c]);
+                if (dst == temp) {
+                    std::memcpy(out + pos, temp, size_t(room));
+                    FPending.assign(temp + room, temp + length);
+                }
             }
-            dst[0] = suffix[c];
-            firstPixel = first[code];
-        } else if (code >= nextFree && lengths[previous] != 0) {
+            pos += std::min<int64_t>(room, length);
+        } else if (code >= nextFree && DecoderLength(entries[previous]) != 0) {
             // A code not yet in the table: the previous string followed by its own first pixel.
-            length = lengths[previous] + 1;
-            dst = length <= room ? out + pos : temp;
-            int32_t c = previous;
-            dst[length - 1] = first[previous];
-            for (int32_t i = length - 2; i >= 0; --i) {
-                dst[i] = suffix[c];
-                c = prefix[c];
+            const uint64_t entry = entries[previous];
+            const int32_t length = DecoderLength(entry) + 1;
+            if (previousAt >= 0 && length + 15 <= room) {
+                DecoderCopyString(out + pos, out + previousAt, length - 1);
+                out[pos + length - 1] = DecoderFirst(entry);
+            } else {
+                uint8_t* dst = length <= room ? out + pos : temp;
+                int32_t c = previous;
+                dst[length - 1] = DecoderFirst(entry);
+                for (int32_t i = length - 2; i >= 0; --i) {
+                    dst[i] = DecoderSuffix(entries[c]);
+                    c = prefix[c];
+                }
+                if (dst == temp) {
+                    std::memcpy(out + pos, temp, size_t(room));
+                    FPending.assign(temp + room, temp + length);
+                }
             }
-            firstPixel = first[previous];
+            pos += std::min<int64_t>(room, length);
         } else {
             store();
-            length = WalkSlow(code, temp);
+            const int32_t length = WalkSlow(code, temp);
             load();
-            dst = length <= room ? out + pos : temp;
-            if (dst != temp)
-                std::memcpy(dst, temp, size_t(length));
-        }
-        if (dst == temp) {
-            auto fit = int32_t(std::min<int64_t>(room, length));
+            const auto fit = int32_t(std::min<int64_t>(room, length));
             std::memcpy(out + pos, temp, size_t(fit));
-            FPending.assign(temp + fit, temp + length);
+            if (fit < length)
+                FPending.assign(temp + fit, temp + length);
             pos += fit;
-        } else {
-            pos += length;
         }
         if (nextFree < TableSize) {
+            // The previous string followed by the first pixel of this one.
             const int32_t n = nextFree;
-            const int32_t prefixLength = lengths[previous];
-            prefix[n] = uint16_t(previous);
-            suffix[n] = uint8_t(firstPixel);
-            first[n] = first[previous];
+            const uint64_t prefixEntry = entries[previous];
+            const int32_t prefixLength = DecoderLength(prefixEntry);
             // Fixed only when the prefix is a fixed string that was already defined.
-            lengths[n] = previous != n && prefixLength != 0 ? uint16_t(prefixLength + 1) : 0;
+            entries[n] =
+                DecoderEntry(uint32_t(previousAt), previous != n && prefixLength != 0 ? prefixLength + 1 : 0,
+                             DecoderFirst(prefixEntry), out[at]);
+            prefix[n] = uint16_t(previous);
             ++nextFree;
             if (nextFree >= limit && limit < TableSize) {
                 limit *= 2;
@@ -245,6 +332,7 @@ int64_t TGifLzwDecoder::Decode(uint8_t* __restrict out, int64_t count) {
             }
         }
         previous = code;
+        previousAt = at;
     }
     store();
     return pos;

@@ -18,9 +18,12 @@ public:
     // minCodeSize must lie in 0..11. endedByZeroBlock tells whether the data ended with its terminator
     // (rather than with the end of the stream).
     TGifLzwDecoder(int32_t minCodeSize, const uint8_t* data, size_t size, bool endedByZeroBlock);
+    // Starts on another frame's data as a new decoder would, clearing only the entries the last one used.
+    void Restart(int32_t minCodeSize, const uint8_t* data, size_t size, bool endedByZeroBlock);
 
     // Fills out[0..count) and returns how many pixels were produced before the end code or the end of the
-    // data. Calls may continue one another (a string cut off at the end of one call starts the next).
+    // data; what lies in out beyond them is undefined. Calls may continue one another (a string cut off at
+    // the end of one call starts the next); after the end code they produce nothing.
     int64_t Decode(uint8_t* __restrict out, int64_t count);
     // After a complete frame: looks at the next code, as a decoder that reads one index more would.
     void ReadTrailingCode();
@@ -31,14 +34,15 @@ public:
     int64_t GetWrittenInCall() const { return FWrittenInCall; }
 
 private:
+    void Start(int32_t minCodeSize, const uint8_t* data, size_t size, bool endedByZeroBlock);
     void ResetTable();
     int32_t ReadCode();
     int32_t WalkSlow(int32_t code, uint8_t* stackTop);
 
     static constexpr int32_t TableSize = 4096;
-    int32_t FMinCodeSize;
-    int32_t FClear;
-    int32_t FEnd;
+    int32_t FMinCodeSize = 0;
+    int32_t FClear = 0;
+    int32_t FEnd = 0;
     int32_t FNextFree = 0;
     int32_t FWidth = 0;
     int32_t FLimit = 0;
@@ -47,17 +51,19 @@ private:
     bool FStarted = false;
     bool FEnded = false;
     bool FUnderRun = false;
-    bool FEndedByZeroBlock;
+    bool FEndedByZeroBlock = false;
     int64_t FWrittenInCall = 0;
-    const uint8_t* FSource;
-    const uint8_t* FSourceEnd;
+    const uint8_t* FSource = nullptr;
+    const uint8_t* FSourceEnd = nullptr;
     uint64_t FBits = 0;
     int32_t FBitCount = 0;
     std::vector<uint8_t> FPending; // pixels of the last string that did not fit into the frame
+    // An entry's string is its prefix entry's string followed by its suffix. The rest of an entry is packed
+    // in one word, read at once: its length (0 while the string is not fixed, which is then walked entry by
+    // entry), its first pixel, its suffix, and where the output of the current call holds the string, for
+    // the entries made in that call.
     uint16_t FPrefix[TableSize];
-    uint16_t FLength[TableSize]; // 0: the string is not fixed yet and is walked entry by entry
-    uint8_t FSuffix[TableSize];
-    uint8_t FFirst[TableSize];
+    uint64_t FEntries[TableSize];
     uint8_t FStack[2 * TableSize + 2];
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace gif {
@@ -36,8 +37,8 @@ struct TReaderRasterData {
     bool Truncated = false;
 };
 
-TReaderRasterData ReaderGatherSubBlocks(vcl::TStream* stream) {
-    TReaderRasterData data;
+void ReaderGatherSubBlocks(vcl::TStream* stream, TReaderRasterData& data) {
+    data.Bytes.clear();
     uint8_t block[255];
     for (;;) {
         int32_t length = ReadStreamByte(stream);
@@ -60,7 +61,78 @@ TReaderRasterData ReaderGatherSubBlocks(vcl::TStream* stream) {
             break;
         }
     }
-    return data;
+}
+
+// What decoding a raster needs beside its frame, kept for the next frame this thread reads: making and
+// clearing the decoder's table, and growing the buffers, cost more than decoding a small frame. A frame
+// takes it for its decoding and gives it back (a load started meanwhile, from an issue handler, makes its
+// own); buffers grown past a few megabytes are not kept.
+struct TReaderScratch {
+    std::unique_ptr<TGifLzwDecoder> Decoder;
+    TReaderRasterData Data;
+};
+
+thread_local TReaderScratch ReaderThreadScratch;
+
+class TReaderScratchLease {
+public:
+    TReaderScratchLease() : FScratch(std::move(ReaderThreadScratch)) {
+        FScratch.Data.Bytes.clear();
+        FScratch.Data.EndedByZeroBlock = false;
+        FScratch.Data.Truncated = false;
+    }
+    ~TReaderScratchLease() {
+        constexpr size_t keep = 4 << 20;
+        if (FScratch.Data.Bytes.capacity() > keep)
+            FScratch.Data.Bytes = {};
+        ReaderThreadScratch = std::move(FScratch);
+    }
+    TReaderScratchLease(const TReaderScratchLease&) = delete;
+    TReaderScratchLease& operator=(const TReaderScratchLease&) = delete;
+
+    TReaderRasterData& Data() { return FScratch.Data; }
+    TGifLzwDecoder& Decoder(int32_t minCodeSize) {
+        const TReaderRasterData& data = FScratch.Data;
+        if (FScratch.Decoder)
+            FScratch.Decoder->Restart(minCodeSize, data.Bytes.data(), data.Bytes.size(),
+                                      data.EndedByZeroBlock);
+        else
+            FScratch.Decoder = std::make_unique<TGifLzwDecoder>(minCodeSize, data.Bytes.data(),
+                                                                data.Bytes.size(), data.EndedByZeroBlock);
+        return *FScratch.Decoder;
+    }
+
+private:
+    TReaderScratch FScratch;
+};
+
+// Puts the rows of an interlaced frame, decoded one after the other in stream order, where the four passes
+// place them: each cycle of the permutation is followed with one row held aside, so every row moves once.
+void ReaderPlaceInterlacedRows(uint8_t* pixels, int64_t width, int32_t height) {
+    std::vector<int32_t> source(static_cast<size_t>(height)); // the stream row that belongs at each row
+    int32_t k = 0;
+    for (const TGifInterlacePass& pass : GifInterlacePasses)
+        for (int32_t y = pass.Start; y < height; y += pass.Step)
+            source[size_t(y)] = k++;
+    std::vector<bool> placed(static_cast<size_t>(height));
+    std::vector<uint8_t> held(static_cast<size_t>(width));
+    auto row = [pixels, width](int32_t y) { return pixels + int64_t(y) * width; };
+    for (int32_t start = 0; start < height; ++start) {
+        if (placed[size_t(start)] || source[size_t(start)] == start)
+            continue;
+        std::memcpy(held.data(), row(start), size_t(width));
+        int32_t at = start;
+        for (;;) {
+            placed[size_t(at)] = true;
+            const int32_t from = source[size_t(at)];
+            if (from == start) {
+                std::memcpy(row(at), held.data(), size_t(width));
+                break;
+            }
+            std::memcpy(row(at), row(from), size_t(width));
+            at = from;
+        }
+    }
 }
 
 // Skips data sub-blocks up to the zero-length one without reading them; false at the end of the data.
@@ -342,9 +414,10 @@ void TGifFrame::DecodeRaster(vcl::TStream* stream) {
     // The table holds 4096 codes: a clear code beyond it cannot be decoded.
     if (minCodeSize > 11)
         RaiseGifError("Invalid LZW minimum code size");
-    TReaderRasterData data;
+    TReaderScratchLease scratch;
+    TReaderRasterData& data = scratch.Data();
     if (minCodeSize >= 0)
-        data = ReaderGatherSubBlocks(stream);
+        ReaderGatherSubBlocks(stream, data);
     int64_t budgetUsed = 0;
     if (FOwnerImage)
         FOwnerImage->ChargeLoadedPixels(count, int64_t(data.Bytes.size()));
@@ -374,30 +447,23 @@ void TGifFrame::DecodeRaster(vcl::TStream* stream) {
         ReportIssue(1, GifEndOfDataIssue);
     if (!FPixels)
         return;
-    auto decoder = std::make_unique<TGifLzwDecoder>(minCodeSize, data.Bytes.data(), data.Bytes.size(),
-                                                    data.EndedByZeroBlock);
+    TGifLzwDecoder& decoder = scratch.Decoder(minCodeSize);
     // A call that raises has written the pixels its decoder last counted.
-    vcl::ScopeExit failed([&reached, &decoder]() noexcept { reached += decoder->GetWrittenInCall(); });
-    if (!IsInterlaced()) {
-        reached = decoder->Decode(FPixels.get(), FPixelCount);
-    } else {
-        // Rows arrive in the four passes of the interlace order; each is decoded in place.
-        const int32_t width = FDescriptor.Width;
-        const int32_t height = FDescriptor.Height;
-        bool more = true;
-        for (const TGifInterlacePass& pass : GifInterlacePasses)
-            for (int32_t y = pass.Start; y < height && more; y += pass.Step) {
-                const int64_t got = decoder->Decode(FPixels.get() + int64_t(y) * width, width);
-                reached += got;
-                more = got == width;
-            }
-    }
+    vcl::ScopeExit failed([&reached, &decoder]() noexcept { reached = decoder.GetWrittenInCall(); });
+    // An interlaced frame is decoded in stream order, in one piece like any other (the decoder copies
+    // repeated strings from its own output), and its rows are then put in their places, also when the
+    // decoder raises.
+    vcl::TryFinally([&] { reached = decoder.Decode(FPixels.get(), FPixelCount); },
+                    [this] {
+                        if (IsInterlaced())
+                            ReaderPlaceInterlacedRows(FPixels.get(), FDescriptor.Width, FDescriptor.Height);
+                    });
     failed.Dismiss();
     cleared.Dismiss();
     FillUnreachedPixels(reached, fill);
     const int64_t decoded = reached;
-    decoder->ReadTrailingCode();
-    if (decoder->GetUnderRun())
+    decoder.ReadTrailingCode();
+    if (decoder.GetUnderRun())
         ReportIssue(1, "Decoder bit buffer under-run");
     // Codes that end (end code or terminator) before the frame is full: the file is damaged. A file cut
     // inside the data has said so already.

@@ -3,6 +3,7 @@
 #include "gif/GifLzw.h"
 #include "gif/GifStreamUtils.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/Streams.h"
 
 #include <algorithm>
@@ -63,6 +64,11 @@ bool IOGifLzwDecodeCounted(vcl::TStream* stream, int32_t height, int32_t width, 
     try {
         gif::TGifLzwDecoder decoder(minCodeSize, data.data(), data.size(), endedByZeroBlock);
         if (!interlaced) {
+            // The decoder may write past the pixels it produced: what the codes did not reach stays 0.
+            vcl::ScopeExit rest([&]() noexcept {
+                const int64_t written = std::clamp<int64_t>(decoder.GetWrittenInCall(), 0, count);
+                std::memset(pixels + written, 0, size_t(count - written));
+            });
             produced = decoder.Decode(pixels, count);
         } else {
             // Rows arrive in the four passes of the interlace order.
@@ -111,7 +117,7 @@ constexpr int32_t LzwTableSize = 4096;
 // prefix chain (the length of every entry is known). No allocation per code; the last string may run past
 // the row into the window, where the next row finds it.
 struct TTiffLzwDecodeState {
-    static constexpr int64_t History = 128 * 1024; // output kept before the next row for copies
+    static constexpr int64_t History = 128 * 1024;      // output kept before the next row for copies
     static constexpr int64_t Slack = LzwTableSize + 16; // the longest string, and the 16-byte copies
     // After a clear code the next code is a single byte and makes no entry. The decoder still "makes" one,
     // into this slot, which no code can name (the end code's), so that its loop needs no test for it.

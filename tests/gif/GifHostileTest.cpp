@@ -106,6 +106,16 @@ TEST(GifHostile, LzwDataBoundsThePixelsItCanProduce) {
     EXPECT_LE(perByte, double(GifLzwPixelsPerByte));
 }
 
+// Nothing is decoded after the end code: a caller that asks again gets no pixels, and the codes that follow
+// (here a string hanging on the code before the clear code, which there is none of) are not read.
+TEST(GifHostile, LzwDecoderStopsAtTheEndCode) {
+    const Bytes data = PackCodes({{4, 3}, {5, 3}, {1, 3}, {6, 3}, {2, 3}});
+    TGifLzwDecoder decoder(2, data.data(), data.size(), true);
+    uint8_t out[64] = {};
+    EXPECT_EQ(decoder.Decode(out, 8), 0);
+    EXPECT_EQ(decoder.Decode(out, 8), 0);
+}
+
 // Each file read by the document: refused before its frames are allocated, or read within the rule.
 TEST(GifHostile, FramesGetOnlyWhatTheirDataCanFillOrTheBudget) {
     // 800 pixels of real data; 20000 pixels claimed by 3 bytes (which can make no more than 8196).
