@@ -86,6 +86,23 @@ std::vector<std::string> Rows(vcl::TBitmap* b) {
     return rows;
 }
 
+// Clips a DC to the union of two rectangles.
+void ClipToEither(win::HDC dc, const win::TRect (&rects)[2]) {
+    win::HRGN clip = win::CreateRectRgn(rects[0].Left, rects[0].Top, rects[0].Right, rects[0].Bottom);
+    win::HRGN second = win::CreateRectRgn(rects[1].Left, rects[1].Top, rects[1].Right, rects[1].Bottom);
+    win::CombineRgn(clip, clip, second, win::RGN_OR);
+    win::SelectClipRgn(dc, clip);
+    win::DeleteObject(clip);
+    win::DeleteObject(second);
+}
+
+bool InsideEither(const win::TRect (&rects)[2], int x, int y) {
+    for (const win::TRect& r : rects)
+        if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)
+            return true;
+    return false;
+}
+
 } // namespace
 
 TEST(GifRender, PlainBitmapKeepsIndicesAndDrawsOutOfTableIndicesBlack) {
@@ -381,12 +398,7 @@ TEST(GifRender, LargeFramesSampledInPlaceKeepTheClippingAndTheOrigin) {
     TGifFrame* frame = AddFrame(*doc, fw, fh, pixels);
     MakeTransparent(frame, 3);
     const win::TRect clipRects[] = {{10, 10, 100, 80}, {120, 50, 230, 150}};
-    auto clipped = [&](int x, int y) {
-        for (const win::TRect& r : clipRects)
-            if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)
-                return true;
-        return false;
-    };
+    auto clipped = [&](int x, int y) { return InsideEither(clipRects, x, y); };
     for (int scale : {1, 2})
         for (bool transparent : {false, true})
             for (vcl::TPixelFormat format : {vcl::pf32bit, vcl::pf24bit}) {
@@ -406,14 +418,7 @@ TEST(GifRender, LargeFramesSampledInPlaceKeepTheClippingAndTheOrigin) {
                 }
                 win::HDC dc = target.GetCanvas()->GetHandle();
                 win::SetWindowOrgEx(dc, originX, originY, nullptr);
-                win::HRGN clip = win::CreateRectRgn(clipRects[0].Left, clipRects[0].Top, clipRects[0].Right,
-                                                    clipRects[0].Bottom);
-                win::HRGN second = win::CreateRectRgn(clipRects[1].Left, clipRects[1].Top, clipRects[1].Right,
-                                                      clipRects[1].Bottom);
-                win::CombineRgn(clip, clip, second, win::RGN_OR);
-                win::SelectClipRgn(dc, clip);
-                win::DeleteObject(clip);
-                win::DeleteObject(second);
+                ClipToEither(dc, clipRects);
                 frame->PaintFrameAt(target.GetCanvas(), {left, top, left + fw * scale, top + fh * scale},
                                     transparent, false);
                 for (int y = 0; y < th; ++y) {
@@ -456,12 +461,7 @@ TEST(GifRender, FramesDrawnThroughTheirBitmapShowTheNearestPixelWhenEnlarged) {
     MakeTransparent(frame, transparentIndex);
     ASSERT_FALSE(frame->DrawsSampled());
     const win::TRect clipRects[] = {{0, 0, 450, 600}, {461, 100, 900, 500}};
-    auto clipped = [&](int x, int y) {
-        for (const win::TRect& r : clipRects)
-            if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)
-                return true;
-        return false;
-    };
+    auto clipped = [&](int x, int y) { return InsideEither(clipRects, x, y); };
     struct Place {
         int X, Y, W, H;
     } places[] = {{-101, -61, 1280, 960}, {-1016, 7, 3200, 720}, {3, -5, 800, 600}};
@@ -479,14 +479,7 @@ TEST(GifRender, FramesDrawnThroughTheirBitmapShowTheNearestPixelWhenEnlarged) {
             for (int y = 0; y < th; ++y)
                 std::memcpy(before.data() + size_t(y) * tw, target.ScanLine(y), size_t(tw) * 4);
             win::HDC dc = target.GetCanvas()->GetHandle();
-            win::HRGN clip = win::CreateRectRgn(clipRects[0].Left, clipRects[0].Top, clipRects[0].Right,
-                                                clipRects[0].Bottom);
-            win::HRGN second = win::CreateRectRgn(clipRects[1].Left, clipRects[1].Top, clipRects[1].Right,
-                                                  clipRects[1].Bottom);
-            win::CombineRgn(clip, clip, second, win::RGN_OR);
-            win::SelectClipRgn(dc, clip);
-            win::DeleteObject(clip);
-            win::DeleteObject(second);
+            ClipToEither(dc, clipRects);
             frame->PaintFrameAt(target.GetCanvas(), {p.X, p.Y, p.X + p.W, p.Y + p.H}, transparent, false);
             for (int y = 0; y < th; ++y) {
                 const auto* row = static_cast<const uint32_t*>(target.ScanLine(y));
