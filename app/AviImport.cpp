@@ -343,7 +343,7 @@ bool TfrmGifMain::ImportAviDocument(const std::string& file) {
                 NameFrameRows(vcl::ExtractFileName(file));
                 FileName.clear();
                 UpdateTitle();
-                Modified = true;
+                SetModified(true);
                 opened = true;
             }
         },

@@ -294,13 +294,13 @@ void RegisterExporterFormClass() {
 }
 
 void TfrmGifMain::ShowExporter() {
-    if (Playing)
+    if (GetPlaying())
         StopPreview(true);
     std::vector<std::string> captions;
     vcl::TListItems* items = lvFiles->GetItems();
     for (int32_t i = 0; i < items->Count(); ++i)
         captions.push_back(items->GetItem(i)->GetCaption());
-    app::ShowExporter(this, Document, dlgSave, captions, SelectedRows());
+    app::ShowExporter(this, GetDocument(), dlgSave, captions, SelectedRows());
 }
 
 } // namespace app

@@ -161,9 +161,9 @@ bool ExportToFlash(vcl::TSaveDialog* dialog, gif::TGifDocument* document, const 
 }
 
 void TfrmGifMain::ExportToFlash() {
-    if (Playing)
+    if (GetPlaying())
         StopPreview(true);
-    app::ExportToFlash(dlgSave, Document, FileName,
+    app::ExportToFlash(dlgSave, GetDocument(), FileName,
                        [this](const std::string& text, int32_t panel) { SetStatusText(text, panel); });
 }
 

@@ -244,10 +244,8 @@ void TfrmGifMain::FormCreate(vcl::TObject*) {
     FScratch = std::make_unique<gif::TGifDocument>();
     FDocument = std::make_unique<gif::TGifDocument>();
     Scratch = FScratch.get();
-    Document = FDocument.get();
-    Document->OnBeforeFrame = [this](vcl::TObject* sender) { DocumentBeforeFrame(sender); };
-    Document->OnPlayEnd = [this](vcl::TObject* sender) { DocumentPlayEnd(sender); };
-    HasDocument = false;
+    FDocument->OnBeforeFrame = [this](vcl::TObject* sender) { DocumentBeforeFrame(sender); };
+    FDocument->OnPlayEnd = [this](vcl::TObject* sender) { DocumentPlayEnd(sender); };
     imgPreview->SetAlign(vcl::alClient);
     ImageGIF->SetAlign(vcl::alClient);
     ClearFrameRows();
@@ -365,7 +363,7 @@ void TfrmGifMain::DispatchCommand(intptr_t tag) {
         break;
     }
     case ecHtmlCode:
-        ShowHtmlCode(vcl::ExtractFileName(FileName), Document->GetWidth(), Document->GetHeight());
+        ShowHtmlCode(vcl::ExtractFileName(FileName), FDocument->GetWidth(), FDocument->GetHeight());
         break;
     case ecOptimize:
         ShowOptimizeWizard();
@@ -392,18 +390,18 @@ void TfrmGifMain::UpdateCommandStates() {
     const int32_t rows = lvFiles->GetItems()->Count();
     const int32_t selected = lvFiles->GetSelCount();
     vcl::TListItem* first = lvFiles->GetSelected();
-    Enable(miPlay, !Playing && HasDocument && rows > 1);
-    Enable(miPause, Playing && HasDocument);
-    Enable(miRewind, Playing && HasDocument);
+    Enable(miPlay, !FPlaying && FHasDocument && rows > 1);
+    Enable(miPause, FPlaying && FHasDocument);
+    Enable(miRewind, FPlaying && FHasDocument);
     for (bars::TxbBarButton* item : {miSave, miSaveAs, miSaveAsFlash, miExportImages})
-        Enable(item, HasDocument);
-    Enable(miHTMLCode, HasDocument && selected > 0);
-    Enable(miOptimize, HasDocument && selected > 0);
+        Enable(item, FHasDocument);
+    Enable(miHTMLCode, FHasDocument && selected > 0);
+    Enable(miOptimize, FHasDocument && selected > 0);
     Enable(miFrameRemove, first != nullptr);
     Enable(miFrameInsert, rows == 0 || first != nullptr);
-    Enable(pnlProperties, HasDocument);
-    Enable(pcPreview, HasDocument);
-    Enable(tsPreview, HasDocument);
+    Enable(pnlProperties, FHasDocument);
+    Enable(pcPreview, FHasDocument);
+    Enable(tsPreview, FHasDocument);
     for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{lblDelay1, lblDelay2, spinDelay, lblDisposal,
                                                                           cboDisposal})
         Enable(control, selected > 0);
@@ -421,6 +419,22 @@ void TfrmGifMain::UpdateCommandStates() {
         Enable(control, transparent);
 }
 
+void TfrmGifMain::SetHasDocument(bool value) {
+    if (FHasDocument == value)
+        return;
+    FHasDocument = value;
+    UpdateCommandStates();
+}
+
+void TfrmGifMain::SetPlaying(bool value) {
+    if (FPlaying == value)
+        return;
+    FPlaying = value;
+    UpdateCommandStates();
+}
+
+void TfrmGifMain::SetModified(bool value) { FModified = value; }
+
 void TfrmGifMain::UpdateTitle() {
     SetCaption(std::string(EditorTitle) + (FileName.empty() ? std::string(UntitledSuffix) : " - " + FileName));
 }
@@ -433,7 +447,7 @@ void TfrmGifMain::SetStatusText(const std::string& text, int32_t panel) {
 }
 
 bool TfrmGifMain::ConfirmSaveChanges() {
-    if (!Modified)
+    if (!FModified)
         return true;
     const std::string name =
         FileName.empty() ? std::string("the UNTITLED Image") : vcl::ExtractFileName(FileName);
@@ -459,8 +473,8 @@ void TfrmGifMain::ClearDocument() {
     StopPreview(true);
     SetCaption(std::string(EditorTitle) + UntitledSuffix);
     FileName.clear();
-    Modified = false;
-    Document->Assign(nullptr);
+    SetModified(false);
+    FDocument->Assign(nullptr);
     imgPreview->GetPicture()->SetGraphic(nullptr);
     ImageGIF->GetPicture()->SetGraphic(nullptr);
     ClearFrameRows();
@@ -491,22 +505,22 @@ bool TfrmGifMain::OpenGifFile(const std::string& file) {
     // A file that cannot be read is said to be so once, with the reason, and not called corrupt after.
     if (!GifFileReadable(file))
         return false;
-    if (Playing)
+    if (FPlaying)
         StopPreview(true);
-    if (!LoadGifFile(Document, file)) {
+    if (!LoadGifFile(FDocument.get(), file)) {
         vcl::ShowMessage("Error Loading Image:\n\n" + file);
         return false;
     }
-    HasDocument = true;
+    SetHasDocument(true);
     FileName = file;
-    Modified = false;
+    SetModified(false);
     UpdateTitle();
     ShowLoopCount();
     // The box shows whether any frame is transparent; opening changes no frame.
-    Document->SetTransparent(Document->AnyFrameTransparent());
+    FDocument->SetTransparent(FDocument->AnyFrameTransparent());
     {
         vcl::TSetForScope setting(SettingTransparency, true);
-        chkAnimationTrans->SetChecked(Document->GetTransparent());
+        chkAnimationTrans->SetChecked(FDocument->GetTransparent());
     }
     FillFrameRows();
     if (lvFiles->GetItems()->Count() > 0)
@@ -515,13 +529,13 @@ bool TfrmGifMain::OpenGifFile(const std::string& file) {
 }
 
 bool TfrmGifMain::SaveDocument() {
-    if (Playing)
+    if (FPlaying)
         StopPreview(true);
     return FileName.empty() ? SaveDocumentAs() : WriteDocument();
 }
 
 bool TfrmGifMain::SaveDocumentAs() {
-    if (Playing)
+    if (FPlaying)
         StopPreview(true);
     dlgSave->SetFilter("Gif Files (*.gif)|*.gif");
     dlgSave->SetFileName(FileName);
@@ -538,9 +552,9 @@ bool TfrmGifMain::SaveDocumentAs() {
 bool TfrmGifMain::WriteDocument() { return WriteDocumentTo(FileName); }
 
 bool TfrmGifMain::WriteDocumentTo(const std::string& file) {
-    if (!SaveGifFile(Document, file, true, true))
+    if (!SaveGifFile(FDocument.get(), file, true, true))
         return false;
-    Modified = false;
+    SetModified(false);
     UpdateTitle();
     lvFiles->ClearSelection();
     if (lvFiles->GetItems()->Count() > 0)

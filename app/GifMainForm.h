@@ -27,6 +27,7 @@ class TProgressBar;
 class TSaveDialog;
 class TShape;
 class TStatusBar;
+class TStrings;
 class TTimer;
 } // namespace vcl
 namespace bars {
@@ -143,12 +144,20 @@ public:
 
     // ---- State -----------------------------------------------------------------------------------------
     // The document lives as long as the window; other images are copied into it, never swapped in.
-    gif::TGifDocument* Document = nullptr;
+    gif::TGifDocument* GetDocument() const { return FDocument.get(); }
+    // A document is loaded or being built. The commands follow it at once.
+    bool GetHasDocument() const { return FHasDocument; }
+    void SetHasDocument(bool value);
+    // The preview page plays the animation. The commands follow it at once; the setter only records the
+    // state (PlayPreview and StopPreview start and stop the playing).
+    bool GetPlaying() const { return FPlaying; }
+    void SetPlaying(bool value);
+    // Unsaved changes, asked about before they are dropped (ConfirmSaveChanges). The title names the file
+    // only and no command depends on it, so setting it changes nothing on the screen.
+    bool GetModified() const { return FModified; }
+    void SetModified(bool value);
     // A second image for looking at GIF files before their frames are inserted.
     gif::TGifDocument* Scratch = nullptr;
-    bool HasDocument = false; // a document is loaded or being built
-    bool Playing = false;     // the preview page plays the animation
-    bool Modified = false;    // unsaved changes
     std::string FileName;     // full path; empty: untitled
     std::string ImageFolder;  // where the open and insert dialogs start
     std::string DroppedFile;  // a dropped GIF file waiting for the timer
@@ -173,6 +182,10 @@ public:
     // The new-animation wizard (NewGifWizard.cpp): on Finish the document is emptied and the images become
     // its frames with the wizard's loop count and delay; Cancel leaves the open animation as it was.
     void RunNewWizard();
+    // The wizard's pictures added in order as frames after the last (an animated GIF into a document without
+    // frames becomes the document, after frames it is appended to them); a picture that does not read is
+    // skipped after its message.
+    void AddWizardPictures(vcl::TStrings* paths);
     // Empties the document, the pictures and the rows; the title becomes untitled.
     void ClearDocument();
     bool OpenDocument();
@@ -297,6 +310,9 @@ private:
 
     std::unique_ptr<gif::TGifDocument> FDocument;
     std::unique_ptr<gif::TGifDocument> FScratch;
+    bool FHasDocument = false;
+    bool FPlaying = false;
+    bool FModified = false;
     TfrmGifPreview* FPreviewWindow = nullptr;
     bool FPlacementRestored = false;
     bool FSettingLoop = false; // the loop controls show the document's count

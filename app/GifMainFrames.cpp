@@ -46,7 +46,7 @@ void TfrmGifMain::SetRowFlag(vcl::TListItem* item, uint8_t value) {
 
 std::string TfrmGifMain::FrameSizeText(int32_t index) const {
     try {
-        gif::TGifFrame* frame = Document->Frame(index);
+        gif::TGifFrame* frame = GetDocument()->Frame(index);
         if (!frame)
             return "Unknown";
         const vcl::TRect r = frame->FrameRect();
@@ -79,7 +79,7 @@ void TfrmGifMain::FillFrameRows() {
     vcl::WithUpdate(lvFiles->GetItems(), [&] {
         ClearFrameRows();
         const std::string name = vcl::ExtractFileName(FileName);
-        for (int32_t i = 0; i < PictureFrameCount(Document); ++i)
+        for (int32_t i = 0; i < PictureFrameCount(GetDocument()); ++i)
             InsertFrameRow(-1, name);
     });
 }
@@ -161,19 +161,19 @@ int32_t TfrmGifMain::CheckFrameSize(vcl::TBitmap* bitmap) {
     if (lvFiles->GetItems()->Count() == 0)
         return 0;
     // A pixel more in either direction is let through: the picture sits on the screen as it is.
-    if (bitmap->GetWidth() <= Document->GetWidth() + 1 && bitmap->GetHeight() <= Document->GetHeight() + 1)
+    if (bitmap->GetWidth() <= GetDocument()->GetWidth() + 1 && bitmap->GetHeight() <= GetDocument()->GetHeight() + 1)
         return 0;
     bool trim = false;
     const int32_t answer = AskFrameSizeAction(trim, false);
     if (answer == vcl::mrOk)
-        FitFrameSize(Document, bitmap, trim);
+        FitFrameSize(GetDocument(), bitmap, trim);
     return answer;
 }
 
 int32_t TfrmGifMain::AddCheckedFrame(vcl::TBitmap* bitmap, int32_t index) {
-    if (Document->FrameCount() > 0 && CheckFrameSize(bitmap) == vcl::mrCancel)
+    if (GetDocument()->FrameCount() > 0 && CheckFrameSize(bitmap) == vcl::mrCancel)
         return -1;
-    return AddBitmapFrame(Document, bitmap, index);
+    return AddBitmapFrame(GetDocument(), bitmap, index);
 }
 
 void TfrmGifMain::InsertFrames() {
@@ -205,7 +205,7 @@ void TfrmGifMain::InsertFrames() {
                     Scratch->LoadFromFile(file);
                     if (IsAnimatedGif(Scratch)) {
                         InsertAnimatedGif(file);
-                        Modified = true;
+                        SetModified(true);
                         continue;
                     }
                 }
@@ -218,11 +218,11 @@ void TfrmGifMain::InsertFrames() {
                 // A new first frame without transparency of its own takes over the transparent colour of the
                 // frame it pushed down, when that frame has one (a frame without a control extension has
                 // none). A full table without that colour leaves the new frame opaque.
-                if (d == 0 && Document->FrameCount() > 1 && Document->Frame(0)->TransparentIndex() < 0) {
-                    gif::TGifGraphicControlExtension* next = Document->Frame(1)->GetControlExtension();
+                if (d == 0 && GetDocument()->FrameCount() > 1 && GetDocument()->Frame(0)->TransparentIndex() < 0) {
+                    gif::TGifGraphicControlExtension* next = GetDocument()->Frame(1)->GetControlExtension();
                     if (next && next->GetTransparentFlag()) {
                         try {
-                            gif::TGifFrame* first = Document->Frame(0);
+                            gif::TGifFrame* first = GetDocument()->Frame(0);
                             if (!first->GetControlExtension())
                                 SetFrameDelay(first, 100);
                             gif::TGifGraphicControlExtension* gce = first->GetControlExtension();
@@ -232,8 +232,8 @@ void TfrmGifMain::InsertFrames() {
                         }
                     }
                 }
-                SetFrameDelay(Document->Frame(d), 100);
-                Modified = true;
+                SetFrameDelay(GetDocument()->Frame(d), 100);
+                SetModified(true);
                 InsertFrameRow(d, vcl::ExtractFileName(file));
                 RenumberFrameRows();
                 // The new row alone is selected, so the next file goes after it: the chosen files keep
@@ -244,7 +244,7 @@ void TfrmGifMain::InsertFrames() {
         },
         [&] {
             hourglass.reset();
-            HasDocument = items->Count() > 0;
+            SetHasDocument(items->Count() > 0);
             // A frame-size fit may have cropped frames.
             RefreshFrameSizeTexts();
         });
@@ -253,14 +253,14 @@ void TfrmGifMain::InsertFrames() {
 void TfrmGifMain::InsertAnimatedGif(const std::string& file) {
     const std::string name = vcl::ExtractFileName(file);
     vcl::TListItems* items = lvFiles->GetItems();
-    if (!HasDocument) {
-        if (!LoadGifFile(Document, file))
+    if (!GetHasDocument()) {
+        if (!LoadGifFile(GetDocument(), file))
             return;
-        HasDocument = true;
+        SetHasDocument(true);
         ShowLoopCount();
         vcl::WithUpdate(items, [&] {
             ClearFrameRows();
-            for (int32_t i = 0; i < PictureFrameCount(Document); ++i)
+            for (int32_t i = 0; i < PictureFrameCount(GetDocument()); ++i)
                 InsertFrameRow(-1, name);
         });
         return;
@@ -269,10 +269,10 @@ void TfrmGifMain::InsertAnimatedGif(const std::string& file) {
     Scratch->LoadFromFile(file);
     // The frames go after the last one as they are in their file; the whole animation fits, or none of it
     // is added.
-    const int32_t first = AppendGifFrames(Document, Scratch);
+    const int32_t first = AppendGifFrames(GetDocument(), Scratch);
     if (first == -1)
         return;
-    for (int32_t i = first; i < PictureFrameCount(Document); ++i)
+    for (int32_t i = first; i < PictureFrameCount(GetDocument()); ++i)
         InsertFrameRow(i, name);
     RenumberFrameRows();
 }
@@ -293,8 +293,8 @@ void TfrmGifMain::RemoveFrames() {
         vcl::TListItem* item = items->GetItem(i);
         if (!item->GetSelected())
             continue;
-        Modified = true;
-        FreeFrameAt(Document, i);
+        SetModified(true);
+        FreeFrameAt(GetDocument(), i);
         SetRowFlag(item, 0);
         items->Delete(i);
     }
@@ -310,10 +310,10 @@ void TfrmGifMain::MoveSelectedFrame(bool down) {
     if (!first)
         return;
     const int32_t p = first->GetIndex(), q = down ? p + 1 : p - 1;
-    if (q < 0 || q >= items->Count() || q >= Document->FrameCount())
+    if (q < 0 || q >= items->Count() || q >= GetDocument()->FrameCount())
         return;
     StopPreview(true);
-    MoveFrame(p, q, Document);
+    MoveFrame(p, q, GetDocument());
     // The rows swap what they show, each keeping its number.
     vcl::TListItem* rowP = items->GetItem(p);
     vcl::TListItem* rowQ = items->GetItem(q);
@@ -335,7 +335,7 @@ void TfrmGifMain::MoveSelectedFrame(bool down) {
     SetRowFlag(rowQ, flagP);
     rowP->SetSelected(false);
     rowQ->SetSelected(true);
-    Modified = true;
+    SetModified(true);
 }
 
 } // namespace app

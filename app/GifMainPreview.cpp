@@ -35,10 +35,10 @@ gif::TGifDocument* PictureDocument(vcl::TImage* image) {
 
 void TfrmGifMain::PlayPreview() {
     ImageGIF->SetVisible(true);
-    Playing = true;
+    SetPlaying(true);
     imgPreview->SetVisible(false);
     ImageGIF->GetPicture()->Assign(nullptr);
-    ImageGIF->GetPicture()->Assign(Document);
+    ImageGIF->GetPicture()->Assign(GetDocument());
     if (gif::TGifDocument* copy = PictureDocument(ImageGIF)) {
         NormalizeGifForSave(copy, true, 0);
         CountFirstPlayForPainter(copy);
@@ -57,7 +57,7 @@ void TfrmGifMain::StopPreview(bool stopPainter) {
         return;
     ImageGIF->SetVisible(false);
     imgPreview->SetVisible(true);
-    Playing = false;
+    SetPlaying(false);
     if (stopPainter) {
         if (gif::TGifDocument* copy = PictureDocument(ImageGIF)) {
             copy->StopPlayback();
@@ -121,7 +121,7 @@ void TfrmGifMain::RefreshPreviewWindow() {
         FPreviewWindow->ClearPicture();
         FPreviewWindow->imgPreview->SetTop(0);
         FPreviewWindow->imgPreview->SetLeft(0);
-        FPreviewWindow->imgPreview->GetPicture()->Assign(Document);
+        FPreviewWindow->imgPreview->GetPicture()->Assign(GetDocument());
         // The window's copy is shown as the page's: played through its own screen bitmap while the main
         // window plays, else its first frame still. It plays on its own: its painter neither names the
         // page's frames nor ends the page's playback.
@@ -129,7 +129,7 @@ void TfrmGifMain::RefreshPreviewWindow() {
             NormalizeGifForSave(copy, true, 0);
             CountFirstPlayForPainter(copy);
             copy->StopPlayback();
-            copy->SetPaintOptions(Playing ? PlayingOptions() : gif::TGifPaintOptions{gif::gpoUseTransparency});
+            copy->SetPaintOptions(GetPlaying() ? PlayingOptions() : gif::TGifPaintOptions{gif::gpoUseTransparency});
             copy->OnBeforeFrame = nullptr;
             copy->OnPlayEnd = nullptr;
         }

@@ -25,7 +25,7 @@
 namespace app {
 
 template <typename F> void TfrmGifMain::WithPreviewStopped(F change) {
-    const bool wasPlaying = Playing;
+    const bool wasPlaying = GetPlaying();
     if (wasPlaying)
         StopPreview(true);
     change();
@@ -77,14 +77,14 @@ void TfrmGifMain::ShowFrameControls(gif::TGifFrame* frame) {
 
 void TfrmGifMain::ShowSelectedFrameControls() {
     const std::vector<int32_t> rows = SelectedRows();
-    if (!rows.empty() && rows.front() < Document->FrameCount())
-        ShowFrameControls(Document->Frame(rows.front()));
+    if (!rows.empty() && rows.front() < GetDocument()->FrameCount())
+        ShowFrameControls(GetDocument()->Frame(rows.front()));
 }
 
 void TfrmGifMain::lvFilesSelectItem(vcl::TObject*, vcl::TListItem* item, bool selected) {
     {
         vcl::TSetForScope setting(SettingTransparency, true);
-        chkAnimationTrans->SetChecked(Document->GetTransparent());
+        chkAnimationTrans->SetChecked(GetDocument()->GetTransparent());
     }
     // The panel and the preview follow the selection after every change of it: the row just selected, or
     // after a row was deselected the first row still selected (a click on one of several selected rows only
@@ -98,7 +98,7 @@ void TfrmGifMain::lvFilesSelectItem(vcl::TObject*, vcl::TListItem* item, bool se
             StopPreview(true);
             FPanelRow = row;
             tsPreview->SetCaption(caption);
-            gif::TGifFrame* frame = row < Document->FrameCount() ? Document->Frame(row) : nullptr;
+            gif::TGifFrame* frame = row < GetDocument()->FrameCount() ? GetDocument()->Frame(row) : nullptr;
             imgPreview->GetPicture()->Assign(frame ? frame->FrameBitmap() : nullptr);
             ShowFrameControls(frame);
         }
@@ -110,10 +110,10 @@ void TfrmGifMain::spinDelayChange(vcl::TObject*) {
     if (SettingDelay)
         return;
     WithPreviewStopped([this] {
-        Modified = true;
+        SetModified(true);
         const uint16_t delay = SecondsToDelay(spinDelay->GetValue());
         for (int32_t row : SelectedRows())
-            if (gif::TGifFrame* frame = Document->Frame(row))
+            if (gif::TGifFrame* frame = GetDocument()->Frame(row))
                 SetFrameDelay(frame, delay);
     });
 }
@@ -125,15 +125,15 @@ void TfrmGifMain::cboDisposalChange(vcl::TObject*) {
     if (disposal < 0 || disposal > 3)
         return;
     WithPreviewStopped([this, disposal] {
-        Modified = true;
+        SetModified(true);
         for (int32_t row : SelectedRows())
-            if (gif::TGifFrame* frame = Document->Frame(row))
+            if (gif::TGifFrame* frame = GetDocument()->Frame(row))
                 SetFrameDisposal(frame, disposal);
     });
 }
 
 void TfrmGifMain::ShowLoopCount() {
-    const int32_t count = GetLoopCount(Document);
+    const int32_t count = GetLoopCount(GetDocument());
     {
         vcl::TSetForScope setting(FSettingLoop, true);
         // An endless loop shows the box's first count, not the count of the document shown before.
@@ -157,10 +157,10 @@ void TfrmGifMain::optLoopForeverClick(vcl::TObject*) {
     // A changed count is an edit of the document like any other: it is saved, or asked about before it is lost.
     WithPreviewStopped([this, specified] {
         const int32_t count = specified ? PlayCountFromValue(spinPlayTimes->GetValue()) : 0;
-        if (count == GetLoopCount(Document))
+        if (count == GetLoopCount(GetDocument()))
             return;
-        SetLoopCount(Document, count);
-        Modified = true;
+        SetLoopCount(GetDocument(), count);
+        SetModified(true);
     });
 }
 
@@ -171,12 +171,12 @@ void TfrmGifMain::chkAnimationTransClick(vcl::TObject*) {
     lblTransparent->SetEnabled(checked);
     shpTransColor->SetEnabled(checked);
     btnSelectTransColor->SetEnabled(checked);
-    if (SettingTransparency || !HasDocument)
+    if (SettingTransparency || !GetHasDocument())
         return;
     WithPreviewStopped([this, checked] {
-        for (int32_t i = 0; i < Document->FrameCount(); ++i) {
+        for (int32_t i = 0; i < GetDocument()->FrameCount(); ++i) {
             try {
-                gif::TGifFrame* frame = Document->Frame(i);
+                gif::TGifFrame* frame = GetDocument()->Frame(i);
                 if (!frame->GetControlExtension()) {
                     // Without a control extension a frame has no transparency to take away.
                     if (!checked)
@@ -192,12 +192,12 @@ void TfrmGifMain::chkAnimationTransClick(vcl::TObject*) {
                 if (gce->GetTransparentFlag() == checked)
                     continue;
                 gce->SetTransparentFlag(checked);
-                Modified = true;
+                SetModified(true);
             } catch (const std::exception&) {
                 // A frame that cannot take the change keeps what it had; the others go on.
             }
         }
-        Document->SetTransparent(checked);
+        GetDocument()->SetTransparent(checked);
         ShowSelectedFrameControls();
     });
 }

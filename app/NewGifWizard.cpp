@@ -168,6 +168,35 @@ void TfrmNewGifWizard::btnMoveDownClick(vcl::TObject*) {
 
 // ---- Building the animation -------------------------------------------------------------------------------
 
+void TfrmGifMain::AddWizardPictures(vcl::TStrings* paths) {
+    for (int32_t i = 0; i < paths->GetCount(); ++i) {
+        const std::string path = paths->Get(i);
+        // An animated GIF into a document without frames becomes the document; after frames it is appended
+        // to them.
+        SetHasDocument(GetDocument()->FrameCount() > 0);
+        const int32_t type = ImageFileTypeIndex(path);
+        if (type == 0) {
+            Scratch->SetPaintOptions(gif::TGifPaintOptions{});
+            // A GIF that does not read is skipped after its message, like any other picture.
+            if (!LoadGifFile(Scratch, path))
+                continue;
+            if (IsAnimatedGif(Scratch)) {
+                InsertAnimatedGif(path);
+                SetModified(true);
+                continue;
+            }
+        }
+        auto bitmap = std::make_unique<vcl::TBitmap>();
+        if (LoadImageFileToBitmap(path, bitmap.get(), type) == -1)
+            continue;
+        const int32_t index = AddCheckedFrame(bitmap.get(), GetDocument()->FrameCount());
+        if (index == -1)
+            continue;
+        SetModified(true);
+        InsertFrameRow(index, vcl::ExtractFileName(path));
+    }
+}
+
 void TfrmGifMain::RunNewWizard() {
     auto* wizard = new TfrmNewGifWizard(vcl::Application);
     vcl::TListItems* rows = lvFiles->GetItems();
@@ -182,34 +211,8 @@ void TfrmGifMain::RunNewWizard() {
             ClearDocument();
             hourglass = std::make_unique<THourglass>();
             StopPreview(true);
-            vcl::TStrings* paths = wizard->lbImages->GetItems();
-            for (int32_t i = 0; i < paths->GetCount(); ++i) {
-                const std::string path = paths->Get(i);
-                // An animated GIF into a document without frames becomes the document; after frames it is
-                // appended to them.
-                HasDocument = Document->FrameCount() > 0;
-                const int32_t type = ImageFileTypeIndex(path);
-                if (type == 0) {
-                    Scratch->SetPaintOptions(gif::TGifPaintOptions{});
-                    // A GIF that does not read is skipped after its message, like any other picture.
-                    if (!LoadGifFile(Scratch, path))
-                        continue;
-                    if (IsAnimatedGif(Scratch)) {
-                        InsertAnimatedGif(path);
-                        Modified = true;
-                        continue;
-                    }
-                }
-                auto bitmap = std::make_unique<vcl::TBitmap>();
-                if (LoadImageFileToBitmap(path, bitmap.get(), type) == -1)
-                    continue;
-                const int32_t index = AddCheckedFrame(bitmap.get(), Document->FrameCount());
-                if (index == -1)
-                    continue;
-                Modified = true;
-                InsertFrameRow(index, vcl::ExtractFileName(path));
-            }
-            if (Document->FrameCount() > 0) {
+            AddWizardPictures(wizard->lbImages->GetItems());
+            if (GetDocument()->FrameCount() > 0) {
                 // The loop controls first show the document's own count, so that setting the wizard's
                 // choice runs their handlers exactly when it differs.
                 ShowLoopCount();
@@ -223,8 +226,8 @@ void TfrmGifMain::RunNewWizard() {
                 }
             }
             const uint16_t delay = wizard->Delay();
-            for (int32_t i = 0; i < Document->FrameCount(); ++i)
-                SetFrameDelay(Document->Frame(i), delay);
+            for (int32_t i = 0; i < GetDocument()->FrameCount(); ++i)
+                SetFrameDelay(GetDocument()->Frame(i), delay);
             // A frame-size fit may have changed the frames' sizes.
             RefreshFrameSizeTexts();
         },
@@ -235,13 +238,13 @@ void TfrmGifMain::RunNewWizard() {
                 return;
             }
             // Built whole or not, there is a document exactly when there are frames to show.
-            HasDocument = rows->Count() > 0;
+            SetHasDocument(rows->Count() > 0);
             // The box shows whether the pictures brought transparency of their own (a GIF's transparent
             // colour, an icon's mask); a picture without any gets none, so no colour of it turns see-through.
-            Document->SetTransparent(Document->AnyFrameTransparent());
+            GetDocument()->SetTransparent(GetDocument()->AnyFrameTransparent());
             {
                 vcl::TSetForScope<bool> setting(SettingTransparency, true);
-                chkAnimationTrans->SetChecked(Document->GetTransparent());
+                chkAnimationTrans->SetChecked(GetDocument()->GetTransparent());
                 chkAnimationTransClick(chkAnimationTrans);
             }
             if (rows->Count() > 0) {

@@ -72,7 +72,7 @@ void TfrmGifOptimize::FormCreate(vcl::TObject*) {
 }
 
 void TfrmGifOptimize::FormShow(vcl::TObject*) {
-    gif::TGifDocument* document = MainForm ? MainForm->Document : nullptr;
+    gif::TGifDocument* document = MainForm ? MainForm->GetDocument() : nullptr;
     FOldSize = double(GifEncodedSize(document));
     lblCurrSize->SetCaption(ByteSizeText(FOldSize));
     FWorking = std::make_unique<gif::TGifDocument>();
@@ -111,8 +111,8 @@ void TfrmGifOptimize::ShowPage(int32_t p) {
         break;
     case 4:
         if (MainForm && FWorking) {
-            MainForm->Document->Assign(FWorking.get());
-            MainForm->Modified = true;
+            MainForm->GetDocument()->Assign(FWorking.get());
+            MainForm->SetModified(true);
         }
         SetModalResult(vcl::mrOk);
         break;
@@ -123,7 +123,7 @@ void TfrmGifOptimize::ShowPage(int32_t p) {
 }
 
 void TfrmGifOptimize::ComputeResults() {
-    gif::TGifDocument* document = MainForm ? MainForm->Document : nullptr;
+    gif::TGifDocument* document = MainForm ? MainForm->GetDocument() : nullptr;
     if (!document || document->GetEmpty())
         return;
     THourglass hourglass;
@@ -179,7 +179,7 @@ namespace {
 // many frames as rows each row keeps its file part and flag; otherwise the rows take the document's name.
 void RebuildRowsAfterOptimize(TfrmGifMain* form) {
     vcl::TListItems* items = form->lvFiles->GetItems();
-    const int32_t frames = PictureFrameCount(form->Document);
+    const int32_t frames = PictureFrameCount(form->GetDocument());
     std::vector<std::string> names;
     std::vector<uint8_t> flags;
     if (items->Count() == frames) {
@@ -212,7 +212,7 @@ void RebuildRowsAfterOptimize(TfrmGifMain* form) {
 } // namespace
 
 void TfrmGifMain::ShowOptimizeWizard() {
-    const bool wasPlaying = Playing;
+    const bool wasPlaying = GetPlaying();
     if (wasPlaying)
         StopPreview(true);
     auto* wizard = new TfrmGifOptimize(this);

@@ -203,9 +203,9 @@ void TfrmGifMain::btnSelectTransColorClick(vcl::TObject*) {
     const int32_t first = rows.front();
     // Row 0 stands for the whole animation; another row for its own frame.
     const bool animation = first == 0;
-    if (first >= Document->FrameCount())
+    if (first >= GetDocument()->FrameCount())
         return;
-    const bool wasPlaying = Playing;
+    const bool wasPlaying = GetPlaying();
     if (wasPlaying)
         StopPreview(true);
     auto* form = [this] {
@@ -214,7 +214,7 @@ void TfrmGifMain::btnSelectTransColorClick(vcl::TObject*) {
     }();
     vcl::TryFinally(
         [&] {
-            form->Document = Document;
+            form->Document = GetDocument();
             form->FrameIndex = first;
             if (animation) {
                 form->SelectedIndex = int32_t(shpTransColor->GetTag());
@@ -225,18 +225,18 @@ void TfrmGifMain::btnSelectTransColorClick(vcl::TObject*) {
             const vcl::TColor color = form->SelectedColor;
             int32_t index = form->SelectedIndex;
             if (animation) {
-                Document->GetHeader()->SetBackgroundByColor(gif::TGifColor(color));
+                GetDocument()->GetHeader()->SetBackgroundByColor(gif::TGifColor(color));
                 vcl::TListItems* items = lvFiles->GetItems();
-                for (int32_t i = 0; i < Document->FrameCount(); ++i) {
+                for (int32_t i = 0; i < GetDocument()->FrameCount(); ++i) {
                     if (i < items->Count() && RowFlag(items->GetItem(i)) != 0)
                         continue;
                     try {
-                        gif::TGifGraphicControlExtension* gce = Document->Frame(i)->GetControlExtension();
+                        gif::TGifGraphicControlExtension* gce = GetDocument()->Frame(i)->GetControlExtension();
                         if (!gce)
                             continue;
                         gce->SetTransparentColorValue(gif::TGifColor(color));
                         gce->SetTransparentFlag(true);
-                        Modified = true;
+                        SetModified(true);
                         if (index < 0 && i == 0)
                             index = gce->GetTransparentIndex();
                     } catch (const std::exception&) {
@@ -244,7 +244,7 @@ void TfrmGifMain::btnSelectTransColorClick(vcl::TObject*) {
                     }
                 }
             } else {
-                gif::TGifFrame* frame = Document->Frame(first);
+                gif::TGifFrame* frame = GetDocument()->Frame(first);
                 if (!frame->GetControlExtension()) {
                     SetFrameDelay(frame, 0);
                     if (gif::TGifGraphicControlExtension* made = frame->GetControlExtension())
@@ -253,7 +253,7 @@ void TfrmGifMain::btnSelectTransColorClick(vcl::TObject*) {
                 try {
                     gif::TGifGraphicControlExtension* gce = frame->GetControlExtension();
                     if (SetFrameTransparentColor(gce, index, color))
-                        Modified = true;
+                        SetModified(true);
                     index = gce->GetTransparentIndex();
                 } catch (const std::exception&) {
                     // No room for the colour in the frame's table: the frame keeps what it had.
@@ -267,7 +267,7 @@ void TfrmGifMain::btnSelectTransColorClick(vcl::TObject*) {
         [&] {
             form->Free();
             SettingTransparency = true;
-            chkAnimationTrans->SetChecked(Document->GetTransparent());
+            chkAnimationTrans->SetChecked(GetDocument()->GetTransparent());
             SettingTransparency = false;
             RefreshPreviewWindow();
             if (wasPlaying)

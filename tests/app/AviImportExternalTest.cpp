@@ -20,13 +20,13 @@ TEST_F(AviImportExternal, ImportedVideoSavedAsGif) {
     const std::filesystem::path folder = dir;
     FScreen.AnswerFiles({(folder / "web.avi").string()});
     Form->DispatchCommand(app::ecImportAvi);
-    ASSERT_GT(Form->Document->FrameCount(), 0);
-    ASSERT_TRUE(Form->Modified);
+    ASSERT_GT(Form->GetDocument()->FrameCount(), 0);
+    ASSERT_TRUE(Form->GetModified());
     // Save asks for a name: the document is untitled.
     FScreen.AnswerFiles({(folder / "web.gif").string()});
     Form->DispatchCommand(app::ecSave);
     EXPECT_EQ(FScreen.FileDialogRequests().size(), 2u);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->GetModified());
     EXPECT_TRUE(std::filesystem::exists(folder / "web.gif"));
 }
 
@@ -36,7 +36,7 @@ TEST_F(AviImportExternal, OneVideoImportedOrRefused) {
         GTEST_SKIP() << "LOOMWICK_APP_AVI_FILE is not set";
     try {
         Form->ImportAviDocument(file);
-        std::printf("imported %d frames\n", Form->Document->FrameCount());
+        std::printf("imported %d frames\n", Form->GetDocument()->FrameCount());
     } catch (const vcl::Exception& e) {
         std::printf("refused: %s\n", e.Message().c_str());
     }

@@ -98,10 +98,10 @@ TEST_F(AviImport, VideoBecomesAnUntitledModifiedAnimation) {
 
     ASSERT_EQ(FScreen.FileDialogRequests().size(), 1u);
     EXPECT_EQ(Form->dlgOpenAVI->GetFilter(), "AVI Animations (*.avi)|*.avi");
-    gif::TGifDocument* doc = Form->Document;
+    gif::TGifDocument* doc = Form->GetDocument();
     ASSERT_EQ(doc->FrameCount(), 5);
     EXPECT_TRUE(Form->FileName.empty());
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->GetModified());
     EXPECT_EQ(Title(), std::string(app::EditorTitle) + " - [UNTITLED]");
     ExpectRowsAreFrames();
     // The rows name the video, not the temporary file the frames were opened from.
@@ -153,9 +153,9 @@ TEST_F(AviImport, FilesOf500000BytesOrMoreAreRefused) {
     EXPECT_FALSE(Form->ImportAviDocument(large));
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].Text, "AVI File Import is limited to files that are less than 500KB.");
-    EXPECT_EQ(Form->Document->FrameCount(), 0);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 0);
     EXPECT_TRUE(Form->ImportAviDocument(small));
-    EXPECT_EQ(Form->Document->FrameCount(), 5);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 5);
 }
 
 TEST_F(AviImport, CancelLeavesTheDocumentAsItWas) {
@@ -183,10 +183,10 @@ TEST_F(AviImport, CancelLeavesTheDocumentAsItWas) {
     EXPECT_FALSE(Form->ImportAviDocument(WriteAvi("clip.avi", WebVideo(5))));
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].Text, "AVI import was cancelled by the user.");
-    EXPECT_EQ(Form->Document->FrameCount(), 3);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 3);
     EXPECT_EQ(Rows(), 3);
     EXPECT_EQ(Title(), title);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->GetModified());
     EXPECT_TRUE(Form->GetEnabled());
     EXPECT_EQ(exporttest::FindForm<app::TfrmProgress>(), nullptr);
     EXPECT_TRUE(TempFiles().empty());
@@ -197,24 +197,24 @@ TEST_F(AviImport, TheChosenFileIsReadAsItIsNamed) {
     std::string chosen = WriteAvi("clip.mpg", WebVideo(5));
     WriteFile("clip.avi", {'n', 'o', 't', ' ', 'a', 'v', 'i'});
     EXPECT_TRUE(Form->ImportAviDocument(chosen));
-    EXPECT_EQ(Form->Document->FrameCount(), 5);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 5);
 }
 
 TEST_F(AviImport, AModifiedDocumentIsOfferedForSavingFirst) {
     FScreen.AnswerFiles({WriteGif("anim.gif", apptest::ThreeFrames())});
     Form->DispatchCommand(app::ecOpen);
-    Form->Modified = true;
+    Form->SetModified(true);
     AnswerWith("Cancel");
     Form->DispatchCommand(app::ecImportAvi);
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].Text, "Would you like to save the changes to anim.gif ?");
     EXPECT_EQ(FScreen.FileDialogRequests().size(), 1u) << "no file was asked for after Cancel";
-    EXPECT_EQ(Form->Document->FrameCount(), 3);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 3);
 
     AnswerWith("No");
     FScreen.AnswerFiles({WriteAvi("clip.avi", WebVideo(2))});
     Form->DispatchCommand(app::ecImportAvi);
-    EXPECT_EQ(Form->Document->FrameCount(), 2);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 2);
 }
 
 TEST_F(AviImport, EachFailureTheVideoServiceCausesNamesItsStep) {
@@ -263,7 +263,7 @@ TEST_F(AviImport, EachFailureTheVideoServiceCausesNamesItsStep) {
             bytes[0] = 'X';
         WriteFile("bad.avi", bytes);
         EXPECT_EQ(ImportError(Path("bad.avi")), c.Message);
-        EXPECT_EQ(Form->Document->FrameCount(), 0) << c.Message;
+        EXPECT_EQ(Form->GetDocument()->FrameCount(), 0) << c.Message;
         EXPECT_TRUE(Form->GetEnabled()) << c.Message;
         EXPECT_EQ(exporttest::FindForm<app::TfrmProgress>(), nullptr) << c.Message;
         EXPECT_EQ(Form->StatusBar->GetPanels()->GetItem(2)->GetText(), "") << c.Message;
@@ -285,7 +285,7 @@ TEST_F(AviImport, VideosPastTheFrameCapOrTheDocumentBudgetAreRefusedBeforeAnyFra
     for (const AviSpec& spec : {many, large}) {
         EXPECT_EQ(ImportError(WriteAvi("clip.avi", spec)), "Image is too large");
         EXPECT_EQ(decoded, 0);
-        EXPECT_EQ(Form->Document->FrameCount(), 0);
+        EXPECT_EQ(Form->GetDocument()->FrameCount(), 0);
         EXPECT_TRUE(Form->GetEnabled());
         EXPECT_EQ(exporttest::FindForm<app::TfrmProgress>(), nullptr);
     }
@@ -307,7 +307,7 @@ TEST_F(AviImport, TheBudgetHoldsTheDocumentItsReadBackCopyAndOneFramesWork) {
         vcl::TSetForScope<int64_t> budget(gif::GifMaxDocumentPixels, c.budget);
         if (c.imported) {
             EXPECT_TRUE(Form->ImportAviDocument(WriteAvi("clip.avi", WebVideo(c.frames))));
-            EXPECT_EQ(Form->Document->FrameCount(), c.frames);
+            EXPECT_EQ(Form->GetDocument()->FrameCount(), c.frames);
         } else {
             EXPECT_EQ(ImportError(WriteAvi("clip.avi", WebVideo(c.frames))), "Image is too large")
                 << c.frames << " frames, budget " << c.budget;

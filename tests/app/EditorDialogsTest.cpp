@@ -246,7 +246,7 @@ protected:
                 step(form);
             });
         auto* form = new TfrmPalette(vcl::Application);
-        form->Document = Form->Document;
+        form->Document = Form->GetDocument();
         form->FrameIndex = index;
         if (selected)
             form->SelectedIndex = *selected;
@@ -264,14 +264,14 @@ protected:
         spec.Height = 6;
         spec.Loop = 0;
         spec.Frames.push_back(FrameSpec{0, 0, 12, 6, 0, 10, 1, -1});
-        apptest::BuildGif(*Form->Document, spec);
-        gif::TGifFrame* frame = Form->Document->Frame(0);
+        apptest::BuildGif(*Form->GetDocument(), spec);
+        gif::TGifFrame* frame = Form->GetDocument()->Frame(0);
         for (int32_t c : colours)
             frame->GetLocalColorMap()->AppendColor(c);
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 12; ++x)
                 frame->GetPixels()[y * 12 + x] = uint8_t(pixel(x, y));
-        Form->HasDocument = true;
+        Form->SetHasDocument(true);
         Form->FillFrameRows();
     }
 
@@ -334,8 +334,8 @@ TEST_F(Picker, ClicksOutsideTheCellsChangeNothing) {
     spec.Colors.clear();
     for (int i = 0; i < 256; ++i)
         spec.Colors.push_back(i * 0x010101);
-    apptest::BuildGif(*Form->Document, spec);
-    Form->HasDocument = true;
+    apptest::BuildGif(*Form->GetDocument(), spec);
+    Form->SetHasDocument(true);
     Form->FillFrameRows();
     struct Click {
         int X, Y;
@@ -363,13 +363,13 @@ TEST_F(Picker, ClicksOutsideTheCellsChangeNothing) {
 TEST_F(Picker, APictureColourOutsideTheTableIsStoredByColour) {
     // Index 5 lies beyond the two entries: those pixels show a colour the table does not hold.
     OpenLocalFrame({Red, Green}, [](int x, int) { return x < 6 ? 1 : 5; });
-    gif::TGifFrame* frame = Form->Document->Frame(0);
+    gif::TGifFrame* frame = Form->GetDocument()->Frame(0);
     const vcl::TColor outside = frame->FrameBitmap()->GetCanvas()->GetPixel(9, 2);
     ASSERT_EQ(frame->GetLocalColorMap()->FindColorIndex(outside), -1);
     Row(0)->SetSelected(false);
     Form->lvFiles->ClearSelection();
     Row(0)->SetSelected(true);
-    ASSERT_EQ(Form->Document->FrameCount(), 1);
+    ASSERT_EQ(Form->GetDocument()->FrameCount(), 1);
 
     // In the dialog: a click on a table colour picks its index; one outside gives -1 and leaves the marker.
     FScreen.Script([&] {
@@ -407,7 +407,7 @@ TEST_F(Picker, APictureColourOutsideTheTableIsStoredByColour) {
     EXPECT_EQ(gce->GetDisposalMethod(), gif::dpKeep) << "only the transparency changes";
     EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), outside);
     EXPECT_EQ(Form->shpTransColor->GetTag(), 2);
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->GetModified());
 }
 
 TEST_F(Picker, TheAnimationColourLeavesFramesWithTheirOwnColourAlone) {
@@ -427,7 +427,7 @@ TEST_F(Picker, TheAnimationColourLeavesFramesWithTheirOwnColourAlone) {
     Row(2)->SetSelected(true);
     pickCell(3);
     Form->btnSelectTransColorClick(Form->btnSelectTransColor);
-    gif::TGifGraphicControlExtension* own = Form->Document->Frame(2)->GetControlExtension();
+    gif::TGifGraphicControlExtension* own = Form->GetDocument()->Frame(2)->GetControlExtension();
     EXPECT_EQ(own->GetTransparentIndex(), 3);
     EXPECT_TRUE(own->GetTransparentFlag());
     EXPECT_EQ(own->GetDisposalMethod(), gif::dpKeep) << "only the transparency changes";
@@ -441,23 +441,23 @@ TEST_F(Picker, TheAnimationColourLeavesFramesWithTheirOwnColourAlone) {
     Row(0)->SetSelected(true);
     pickCell(2);
     Form->btnSelectTransColorClick(Form->btnSelectTransColor);
-    gif::TGifGraphicControlExtension* first = Form->Document->Frame(0)->GetControlExtension();
+    gif::TGifGraphicControlExtension* first = Form->GetDocument()->Frame(0)->GetControlExtension();
     EXPECT_EQ(first->GetTransparentIndex(), 2);
     EXPECT_TRUE(first->GetTransparentFlag());
     EXPECT_EQ(first->GetDisposalMethod(), gif::dpKeep) << "only the transparency changes";
-    EXPECT_EQ(Form->Document->Frame(1)->GetControlExtension(), nullptr);
+    EXPECT_EQ(Form->GetDocument()->Frame(1)->GetControlExtension(), nullptr);
     EXPECT_EQ(own->GetTransparentIndex(), 3);
-    EXPECT_EQ(Form->Document->GetHeader()->BackgroundColorValue(), gif::TGifColor(0x00FF00));
+    EXPECT_EQ(Form->GetDocument()->GetHeader()->BackgroundColorValue(), gif::TGifColor(0x00FF00));
     EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), vcl::TColor(0x00FF00));
 
     // Cancel changes nothing.
-    Form->Modified = false;
+    Form->SetModified(false);
     Form->lvFiles->ClearSelection();
     Row(1)->SetSelected(true);
     FScreen.Script([] { ShownForm<TfrmPalette>()->btnCancel->Click(); });
     Form->btnSelectTransColorClick(Form->btnSelectTransColor);
-    EXPECT_EQ(Form->Document->Frame(1)->GetControlExtension(), nullptr);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(Form->GetDocument()->Frame(1)->GetControlExtension(), nullptr);
+    EXPECT_FALSE(Form->GetModified());
     EXPECT_EQ(TfrmGifMain::RowFlag(Row(1)), 0);
 }
 

@@ -67,23 +67,23 @@ protected:
     }
     std::vector<int> Widths() const {
         std::vector<int> widths;
-        for (int32_t i = 0; i < Form->Document->FrameCount(); ++i)
-            widths.push_back(Form->Document->Frame(i)->FrameRect().Width());
+        for (int32_t i = 0; i < Form->GetDocument()->FrameCount(); ++i)
+            widths.push_back(Form->GetDocument()->Frame(i)->FrameRect().Width());
         return widths;
     }
 };
 
 TEST_F(FrameCommands, AnImageIntoAnEmptyDocumentStartsTheAnimation) {
     Insert({WriteBmp("x.bmp", 6, 5)});
-    ASSERT_EQ(Form->Document->FrameCount(), 1);
-    EXPECT_EQ(Form->Document->Frame(0)->GetControlExtension()->GetDelayTime(), 100);
-    EXPECT_TRUE(HasLoopExtension(Form->Document));
-    EXPECT_EQ(GetLoopCount(Form->Document), 0);
-    EXPECT_GT(Form->Document->GlobalColorMap()->GetEntryCount(), 0);
+    ASSERT_EQ(Form->GetDocument()->FrameCount(), 1);
+    EXPECT_EQ(Form->GetDocument()->Frame(0)->GetControlExtension()->GetDelayTime(), 100);
+    EXPECT_TRUE(HasLoopExtension(Form->GetDocument()));
+    EXPECT_EQ(GetLoopCount(Form->GetDocument()), 0);
+    EXPECT_GT(Form->GetDocument()->GlobalColorMap()->GetEntryCount(), 0);
     EXPECT_EQ(Captions(), std::vector<std::string>{"Frame 1 - x.bmp"});
     EXPECT_TRUE(Row(0)->GetSelected());
-    EXPECT_TRUE(Form->HasDocument);
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->GetHasDocument());
+    EXPECT_TRUE(Form->GetModified());
     EXPECT_EQ(Form->ImageFolder, vcl::ExtractFilePath(Path("x.bmp")));
     EXPECT_EQ(Form->dlgOpen2->GetFilter(), ImageFileFilter());
     EXPECT_TRUE(Form->dlgOpen2->GetOptions().Contains(vcl::ofAllowMultiSelect));
@@ -156,7 +156,7 @@ TEST_F(FrameCommands, WithoutStoredDefaultsThePaletteQuestionIsAskedAndCancelSki
     answer(true);
     Insert({WriteBmp("skipped.bmp", 4, 4), WriteBmp("kept.bmp", 5, 4)});
     EXPECT_EQ(Captions(), std::vector<std::string>{"Frame 1 - kept.bmp"});
-    EXPECT_TRUE(Form->HasDocument);
+    EXPECT_TRUE(Form->GetHasDocument());
 }
 
 TEST_F(FrameCommands, TheSelectionGivesThePlace) {
@@ -185,10 +185,10 @@ TEST_F(FrameCommands, TheSelectionGivesThePlace) {
             EXPECT_EQ(Row(i)->GetCaption(),
                       "Frame " + std::to_string(i + 1) + (i == c.Place ? " - n.bmp" : " - five.gif"));
         EXPECT_TRUE(Row(c.Place)->GetSelected());
-        EXPECT_EQ(Form->Document->Frame(c.Place)->GetControlExtension()->GetDelayTime(), 100);
+        EXPECT_EQ(Form->GetDocument()->Frame(c.Place)->GetControlExtension()->GetDelayTime(), 100);
         // One loop extension, on frame 0, with the count the user gave.
-        EXPECT_EQ(LoopExtensions(Form->Document), 1);
-        EXPECT_EQ(GetLoopCount(Form->Document), 3);
+        EXPECT_EQ(LoopExtensions(Form->GetDocument()), 1);
+        EXPECT_EQ(GetLoopCount(Form->GetDocument()), 3);
         ExpectRowsAreFrames();
     }
 }
@@ -215,11 +215,11 @@ TEST_F(FrameCommands, OnlyImagesTwoPixelsLargerAskAndCancelSkipsThatFile) {
     Store(SettingClipDefault, "1");
     Store(SettingClipFrame, "1");
     Insert({WriteBmp("large.bmp", 40, 30)});
-    const int32_t w = Form->Document->GetWidth(), h = Form->Document->GetHeight();
+    const int32_t w = Form->GetDocument()->GetWidth(), h = Form->GetDocument()->GetHeight();
     EXPECT_LT(w, 20);
-    EXPECT_EQ(Form->Document->FrameCount(), 5);
-    EXPECT_EQ(Form->Document->Frame(4)->FrameRect().Width(), w);
-    EXPECT_EQ(Form->Document->Frame(4)->FrameRect().Height(), h);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 5);
+    EXPECT_EQ(Form->GetDocument()->Frame(4)->FrameRect().Width(), w);
+    EXPECT_EQ(Form->GetDocument()->Frame(4)->FrameRect().Height(), h);
     EXPECT_EQ(Row(4)->GetSubItems()->Get(0), std::to_string(w) + " x " + std::to_string(h));
 }
 
@@ -230,15 +230,15 @@ TEST_F(FrameCommands, AnAnimatedGifIsAppendedOrBecomesTheDocument) {
 
     // Into no document: the file's frames with their delays and loop count, untitled.
     Insert({anim});
-    ASSERT_EQ(Form->Document->FrameCount(), 3);
-    EXPECT_EQ(Form->Document->Frame(1)->GetControlExtension()->GetDelayTime(), 7);
-    EXPECT_EQ(GetLoopCount(Form->Document), 4);
+    ASSERT_EQ(Form->GetDocument()->FrameCount(), 3);
+    EXPECT_EQ(Form->GetDocument()->Frame(1)->GetControlExtension()->GetDelayTime(), 7);
+    EXPECT_EQ(GetLoopCount(Form->GetDocument()), 4);
     EXPECT_EQ(Form->spinPlayTimes->GetIntValue(), 4);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Frame 1 - anim.gif", "Frame 2 - anim.gif",
                                                     "Frame 3 - anim.gif"}));
     EXPECT_EQ(Form->FileName, "");
-    EXPECT_TRUE(Form->HasDocument);
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->GetHasDocument());
+    EXPECT_TRUE(Form->GetModified());
     ExpectRowsAreFrames();
 
     // Into a document: appended after the last frame whatever row is selected, each frame with its own
@@ -249,9 +249,9 @@ TEST_F(FrameCommands, AnAnimatedGifIsAppendedOrBecomesTheDocument) {
     EXPECT_EQ(Widths(), (std::vector<int>{2, 3, 4, 8, 8, 8}));
     EXPECT_EQ(Row(3)->GetCaption(), "Frame 4 - anim.gif");
     EXPECT_EQ(Row(5)->GetCaption(), "Frame 6 - anim.gif");
-    ASSERT_NE(Form->Document->Frame(4)->GetControlExtension(), nullptr);
-    EXPECT_EQ(Form->Document->Frame(4)->GetControlExtension()->GetDelayTime(), 7);
-    EXPECT_EQ(LoopExtensions(Form->Document), 1);
+    ASSERT_NE(Form->GetDocument()->Frame(4)->GetControlExtension(), nullptr);
+    EXPECT_EQ(Form->GetDocument()->Frame(4)->GetControlExtension()->GetDelayTime(), 7);
+    EXPECT_EQ(LoopExtensions(Form->GetDocument()), 1);
 }
 
 TEST_F(FrameCommands, PicturesAndAnimationsPastTheDocumentBudgetAreRefusedWhole) {
@@ -285,7 +285,7 @@ TEST_F(FrameCommands, RemovingKeepsTheOthersInOrderAndAtLeastOneFrame) {
     EXPECT_EQ(TfrmGifMain::RowFlag(Row(2)), 1);
     EXPECT_TRUE(Row(0)->GetSelected());
     EXPECT_EQ(Form->lvFiles->GetSelCount(), 1);
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->GetModified());
     ExpectRowsAreFrames();
 
     // Every row selected, or only one row: the message, nothing deleted.
@@ -296,15 +296,15 @@ TEST_F(FrameCommands, RemovingKeepsTheOthersInOrderAndAtLeastOneFrame) {
     EXPECT_EQ(FBoxes[0].Text, "The image must have at least one frame.");
     EXPECT_EQ(FBoxes[0].Caption, "Can't Delete Frame");
     EXPECT_EQ(FBoxes[0].Icon, vcl::MB_ICONWARNING);
-    EXPECT_EQ(Form->Document->FrameCount(), 3);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 3);
 
     // Removing frame 0 keeps the loop extension on the new frame 0 with its count.
-    SetLoopCount(Form->Document, 5);
+    SetLoopCount(Form->GetDocument(), 5);
     Select({0});
     Form->DispatchCommand(ecFrameRemove);
     EXPECT_EQ(Widths(), (std::vector<int>{6, 8}));
-    EXPECT_EQ(LoopExtensions(Form->Document), 1);
-    EXPECT_EQ(GetLoopCount(Form->Document), 5);
+    EXPECT_EQ(LoopExtensions(Form->GetDocument()), 1);
+    EXPECT_EQ(GetLoopCount(Form->GetDocument()), 5);
     EXPECT_TRUE(Row(0)->GetSelected());
     Select({0});
     Form->DispatchCommand(ecFrameRemove);
@@ -312,7 +312,7 @@ TEST_F(FrameCommands, RemovingKeepsTheOthersInOrderAndAtLeastOneFrame) {
     AnswerWith("OK");
     Form->DispatchCommand(ecFrameRemove);
     EXPECT_EQ(FBoxes.size(), 2u);
-    EXPECT_EQ(Form->Document->FrameCount(), 1);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 1);
 }
 
 TEST_F(FrameCommands, MovingSwapsFramesAndRowsKeepingTheLoopCount) {
@@ -322,7 +322,7 @@ TEST_F(FrameCommands, MovingSwapsFramesAndRowsKeepingTheLoopCount) {
     Select({0});
     EXPECT_TRUE(Form->miFrameDown->GetEnabled());
     EXPECT_FALSE(Form->miFrameUp->GetEnabled());
-    Form->Modified = false;
+    Form->SetModified(false);
     Form->DispatchCommand(ecFrameDown);
     EXPECT_EQ(Widths(), (std::vector<int>{3, 2, 4}));
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Frame 1 - m.gif", "Frame 2 - first.gif", "Frame 3 - m.gif"}));
@@ -330,9 +330,9 @@ TEST_F(FrameCommands, MovingSwapsFramesAndRowsKeepingTheLoopCount) {
     EXPECT_EQ(TfrmGifMain::RowFlag(Row(1)), 1);
     EXPECT_TRUE(Row(1)->GetSelected());
     EXPECT_EQ(Form->lvFiles->GetSelCount(), 1);
-    EXPECT_EQ(GetLoopCount(Form->Document), 7);
-    EXPECT_EQ(LoopExtensions(Form->Document), 1);
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(GetLoopCount(Form->GetDocument()), 7);
+    EXPECT_EQ(LoopExtensions(Form->GetDocument()), 1);
+    EXPECT_TRUE(Form->GetModified());
     ExpectRowsAreFrames();
     Form->DispatchCommand(ecFrameDown);
     Form->DispatchCommand(ecFrameUp);
@@ -340,7 +340,7 @@ TEST_F(FrameCommands, MovingSwapsFramesAndRowsKeepingTheLoopCount) {
     EXPECT_EQ(Widths(), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(Row(0)->GetCaption(), "Frame 1 - first.gif");
     EXPECT_TRUE(Row(0)->GetSelected());
-    EXPECT_EQ(GetLoopCount(Form->Document), 7);
+    EXPECT_EQ(GetLoopCount(Form->GetDocument()), 7);
 }
 
 TEST_F(FrameCommands, ANewFirstFrameTakesTheTransparentColourOnlyOfAFrameThatHasOne) {
@@ -353,9 +353,9 @@ TEST_F(FrameCommands, ANewFirstFrameTakesTheTransparentColourOnlyOfAFrameThatHas
     ASSERT_TRUE(Form->OpenGifFile(Path("old.gif")));
     Form->lvFiles->ClearSelection();
     Insert({WriteBmp("first.bmp", 8, 8, 0x00FF00)});
-    ASSERT_EQ(Form->Document->FrameCount(), 3);
-    EXPECT_FALSE(Form->Document->Frame(0)->GetControlExtension()->GetTransparentFlag());
-    EXPECT_EQ(Form->Document->Frame(1)->GetControlExtension(), nullptr);
+    ASSERT_EQ(Form->GetDocument()->FrameCount(), 3);
+    EXPECT_FALSE(Form->GetDocument()->Frame(0)->GetControlExtension()->GetTransparentFlag());
+    EXPECT_EQ(Form->GetDocument()->Frame(1)->GetControlExtension(), nullptr);
 
     // Frame 1 transparent (blue, index 3 of the global table): the new frame 0 takes blue. A new frame 0
     // whose table has no room for the colour stays opaque.
@@ -366,7 +366,7 @@ TEST_F(FrameCommands, ANewFirstFrameTakesTheTransparentColourOnlyOfAFrameThatHas
     // The new picture is red and blue: blue is in its table.
     apptest::MakeBitmap(8, 8, [](int x, int) { return x < 4 ? 0x0000FF : 0xFF0000; })->SaveToFile(Path("rb.bmp"));
     Insert({Path("rb.bmp")});
-    gif::TGifGraphicControlExtension* gce = Form->Document->Frame(0)->GetControlExtension();
+    gif::TGifGraphicControlExtension* gce = Form->GetDocument()->Frame(0)->GetControlExtension();
     EXPECT_TRUE(gce->GetTransparentFlag());
     EXPECT_EQ(gce->GetTransparentColorValue(), gif::TGifColor(0xFF0000));
 
@@ -374,10 +374,10 @@ TEST_F(FrameCommands, ANewFirstFrameTakesTheTransparentColourOnlyOfAFrameThatHas
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("t.gif", transparent)));
     Form->lvFiles->ClearSelection();
     Insert({WriteBmp("green.bmp", 8, 8, 0x00FF00)});
-    ASSERT_EQ(Form->Document->FrameCount(), 4);
+    ASSERT_EQ(Form->GetDocument()->FrameCount(), 4);
     EXPECT_EQ(Row(0)->GetCaption(), "Frame 1 - green.bmp");
-    EXPECT_EQ(Form->Document->Frame(0)->GetLocalColorMap()->GetEntryCount(), 256);
-    EXPECT_FALSE(Form->Document->Frame(0)->GetControlExtension()->GetTransparentFlag());
+    EXPECT_EQ(Form->GetDocument()->Frame(0)->GetLocalColorMap()->GetEntryCount(), 256);
+    EXPECT_FALSE(Form->GetDocument()->Frame(0)->GetControlExtension()->GetTransparentFlag());
 }
 
 TEST_F(FrameCommands, ARightClickPopsUpTheFrameMenuWhoseEntriesRunTheirCommands) {
@@ -429,7 +429,7 @@ TEST_F(FrameCommands, ARightClickPopsUpTheFrameMenuWhoseEntriesRunTheirCommands)
     EXPECT_FALSE(Form->pumFrames->IsOpen());
     EXPECT_EQ(Widths(), (std::vector<int>{2, 4, 3}));
     EXPECT_TRUE(Row(2)->GetSelected());
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->GetModified());
     // The enabling rules ran after the command: the last row cannot move down.
     EXPECT_FALSE(Form->miFrameDown->GetEnabled());
     EXPECT_TRUE(Form->miFrameUp->GetEnabled());

@@ -113,7 +113,7 @@ protected:
     }
     void TearDown() override {
         if (Form)
-            Form->Modified = false;
+            Form->SetModified(false);
         AppTest::TearDown();
         Form = nullptr;
         app::FinalizeEditor();
@@ -157,13 +157,13 @@ protected:
     // One row for each frame with a picture; the frames after them (the extensions after a file's last image)
     // are empty.
     void ExpectRowsAreFrames() {
-        ASSERT_EQ(Rows(), app::PictureFrameCount(Form->Document));
-        for (int32_t i = Rows(); i < Form->Document->FrameCount(); ++i)
-            EXPECT_TRUE(Form->Document->Frame(i)->IsEmpty()) << i;
+        ASSERT_EQ(Rows(), app::PictureFrameCount(Form->GetDocument()));
+        for (int32_t i = Rows(); i < Form->GetDocument()->FrameCount(); ++i)
+            EXPECT_TRUE(Form->GetDocument()->Frame(i)->IsEmpty()) << i;
         for (int32_t i = 0; i < Rows(); ++i) {
             const std::string caption = Row(i)->GetCaption();
             EXPECT_EQ(caption.rfind("Frame " + std::to_string(i + 1), 0), 0u) << caption;
-            const vcl::TRect r = Form->Document->Frame(i)->FrameRect();
+            const vcl::TRect r = Form->GetDocument()->Frame(i)->FrameRect();
             ASSERT_EQ(Row(i)->GetSubItems()->Count(), 1) << i;
             EXPECT_EQ(Row(i)->GetSubItems()->Get(0), std::to_string(r.Width()) + " x " + std::to_string(r.Height()))
                 << i;

@@ -84,7 +84,7 @@ TEST_F(EditorTest, TheLayoutGivesEveryCommandItsTagCaptionAndShortcut) {
     EXPECT_EQ(Form->miExportImages->GetVisible(), bars::ivNever);
     EXPECT_EQ(Form->GetCaption(), "Quorvane Loomwick Version 7.5 - [UNTITLED]");
     EXPECT_EQ(vcl::Application->GetTitle(), "Quorvane Loomwick Version 7.5");
-    EXPECT_FALSE(Form->HasDocument);
+    EXPECT_FALSE(Form->GetHasDocument());
     ExpectRowsAreFrames();
 }
 
@@ -93,7 +93,7 @@ TEST_F(EditorTest, TheEnablingRulesFollowTheDocumentRowsAndSelection) {
     GifSpec spec;
     for (int i = 0; i < 5; ++i)
         spec.Frames.push_back(FrameSpec{0, 0, i + 1, 2, 1});
-    BuildGif(*Form->Document, spec);
+    BuildGif(*Form->GetDocument(), spec);
     Form->FillFrameRows();
     struct State {
         bool Has, Playing;
@@ -121,8 +121,8 @@ TEST_F(EditorTest, TheEnablingRulesFollowTheDocumentRowsAndSelection) {
             Form->lvFiles->GetItems()->Delete(Rows() - 1);
         for (int r : s.Selected)
             Row(r)->SetSelected(true);
-        Form->HasDocument = s.Has;
-        Form->Playing = s.Playing;
+        Form->SetHasDocument(s.Has);
+        Form->SetPlaying(s.Playing);
         Form->DispatchCommand(999);
         EXPECT_EQ(Form->miPlay->GetEnabled(), s.Play);
         EXPECT_EQ(Form->miPause->GetEnabled(), s.Pause);
@@ -145,7 +145,7 @@ TEST_F(EditorTest, TheEnablingRulesFollowTheDocumentRowsAndSelection) {
         EXPECT_EQ(Form->miFrameUp->GetEnabled(), s.Up);
         EXPECT_EQ(Form->miFrameDown->GetEnabled(), s.Down);
     }
-    Form->Playing = false;
+    Form->SetPlaying(false);
     Form->FillFrameRows();
     ExpectRowsAreFrames();
 }
@@ -154,7 +154,7 @@ TEST_F(EditorTest, NewOnAModifiedUntitledDocumentAsksAndACancelledSaveAsCancelsI
     const std::string file = WriteGif("three.gif", apptest::ThreeFrames());
     ASSERT_TRUE(Form->OpenGifFile(file));
     Form->FileName.clear(); // untitled, with frames
-    Form->Modified = true;
+    Form->SetModified(true);
     AnswerWith("Yes");
     FScreen.CancelFileDialog();
     Form->DispatchCommand(ecNew);
@@ -164,7 +164,7 @@ TEST_F(EditorTest, NewOnAModifiedUntitledDocumentAsksAndACancelledSaveAsCancelsI
     EXPECT_EQ(FBoxes[0].Icon, vcl::MB_ICONQUESTION);
     EXPECT_EQ(FBoxes[0].Buttons, (std::vector<std::string>{"Yes", "No", "Cancel"}));
     EXPECT_EQ(FScreen.FileDialogRequests().size(), 1u);
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->GetModified());
     EXPECT_EQ(Rows(), 3);
     ExpectRowsAreFrames();
 
@@ -179,10 +179,10 @@ TEST_F(EditorTest, NewOnAModifiedUntitledDocumentAsksAndACancelledSaveAsCancelsI
     Form->DispatchCommand(ecNew);
     ASSERT_EQ(FBoxes.size(), 2u);
     EXPECT_EQ(FBoxes[1].Text, "Would you like to save the changes to three.gif ?");
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->GetModified());
     EXPECT_EQ(Form->FileName, file);
-    EXPECT_EQ(Form->Document->FrameCount(), 3);
-    EXPECT_TRUE(Form->HasDocument);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 3);
+    EXPECT_TRUE(Form->GetHasDocument());
     ExpectRowsAreFrames();
 }
 
@@ -201,14 +201,14 @@ TEST_F(EditorTest, OpeningShowsTheTitleLoopCountAndFrameZero) {
         Form->DispatchCommand(ecOpen);
         EXPECT_EQ(Form->GetCaption(), "Quorvane Loomwick Version 7.5 - " + file);
         EXPECT_EQ(Form->FileName, file);
-        EXPECT_TRUE(Form->HasDocument);
-        EXPECT_FALSE(Form->Modified);
+        EXPECT_TRUE(Form->GetHasDocument());
+        EXPECT_FALSE(Form->GetModified());
         EXPECT_EQ(Form->optLoopForever->GetChecked(), c.Forever);
         EXPECT_EQ(Form->optLoopSpecified->GetChecked(), !c.Forever);
         if (!c.Forever)
             EXPECT_EQ(Form->spinPlayTimes->GetIntValue(), c.Times);
-        EXPECT_EQ(GetLoopCount(Form->Document), c.Times);
-        EXPECT_EQ(HasLoopExtension(Form->Document), c.Loop >= 0);
+        EXPECT_EQ(GetLoopCount(Form->GetDocument()), c.Times);
+        EXPECT_EQ(HasLoopExtension(Form->GetDocument()), c.Loop >= 0);
         EXPECT_EQ(Row(0)->GetCaption(), "Frame 1 - " + vcl::ExtractFileName(file));
         EXPECT_TRUE(Row(0)->GetSelected());
         EXPECT_EQ(Form->ImageFolder, vcl::ExtractFilePath(file));
@@ -239,7 +239,7 @@ TEST_F(EditorTest, AFileThatMayNotBeReadIsSaidSoOnce) {
     EXPECT_NE(FBoxes[0].Text.find(std::strerror(ENXIO)), std::string::npos) << FBoxes[0].Text;
     EXPECT_EQ(FBoxes[0].Text.find("corrupted"), std::string::npos) << FBoxes[0].Text;
     EXPECT_EQ(Form->FileName, good);
-    EXPECT_EQ(Form->Document->FrameCount(), 3);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 3);
 }
 
 // A file cut short (its last frame's extensions read, its image not) opens with the frames read before the
@@ -259,7 +259,7 @@ TEST_F(EditorTest, AFileCutShortOpensItsFramesAndSaysItIsDamaged) {
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_NE(FBoxes[0].Text.find("is damaged"), std::string::npos) << FBoxes[0].Text;
     EXPECT_NE(FBoxes[0].Text.find(Path("cut.gif")), std::string::npos) << FBoxes[0].Text;
-    EXPECT_EQ(Form->Document->FrameCount(), 2);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 2);
     ExpectRowsAreFrames();
     for (int32_t i = 0; i < Rows(); ++i)
         EXPECT_EQ(Row(i)->GetSubItems()->Get(0), "8 x 8") << i;
@@ -307,7 +307,7 @@ TEST_F(EditorTest, ADamagedFileIsSaidToBeDamagedOnce) {
             EXPECT_NE(FBoxes[0].Text.find("it holds no picture"), std::string::npos) << FBoxes[0].Text;
             EXPECT_EQ(FBoxes[1].Text, "Error Loading Image:\n\n" + Path("damaged.gif"));
             EXPECT_EQ(Form->FileName, good);
-            EXPECT_EQ(Form->Document->FrameCount(), 3);
+            EXPECT_EQ(Form->GetDocument()->FrameCount(), 3);
         }
         ExpectRowsAreFrames();
         ASSERT_TRUE(Form->OpenGifFile(good));
@@ -317,7 +317,7 @@ TEST_F(EditorTest, ADamagedFileIsSaidToBeDamagedOnce) {
 TEST_F(EditorTest, AFileThatCannotBeReadChangesNothing) {
     const std::string good = WriteGif("good.gif", apptest::ThreeFrames());
     ASSERT_TRUE(Form->OpenGifFile(good));
-    Form->Modified = true;
+    Form->SetModified(true);
     const std::vector<uint8_t> before = apptest::GifBytes(apptest::ThreeFrames());
 
     // A missing file: one box, and the document as it was.
@@ -343,8 +343,8 @@ TEST_F(EditorTest, AFileThatCannotBeReadChangesNothing) {
     EXPECT_EQ(FBoxes[3].Text, "Error Loading Image:\n\n" + Path("cut.gif"));
     EXPECT_EQ(Form->FileName, good);
     EXPECT_EQ(Form->GetCaption(), "Quorvane Loomwick Version 7.5 - " + good);
-    EXPECT_TRUE(Form->Modified);
-    EXPECT_EQ(Form->Document->FrameCount(), 3);
+    EXPECT_TRUE(Form->GetModified());
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 3);
     ExpectRowsAreFrames();
 }
 
@@ -355,24 +355,24 @@ TEST_F(EditorTest, OpeningAGifWithATransparentFrameKeepsEveryFrameAsRead) {
     const std::string file = WriteGif("trans.gif", spec);
     ASSERT_TRUE(Form->OpenGifFile(file));
     EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->GetModified());
     const int disposals[] = {1, 1, 3};
     for (int i = 0; i < 3; ++i) {
-        gif::TGifGraphicControlExtension* gce = Form->Document->Frame(i)->GetControlExtension();
+        gif::TGifGraphicControlExtension* gce = Form->GetDocument()->Frame(i)->GetControlExtension();
         ASSERT_NE(gce, nullptr);
         EXPECT_EQ(gce->GetDisposalMethod(), disposals[i]) << i;
         EXPECT_EQ(gce->GetTransparentFlag(), i == 1) << i;
     }
-    EXPECT_EQ(Form->Document->Frame(1)->FrameRect(), vcl::TRect(2, 2, 5, 5));
+    EXPECT_EQ(Form->GetDocument()->Frame(1)->FrameRect(), vcl::TRect(2, 2, 5, 5));
     ExpectRowsAreFrames();
 }
 
 TEST_F(EditorTest, SaveWritesAndSaveAsAdoptsTheNameOnlyAfterTheWrite) {
     const std::string file = WriteGif("orig.gif", apptest::ThreeFrames(10, 2));
     ASSERT_TRUE(Form->OpenGifFile(file));
-    Form->Modified = true;
+    Form->SetModified(true);
     Form->DispatchCommand(ecSave);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->GetModified());
     EXPECT_EQ(Form->FileName, file);
     gif::TGifDocument reread;
     reread.LoadFromFile(file);
@@ -380,7 +380,7 @@ TEST_F(EditorTest, SaveWritesAndSaveAsAdoptsTheNameOnlyAfterTheWrite) {
     EXPECT_EQ(GetLoopCount(&reread), 3) << "the file's block repeats it twice";
 
     // A name in a folder that does not exist: the write fails, the name and the changes stay.
-    Form->Modified = true;
+    Form->SetModified(true);
     const std::string nowhere = Path("no such folder/copy.gif");
     FScreen.AnswerFiles({nowhere});
     AnswerBox();
@@ -389,14 +389,14 @@ TEST_F(EditorTest, SaveWritesAndSaveAsAdoptsTheNameOnlyAfterTheWrite) {
     EXPECT_NE(FBoxes[0].Text.find("Error saving file!"), std::string::npos);
     EXPECT_EQ(Form->FileName, file);
     EXPECT_EQ(Form->GetCaption(), "Quorvane Loomwick Version 7.5 - " + file);
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->GetModified());
 
     const std::string copy = Path("copy.gif");
     FScreen.AnswerFiles({copy});
     Form->DispatchCommand(ecSaveAs);
     EXPECT_EQ(Form->FileName, copy);
     EXPECT_EQ(Form->GetCaption(), "Quorvane Loomwick Version 7.5 - " + copy);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->GetModified());
     EXPECT_TRUE(std::filesystem::exists(copy));
     EXPECT_EQ(FScreen.FileDialogRequests().back().DefaultExt, "gif");
     EXPECT_EQ(Form->dlgSave->GetFilter(), "Gif Files (*.gif)|*.gif");
@@ -425,10 +425,10 @@ TEST_F(EditorTest, ADroppedGifOpensAfterAQuarterSecond) {
                   c.Opens ? win::DROPEFFECT_COPY : win::DROPEFFECT_NONE);
         EXPECT_TRUE(Form->timerDelayedFileOpen->GetEnabled());
         Wait(249);
-        EXPECT_FALSE(Form->HasDocument);
+        EXPECT_FALSE(Form->GetHasDocument());
         EXPECT_TRUE(FBoxes.empty()) << "the drop is answered once it is over";
         Wait(1);
-        EXPECT_EQ(Form->HasDocument, c.Opens);
+        EXPECT_EQ(Form->GetHasDocument(), c.Opens);
         EXPECT_FALSE(Form->timerDelayedFileOpen->GetEnabled());
         if (!c.Opens) {
             ASSERT_EQ(FBoxes.size(), 1u);
@@ -441,7 +441,7 @@ TEST_F(EditorTest, ADroppedGifOpensAfterAQuarterSecond) {
     }
     EXPECT_EQ(Form->FileName, gif);
     EXPECT_EQ(Form->GetCaption(), "Quorvane Loomwick Version 7.5 - " + gif);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->GetModified());
     ExpectRowsAreFrames();
 }
 
@@ -491,7 +491,7 @@ namespace {
 
 TEST_F(EditorTest, ExitAsksAboutUnsavedChangesAndSavesThePlacement) {
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("exit.gif", apptest::ThreeFrames())));
-    Form->Modified = true;
+    Form->SetModified(true);
     AnswerWith("Cancel");
     Form->DispatchCommand(ecExit);
     ASSERT_EQ(FBoxes.size(), 1u);
@@ -522,7 +522,7 @@ TEST_F(EditorTest, AltF4ClosesTheWindowThroughItsCloseQuestion) {
         FScreen.InjectKey(win::VK_MENU, false);
         Pump();
     };
-    Form->Modified = true;
+    Form->SetModified(true);
     for (vcl::TWinControl* focus : std::initializer_list<vcl::TWinControl*>{Form->lvFiles, Form->spinDelay}) {
         focus->SetFocus();
         AnswerWith("Cancel");
@@ -558,7 +558,7 @@ TEST_F(EditorTest, PanelMnemonicsWorkAndEditingKeysStayInTheFocusedBox) {
     ASSERT_TRUE(Form->optLoopForever->GetChecked());
     alt('P');
     EXPECT_TRUE(Form->optLoopSpecified->GetChecked()) << "Alt+P selects \"&Play\"";
-    EXPECT_FALSE(Form->Playing) << "Alt+P is not the toolbar's Play Animation";
+    EXPECT_FALSE(Form->GetPlaying()) << "Alt+P is not the toolbar's Play Animation";
     alt('S');
     EXPECT_EQ(bars::GetActiveBarControl(), nullptr) << "Alt+S opens no Save menu";
     EXPECT_EQ(win::GetFocus(), Form->cboDisposal->GetHandle()) << "Alt+S focuses \"Di&sposal\"";
@@ -569,7 +569,7 @@ TEST_F(EditorTest, PanelMnemonicsWorkAndEditingKeysStayInTheFocusedBox) {
     FScreen.InjectKeyPress(win::VK_DELETE);
     Pump();
     EXPECT_EQ(Form->lvFiles->GetSelCount(), 1) << "Ctrl+A in the disposal box selects no frames";
-    EXPECT_EQ(Form->Document->FrameCount(), 3);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 3);
     // In the frame list the same keys are the commands'.
     Form->lvFiles->SetFocus();
     FScreen.InjectKey(win::VK_CONTROL, true);
@@ -611,7 +611,7 @@ TEST_F(EditorTest, AfterTheOpenDialogTheFocusIsBackAndTheMenuKeysReachTheFlashEx
     Form->lvFiles->SetFocus();
     FScreen.AnswerFiles({WriteGif("k.gif", apptest::ThreeFrames())});
     Form->DispatchCommand(ecOpen);
-    ASSERT_TRUE(Form->HasDocument);
+    ASSERT_TRUE(Form->GetHasDocument());
     EXPECT_EQ(win::GetFocus(), Form->lvFiles->GetHandle());
     // Alt+F opens the File menu on New; four times Down goes past Open, Save and Save As to the movie.
     FScreen.InjectKey(win::VK_MENU, true);
@@ -705,7 +705,7 @@ TEST_F(EditorTest, TheCutOffToolbarsMarkMenuListsItsLastCommandsAndGotoFirstFram
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("three.gif", apptest::ThreeFrames(10, 0))));
     Row(2)->SetSelected(true);
     Form->DispatchCommand(ecPlay);
-    ASSERT_TRUE(Form->Playing);
+    ASSERT_TRUE(Form->GetPlaying());
     bars::TxbBar* toolbar = EditorToolbar(Form);
     ASSERT_NE(toolbar, nullptr);
     toolbar->SetMultiLine(false);
@@ -756,7 +756,7 @@ TEST_F(EditorTest, TheCutOffToolbarsMarkMenuListsItsLastCommandsAndGotoFirstFram
     const win::TRect entry = quick->GetItemScreenRect(rewind);
     click({(entry.Left + entry.Right) / 2, (entry.Top + entry.Bottom) / 2});
     EXPECT_EQ(customize::GetQuickControl(), nullptr) << "the menu closes";
-    EXPECT_FALSE(Form->Playing);
+    EXPECT_FALSE(Form->GetPlaying());
     EXPECT_EQ(Form->lvFiles->GetSelected(), Row(0));
     // Rows 0 and 2 stay selected, and the caption says so.
     EXPECT_EQ(Form->lvFiles->GetSelCount(), 2);

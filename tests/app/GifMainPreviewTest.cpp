@@ -69,12 +69,12 @@ TEST_F(PreviewTest, ThreeFramesPlayedTwiceThenTheStillFrame) {
         if (frame > 0)
             shown.push_back(PageCentre());
     });
-    EXPECT_TRUE(Form->Playing);
+    EXPECT_TRUE(Form->GetPlaying());
     EXPECT_FALSE(Form->miPlay->GetEnabled());
     EXPECT_TRUE(Form->miPause->GetEnabled());
     EXPECT_TRUE(Form->ImageGIF->GetVisible());
     EXPECT_FALSE(Form->imgPreview->GetVisible());
-    ServeUntil([&] { return !Form->Playing; });
+    ServeUntil([&] { return !Form->GetPlaying(); });
     EXPECT_EQ(captions, (std::vector<std::string>{"Playing Frame 1 of 3", "Playing Frame 2 of 3",
                                                   "Playing Frame 3 of 3", "Playing Frame 1 of 3",
                                                   "Playing Frame 2 of 3", "Playing Frame 3 of 3"}));
@@ -85,7 +85,7 @@ TEST_F(PreviewTest, ThreeFramesPlayedTwiceThenTheStillFrame) {
     EXPECT_TRUE(Form->miPlay->GetEnabled());
     EXPECT_FALSE(Form->miPause->GetEnabled());
     EXPECT_TRUE(Form->imgPreview->GetVisible());
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->GetModified());
     ExpectRowsAreFrames();
 }
 
@@ -95,10 +95,10 @@ TEST_F(PreviewTest, ADelayChangeWhilePlayingStoresItAndPlaysAgain) {
     Play([&](int32_t frame) { frames.push_back(frame); });
     ServeUntil([&] { return frames.size() >= 2; });
     Form->spinDelay->SetValue(0.07);
-    EXPECT_EQ(Form->Document->Frame(0)->GetControlExtension()->GetDelayTime(), 7);
-    EXPECT_EQ(Form->Document->Frame(1)->GetControlExtension()->GetDelayTime(), 4);
-    EXPECT_TRUE(Form->Modified);
-    EXPECT_TRUE(Form->Playing);
+    EXPECT_EQ(Form->GetDocument()->Frame(0)->GetControlExtension()->GetDelayTime(), 7);
+    EXPECT_EQ(Form->GetDocument()->Frame(1)->GetControlExtension()->GetDelayTime(), 4);
+    EXPECT_TRUE(Form->GetModified());
+    EXPECT_TRUE(Form->GetPlaying());
     // The new copy plays from its first frame with the new delay.
     gif::TGifDocument* copy = PlayingCopy();
     ASSERT_NE(copy, nullptr);
@@ -123,7 +123,7 @@ TEST_F(PreviewTest, PauseReturnsWithNoPainterLeft) {
     Play([&](int32_t) { ++events; });
     ServeUntil([&] { return events >= 2 && win::GetBlockedWaitCount() > 0; });
     Form->StopPreview(true);
-    EXPECT_FALSE(Form->Playing);
+    EXPECT_FALSE(Form->GetPlaying());
     EXPECT_EQ(PlayingCopy(), nullptr);
     EXPECT_EQ(win::GetBlockedWaitCount(), 0u) << "no painter waits on the clock";
     EXPECT_EQ(Caption(), "Preview - Frame 1");
@@ -164,7 +164,7 @@ TEST_F(PreviewTest, ThePreviewWindowToggles) {
     EXPECT_TRUE(Form->PreviewWindow()->GetVisible());
     EXPECT_EQ(Form->PreviewWindow()->GetCaption(), "Preview");
     ASSERT_NE(shownDocument(), nullptr);
-    EXPECT_NE(shownDocument(), Form->Document);
+    EXPECT_NE(shownDocument(), Form->GetDocument());
     EXPECT_EQ(shownDocument()->FrameCount(), 3);
     // Any command gives the window a fresh copy of the document.
     Form->spinDelay->SetValue(0.5);

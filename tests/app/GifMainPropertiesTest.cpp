@@ -47,13 +47,13 @@ TEST_F(EditorTest, EveryFrameHasItsRowEmptyFramesIncluded) {
     spec.Frames[1] = FrameSpec{0, 0, 0, 0, 1, 10, 1, -1};
     spec.Frames[2].Control = false;
     // GIF files keep no frame of no pixels: the document is made here.
-    BuildGif(*Form->Document, spec);
+    BuildGif(*Form->GetDocument(), spec);
     Form->FileName = Path("empty.gif");
-    Form->HasDocument = true;
+    Form->SetHasDocument(true);
     Form->FillFrameRows();
     Row(0)->SetSelected(true);
-    ASSERT_EQ(Form->Document->FrameCount(), 5);
-    ASSERT_TRUE(Form->Document->Frame(1)->IsEmpty());
+    ASSERT_EQ(Form->GetDocument()->FrameCount(), 5);
+    ASSERT_TRUE(Form->GetDocument()->Frame(1)->IsEmpty());
     EXPECT_EQ(Row(1)->GetCaption(), "Frame 2 - empty.gif");
     EXPECT_EQ(Row(1)->GetSubItems()->Get(0), "0 x 0");
     EXPECT_EQ(Row(4)->GetSubItems()->Get(0), "6 x 3");
@@ -79,7 +79,7 @@ TEST_F(EditorTest, EveryFrameHasItsRowEmptyFramesIncluded) {
     EXPECT_EQ(Form->lvFiles->GetSelCount(), 5);
     EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Multi-Select");
     EXPECT_FALSE(Form->miFrameUp->GetEnabled());
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->GetModified());
     ExpectRowsAreFrames();
 }
 
@@ -96,18 +96,18 @@ TEST_F(EditorTest, ADelayTypedSetsTheSelectedFramesOnly) {
     };
     for (Case c : {Case{0.5, 50}, Case{0.29, 29}, Case{1000, 65535}, Case{655.35, 65535}, Case{0.01, 1}}) {
         Form->spinDelay->SetValue(c.Seconds);
-        EXPECT_EQ(DelayOf(Form->Document, 2), c.Stored) << c.Seconds;
-        EXPECT_EQ(DelayOf(Form->Document, 4), c.Stored) << c.Seconds;
+        EXPECT_EQ(DelayOf(Form->GetDocument(), 2), c.Stored) << c.Seconds;
+        EXPECT_EQ(DelayOf(Form->GetDocument(), 4), c.Stored) << c.Seconds;
     }
     for (int i : {0, 1, 3})
-        EXPECT_EQ(DelayOf(Form->Document, i), 10 * (i + 1)) << i;
-    EXPECT_TRUE(Form->Modified);
+        EXPECT_EQ(DelayOf(Form->GetDocument(), i), 10 * (i + 1)) << i;
+    EXPECT_TRUE(Form->GetModified());
     // The disposal box sets the selected frames' disposal.
     Form->cboDisposal->SetItemIndex(3);
     Form->cboDisposalChange(Form->cboDisposal);
-    EXPECT_EQ(Form->Document->Frame(2)->GetControlExtension()->GetDisposalMethod(), 3);
-    EXPECT_EQ(Form->Document->Frame(4)->GetControlExtension()->GetDisposalMethod(), 3);
-    EXPECT_EQ(Form->Document->Frame(3)->GetControlExtension()->GetDisposalMethod(), 1);
+    EXPECT_EQ(Form->GetDocument()->Frame(2)->GetControlExtension()->GetDisposalMethod(), 3);
+    EXPECT_EQ(Form->GetDocument()->Frame(4)->GetControlExtension()->GetDisposalMethod(), 3);
+    EXPECT_EQ(Form->GetDocument()->Frame(3)->GetControlExtension()->GetDisposalMethod(), 1);
     ExpectRowsAreFrames();
 }
 
@@ -140,14 +140,14 @@ TEST_F(EditorTest, TheLoopControlsSetTheLoopCount) {
     Form->spinPlayTimes->SetValue(1);
     Form->optLoopSpecified->SetChecked(true);
     EXPECT_TRUE(Form->spinPlayTimes->GetEnabled());
-    EXPECT_FALSE(HasLoopExtension(Form->Document));
+    EXPECT_FALSE(HasLoopExtension(Form->GetDocument()));
     Form->spinPlayTimes->SetValue(4);
-    EXPECT_EQ(GetLoopCount(Form->Document), 4);
+    EXPECT_EQ(GetLoopCount(Form->GetDocument()), 4);
     Form->spinPlayTimes->SetValue(70000); // the box's maximum
-    EXPECT_EQ(GetLoopCount(Form->Document), 65535);
+    EXPECT_EQ(GetLoopCount(Form->GetDocument()), 65535);
     Form->optLoopForever->SetChecked(true);
-    EXPECT_EQ(GetLoopCount(Form->Document), 0);
-    EXPECT_TRUE(HasLoopExtension(Form->Document));
+    EXPECT_EQ(GetLoopCount(Form->GetDocument()), 0);
+    EXPECT_TRUE(HasLoopExtension(Form->GetDocument()));
     ExpectRowsAreFrames();
 }
 
@@ -161,15 +161,15 @@ TEST_F(EditorTest, ALoopCountEditMarksTheDocumentAndOpeningShowsTheFilesCount) {
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("forever.gif", FiveFrames())));
     EXPECT_TRUE(Form->optLoopForever->GetChecked());
     EXPECT_EQ(Form->spinPlayTimes->GetValue(), 1);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->GetModified());
     // Choosing "Play" with the count shown (1) is a change from forever; typing 5 another.
     Form->optLoopSpecified->SetChecked(true);
-    EXPECT_EQ(GetLoopCount(Form->Document), 1);
-    EXPECT_TRUE(Form->Modified);
-    Form->Modified = false;
+    EXPECT_EQ(GetLoopCount(Form->GetDocument()), 1);
+    EXPECT_TRUE(Form->GetModified());
+    Form->SetModified(false);
     Form->spinPlayTimes->SetValue(5);
-    EXPECT_EQ(GetLoopCount(Form->Document), 5);
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_EQ(GetLoopCount(Form->GetDocument()), 5);
+    EXPECT_TRUE(Form->GetModified());
     // Exit now asks.
     AnswerWith("Cancel");
     Form->DispatchCommand(ecExit);
@@ -177,9 +177,9 @@ TEST_F(EditorTest, ALoopCountEditMarksTheDocumentAndOpeningShowsTheFilesCount) {
     EXPECT_EQ(FBoxes[0].Caption, "Confirm");
     EXPECT_EQ(FBoxes[0].Text, "Would you like to save the changes to forever.gif ?");
     // Setting the count the document already has is no edit.
-    Form->Modified = false;
+    Form->SetModified(false);
     Form->spinPlayTimes->SetValue(5);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->GetModified());
 }
 
 // The box switches the transparency of every frame and nothing else: a frame drawn over the ones before it
@@ -191,30 +191,30 @@ TEST_F(EditorTest, UseImageTransparencyChangesOnlyTheTransparency) {
     spec.Frames[2].Disposal = 3;
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("trans.gif", spec)));
     EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->GetModified());
     Form->lvFiles->ClearSelection();
     Row(2)->SetSelected(true);
     Form->chkAnimationTrans->SetChecked(false);
-    EXPECT_EQ(Form->Document->Frame(0)->GetControlExtension(), nullptr) << "no transparency to take away";
+    EXPECT_EQ(Form->GetDocument()->Frame(0)->GetControlExtension(), nullptr) << "no transparency to take away";
     for (int i = 1; i < 5; ++i) {
-        gif::TGifGraphicControlExtension* gce = Form->Document->Frame(i)->GetControlExtension();
+        gif::TGifGraphicControlExtension* gce = Form->GetDocument()->Frame(i)->GetControlExtension();
         ASSERT_NE(gce, nullptr) << i;
         EXPECT_EQ(gce->GetDisposalMethod(), i == 2 ? gif::dpRestorePrevious : gif::dpKeep) << i;
         EXPECT_FALSE(gce->GetTransparentFlag()) << i;
         EXPECT_EQ(gce->GetDelayTime(), 10 * (i + 1)) << i;
     }
     EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 3);
-    EXPECT_FALSE(Form->Document->GetTransparent());
+    EXPECT_FALSE(Form->GetDocument()->GetTransparent());
     EXPECT_FALSE(Form->btnSelectTransColor->GetEnabled());
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->GetModified());
     // Ticked, every frame takes the flag; the frame without an extension gets one that keeps its picture
     // (no disposal) with the delay of a second.
     Form->chkAnimationTrans->SetChecked(true);
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(Form->Document->Frame(i)->GetControlExtension()->GetTransparentFlag()) << i;
-    EXPECT_EQ(Form->Document->Frame(0)->GetControlExtension()->GetDisposalMethod(), gif::dpUnspecified);
-    EXPECT_EQ(DelayOf(Form->Document, 0), 100);
-    EXPECT_EQ(Form->Document->Frame(2)->GetControlExtension()->GetDisposalMethod(), gif::dpRestorePrevious);
+        EXPECT_TRUE(Form->GetDocument()->Frame(i)->GetControlExtension()->GetTransparentFlag()) << i;
+    EXPECT_EQ(Form->GetDocument()->Frame(0)->GetControlExtension()->GetDisposalMethod(), gif::dpUnspecified);
+    EXPECT_EQ(DelayOf(Form->GetDocument(), 0), 100);
+    EXPECT_EQ(Form->GetDocument()->Frame(2)->GetControlExtension()->GetDisposalMethod(), gif::dpRestorePrevious);
     EXPECT_TRUE(Form->btnSelectTransColor->GetEnabled());
     ExpectRowsAreFrames();
 }
@@ -228,17 +228,17 @@ TEST_F(EditorTest, SelectingAFrameWithoutAControlExtensionChangesNothing) {
     Row(3)->SetSelected(false);
     EXPECT_EQ(Form->shpTransColor->GetTag(), 0);
     Row(2)->SetSelected(true);
-    EXPECT_EQ(Form->Document->Frame(2)->GetControlExtension(), nullptr);
-    EXPECT_EQ(Form->Document->Frame(2)->GetExtensionList()->ItemCount(), 0);
+    EXPECT_EQ(Form->GetDocument()->Frame(2)->GetControlExtension(), nullptr);
+    EXPECT_EQ(Form->GetDocument()->Frame(2)->GetExtensionList()->ItemCount(), 0);
     EXPECT_EQ(Form->spinDelay->GetText(), "0.00");
     EXPECT_EQ(Form->cboDisposal->GetItemIndex(), 0);
     EXPECT_EQ(Form->cboDisposal->GetText(), "None");
     EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), vcl::clNone);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_FALSE(Form->GetModified());
     // Editing it gives it an extension.
     Form->spinDelay->SetValue(0.2);
-    ASSERT_NE(Form->Document->Frame(2)->GetControlExtension(), nullptr);
-    EXPECT_EQ(DelayOf(Form->Document, 2), 20);
+    ASSERT_NE(Form->GetDocument()->Frame(2)->GetControlExtension(), nullptr);
+    EXPECT_EQ(DelayOf(Form->GetDocument(), 2), 20);
     ExpectRowsAreFrames();
 }
 
@@ -251,11 +251,11 @@ TEST_F(EditorTest, DelInTheDelayBoxEditsTheTextAndTheMenuEntryRemovesTheFrame) {
     FScreen.InjectKeyPress(win::VK_DELETE);
     Pump();
     EXPECT_EQ(Form->spinDelay->GetText(), ".10");
-    EXPECT_EQ(Form->Document->FrameCount(), 5);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 5);
     // Edit > Remove Frame clicked with the focus still there removes the selected frame, not a character.
     ASSERT_EQ(Form->lvFiles->GetSelCount(), 1);
     Form->miFrameRemove->Click();
-    EXPECT_EQ(Form->Document->FrameCount(), 4);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 4);
     ExpectRowsAreFrames();
 }
 

@@ -67,8 +67,8 @@ protected:
     }
     std::vector<int> Delays() const {
         std::vector<int> delays;
-        for (int32_t i = 0; i < Form->Document->FrameCount(); ++i) {
-            gif::TGifGraphicControlExtension* gce = Form->Document->Frame(i)->GetControlExtension();
+        for (int32_t i = 0; i < Form->GetDocument()->FrameCount(); ++i) {
+            gif::TGifGraphicControlExtension* gce = Form->GetDocument()->Frame(i)->GetControlExtension();
             delays.push_back(gce ? gce->GetDelayTime() : -1);
         }
         return delays;
@@ -76,8 +76,8 @@ protected:
     // Pictures without transparency of their own give frames without a transparent colour: no colour of
     // theirs turns see-through, and "Use Image Transparency" is clear.
     void ExpectOpaqueFrames() {
-        for (int32_t i = 0; i < Form->Document->FrameCount(); ++i) {
-            gif::TGifGraphicControlExtension* gce = Form->Document->Frame(i)->GetControlExtension();
+        for (int32_t i = 0; i < Form->GetDocument()->FrameCount(); ++i) {
+            gif::TGifGraphicControlExtension* gce = Form->GetDocument()->Frame(i)->GetControlExtension();
             ASSERT_NE(gce, nullptr) << i;
             EXPECT_FALSE(gce->GetTransparentFlag()) << i;
         }
@@ -91,24 +91,24 @@ TEST_F(NewWizard, ThreeStillImagesPlayedThreeTimesGiveThreeFramesOfTheDelay) {
                                             WriteBmp("b.bmp", 8, 6, 0x00FF00),
                                             WriteBmp("c.bmp", 8, 6, 0xFF0000)};
     Build(files, 3, 0.25);
-    ASSERT_EQ(Form->Document->FrameCount(), 3);
+    ASSERT_EQ(Form->GetDocument()->FrameCount(), 3);
     EXPECT_EQ(Delays(), (std::vector<int>{25, 25, 25}));
-    EXPECT_EQ(GetLoopCount(Form->Document), 3);
+    EXPECT_EQ(GetLoopCount(Form->GetDocument()), 3);
     EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
     EXPECT_EQ(Form->spinPlayTimes->GetValue(), 3);
     EXPECT_EQ(Captions(),
               (std::vector<std::string>{"Frame 1 - a.bmp", "Frame 2 - b.bmp", "Frame 3 - c.bmp"}));
     EXPECT_TRUE(Row(0)->GetSelected());
     EXPECT_EQ(Form->lvFiles->GetSelCount(), 1);
-    EXPECT_TRUE(Form->HasDocument);
-    EXPECT_TRUE(Form->Modified);
+    EXPECT_TRUE(Form->GetHasDocument());
+    EXPECT_TRUE(Form->GetModified());
     EXPECT_TRUE(Form->miSave->GetEnabled());
     EXPECT_EQ(Form->FileName, "");
     ExpectOpaqueFrames();
     // The picture of each file, in the list's order.
     const int32_t colours[] = {0x0000FF, 0x00FF00, 0xFF0000};
     for (int32_t i = 0; i < 3; ++i)
-        EXPECT_EQ(Form->Document->Frame(i)->FrameBitmap()->GetCanvas()->GetPixel(3, 3), colours[i]) << i;
+        EXPECT_EQ(Form->GetDocument()->Frame(i)->FrameBitmap()->GetCanvas()->GetPixel(3, 3), colours[i]) << i;
 }
 
 // The delay box's seconds become hundredths by rounding (0.29 s is 29, not 28) and stop at the largest delay
@@ -123,11 +123,11 @@ TEST_F(NewWizard, TheDelayAndLoopChoicesReachEveryFrame) {
     const std::string file = WriteBmp("one.bmp", 5, 5, 0x336699);
     for (const Case& c : cases) {
         Build({file}, c.Play, c.Seconds);
-        ASSERT_EQ(Form->Document->FrameCount(), 1) << c.Seconds;
+        ASSERT_EQ(Form->GetDocument()->FrameCount(), 1) << c.Seconds;
         EXPECT_EQ(Delays(), std::vector<int>{c.Delay}) << c.Seconds;
-        EXPECT_EQ(GetLoopCount(Form->Document), c.Play) << c.Seconds;
+        EXPECT_EQ(GetLoopCount(Form->GetDocument()), c.Play) << c.Seconds;
         EXPECT_EQ(Form->optLoopForever->GetChecked(), c.Play == 0) << c.Seconds;
-        Form->Modified = false;
+        Form->SetModified(false);
     }
 }
 
@@ -145,14 +145,14 @@ TEST_F(NewWizard, PlayingItZeroTimesLoopsForeverAndOnceNeedsNoLoopBlock) {
             w->btnNext->Click();
             w->btnNext->Click();
         });
-        ASSERT_EQ(Form->Document->FrameCount(), 1) << times;
-        EXPECT_EQ(GetLoopCount(Form->Document), times) << times;
-        EXPECT_EQ(HasLoopExtension(Form->Document), times == 0) << times;
+        ASSERT_EQ(Form->GetDocument()->FrameCount(), 1) << times;
+        EXPECT_EQ(GetLoopCount(Form->GetDocument()), times) << times;
+        EXPECT_EQ(HasLoopExtension(Form->GetDocument()), times == 0) << times;
         EXPECT_EQ(Form->optLoopForever->GetChecked(), times == 0) << times;
         EXPECT_EQ(Form->optLoopSpecified->GetChecked(), times == 1) << times;
         EXPECT_EQ(Form->spinPlayTimes->GetEnabled(), times == 1) << times;
         EXPECT_EQ(Form->spinPlayTimes->GetValue(), 1) << times;
-        Form->Modified = false;
+        Form->SetModified(false);
     }
 }
 
@@ -175,14 +175,14 @@ TEST_F(NewWizard, AnAnimatedGifAddsAllItsFramesWithTheWizardsDelay) {
         for (int32_t i = 0; i < Rows(); ++i)
             EXPECT_EQ(Captions()[size_t(i)], "Frame " + std::to_string(i + 1) + " - " + c.Names[size_t(i)]);
         EXPECT_EQ(Delays(), std::vector<int>(c.Names.size(), 50));
-        EXPECT_EQ(GetLoopCount(Form->Document), 0);
+        EXPECT_EQ(GetLoopCount(Form->GetDocument()), 0);
         ExpectOpaqueFrames();
         ExpectRowsAreFrames();
-        Form->Modified = false;
+        Form->SetModified(false);
     }
     // The still image before the animation kept its picture as frame 1.
     Build({a, anim}, 0, 1);
-    EXPECT_EQ(Form->Document->Frame(0)->FrameBitmap()->GetCanvas()->GetPixel(2, 2), 0x0000FF);
+    EXPECT_EQ(Form->GetDocument()->Frame(0)->FrameBitmap()->GetCanvas()->GetPixel(2, 2), 0x0000FF);
     EXPECT_EQ(Rows(), 4);
 }
 
@@ -323,9 +323,9 @@ TEST_F(NewWizard, TheKeyboardWorksFromTheFirstPage) {
 TEST_F(NewWizard, CancelKeepsWhatWasOpen) {
     RunNew([](TfrmNewGifWizard* w) { w->btnCancel->Click(); });
     EXPECT_EQ(Rows(), 0);
-    EXPECT_EQ(Form->Document->FrameCount(), 0);
-    EXPECT_FALSE(Form->HasDocument);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 0);
+    EXPECT_FALSE(Form->GetHasDocument());
+    EXPECT_FALSE(Form->GetModified());
     EXPECT_EQ(Form->FileName, "");
     for (bars::TxbBarButton* item : {Form->miSave, Form->miSaveAs, Form->miSaveAsFlash, Form->miHTMLCode})
         EXPECT_FALSE(item->GetEnabled()) << item->GetName();
@@ -334,20 +334,20 @@ TEST_F(NewWizard, CancelKeepsWhatWasOpen) {
     ASSERT_TRUE(Form->OpenGifFile(three));
     RunNew([](TfrmNewGifWizard* w) { w->btnCancel->Click(); });
     EXPECT_EQ(Rows(), 3);
-    EXPECT_EQ(Form->Document->FrameCount(), 3);
-    EXPECT_TRUE(Form->HasDocument);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 3);
+    EXPECT_TRUE(Form->GetHasDocument());
+    EXPECT_FALSE(Form->GetModified());
     EXPECT_EQ(Form->FileName, three);
     EXPECT_EQ(Form->spinPlayTimes->GetValue(), 3);
     EXPECT_TRUE(Form->miSave->GetEnabled());
 
-    Form->Modified = true;
+    Form->SetModified(true);
     AnswerWith("No");
     RunNew([](TfrmNewGifWizard* w) { w->btnCancel->Click(); });
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(Rows(), 3);
-    EXPECT_TRUE(Form->Modified);
-    EXPECT_EQ(GetLoopCount(Form->Document), 3);
+    EXPECT_TRUE(Form->GetModified());
+    EXPECT_EQ(GetLoopCount(Form->GetDocument()), 3);
 }
 
 // A GIF of one frame keeps what it leaves see-through (its transparent colour and the screen around the
@@ -361,8 +361,8 @@ TEST_F(NewWizard, AOneFrameGifKeepsItsTransparency) {
     f.Transparent = 1;
     spec.Frames.push_back(f);
     Build({WriteGif("one.gif", spec)}, 0, 1);
-    ASSERT_EQ(Form->Document->FrameCount(), 1);
-    gif::TGifFrame* frame = Form->Document->Frame(0);
+    ASSERT_EQ(Form->GetDocument()->FrameCount(), 1);
+    gif::TGifFrame* frame = Form->GetDocument()->Frame(0);
     const int32_t t = frame->TransparentIndex();
     ASSERT_GE(t, 0);
     for (int y = 0; y < 8; ++y)
@@ -393,7 +393,7 @@ TEST_F(NewWizard, FilesThatDoNotReadAreSkippedAfterTheirMessage) {
     EXPECT_NE(FBoxes[0].Text.find("broken.bmp"), std::string::npos) << FBoxes[0].Text;
     EXPECT_NE(FBoxes[1].Text.find("broken.gif"), std::string::npos) << FBoxes[1].Text;
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Frame 1 - a.bmp", "Frame 2 - c.bmp"}));
-    EXPECT_TRUE(Form->HasDocument);
+    EXPECT_TRUE(Form->GetHasDocument());
     ExpectOpaqueFrames();
 }
 

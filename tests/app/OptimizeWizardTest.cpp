@@ -159,7 +159,7 @@ TEST_F(OptimizeWizard, ResultsShowTheOldSizeAndItsDownloadTime) {
             left -= cost;
         }
     });
-    ASSERT_EQ(app::GifEncodedSize(Form->Document), 10000);
+    ASSERT_EQ(app::GifEncodedSize(Form->GetDocument()), 10000);
     std::vector<std::string> shown;
     Run({Next(), Next(), [&](TfrmGifOptimize* w) {
              EXPECT_EQ(w->GetPage(), 3);
@@ -176,7 +176,7 @@ TEST_F(OptimizeWizard, ResultsShowTheOldSizeAndItsDownloadTime) {
 
 TEST_F(OptimizeWizard, BackAndNextComputeAfreshAndEveryBoxUntickedSavesNothing) {
     Open(CornerFrames(true), PaintCorners);
-    const std::string old = app::ByteSizeText(double(app::GifEncodedSize(Form->Document)));
+    const std::string old = app::ByteSizeText(double(app::GifEncodedSize(Form->GetDocument())));
     std::vector<std::string> optimised, total;
     // Each step sees what the clicks of the step before did, then clicks.
     auto results = [&](TfrmGifOptimize* w) {
@@ -232,7 +232,7 @@ TEST_F(OptimizeWizard, BackAndNextComputeAfreshAndEveryBoxUntickedSavesNothing) 
 
 TEST_F(OptimizeWizard, AFailingOptimisationStaysOnItsPage) {
     Open(CornerFrames(true), PaintCorners);
-    const std::vector<uint8_t> before = SaveBytes(*Form->Document);
+    const std::vector<uint8_t> before = SaveBytes(*Form->GetDocument());
     // Frames larger than the limit cannot be copied: the results raise "Image is too large".
     struct Limit {
         int64_t Old = gif::GifMaxFramePixels;
@@ -265,18 +265,18 @@ TEST_F(OptimizeWizard, AFailingOptimisationStaysOnItsPage) {
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].Text, "Image is too large.");
     EXPECT_TRUE(afterFailure);
-    EXPECT_EQ(SaveBytes(*Form->Document), before);
+    EXPECT_EQ(SaveBytes(*Form->GetDocument()), before);
 }
 
 TEST_F(OptimizeWizard, CancelLeavesTheDocumentAsItWas) {
     Open(CornerFrames(true), PaintCorners);
-    const std::vector<uint8_t> before = SaveBytes(*Form->Document);
+    const std::vector<uint8_t> before = SaveBytes(*Form->GetDocument());
     Run({Next(), Next(), [&](TfrmGifOptimize* w) {
              EXPECT_NE(w->lblTotal->GetCaption(), "None");
              Click(w->btnCancel);
          }});
-    EXPECT_EQ(SaveBytes(*Form->Document), before);
-    EXPECT_FALSE(Form->Modified);
+    EXPECT_EQ(SaveBytes(*Form->GetDocument()), before);
+    EXPECT_FALSE(Form->GetModified());
     EXPECT_EQ(Rows(), 3);
 }
 
@@ -309,8 +309,8 @@ TEST_F(OptimizeWizard, FinishGivesTheDocumentTheCopyAndMakesTheRowsAgain) {
                  copied = SaveBytes(*w->GetWorkingCopy());
                  Click(w->btnNext);
              }});
-        EXPECT_EQ(SaveBytes(*Form->Document), copied) << c.What;
-        EXPECT_EQ(Form->Document->FrameCount(), c.Frames) << c.What;
+        EXPECT_EQ(SaveBytes(*Form->GetDocument()), copied) << c.What;
+        EXPECT_EQ(Form->GetDocument()->FrameCount(), c.Frames) << c.What;
         ExpectRowsAreFrames();
         ASSERT_EQ(Rows(), int32_t(c.Names.size())) << c.What;
         for (int32_t i = 0; i < Rows(); ++i)
@@ -318,8 +318,8 @@ TEST_F(OptimizeWizard, FinishGivesTheDocumentTheCopyAndMakesTheRowsAgain) {
         EXPECT_EQ(Form->lvFiles->GetSelCount(), 1) << c.What;
         EXPECT_TRUE(Row(0)->GetSelected()) << c.What;
         EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 1") << c.What;
-        EXPECT_TRUE(Form->Modified) << c.What;
-        Form->Modified = false;
+        EXPECT_TRUE(Form->GetModified()) << c.What;
+        Form->SetModified(false);
     }
 }
 
