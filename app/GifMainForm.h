@@ -302,7 +302,6 @@ public:
     void WndProc(vcl::TMessage& message) override;
 
 private:
-    friend class TfrmGifPreview;
     void ReleasePreviewWindow();
     // Runs one property change: stops a playing preview, runs change, refreshes the preview window and
     // plays again when it was playing.

@@ -108,8 +108,13 @@ void TfrmGifMain::TogglePreviewWindow() {
         FPreviewWindow->ClearPicture();
         return;
     }
-    if (!FPreviewWindow)
+    if (!FPreviewWindow) {
         FPreviewWindow = new TfrmGifPreview(vcl::Application);
+        FPreviewWindow->OnClosed = [this](vcl::TObject* sender) {
+            if (sender == FPreviewWindow)
+                FPreviewWindow = nullptr;
+        };
+    }
     FPreviewWindow->Show();
     RefreshPreviewWindow();
 }
@@ -144,6 +149,7 @@ void TfrmGifMain::ReleasePreviewWindow() {
     FPreviewWindow = nullptr;
     if (!window)
         return;
+    window->OnClosed = nullptr;
     window->ClearPicture();
     window->Free();
 }

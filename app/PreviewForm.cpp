@@ -1,11 +1,12 @@
 // The separate preview window.
 #include "app/PreviewForm.h"
 
-#include "app/GifMainForm.h"
 #include "gif/GifDocument.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Picture.h"
 #include "platform/vcl/TypInfo.h"
+
+#include <utility>
 
 namespace app {
 
@@ -15,8 +16,15 @@ TfrmGifPreview::TfrmGifPreview(vcl::TComponent* owner) : vcl::TForm(owner) {
 
 TfrmGifPreview::~TfrmGifPreview() {
     ClearPicture();
-    if (frmGifMain && frmGifMain->FPreviewWindow == this)
-        frmGifMain->FPreviewWindow = nullptr;
+    NotifyClosed();
+}
+
+void TfrmGifPreview::NotifyClosed() {
+    // Taken first: the keeper hears once, and never from a window it has already forgotten.
+    const vcl::TNotifyEvent closed = std::move(OnClosed);
+    OnClosed = nullptr;
+    if (closed)
+        closed(this);
 }
 
 void TfrmGifPreview::ClearPicture() {
@@ -30,8 +38,7 @@ void TfrmGifPreview::ClearPicture() {
 void TfrmGifPreview::FormClose(vcl::TObject*, vcl::TCloseAction& action) {
     ClearPicture();
     action = vcl::caFree;
-    if (frmGifMain && frmGifMain->FPreviewWindow == this)
-        frmGifMain->FPreviewWindow = nullptr;
+    NotifyClosed();
 }
 
 void RegisterPreviewFormClass() {
