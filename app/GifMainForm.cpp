@@ -507,7 +507,7 @@ bool TfrmGifMain::OpenGifFile(const std::string& file) {
         return false;
     if (FPlaying)
         StopPreview(true);
-    if (!LoadGifFile(FDocument.get(), file)) {
+    if (!ReadGifFile(FDocument.get(), file)) {
         vcl::ShowMessage("Error Loading Image:\n\n" + file);
         return false;
     }

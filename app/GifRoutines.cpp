@@ -278,6 +278,11 @@ bool LoadGifFile(TGifDocument* document, const std::string& fileName) {
     // A file that cannot be read is not called corrupt.
     if (!GifFileReadable(fileName))
         return false;
+    return ReadGifFile(document, fileName);
+}
+
+bool ReadGifFile(TGifDocument* document, const std::string& fileName) {
+    THourglass hourglass;
     try {
         vcl::TMemoryStream data;
         data.LoadFromFile(fileName);

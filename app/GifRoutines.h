@@ -53,7 +53,12 @@ private:
 // the user is told so with the system's reason, once, and false is returned.
 bool GifFileReadable(const std::string& fileName);
 // Reads the file into the document; on failure tells the user and returns false, the document as it was.
+// A missing file, or one that cannot be opened for reading (GifFileReadable), is refused before it is read.
 bool LoadGifFile(gif::TGifDocument* document, const std::string& fileName);
+// LoadGifFile's read alone, for a caller that has made those checks itself (and said what they found in its
+// own words): the file is read into the document, which is replaced only by a file that holds a picture; a
+// damaged one is read with a warning; on failure the user is told and false is returned.
+bool ReadGifFile(gif::TGifDocument* document, const std::string& fileName);
 // Normalises the document and writes it through a temporary file renamed over the target, so a failed
 // save leaves the old file as it was. Saves only when create is set or the file exists; on failure tells
 // the user and returns false.
