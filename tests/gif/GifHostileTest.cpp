@@ -12,6 +12,7 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -104,6 +105,35 @@ TEST(GifHostile, LzwDataBoundsThePixelsItCanProduce) {
     const double perByte = double(repeatedPixels - rampPixels) / double(repeated.size() - ramp.size());
     EXPECT_GT(perByte, 2720.0);
     EXPECT_LE(perByte, double(GifLzwPixelsPerByte));
+}
+
+// Strings are copied from the output where it already holds them, or walked along the table where it does
+// not (entries made by an earlier call, the last pixels of the output): both give the pixels encoded, for
+// runs, noise that fills the table up to its clear code, and long repeated strings.
+TEST(GifHostile, LzwDecoderCopiesAndWalksTheSameStrings) {
+    std::mt19937 rng(5);
+    Bytes runs, noise, stripes;
+    for (int i = 0; i < 30000; ++i) {
+        runs.push_back(uint8_t(i / 700 % 3));
+        noise.push_back(uint8_t(rng() % 256));
+        stripes.push_back(uint8_t(i % 37 < 20 ? i % 37 : 4));
+    }
+    for (const auto& [pixels, minCodeSize] :
+         {std::pair{runs, 2}, std::pair{noise, 8}, std::pair{stripes, 5}}) {
+        const Bytes data = ReferenceLzw(pixels, minCodeSize);
+        for (int64_t piece : {int64_t(pixels.size()), int64_t(1), int64_t(7), int64_t(1000)}) {
+            TGifLzwDecoder decoder(minCodeSize, data.data(), data.size(), true);
+            Bytes out(pixels.size());
+            int64_t at = 0;
+            while (at < int64_t(out.size())) {
+                const int64_t got =
+                    decoder.Decode(out.data() + at, std::min<int64_t>(piece, int64_t(out.size()) - at));
+                ASSERT_GT(got, 0);
+                at += got;
+            }
+            EXPECT_EQ(out, pixels) << "minimum code size " << minCodeSize << ", pieces of " << piece;
+        }
+    }
 }
 
 // Nothing is decoded after the end code: a caller that asks again gets no pixels, and the codes that follow
