@@ -55,7 +55,7 @@ public:
 
 // The owner-drawn list a list combo drops down: a top-level tool window whose frame the painter draws and
 // whose selection follows the mouse like a menu.
-class TxbBarDropDownListBox : public vcl::TCustomListBox {
+class TxbBarDropDownListBox : public vcl::TCustomListBox, public lookandfeel::TlkLinkedObject {
 public:
     explicit TxbBarDropDownListBox(vcl::TComponent* owner);
     ~TxbBarDropDownListBox() override;

@@ -34,7 +34,7 @@ TxbBarDropDownListBox::TxbBarDropDownListBox(vcl::TComponent* owner) : vcl::TCus
     SetVisible(false);
 }
 
-TxbBarDropDownListBox::~TxbBarDropDownListBox() { lookandfeel::ClearObjectLinks(this); }
+TxbBarDropDownListBox::~TxbBarDropDownListBox() { ClearObjectLinks(); }
 
 void TxbBarDropDownListBox::CreateParams(vcl::TCreateParams& params) {
     vcl::TCustomListBox::CreateParams(params);

@@ -156,7 +156,7 @@ TxbBarItem::~TxbBarItem() {
     FActionLink.reset();
     FGlyph->OnChange = nullptr;
     // A click in progress sees the item gone.
-    lookandfeel::ClearObjectLinks(this);
+    ClearObjectLinks();
 }
 
 void TxbBarItem::SetBarManager(TxbBarManager* value) {

@@ -4,6 +4,7 @@
 // passes each change to the controls of its links, and runs the click chain.
 #pragma once
 
+#include "lookandfeel/lkClasses.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Types.h"
@@ -61,7 +62,7 @@ protected:
     TxbBarItem* FClient = nullptr;
 };
 
-class TxbBarItem : public vcl::TComponent {
+class TxbBarItem : public vcl::TComponent, public lookandfeel::TlkLinkedObject {
 public:
     explicit TxbBarItem(vcl::TComponent* owner);
     ~TxbBarItem() override;

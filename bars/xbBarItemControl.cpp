@@ -53,7 +53,7 @@ TxbBarItemControl::~TxbBarItemControl() {
         FWindow->ClearSelection();
     if (WindowAlive() && FWindow->GetPressedControl() == this)
         FWindow->ForgetPressedControl();
-    lookandfeel::ClearObjectLinks(this);
+    ClearObjectLinks();
 }
 
 bool TxbBarItemControl::WindowAlive() const { return FWindowWatch.Alive(); }

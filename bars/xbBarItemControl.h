@@ -28,7 +28,7 @@ class TCustomxbBarControl;
 class TxbBarManager;
 class TxbBarSubMenuControl;
 
-class TxbBarItemControl : public vcl::TObject {
+class TxbBarItemControl : public vcl::TObject, public lookandfeel::TlkLinkedObject {
 public:
     explicit TxbBarItemControl(TxbBarItemLink* link);
     ~TxbBarItemControl() override;

@@ -54,7 +54,7 @@ TxbBarPopupMenu::TxbBarPopupMenu(vcl::TComponent* owner) : vcl::TComponent(owner
 
 TxbBarPopupMenu::~TxbBarPopupMenu() {
     // Code that ran one of the menu's handlers learns that the menu is gone.
-    lookandfeel::ClearObjectLinks(this);
+    ClearObjectLinks();
     Destroying();
     if (FIsOpen) {
         FIsOpen = false;

@@ -32,7 +32,7 @@ class TxbBarSubMenuControl;
 
 inline constexpr const char* sxbBarNoManagers = "There are no TxbBarManagers available";
 
-class TxbBarPopupMenu : public vcl::TComponent {
+class TxbBarPopupMenu : public vcl::TComponent, public lookandfeel::TlkLinkedObject {
 public:
     explicit TxbBarPopupMenu(vcl::TComponent* owner);
     ~TxbBarPopupMenu() override;

@@ -1085,7 +1085,6 @@ void TxbBarSubMenuControl::MenuKeyDown(vcl::TMessage& message) {
         TxbBarItemControl* selected = GetSelectedControl();
         if (!ctrl && !shift && !alt && selected && links && links->GetShownItemCount() > 0 &&
             selected->GetLink() == links->GetShownItem(links->GetShownItemCount() - 1)) {
-            lookandfeel::TlkObjectLinkScope self(this);
             SetMarkState(2);
             if (me.Alive() && HandleAllocated())
                 win::SendMessage(GetHandle(), win::WM_KEYDOWN, key, 1);

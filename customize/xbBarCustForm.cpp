@@ -201,6 +201,8 @@ void TxbBarCustomizingForm::SetTexts() {
 }
 
 TxbBarCustomizingForm::~TxbBarCustomizingForm() {
+    // A handler that freed the form finds it gone, and so do the handlers its going runs.
+    ClearObjectLinks();
     if (GCustomizingForm == this)
         GCustomizingForm = nullptr;
     // The form's own manager goes before the window: the bars' hooks look at every manager's form.

@@ -31,7 +31,7 @@ class TxbBarPopupMenu;
 
 namespace customize {
 
-class TxbBarCustomizingForm : public vcl::TForm {
+class TxbBarCustomizingForm : public vcl::TForm, public lookandfeel::TlkLinkedObject {
 public:
     explicit TxbBarCustomizingForm(bars::TxbBarManager* manager);
     ~TxbBarCustomizingForm() override;

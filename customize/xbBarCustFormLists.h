@@ -3,6 +3,7 @@
 // button of design mode, and the painter families that draw the command lines in the manager's style.
 #pragma once
 
+#include "lookandfeel/lkClasses.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Scope.h"
@@ -129,7 +130,7 @@ bool CustomizingItemHasGlyph(bars::TxbBarItem* item);
 
 // The toolbars list: each line's object is a TxbBar; a check box left of the caption shows and toggles the
 // bar's visibility.
-class TCheckListBox : public vcl::TListBox {
+class TCheckListBox : public vcl::TListBox, public lookandfeel::TlkLinkedObject {
 public:
     explicit TCheckListBox(vcl::TComponent* owner);
     bars::TxbBarManager* GetBarManager() const { return FBarManager; }
@@ -154,7 +155,7 @@ private:
 
 // The commands list: each line's object is a TxbBarItem, drawn by the painter in the style of the manager's
 // bars; a drag from a line carries the command onto a bar.
-class TCommandsListBox : public vcl::TListBox {
+class TCommandsListBox : public vcl::TListBox, public lookandfeel::TlkLinkedObject {
 public:
     explicit TCommandsListBox(vcl::TComponent* owner);
     bars::TxbBarManager* GetBarManager() const { return FBarManager; }

@@ -2,65 +2,18 @@
 
 #include "platform/vcl/StringList.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace lookandfeel {
 
 namespace {
 
-// The live links (those whose target is set), in creation order.
-class TlkObjectLinkController {
-public:
-    std::vector<TlkObjectLink*> Links;
-};
-
-std::unique_ptr<TlkObjectLinkController> ObjectLinkController;
-int32_t ObjectLinkUses = 0;
-
 std::unique_ptr<vcl::TStringList> LocalizedSources;
 std::unique_ptr<vcl::TStringList> LocalizedReplacements;
 
 } // namespace
 
-TlkObjectLink* CreateObjectLink(vcl::TObject* object) {
-    ++ObjectLinkUses;
-    if (!ObjectLinkController)
-        ObjectLinkController = std::make_unique<TlkObjectLinkController>();
-    auto* link = new TlkObjectLink;
-    link->Target = object;
-    ObjectLinkController->Links.push_back(link);
-    return link;
-}
-
-void FreeObjectLink(TlkObjectLink* link) {
-    if (!link)
-        return;
-    if (link->Target && ObjectLinkController) {
-        auto& links = ObjectLinkController->Links;
-        links.erase(std::remove(links.begin(), links.end(), link), links.end());
-    }
-    delete link;
-    if (--ObjectLinkUses == 0)
-        ObjectLinkController.reset();
-}
-
-void ClearObjectLinks(vcl::TObject* object) {
-    if (!ObjectLinkController)
-        return;
-    auto& links = ObjectLinkController->Links;
-    for (size_t i = links.size(); i-- > 0;)
-        if (links[i]->Target == object) {
-            links[i]->Target = nullptr;
-            links.erase(links.begin() + std::ptrdiff_t(i));
-        }
-}
-
-int32_t ObjectLinkUseCount() { return ObjectLinkUses; }
-bool ObjectLinkControllerExists() { return ObjectLinkController != nullptr; }
-int32_t LiveObjectLinkCount() { return ObjectLinkController ? int32_t(ObjectLinkController->Links.size()) : 0; }
-
-TlkComponent::~TlkComponent() { ClearObjectLinks(this); }
+TlkComponent::~TlkComponent() { ClearObjectLinks(); }
 
 void TlkComponent::BeforeDestruction() {
     if (!GetComponentState().Contains(vcl::csDestroying))

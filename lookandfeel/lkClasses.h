@@ -1,12 +1,10 @@
-// Object links, the component bases of the look-and-feel library, and the lookup of user-interface texts.
-// A link is a weak reference: code that runs a handler which may free an object (a click that frees its
-// item, its bar or the whole form) takes a link to the object first and afterwards asks the link whether the
-// object is still there. Classes whose instances may go while a link is held call ClearObjectLinks in their
-// destructors.
+// The guarded call of the look-and-feel library and the bars, the component bases of the look-and-feel
+// library, and the lookup of user-interface texts.
 #pragma once
 
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Persistent.h"
+#include "platform/vcl/Scope.h"
 
 #include <cstdint>
 #include <string>
@@ -14,33 +12,30 @@
 
 namespace lookandfeel {
 
-class TlkObjectLink : public vcl::TObject {
+// An object that a handler it runs may free (a click that frees its item, its bar or the whole form): it holds
+// a vcl::TAliveToken, which its destructor clears first (ClearObjectLinks), so that code its destruction runs
+// already takes it for dead.
+class TlkLinkedObject {
 public:
-    // The object referred to; null once it was destroyed.
-    vcl::TObject* Target = nullptr;
-};
+    vcl::TAliveWatch AliveWatch() const noexcept { return FAliveToken.Watch(); }
 
-// A new link to object (freed with FreeObjectLink).
-TlkObjectLink* CreateObjectLink(vcl::TObject* object);
-void FreeObjectLink(TlkObjectLink* link);
-// Clears every link to object (its destructor calls this).
-void ClearObjectLinks(vcl::TObject* object);
-// Links made and not yet freed; whether the process-wide controller exists; how many live links it lists.
-int32_t ObjectLinkUseCount();
-bool ObjectLinkControllerExists();
-int32_t LiveObjectLinkCount();
-
-// The guarded call: a link held for one scope. Alive() tells whether the object survived what ran.
-class TlkObjectLinkScope {
-public:
-    explicit TlkObjectLinkScope(vcl::TObject* object) : FLink(CreateObjectLink(object)) {}
-    ~TlkObjectLinkScope() { FreeObjectLink(FLink); }
-    TlkObjectLinkScope(const TlkObjectLinkScope&) = delete;
-    TlkObjectLinkScope& operator=(const TlkObjectLinkScope&) = delete;
-    bool Alive() const { return FLink->Target != nullptr; }
+protected:
+    void ClearObjectLinks() noexcept { FAliveToken.Clear(); }
 
 private:
-    TlkObjectLink* FLink;
+    vcl::TAliveToken FAliveToken;
+};
+
+// The guarded call: a vcl::TAliveWatch of the object taken for one scope (none for a null object). Alive()
+// tells whether the object survived what ran.
+class TlkObjectLinkScope {
+public:
+    explicit TlkObjectLinkScope(const TlkLinkedObject* object)
+        : FWatch(object ? object->AliveWatch() : vcl::TAliveWatch()) {}
+    bool Alive() const noexcept { return FWatch.Alive(); }
+
+private:
+    vcl::TAliveWatch FWatch;
 };
 
 // A persistent that knows its owner (the owner is not owned).
@@ -53,8 +48,8 @@ private:
     vcl::TPersistent* FOwner;
 };
 
-// A component that clears the links to itself when it goes, with three design-time component links.
-class TlkComponent : public vcl::TComponent {
+// A component that guarded calls watch, with three design-time component links.
+class TlkComponent : public vcl::TComponent, public TlkLinkedObject {
 public:
     explicit TlkComponent(vcl::TComponent* owner) : vcl::TComponent(owner) {}
     ~TlkComponent() override;

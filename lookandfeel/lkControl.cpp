@@ -81,7 +81,7 @@ TlkControl::~TlkControl() {
     FSizeGrip = nullptr;
     FLkCanvas.reset();
     FLookAndFeel.reset();
-    ClearObjectLinks(this);
+    ClearObjectLinks();
 }
 
 const TlkCustomLookAndFeelPainter* TlkControl::Painter() { return FLookAndFeel->Painter(); }

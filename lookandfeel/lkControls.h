@@ -223,7 +223,7 @@ using TlkKeys = vcl::TSet<TlkKey>;
 // SetScrollBarInfo), content painted clipped to GetClientBounds, the wheel, focus on click, a popup menu, a
 // cursor per point, listeners of its font, middle-button panning, a drag and drop of its own inside it and
 // the class library's drag between controls with a copy cursor and drag images.
-class TlkControl : public vcl::TCustomControl {
+class TlkControl : public vcl::TCustomControl, public TlkLinkedObject {
 public:
     explicit TlkControl(vcl::TComponent* owner);
     ~TlkControl() override;

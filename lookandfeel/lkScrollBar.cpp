@@ -68,7 +68,7 @@ TlkScrollBar::TlkScrollBar(vcl::TComponent* owner) : vcl::TCustomControl(owner) 
 }
 
 TlkScrollBar::~TlkScrollBar() {
-    ClearObjectLinks(this);
+    ClearObjectLinks();
     FRepeatTimer.reset();
     FThemeNotificator.reset();
     FLookAndFeel.reset();

@@ -4,6 +4,7 @@
 // when the pointer goes far from the bar. Range arithmetic is 64-bit, so a bar may cover every 32-bit value.
 #pragma once
 
+#include "lookandfeel/lkClasses.h"
 #include "lookandfeel/lkLookAndFeelPainters.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -22,7 +23,7 @@ class TlkLookAndFeel;
 class TlkTimer;
 class TxbThemeChangedNotificator;
 
-class TlkScrollBar : public vcl::TCustomControl {
+class TlkScrollBar : public vcl::TCustomControl, public TlkLinkedObject {
 public:
     explicit TlkScrollBar(vcl::TComponent* owner);
     ~TlkScrollBar() override;

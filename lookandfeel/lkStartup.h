@@ -1,7 +1,7 @@
 // The look-and-feel side's module start-ups, run once from one explicit call, in dependency order: canvas
-// routines, object links, theme binding, theme element manager, Office-2003 colours, look-and-feel settings,
-// look-and-feel painters, owner-drawn scroll bar, custom controls, drop-down routines. The bar library's
-// start-up follows them. Shut-downs run in reverse.
+// routines, user-interface texts, theme binding, theme element manager, Office-2003 colours, look-and-feel
+// settings, look-and-feel painters, owner-drawn scroll bar, custom controls, drop-down routines. The bar
+// library's start-up follows them. Shut-downs run in reverse.
 #pragma once
 
 namespace lookandfeel {

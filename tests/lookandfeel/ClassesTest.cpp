@@ -9,51 +9,40 @@ namespace {
 class ClassesTest : public lftest::LookAndFeelFixture {};
 
 TEST_F(ClassesTest, TwoLinksToAFreedObject) {
-    ASSERT_FALSE(ObjectLinkControllerExists());
     auto* component = new TlkComponent(nullptr);
-    vcl::TObject other;
-    TlkObjectLink* a = CreateObjectLink(component);
-    TlkObjectLink* b = CreateObjectLink(component);
-    TlkObjectLink* c = CreateObjectLink(&other);
-    EXPECT_EQ(ObjectLinkUseCount(), 3);
-    EXPECT_EQ(LiveObjectLinkCount(), 3);
+    TlkLinkedObject other;
+    TlkObjectLinkScope a(component), b(component), c(&other);
+    EXPECT_TRUE(a.Alive());
+    EXPECT_TRUE(b.Alive());
     component->Free();
-    EXPECT_EQ(a->Target, nullptr);
-    EXPECT_EQ(b->Target, nullptr);
-    EXPECT_EQ(c->Target, &other);
-    EXPECT_EQ(LiveObjectLinkCount(), 1);
-    FreeObjectLink(a);
-    FreeObjectLink(b);
-    EXPECT_EQ(LiveObjectLinkCount(), 1);
-    EXPECT_TRUE(ObjectLinkControllerExists());
-    FreeObjectLink(c);
-    EXPECT_EQ(ObjectLinkUseCount(), 0);
-    EXPECT_FALSE(ObjectLinkControllerExists());
-    // Clearing with no controller does nothing.
-    ClearObjectLinks(&other);
+    EXPECT_FALSE(a.Alive());
+    EXPECT_FALSE(b.Alive());
+    EXPECT_TRUE(c.Alive());
+    // A component made afterwards, at the freed one's address or not, is not taken for it.
+    auto* next = new TlkComponent(nullptr);
+    EXPECT_FALSE(a.Alive());
+    EXPECT_TRUE(TlkObjectLinkScope(next).Alive());
+    next->Free();
+    // A link to no object answers false.
+    EXPECT_FALSE(TlkObjectLinkScope(nullptr).Alive());
 }
 
-TEST_F(ClassesTest, NestedGuardedCallsKeepOneController) {
-    vcl::TObject item;
+TEST_F(ClassesTest, NestedGuardedCallsAnswerEachForItsOwnObject) {
+    TlkLinkedObject item;
     bool innerAlive = false, outerAlive = false;
     {
         TlkObjectLinkScope outer(&item);
-        EXPECT_TRUE(ObjectLinkControllerExists());
         {
             // A click whose handler clicks another item that frees itself.
             auto* second = new TlkComponent(nullptr);
             TlkObjectLinkScope inner(second);
-            EXPECT_EQ(ObjectLinkUseCount(), 2);
             second->Free();
             innerAlive = inner.Alive();
         }
-        EXPECT_TRUE(ObjectLinkControllerExists());
-        EXPECT_EQ(ObjectLinkUseCount(), 1);
         outerAlive = outer.Alive();
     }
     EXPECT_FALSE(innerAlive);
     EXPECT_TRUE(outerAlive);
-    EXPECT_FALSE(ObjectLinkControllerExists());
 }
 
 bool ProbeSawDestroying = false;
