@@ -62,19 +62,69 @@ namespace {
 
 constexpr const char* UntitledSuffix = " - [UNTITLED]";
 
-// The shortcuts of the command items.
-struct ShortCutRow {
-    bars::TxbBarButton* TfrmGifMain::*Item;
-    uint16_t Key;
-    bool Ctrl;
-};
-const ShortCutRow ShortCuts[] = {
-    {&TfrmGifMain::miNew, 'N', true},          {&TfrmGifMain::miOpen, 'O', true},
-    {&TfrmGifMain::miSave, 'S', true},         {&TfrmGifMain::miFrameInsert, 'I', true},
-    {&TfrmGifMain::miFrameRemove, win::VK_DELETE, false}, {&TfrmGifMain::miSelectAll, 'A', true},
-    {&TfrmGifMain::miFrameUp, 'U', true},      {&TfrmGifMain::miFrameDown, 'D', true},
-    {&TfrmGifMain::miPlay, 'P', true},         {&TfrmGifMain::miPause, 'X', true},
-    {&TfrmGifMain::miHelpContents, win::VK_F1, false},
+// ---- The command table ------------------------------------------------------------------------------------
+
+constexpr uint16_t Ctrl(char key) { return uint16_t(vcl::scCtrl | uint16_t(key)); }
+
+// The enabling rules that several commands share.
+bool WithDocument(const TCommandState& s) { return s.HasDocument; }
+bool WithDocumentAndSelection(const TCommandState& s) { return s.HasDocument && s.Selected > 0; }
+bool WhilePlaying(const TCommandState& s) { return s.Playing && s.HasDocument; }
+bool OneSelected(const TCommandState& s) { return s.Selected == 1 && s.Rows > 0; }
+
+using F = TfrmGifMain;
+using S = TCommandState;
+
+const TEditorCommandRow Commands[] = {
+    // File
+    {ecNew, &F::miNew, Ctrl('N'), [](F& f) { f.NewDocument(); }, nullptr},
+    {ecOpen, &F::miOpen, Ctrl('O'), [](F& f) { f.OpenDocument(); }, nullptr},
+    {ecExit, &F::miExit, 0, [](F& f) { f.Close(); }, nullptr},
+    {ecSave, &F::miSave, Ctrl('S'), [](F& f) { f.SaveDocument(); }, WithDocument},
+    {ecSaveAs, &F::miSaveAs, 0, [](F& f) { f.SaveDocumentAs(); }, WithDocument},
+    {ecSaveAsFlash, &F::miSaveAsFlash, 0, [](F& f) { f.ExportToFlash(); }, WithDocument},
+    {ecImportAvi, &F::miImportAVI, 0, [](F& f) { f.ImportAvi(); }, nullptr},
+    {ecExportImages, &F::miExportImages, 0, [](F& f) { f.ShowExporter(); }, WithDocument},
+    // Edit: the frames. Del typed in a text field never reaches Remove: the bars leave the keys that edit
+    // text to the field.
+    {ecFrameInsert, &F::miFrameInsert, Ctrl('I'), [](F& f) { f.InsertFrames(); },
+     [](const S& s) { return s.Rows == 0 || s.AnySelected; }},
+    {ecFrameRemove, &F::miFrameRemove, uint16_t(win::VK_DELETE), [](F& f) { f.RemoveFrames(); },
+     [](const S& s) { return s.AnySelected; }},
+    {ecSelectAll, &F::miSelectAll, Ctrl('A'), [](F& f) { f.SelectAllFrames(); }, nullptr},
+    {ecFrameUp, &F::miFrameUp, Ctrl('U'), [](F& f) { f.MoveSelectedFrame(false); },
+     [](const S& s) { return OneSelected(s) && !s.FirstRowSelected; }},
+    {ecFrameDown, &F::miFrameDown, Ctrl('D'), [](F& f) { f.MoveSelectedFrame(true); },
+     [](const S& s) { return OneSelected(s) && !s.LastRowSelected; }},
+    // View
+    {ecTogglePreviewWindow, &F::miViewPreviewWindow, 0, [](F& f) { f.TogglePreviewWindow(); }, nullptr},
+    {ecPlay, &F::miPlay, Ctrl('P'), [](F& f) { f.PlayPreview(); },
+     [](const S& s) { return !s.Playing && s.HasDocument && s.Rows > 1; }},
+    {ecPause, &F::miPause, Ctrl('X'), [](F& f) { f.StopPreview(true); }, WhilePlaying},
+    {ecRewind, &F::miRewind, 0, [](F& f) { f.GotoFirstFrame(); }, WhilePlaying},
+    // Tools. The two defaults edit the stored answers only.
+    {ecPaletteDefaults, &F::miPalDefaults, 0,
+     [](F&) {
+         int32_t type = 0, dither = 0, colors = 0;
+         ShowPalettePrompt(type, dither, colors);
+     },
+     nullptr},
+    {ecFrameSizeDefaults, &F::miFrameSizeDialog, 0,
+     [](F&) {
+         bool trim = false;
+         AskFrameSizeAction(trim, true);
+     },
+     nullptr},
+    {ecHtmlCode, &F::miHTMLCode, 0,
+     [](F& f) {
+         ShowHtmlCode(vcl::ExtractFileName(f.FileName), f.GetDocument()->GetWidth(), f.GetDocument()->GetHeight());
+     },
+     WithDocumentAndSelection},
+    {ecOptimize, &F::miOptimize, 0, [](F& f) { f.ShowOptimizeWizard(); }, WithDocumentAndSelection},
+    // Help
+    {ecHelpContents, &F::miHelpContents, uint16_t(win::VK_F1), [](F& f) { f.ShowHelp(); }, nullptr},
+    {ecAbout, &F::miAbout, 0, [](F&) { ShowAboutBox(); }, nullptr},
+    {ecSupport, &F::miSupport, 0, [](F& f) { f.ShowSupport(); }, nullptr},
 };
 
 void Enable(bars::TxbBarItem* item, bool value) {
@@ -192,6 +242,8 @@ void RegisterEditorClasses() {
 
 } // namespace
 
+std::span<const TEditorCommandRow> EditorCommands() { return Commands; }
+
 // ---- Start-up ---------------------------------------------------------------------------------------------
 
 void InitializeEditor() {
@@ -252,9 +304,12 @@ void TfrmGifMain::FormCreate(vcl::TObject*) {
     ImageFolder = StartImageFolder();
     pnlProperties->SetBevelOuter(vcl::bvNone);
     pnlProperties->SetBevelInner(vcl::bvNone);
-    for (const ShortCutRow& row : ShortCuts)
-        if (bars::TxbBarButton* item = this->*row.Item)
-            item->SetShortCut(vcl::ShortCut(row.Key, row.Ctrl ? vcl::TShiftState{vcl::ssCtrl} : vcl::TShiftState{}));
+    // The items take their commands' numbers and shortcuts from the table.
+    for (const TEditorCommandRow& row : Commands)
+        if (bars::TxbBarButton* item = this->*row.Item) {
+            item->SetTag(row.Command);
+            item->SetShortCut(row.ShortCut);
+        }
     SetRoutineImageKit(ImageKit1);
     // New frames of more than 16 colours ask how their colours are reduced.
     SetPaletteSettingsPrompt(ShowPalettePrompt);
@@ -298,88 +353,11 @@ void TfrmGifMain::MenuItemClick(vcl::TObject* sender) {
 }
 
 void TfrmGifMain::DispatchCommand(intptr_t tag) {
-    switch (tag) {
-    case ecNew:
-        NewDocument();
-        break;
-    case ecOpen:
-        OpenDocument();
-        break;
-    case ecExit:
-        Close();
-        break;
-    case ecSave:
-        SaveDocument();
-        break;
-    case ecSaveAs:
-        SaveDocumentAs();
-        break;
-    case ecSaveAsFlash:
-        ExportToFlash();
-        break;
-    case ecImportAvi:
-        ImportAvi();
-        break;
-    case ecExportImages:
-        ShowExporter();
-        break;
-    case ecFrameInsert:
-        InsertFrames();
-        break;
-    case ecFrameRemove:
-        // Del typed in a text field never gets here: the bars leave the keys that edit text to the field.
-        RemoveFrames();
-        break;
-    case ecSelectAll:
-        SelectAllFrames();
-        break;
-    case ecFrameUp:
-        MoveSelectedFrame(false);
-        break;
-    case ecFrameDown:
-        MoveSelectedFrame(true);
-        break;
-    case ecTogglePreviewWindow:
-        TogglePreviewWindow();
-        break;
-    case ecPlay:
-        PlayPreview();
-        break;
-    case ecPause:
-        StopPreview(true);
-        break;
-    case ecRewind:
-        GotoFirstFrame();
-        break;
-    case ecPaletteDefaults: {
-        int32_t type = 0, dither = 0, colors = 0;
-        ShowPalettePrompt(type, dither, colors);
-        break;
-    }
-    case ecFrameSizeDefaults: {
-        // Edits the stored answer only.
-        bool trim = false;
-        AskFrameSizeAction(trim, true);
-        break;
-    }
-    case ecHtmlCode:
-        ShowHtmlCode(vcl::ExtractFileName(FileName), FDocument->GetWidth(), FDocument->GetHeight());
-        break;
-    case ecOptimize:
-        ShowOptimizeWizard();
-        break;
-    case ecHelpContents:
-        ShowHelp();
-        break;
-    case ecAbout:
-        ShowAboutBox();
-        break;
-    case ecSupport:
-        ShowSupport();
-        break;
-    default:
-        break;
-    }
+    for (const TEditorCommandRow& row : Commands)
+        if (row.Command == tag) {
+            row.Run(*this);
+            break;
+        }
     UpdateCommandStates();
     RefreshPreviewWindow();
 }
@@ -387,27 +365,33 @@ void TfrmGifMain::DispatchCommand(intptr_t tag) {
 void TfrmGifMain::UpdateCommandStates() {
     if (!lvFiles)
         return;
-    const int32_t rows = lvFiles->GetItems()->Count();
-    const int32_t selected = lvFiles->GetSelCount();
-    vcl::TListItem* first = lvFiles->GetSelected();
-    Enable(miPlay, !FPlaying && FHasDocument && rows > 1);
-    Enable(miPause, FPlaying && FHasDocument);
-    Enable(miRewind, FPlaying && FHasDocument);
-    for (bars::TxbBarButton* item : {miSave, miSaveAs, miSaveAsFlash, miExportImages})
-        Enable(item, FHasDocument);
-    Enable(miHTMLCode, FHasDocument && selected > 0);
-    Enable(miOptimize, FHasDocument && selected > 0);
-    Enable(miFrameRemove, first != nullptr);
-    Enable(miFrameInsert, rows == 0 || first != nullptr);
-    Enable(pnlProperties, FHasDocument);
-    Enable(pcPreview, FHasDocument);
-    Enable(tsPreview, FHasDocument);
+    const TCommandState state = CommandState();
+    for (const TEditorCommandRow& row : Commands)
+        if (row.EnabledWhen)
+            Enable(this->*row.Item, row.EnabledWhen(state));
+    UpdateControlStates(state);
+}
+
+TCommandState TfrmGifMain::CommandState() const {
+    TCommandState state;
+    state.HasDocument = FHasDocument;
+    state.Playing = FPlaying;
+    vcl::TListItems* items = lvFiles->GetItems();
+    state.Rows = items->Count();
+    state.Selected = lvFiles->GetSelCount();
+    state.AnySelected = lvFiles->GetSelected() != nullptr;
+    state.FirstRowSelected = state.Rows > 0 && items->GetItem(0)->GetSelected();
+    state.LastRowSelected = state.Rows > 0 && items->GetItem(state.Rows - 1)->GetSelected();
+    return state;
+}
+
+void TfrmGifMain::UpdateControlStates(const TCommandState& state) {
+    Enable(pnlProperties, state.HasDocument);
+    Enable(pcPreview, state.HasDocument);
+    Enable(tsPreview, state.HasDocument);
     for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{lblDelay1, lblDelay2, spinDelay, lblDisposal,
                                                                           cboDisposal})
-        Enable(control, selected > 0);
-    const bool one = selected == 1 && rows > 0;
-    Enable(miFrameUp, one && !lvFiles->GetItems()->GetItem(0)->GetSelected());
-    Enable(miFrameDown, one && !lvFiles->GetItems()->GetItem(rows - 1)->GetSelected());
+        Enable(control, state.Selected > 0);
     // The property panel gives its controls back their states when it is enabled again: the controls that
     // follow the loop and transparency boxes are set after it.
     const bool specified = optLoopSpecified->GetChecked();

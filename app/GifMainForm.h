@@ -1,6 +1,6 @@
 // The editor's main window: one animated GIF document, the command items of its menus, toolbar and frame
-// popup (each command reaches DispatchCommand by its tag), the frame list with one row per frame, the
-// property panel, the preview page and the separate preview window. This is the editor's chief header for
+// popup (each command is a row of one table, EditorCommands: its item, shortcut, action and enabling rule),
+// the frame list with one row per frame, the property panel, the preview page and the separate preview window. This is the editor's chief header for
 // its windows; GifRoutines.h holds the routines that need no window.
 //
 // The window's code is spread over files by topic: GifMainForm.cpp (start-up, commands, opening and saving,
@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,8 @@ class TfrmGifPreview;
 extern const char* const EditorTitle;   // "Quorvane Loomwick Version 7.5"
 extern const char* const SupportAddress; // the maker's support page (ecSupport)
 
-// The editor's commands. Each is the tag its menu, toolbar and popup items carry: the layout
-// (resources/forms/TfrmGifMain.txt) writes the numbers, and DispatchCommand switches on these names.
+// The editor's commands. Each is the tag its item carries (the same item in the menu, on the toolbar and in
+// the frame popup), given to it from the command table when the window is created.
 enum TEditorCommand : intptr_t {
     // File
     ecNew = 101,
@@ -93,6 +94,17 @@ enum TEditorCommand : intptr_t {
     ecHelpContents = 501,
     ecAbout = 502,
     ecSupport = 504,
+};
+
+// What the enabling rules of the commands read: the document's state, the rows and the selection.
+struct TCommandState {
+    bool HasDocument = false;
+    bool Playing = false;
+    int32_t Rows = 0;          // rows of the frame list
+    int32_t Selected = 0;      // rows selected
+    bool AnySelected = false;  // the list has a first selected row
+    bool FirstRowSelected = false;
+    bool LastRowSelected = false;
 };
 
 class TfrmGifMain : public vcl::TForm {
@@ -171,8 +183,10 @@ public:
     // Runs the command of the tag, a TEditorCommand (an unknown tag does nothing), then the enabling rules
     // and the preview window's refresh, whatever the command did.
     void DispatchCommand(intptr_t tag);
-    // Enables the commands and controls by the document, the rows and the selection.
+    // Enables each command's item by its rule in the table, and the property panel's controls, by the
+    // document, the rows and the selection.
     void UpdateCommandStates();
+    TCommandState CommandState() const;
     void UpdateTitle();
     // Sets one status bar panel's text and repaints the bar; an index outside the panels does nothing.
     void SetStatusText(const std::string& text, int32_t panel);
@@ -316,9 +330,25 @@ private:
     bool FPlacementRestored = false;
     bool FSettingLoop = false; // the loop controls show the document's count
     int32_t FPanelRow = -1;    // the row whose frame the panel and the preview showed last
-    // The command items by tag, for the enabling rules.
-    std::vector<bars::TxbBarItem*> CommandItems() const;
+    // The property panel, the preview page and the panel's controls, enabled by the document, the
+    // selection and the loop and transparency boxes.
+    void UpdateControlStates(const TCommandState& state);
 };
+
+// One command of the editor: its number (the tag its item carries, which DispatchCommand is given), its item
+// in the layout, its shortcut (a vcl::TShortCut; 0: none), what it runs, and when its item is enabled (no
+// rule: the enabling rules leave the item as it is). The window gives each item its tag and shortcut from
+// here when it is created.
+struct TEditorCommandRow {
+    TEditorCommand Command;
+    bars::TxbBarButton* TfrmGifMain::*Item;
+    uint16_t ShortCut;
+    void (*Run)(TfrmGifMain& form);
+    bool (*EnabledWhen)(const TCommandState& state);
+};
+
+// The editor's commands, one row each, in the order of their numbers.
+std::span<const TEditorCommandRow> EditorCommands();
 
 // The one main window, while it exists.
 extern TfrmGifMain* frmGifMain;

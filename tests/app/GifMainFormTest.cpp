@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 using namespace app;
 using apptest::EditorTest;
@@ -38,7 +39,8 @@ using apptest::GifSpec;
 
 namespace {
 
-// The layout writes each item's tag as a number; the code names it: both must agree.
+// Each command's item carries the command's number as its tag, its caption and its shortcut, as written here
+// apart from the program's table of commands.
 TEST_F(EditorTest, TheLayoutGivesEveryCommandItsTagCaptionAndShortcut) {
     struct Row {
         bars::TxbBarButton* Item;
@@ -86,6 +88,40 @@ TEST_F(EditorTest, TheLayoutGivesEveryCommandItsTagCaptionAndShortcut) {
     EXPECT_EQ(vcl::Application->GetTitle(), "Quorvane Loomwick Version 7.5");
     EXPECT_FALSE(Form->GetHasDocument());
     ExpectRowsAreFrames();
+}
+
+// The table of commands is whole and says each thing once: every row's item is in the layout, runs through
+// MenuItemClick and carries the row's tag and shortcut; no two rows share a command, an item or a shortcut;
+// the rows go by their numbers; and every button of the layout is a row's item.
+TEST_F(EditorTest, TheCommandTableHoldsEveryItemOnceWithItsOwnTagAndShortcut) {
+    std::set<intptr_t> commands;
+    std::set<bars::TxbBarButton*> items;
+    std::set<vcl::TShortCut> keys;
+    intptr_t last = 0;
+    for (const TEditorCommandRow& row : EditorCommands()) {
+        SCOPED_TRACE(row.Command);
+        bars::TxbBarButton* item = Form->*row.Item;
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(commands.insert(row.Command).second) << "a second row of the command";
+        EXPECT_TRUE(items.insert(item).second) << item->GetName() << " is the item of a second row";
+        if (row.ShortCut != 0) {
+            EXPECT_TRUE(keys.insert(row.ShortCut).second) << "a second command on shortcut " << row.ShortCut;
+        }
+        EXPECT_GT(row.Command, last);
+        last = row.Command;
+        EXPECT_EQ(item->GetTag(), row.Command) << item->GetName();
+        EXPECT_EQ(item->GetShortCut(), row.ShortCut) << item->GetName();
+        EXPECT_TRUE(bool(item->OnClick)) << item->GetName() << " runs nothing when clicked";
+        EXPECT_NE(row.Run, nullptr);
+    }
+    EXPECT_EQ(commands.size(), 24u);
+    int buttons = 0;
+    for (int32_t i = 0; i < Form->GetComponentCount(); ++i)
+        if (auto* button = dynamic_cast<bars::TxbBarButton*>(Form->GetComponent(i))) {
+            ++buttons;
+            EXPECT_EQ(items.count(button), 1u) << button->GetName() << " is no command's item";
+        }
+    EXPECT_EQ(buttons, int(items.size()));
 }
 
 TEST_F(EditorTest, TheEnablingRulesFollowTheDocumentRowsAndSelection) {
