@@ -404,17 +404,13 @@ void TfrmGifMain::UpdateControlStates(const TCommandState& state) {
 }
 
 void TfrmGifMain::SetHasDocument(bool value) {
-    if (FHasDocument == value)
-        return;
-    FHasDocument = value;
-    UpdateCommandStates();
+    if (vcl::SetIfChanged(FHasDocument, value))
+        UpdateCommandStates();
 }
 
 void TfrmGifMain::SetPlaying(bool value) {
-    if (FPlaying == value)
-        return;
-    FPlaying = value;
-    UpdateCommandStates();
+    if (vcl::SetIfChanged(FPlaying, value))
+        UpdateCommandStates();
 }
 
 void TfrmGifMain::SetModified(bool value) { FModified = value; }
