@@ -512,23 +512,9 @@ void TCustomxbBarControl::WndProc(vcl::TMessage& message) {
     case win::WM_ERASEBKGND:
         message.Result = 1;
         return;
-    case win::WM_KEYDOWN: {
-        if (!GActiveBarControl)
-            return;
-        uint16_t key = uint16_t(message.WParam);
-        HandleKeyDown(key);
-        if (me.Alive())
-            message.WParam = key;
-        return;
-    }
+    case win::WM_KEYDOWN: WMKeyDown(message); return;
     case win::WM_CTLCOLOREDIT:
-    case win::WM_CTLCOLORSTATIC: {
-        win::HDC dc = reinterpret_cast<win::HDC>(message.WParam);
-        win::SetTextColor(dc, win::GetSysColor(win::COLOR_WINDOWTEXT));
-        win::SetBkColor(dc, win::GetSysColor(win::COLOR_WINDOW));
-        message.Result = reinterpret_cast<win::LRESULT>(win::GetSysColorBrush(win::COLOR_WINDOW));
-        return;
-    }
+    case win::WM_CTLCOLORSTATIC: WMCtlColor(message); return;
     case win::WM_KILLFOCUS:
         vcl::TCustomControl::WndProc(message);
         if (message.WParam == 0 && me.Alive())
@@ -551,41 +537,15 @@ void TCustomxbBarControl::WndProc(vcl::TMessage& message) {
         break;
     case win::WM_USER + 1: Rebuild(); return;
     case win::WM_DESTROY:
-        if (FShadow)
-            FShadow->SetShown(false);
-        if (!GetComponentState().Contains(vcl::csDestroying)) {
-            TrackMouseLeave(false);
-            SetMarkState(0);
-            if (FItemLinks)
-                for (int32_t i = 0; i < FItemLinks->GetCount(); ++i)
-                    if (TxbBarItemControl* control = FItemLinks->GetItem(i)->GetControl())
-                        control->Refresh();
-        }
+        WindowDestroying();
         break;
     case win::WM_NCHITTEST:
         vcl::TCustomControl::WndProc(message);
         if (IsNonClientHit(int32_t(message.Result)))
             TrackMouseLeave(false);
         return;
-    case win::WM_CAPTURECHANGED:
-        vcl::TCustomControl::WndProc(message);
-        if (FDragPending) {
-            FDragPending = false;
-            if (FBarManager)
-                FBarManager->SetDragCandidates(nullptr, nullptr);
-        }
-        FPressedControl = nullptr;
-        return;
-    case win::WM_WINDOWPOSCHANGED: {
-        vcl::TCustomControl::WndProc(message);
-        const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(message.LParam);
-        const bool placed =
-            pos && (pos->flags & (win::SWP_NOSIZE | win::SWP_NOMOVE)) != (win::SWP_NOSIZE | win::SWP_NOMOVE);
-        UpdateShadow(placed);
-        if (placed)
-            ClearBackgroundCache();
-        return;
-    }
+    case win::WM_CAPTURECHANGED: WMCaptureChanged(message); return;
+    case win::WM_WINDOWPOSCHANGED: WMWindowPosChanged(message); return;
     default: break;
     }
     if (DropsMouseMessage(message.Msg))
@@ -600,6 +560,61 @@ void TCustomxbBarControl::WndProc(vcl::TMessage& message) {
     default: break;
     }
     vcl::TCustomControl::WndProc(message);
+}
+
+// The keys of the keyboard mode (while a bar window is active).
+void TCustomxbBarControl::WMKeyDown(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
+    if (!GActiveBarControl)
+        return;
+    uint16_t key = uint16_t(message.WParam);
+    HandleKeyDown(key);
+    if (me.Alive())
+        message.WParam = key;
+}
+
+// The edit and static windows of items draw in the window colours.
+void TCustomxbBarControl::WMCtlColor(vcl::TMessage& message) {
+    win::HDC dc = reinterpret_cast<win::HDC>(message.WParam);
+    win::SetTextColor(dc, win::GetSysColor(win::COLOR_WINDOWTEXT));
+    win::SetBkColor(dc, win::GetSysColor(win::COLOR_WINDOW));
+    message.Result = reinterpret_cast<win::LRESULT>(win::GetSysColorBrush(win::COLOR_WINDOW));
+}
+
+// The window goes (the control may stay): the shadow hides, and the mark and the items' looks are reset.
+void TCustomxbBarControl::WindowDestroying() {
+    if (FShadow)
+        FShadow->SetShown(false);
+    if (GetComponentState().Contains(vcl::csDestroying))
+        return;
+    TrackMouseLeave(false);
+    SetMarkState(0);
+    if (FItemLinks)
+        for (int32_t i = 0; i < FItemLinks->GetCount(); ++i)
+            if (TxbBarItemControl* control = FItemLinks->GetItem(i)->GetControl())
+                control->Refresh();
+}
+
+// A lost capture ends a pending item drag and a press.
+void TCustomxbBarControl::WMCaptureChanged(vcl::TMessage& message) {
+    vcl::TCustomControl::WndProc(message);
+    if (FDragPending) {
+        FDragPending = false;
+        if (FBarManager)
+            FBarManager->SetDragCandidates(nullptr, nullptr);
+    }
+    FPressedControl = nullptr;
+}
+
+// A moved or sized window takes its shadow along and draws its background anew.
+void TCustomxbBarControl::WMWindowPosChanged(vcl::TMessage& message) {
+    vcl::TCustomControl::WndProc(message);
+    const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(message.LParam);
+    const bool placed =
+        pos && (pos->flags & (win::SWP_NOSIZE | win::SWP_NOMOVE)) != (win::SWP_NOSIZE | win::SWP_NOMOVE);
+    UpdateShadow(placed);
+    if (placed)
+        ClearBackgroundCache();
 }
 
 void TCustomxbBarControl::HandleKeyDown(uint16_t& key) {

@@ -218,6 +218,12 @@ protected:
     // While a chain of bar windows is active, mouse messages (client and non-client) for windows outside it
     // go nowhere.
     bool DropsMouseMessage(win::UINT msg) const;
+    // Other messages of the base (bars/xbBarControl.cpp WndProc).
+    void WMKeyDown(vcl::TMessage& message);
+    void WMCtlColor(vcl::TMessage& message);
+    void WindowDestroying();
+    void WMCaptureChanged(vcl::TMessage& message);
+    void WMWindowPosChanged(vcl::TMessage& message);
     // The mouse messages of the base; each may free the window.
     void WMLButtonDown(vcl::TMessage& message);
     void WMLButtonUp(vcl::TMessage& message);

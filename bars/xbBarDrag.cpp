@@ -168,6 +168,27 @@ void TxbBars::MoveBarTo(TxbBarControl* window, win::TPoint point) {
     bar->SetDockingStyleAndControl(window->GetDockingStyle(), window->GetDockControl());
 }
 
+// The bar dragged from a dock keeps its row while the mouse stays in the row's zone: the offset across the
+// dock from the cursor to the row, taken with the bar out of its row (it goes back to where it was).
+void TxbBars::TakeDragOffset(TxbBarControl* window, TxbDockControl* dock, win::TPoint cursor) {
+    TxbBar* bar = window->GetBar();
+    const win::TPoint origin = dock->ClientToScreen(win::TPoint{bar->GetDockedLeft(), bar->GetDockedTop()});
+    const TxbBarDockingStyle style = window->GetDockingStyle();
+    window->BeginDockingChange();
+    vcl::TryFinally(
+        [&] {
+            UndockBar(style, dock, window);
+            win::TPoint rowPoint = cursor;
+            dock->SnapPointToRow(bar->GetRow(), bar->GetOneOnRow(), rowPoint);
+            if (dock->IsVertical())
+                FDragOffset.X = rowPoint.X - cursor.X;
+            else
+                FDragOffset.Y = rowPoint.Y - cursor.Y;
+            DockBarAt(style, dock, origin, window);
+        },
+        [window] { window->EndDockingChange(); });
+}
+
 void TxbBars::DragBar(TxbBarControl* window, win::TPoint cursor) {
     TxbBar* bar = window ? window->GetBar() : nullptr;
     if (!bar || !bar->CanMove() || !FBarManager || FDragging)
@@ -182,24 +203,8 @@ void TxbBars::DragBar(TxbBarControl* window, win::TPoint cursor) {
     uintptr_t poll = 0;
     vcl::TryFinally(
         [&] {
-            if (TxbDockControl* dock = window->GetDockingStyle() != dsNone ? window->GetDockControl() : nullptr) {
-                // The offset across the dock keeps the bar in its row while the mouse stays in the row's zone.
-                const win::TPoint origin = dock->ClientToScreen(win::TPoint{bar->GetDockedLeft(), bar->GetDockedTop()});
-                const TxbBarDockingStyle style = window->GetDockingStyle();
-                window->BeginDockingChange();
-                vcl::TryFinally(
-                    [&] {
-                        UndockBar(style, dock, window);
-                        win::TPoint rowPoint = cursor;
-                        dock->SnapPointToRow(bar->GetRow(), bar->GetOneOnRow(), rowPoint);
-                        if (dock->IsVertical())
-                            FDragOffset.X = rowPoint.X - cursor.X;
-                        else
-                            FDragOffset.Y = rowPoint.Y - cursor.Y;
-                        DockBarAt(style, dock, origin, window);
-                    },
-                    [window] { window->EndDockingChange(); });
-            }
+            if (TxbDockControl* dock = window->GetDockingStyle() != dsNone ? window->GetDockControl() : nullptr)
+                TakeDragOffset(window, dock, cursor);
             DispatchPaintMessages();
             capture = manager->GetCaptureWindow();
             if (!capture)

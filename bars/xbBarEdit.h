@@ -152,6 +152,11 @@ protected:
 private:
     void EnterEditing();
     void LeaveEditing();
+    // The child window's focus and key messages; true when the message goes on to CommonWindowProc.
+    bool ChildKillFocus(vcl::TMessage& message, TxbBarWindowItem* item, TCustomxbBarControl* window);
+    bool ChildKey(vcl::TMessage& message, TxbBarWindowItem* item);
+    bool ChildChar(vcl::TMessage& message, TxbBarWindowItem* item);
+    bool ChildSysKey(vcl::TMessage& message, TCustomxbBarControl* window);
     // The common handling of step two; false when the message is finished.
     void CommonWindowProc(vcl::TMessage& message);
 

@@ -269,97 +269,20 @@ void TxbBarWinControl::WindowProc(vcl::TMessage& message) {
         CallDefault(message);
         return;
     }
+    bool passOn = true;
     switch (message.Msg) {
     case win::WM_SETFOCUS:
         item->DoEnter();
-        if (!self.Alive())
-            return;
+        passOn = self.Alive();
         break;
-    case win::WM_KILLFOCUS:
-        if (FFocused) {
-            CallDefault(message);
-            window->DeactivateAll();
-            if (self.Alive())
-                item->DoExit();
-            return;
-        }
-        if (auto* toolbar = dynamic_cast<TxbBarControl*>(window)) {
-            // The toolbar the focus went to: the toolbar itself, or the focused window's parent (or its
-            // parent when that is no toolbar).
-            const win::HWND focus = message.WParam ? reinterpret_cast<win::HWND>(message.WParam) : win::GetFocus();
-            win::HWND holder = focus && toolbar->HandleAllocated() && focus == toolbar->GetHandle()
-                                   ? focus
-                                   : (focus ? win::GetParent(focus) : nullptr);
-            if (holder && !dynamic_cast<TxbBarControl*>(vcl::TWinControl::FindControl(holder)))
-                holder = win::GetParent(holder);
-            if (!toolbar->HandleAllocated() || holder != toolbar->GetHandle()) {
-                CallDefault(message);
-                RemovePendingChars();
-                window->DeactivateAll();
-                if (self.Alive())
-                    item->DoExit();
-                return;
-            }
-        }
-        item->DoExit();
-        if (!self.Alive())
-            return;
-        break;
+    case win::WM_KILLFOCUS: passOn = ChildKillFocus(message, item, window); break;
     case win::WM_KEYDOWN:
-    case win::WM_KEYUP: {
-        uint16_t key = uint16_t(message.WParam);
-        if (message.Msg == win::WM_KEYDOWN)
-            item->DoKeyDown(key, KeyDataShift(message.LParam));
-        else
-            item->DoKeyUp(key, KeyDataShift(message.LParam));
-        if (!self.Alive() || key == 0)
-            return;
-        message.WParam = key;
-        break;
-    }
-    case win::WM_CHAR: {
-        // A handler sees an ASCII character as it is; any other one only as a key it may swallow.
-        char key = message.WParam < 0x80 ? char(message.WParam) : '\x7f';
-        const char typed = key;
-        item->DoKeyPress(key);
-        if (!self.Alive() || key == 0)
-            return;
-        if (key != typed)
-            message.WParam = win::WPARAM(static_cast<unsigned char>(key));
-        break;
-    }
+    case win::WM_KEYUP: passOn = ChildKey(message, item); break;
+    case win::WM_CHAR: passOn = ChildChar(message, item); break;
     case win::WM_SYSKEYDOWN:
-    case win::WM_SYSKEYUP: {
-        if (message.Msg == win::WM_SYSKEYDOWN)
-            ++FAltCount;
-        else if (FAltCount == 0)
-            return;
-        else
-            --FAltCount;
-        const bool altKeyDown = message.Msg == win::WM_SYSKEYDOWN && message.WParam == win::VK_MENU;
-        if (AsyncKeyDown(win::VK_MENU) || altKeyDown)
-            break;
-        FAltCount = 0;
-        window->DeactivateAll();
-        if (!self.Alive())
-            return;
-        const bool shiftF10 = message.WParam == win::VK_F10 && win::GetKeyState(win::VK_SHIFT) < 0;
-        if (shiftF10)
-            return;
-        if (message.WParam == win::VK_MENU)
-            SetAltPressedAlone(true);
-        {
-            // The key runs through the keyboard hook as outside the edit, so a lone Alt or F10 opens the
-            // main menu.
-            SetInEditKeyForward(true);
-            vcl::ScopeExit clear([]() noexcept { SetInEditKeyForward(false); });
-            BarKeyboardHookProc(0, message.WParam, message.LParam);
-        }
-        if (!self.Alive())
-            return;
-        break;
-    }
+    case win::WM_SYSKEYUP: passOn = ChildSysKey(message, window); break;
     case win::WM_RBUTTONDOWN:
+        // The bar window shows its menu for a right click on the child window.
         if (window->HandleAllocated() && FChildWindow) {
             win::TPoint p{win::GET_X_LPARAM(message.LParam), win::GET_Y_LPARAM(message.LParam)};
             win::MapWindowPoints(FChildWindow, window->GetHandle(), &p, 1);
@@ -369,7 +292,97 @@ void TxbBarWinControl::WindowProc(vcl::TMessage& message) {
         return;
     default: break;
     }
-    CommonWindowProc(message);
+    if (passOn)
+        CommonWindowProc(message);
+}
+
+bool TxbBarWinControl::ChildKillFocus(vcl::TMessage& message, TxbBarWindowItem* item, TCustomxbBarControl* window) {
+    lookandfeel::TlkObjectLinkScope self(this);
+    if (FFocused) {
+        CallDefault(message);
+        window->DeactivateAll();
+        if (self.Alive())
+            item->DoExit();
+        return false;
+    }
+    if (auto* toolbar = dynamic_cast<TxbBarControl*>(window)) {
+        // The toolbar the focus went to: the toolbar itself, or the focused window's parent (or its
+        // parent when that is no toolbar).
+        const win::HWND focus = message.WParam ? reinterpret_cast<win::HWND>(message.WParam) : win::GetFocus();
+        win::HWND holder = focus && toolbar->HandleAllocated() && focus == toolbar->GetHandle()
+                               ? focus
+                               : (focus ? win::GetParent(focus) : nullptr);
+        if (holder && !dynamic_cast<TxbBarControl*>(vcl::TWinControl::FindControl(holder)))
+            holder = win::GetParent(holder);
+        if (!toolbar->HandleAllocated() || holder != toolbar->GetHandle()) {
+            CallDefault(message);
+            RemovePendingChars();
+            window->DeactivateAll();
+            if (self.Alive())
+                item->DoExit();
+            return false;
+        }
+    }
+    item->DoExit();
+    return self.Alive();
+}
+
+bool TxbBarWinControl::ChildKey(vcl::TMessage& message, TxbBarWindowItem* item) {
+    lookandfeel::TlkObjectLinkScope self(this);
+    uint16_t key = uint16_t(message.WParam);
+    if (message.Msg == win::WM_KEYDOWN)
+        item->DoKeyDown(key, KeyDataShift(message.LParam));
+    else
+        item->DoKeyUp(key, KeyDataShift(message.LParam));
+    if (!self.Alive() || key == 0)
+        return false;
+    message.WParam = key;
+    return true;
+}
+
+bool TxbBarWinControl::ChildChar(vcl::TMessage& message, TxbBarWindowItem* item) {
+    lookandfeel::TlkObjectLinkScope self(this);
+    // A handler sees an ASCII character as it is; any other one only as a key it may swallow.
+    char key = message.WParam < 0x80 ? char(message.WParam) : '\x7f';
+    const char typed = key;
+    item->DoKeyPress(key);
+    if (!self.Alive() || key == 0)
+        return false;
+    if (key != typed)
+        message.WParam = win::WPARAM(static_cast<unsigned char>(key));
+    return true;
+}
+
+// Alt and F10 in the child window: held with Alt they stay the child's; otherwise the bars leave the
+// keyboard mode and the key goes to the bars' keyboard handling.
+bool TxbBarWinControl::ChildSysKey(vcl::TMessage& message, TCustomxbBarControl* window) {
+    lookandfeel::TlkObjectLinkScope self(this);
+    if (message.Msg == win::WM_SYSKEYDOWN)
+        ++FAltCount;
+    else if (FAltCount == 0)
+        return false;
+    else
+        --FAltCount;
+    const bool altKeyDown = message.Msg == win::WM_SYSKEYDOWN && message.WParam == win::VK_MENU;
+    if (AsyncKeyDown(win::VK_MENU) || altKeyDown)
+        return true;
+    FAltCount = 0;
+    window->DeactivateAll();
+    if (!self.Alive())
+        return false;
+    const bool shiftF10 = message.WParam == win::VK_F10 && win::GetKeyState(win::VK_SHIFT) < 0;
+    if (shiftF10)
+        return false;
+    if (message.WParam == win::VK_MENU)
+        SetAltPressedAlone(true);
+    {
+        // The key runs through the keyboard hook as outside the edit, so a lone Alt or F10 opens the
+        // main menu.
+        SetInEditKeyForward(true);
+        vcl::ScopeExit clear([]() noexcept { SetInEditKeyForward(false); });
+        BarKeyboardHookProc(0, message.WParam, message.LParam);
+    }
+    return self.Alive();
 }
 
 void TxbBarWinControl::CommonWindowProc(vcl::TMessage& message) {

@@ -526,6 +526,12 @@ private:
     void CreateThemeBrush();
     void ReleaseThemeBrush();
     void RefreshItemsUnderLock(const std::function<void(TxbBarItem*)>& refresh);
+    // The owner form's messages (bars/xbBarOwnerForm.cpp).
+    void OwnerFormDestroyed();
+    void OwnerFormCreated();
+    void OwnerFormActivated(vcl::TCustomForm* form, win::WPARAM wParam, win::HWND other);
+    void ApplicationDeactivated();
+    void OwnerFormMoved(const win::WINDOWPOS* pos);
 
     // Run-time state.
     vcl::TCustomForm* FOwnerForm = nullptr;

@@ -159,49 +159,15 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
         return;
     const bool formDestroying = form->GetComponentState().Contains(vcl::csDestroying) || IsDestroying();
     if (formDestroying) {
-        // Only the real destruction of the form saves the layout (a window re-made for new styles does not).
-        if (message == win::WM_DESTROY && !FDesigning) {
-            if (FStoreInRegistry)
-                SaveToRegistry(FRegistryPath);
-            if (FStoreInIniFile)
-                SaveToIniFile(FIniFileName);
-        }
+        if (message == win::WM_DESTROY)
+            OwnerFormDestroyed();
         return;
     }
     if (HandleMDIOwnerFormMessage(message, wParam, lParam))
         return;
     switch (message) {
-    case win::WM_CREATE: {
-        if (FPendingBars.empty())
-            return;
-        vcl::TSetForScope showing(FShowingPendingBars, true);
-        std::vector<TxbBar*> pending;
-        pending.swap(FPendingBars);
-        for (TxbDockControl* dock : FDockControls)
-            dock->HandleNeeded();
-        for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-            if (GetBars() && (*it)->GetCollection() == GetBars())
-                (*it)->SetVisible(true);
-        return;
-    }
-    case win::WM_ACTIVATE: {
-        const bool active = win::LOWORD(wParam) != win::WA_INACTIVE;
-        const auto other = reinterpret_cast<win::HWND>(lParam);
-        if (!active) {
-            auto* window = dynamic_cast<TCustomxbBarControl*>(vcl::TWinControl::FindControl(other));
-            if (window && window->AliveWatch().Alive() && window->GetBarManager() == this)
-                return;
-        }
-        FFormActive = active;
-        HandleActivation(active, false, other);
-        // The customizing form keeps the active caption while the disabled owner form is activated.
-        if (active && !FInActivation && FCustomizing && form->HandleAllocated() &&
-            !win::IsWindowEnabled(form->GetHandle()))
-            if (win::HWND customizing = CustomizingFormWindowOf(this))
-                win::SendMessage(customizing, win::WM_ACTIVATE, wParam,
-                                 reinterpret_cast<win::LPARAM>(form->GetHandle()));
-        return;
-    }
+    case win::WM_CREATE: OwnerFormCreated(); return;
+    case win::WM_ACTIVATE: OwnerFormActivated(form, wParam, reinterpret_cast<win::HWND>(lParam)); return;
     case win::WM_SYSCOLORCHANGE: {
         // The screen's colours first, then the manager's brushes, docks and bars (floating ones with their
         // shadows), then the MDI children's managers.
@@ -218,16 +184,8 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
             KeepFloatingBarsInWorkArea();
         return;
     case win::WM_ACTIVATEAPP:
-        if (wParam == 0) {
-            FFormActive = false;
-            HandleActivation(false, false, nullptr);
-            if (TxbBarItemControl* current = FCurrentItemControl) {
-                TCustomxbBarControl* window = current->GetWindow();
-                if (current->GetWindowWatch().Alive() && window->HandleAllocated())
-                    win::SendMessage(window->GetHandle(), win::WM_MOUSELEAVE, 0, 0);
-                FCurrentItemControl = nullptr;
-            }
-        }
+        if (wParam == 0)
+            ApplicationDeactivated();
         return;
     case win::WM_WINDOWPOSCHANGING: {
         const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(lParam);
@@ -237,23 +195,7 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
         }
         return;
     }
-    case win::WM_WINDOWPOSCHANGED: {
-        // The customizing form and an open sub-menu editor show (without activation) and hide with their
-        // owner form.
-        const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(lParam);
-        const TxbCustomizingFormSeam& seam = GetCustomizingFormSeam();
-        if (!pos || !IsCustomizing() || !CustomizingFormWindowOf(this))
-            return;
-        if (seam.FollowOwnerVisibility)
-            seam.FollowOwnerVisibility(*pos);
-        if (win::HWND editor = seam.SubMenuEditorWindow ? seam.SubMenuEditorWindow() : nullptr) {
-            if (pos->flags & win::SWP_SHOWWINDOW)
-                win::ShowWindow(editor, win::SW_SHOWNA);
-            else if (pos->flags & win::SWP_HIDEWINDOW)
-                win::ShowWindow(editor, win::SW_HIDE);
-        }
-        return;
-    }
+    case win::WM_WINDOWPOSCHANGED: OwnerFormMoved(reinterpret_cast<const win::WINDOWPOS*>(lParam)); return;
     case win::WM_HELP: {
         const auto* info = reinterpret_cast<const win::HELPINFO*>(lParam);
         if (!FDesigning && info && info->iContextType == win::HELPINFO_WINDOW)
@@ -263,6 +205,75 @@ void TxbBarManager::HandleOwnerFormMessage(win::UINT message, win::WPARAM wParam
     case win::WM_DISPLAYCHANGE: KeepFloatingBarsInWorkArea(); return;
     case win::WM_SYSCOMMAND: FollowSystemCommand(this, wParam & 0xFFF0); return;
     default: return;
+    }
+}
+
+void TxbBarManager::OwnerFormDestroyed() {
+    // Only the real destruction of the form saves the layout (a window re-made for new styles does not).
+    if (FDesigning)
+        return;
+    if (FStoreInRegistry)
+        SaveToRegistry(FRegistryPath);
+    if (FStoreInIniFile)
+        SaveToIniFile(FIniFileName);
+}
+
+// The bars made visible before the form had a window show now, the docks' windows made first.
+void TxbBarManager::OwnerFormCreated() {
+    if (FPendingBars.empty())
+        return;
+    vcl::TSetForScope showing(FShowingPendingBars, true);
+    std::vector<TxbBar*> pending;
+    pending.swap(FPendingBars);
+    for (TxbDockControl* dock : FDockControls)
+        dock->HandleNeeded();
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+        if (GetBars() && (*it)->GetCollection() == GetBars())
+            (*it)->SetVisible(true);
+}
+
+void TxbBarManager::OwnerFormActivated(vcl::TCustomForm* form, win::WPARAM wParam, win::HWND other) {
+    const bool active = win::LOWORD(wParam) != win::WA_INACTIVE;
+    // The activation passing to one of this manager's own bar windows leaves the form active.
+    if (!active) {
+        auto* window = dynamic_cast<TCustomxbBarControl*>(vcl::TWinControl::FindControl(other));
+        if (window && window->AliveWatch().Alive() && window->GetBarManager() == this)
+            return;
+    }
+    FFormActive = active;
+    HandleActivation(active, false, other);
+    // The customizing form keeps the active caption while the disabled owner form is activated.
+    if (active && !FInActivation && FCustomizing && form->HandleAllocated() &&
+        !win::IsWindowEnabled(form->GetHandle()))
+        if (win::HWND customizing = CustomizingFormWindowOf(this))
+            win::SendMessage(customizing, win::WM_ACTIVATE, wParam,
+                             reinterpret_cast<win::LPARAM>(form->GetHandle()));
+}
+
+// Another program became active: the floating bars hide and the item under the mouse is left.
+void TxbBarManager::ApplicationDeactivated() {
+    FFormActive = false;
+    HandleActivation(false, false, nullptr);
+    if (TxbBarItemControl* current = FCurrentItemControl) {
+        TCustomxbBarControl* window = current->GetWindow();
+        if (current->GetWindowWatch().Alive() && window->HandleAllocated())
+            win::SendMessage(window->GetHandle(), win::WM_MOUSELEAVE, 0, 0);
+        FCurrentItemControl = nullptr;
+    }
+}
+
+// The customizing form and an open sub-menu editor show (without activation) and hide with their owner form.
+void TxbBarManager::OwnerFormMoved(const win::WINDOWPOS* pos) {
+    const TxbCustomizingFormSeam& seam = GetCustomizingFormSeam();
+    if (!pos || !IsCustomizing() || !CustomizingFormWindowOf(this))
+        return;
+    if (seam.FollowOwnerVisibility)
+        seam.FollowOwnerVisibility(*pos);
+    if (win::HWND editor = seam.SubMenuEditorWindow ? seam.SubMenuEditorWindow() : nullptr) {
+        if (pos->flags & win::SWP_SHOWWINDOW)
+            win::ShowWindow(editor, win::SW_SHOWNA);
+        else if (pos->flags & win::SWP_HIDEWINDOW)
+            win::ShowWindow(editor, win::SW_HIDE);
     }
 }
 

@@ -964,6 +964,49 @@ void TxbBarSubMenuControl::SetDetachHot(bool value) {
     }
 }
 
+// The menu's detach strip in screen coordinates, grown by the return zone.
+win::TRect TxbBarSubMenuControl::DetachReturnRect() {
+    const win::TRect strip = GetDetachRect();
+    win::TPoint origin{0, 0};
+    win::ClientToScreen(GetHandle(), &origin);
+    return win::TRect{strip.Left + origin.X - DetachReturnZone, strip.Top + origin.Y - DetachReturnZone,
+                      strip.Right + origin.X + DetachReturnZone, strip.Bottom + origin.Y + DetachReturnZone};
+}
+
+namespace {
+
+// The bar being detached follows the pointer at cursor: it floats there once the pointer leaves the zone
+// (left becomes true, the menu closes) and moves with it; true when the pointer came back into the zone, and
+// the bar hid again.
+bool FollowDetachedBar(TxbBar* bar, TxbBarSubItemControl* opener, const win::TRect& zone, int32_t captionHeight,
+                       const win::TPoint& cursor, bool& left) {
+    const bool inside = win::Contains(zone, cursor);
+    if (!left && !inside) {
+        left = true;
+        opener->CloseUp(true);
+        if (bar->GetDockingStyle() != dsNone) {
+            bar->SetVisible(false);
+            bar->SetDockingStyle(dsNone);
+        }
+        if (!bar->GetVisible()) {
+            bar->SetFloatLeft(cursor.X - 100);
+            bar->SetFloatTop(cursor.Y - captionHeight / 2);
+            bar->SetVisible(true);
+        }
+    } else if (left && inside) {
+        bar->SetVisible(false);
+        left = false;
+        return true;
+    } else if (left) {
+        if (TxbBarControl* window = bar->GetControl())
+            window->SetBounds(cursor.X - window->GetWidth() / 2, cursor.Y - captionHeight / 2,
+                              window->GetWidth(), window->GetHeight());
+    }
+    return false;
+}
+
+} // namespace
+
 void TxbBarSubMenuControl::DetachMenu() {
     const vcl::TAliveWatch me = AliveWatch();
     TCustomxbBarSubItem* sub = SubItemOf(GetItemLinks());
@@ -980,12 +1023,7 @@ void TxbBarSubMenuControl::DetachMenu() {
     sub->DoDetaching();
     if (!subAlive.Alive() || !me.Alive())
         return;
-    // The strip in screen coordinates, grown by the return zone.
-    win::TRect zone = GetDetachRect();
-    win::TPoint origin{0, 0};
-    win::ClientToScreen(GetHandle(), &origin);
-    zone = win::TRect{zone.Left + origin.X - DetachReturnZone, zone.Top + origin.Y - DetachReturnZone,
-                      zone.Right + origin.X + DetachReturnZone, zone.Bottom + origin.Y + DetachReturnZone};
+    const win::TRect zone = DetachReturnRect();
     const win::HWND captureWindow = parent->GetHandle();
     manager->SetDetaching(true);
     win::SetCapture(captureWindow);
@@ -1016,28 +1054,9 @@ void TxbBarSubMenuControl::DetachMenu() {
             if (cursor.X == last.X && cursor.Y == last.Y)
                 continue;
             last = cursor;
-            const bool inside = win::Contains(zone, cursor);
-            if (!left && !inside) {
-                left = true;
-                opener->CloseUp(true);
-                if (bar->GetDockingStyle() != dsNone) {
-                    bar->SetVisible(false);
-                    bar->SetDockingStyle(dsNone);
-                }
-                if (!bar->GetVisible()) {
-                    bar->SetFloatLeft(cursor.X - 100);
-                    bar->SetFloatTop(cursor.Y - captionHeight / 2);
-                    bar->SetVisible(true);
-                }
-            } else if (left && inside) {
-                bar->SetVisible(false);
-                left = false;
+            if (FollowDetachedBar(bar, opener, zone, captionHeight, cursor, left)) {
                 reopen();
                 break;
-            } else if (left) {
-                if (TxbBarControl* window = bar->GetControl())
-                    window->SetBounds(cursor.X - window->GetWidth() / 2, cursor.Y - captionHeight / 2,
-                                      window->GetWidth(), window->GetHeight());
             }
             continue;
         }
@@ -1198,22 +1217,39 @@ void TxbBarSubMenuControl::LeftButtonDown(vcl::TMessage& message) {
     }
 }
 
+// A 1-pixel border, and the tear-off strip at the top of a detachable menu.
+void TxbBarSubMenuControl::WMNCCalcSize(vcl::TMessage& message) {
+    win::TRect* r = message.WParam ? &reinterpret_cast<win::NCCALCSIZE_PARAMS*>(message.LParam)->rgrc[0]
+                                   : reinterpret_cast<win::TRect*>(message.LParam);
+    if (r) {
+        r->Left += 1;
+        r->Top += 1 + GetDetachBarHeight();
+        r->Right -= 1;
+        r->Bottom -= 1;
+    }
+    message.Result = 0;
+}
+
+// The arrow rows scroll; the entries under them are neither selected nor pressed.
+void TxbBarSubMenuControl::WMMouseMove(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
+    if (IsOnArrowRow(PointOf(message.LParam))) {
+        MouseMove(message);
+        return;
+    }
+    if (FScrollTimer) {
+        win::KillTimer(GetHandle(), ScrollTimerId);
+        FScrollTimer = false;
+    }
+    TCustomxbBarControl::WndProc(message);
+    if (me.Alive())
+        MouseMove(message);
+}
+
 void TxbBarSubMenuControl::WndProc(vcl::TMessage& message) {
     const vcl::TAliveWatch me = AliveWatch();
     switch (message.Msg) {
-    case win::WM_NCCALCSIZE: {
-        win::TRect* r = message.WParam ? &reinterpret_cast<win::NCCALCSIZE_PARAMS*>(message.LParam)->rgrc[0]
-                                       : reinterpret_cast<win::TRect*>(message.LParam);
-        if (r) {
-            // A 1-pixel border, and the tear-off strip at the top of a detachable menu.
-            r->Left += 1;
-            r->Top += 1 + GetDetachBarHeight();
-            r->Right -= 1;
-            r->Bottom -= 1;
-        }
-        message.Result = 0;
-        return;
-    }
+    case win::WM_NCCALCSIZE: WMNCCalcSize(message); return;
     case win::WM_NCPAINT: {
         // The painter's border over the window rectangle, with the tear-off strip of a detachable menu.
         if (const TxbBarItemControlPainter* painter = GetPainter()) {
@@ -1239,20 +1275,7 @@ void TxbBarSubMenuControl::WndProc(vcl::TMessage& message) {
     case win::WM_GETDLGCODE: message.Result = 7; return;
     case win::WM_KEYDOWN: MenuKeyDown(message); return;
     case win::WM_TIMER: TimerTick(uintptr_t(message.WParam)); return;
-    case win::WM_MOUSEMOVE:
-        // The arrow rows scroll; the entries under them are neither selected nor pressed.
-        if (IsOnArrowRow(PointOf(message.LParam))) {
-            MouseMove(message);
-            return;
-        }
-        if (FScrollTimer) {
-            win::KillTimer(GetHandle(), ScrollTimerId);
-            FScrollTimer = false;
-        }
-        TCustomxbBarControl::WndProc(message);
-        if (me.Alive())
-            MouseMove(message);
-        return;
+    case win::WM_MOUSEMOVE: WMMouseMove(message); return;
     case win::WM_LBUTTONUP:
         if (IsOnArrowRow(PointOf(message.LParam)))
             return;
@@ -1426,6 +1449,46 @@ void TxbBarSubItemControl::Enter(bool byMouse) {
                 menu->SelectItemControl(first->GetControl());
 }
 
+// A menu opened by the mouse opens after the hover time: the entry pending before closes (unless its menu
+// is this window's parent) and this one waits for its timer.
+void TxbBarSubItemControl::OpenAfterHover(TCustomxbBarControl* window, const vcl::TAliveWatch& windowAlive) {
+    if (TxbBarSubItemControl* pending = GPendingControl) {
+        KillHoverTimer();
+        GPendingControl = nullptr;
+        if (pending != this && pending->GetWindow() != window->GetParentBarControl()) {
+            try {
+                pending->CloseUp(true);
+            } catch (...) {
+                // The other entry's failure is not this one's: reported, and this close goes on.
+                vcl::TApplication::HandleCurrentException(nullptr);
+            }
+        }
+    }
+    if (windowAlive.Alive() && window->OwnsItemControl(this))
+        StartHoverTimer(this, true);
+}
+
+// Where the sub menu opens on the screen, beside the entry in a menu or a vertical toolbar and below it
+// otherwise; the menu learns the side of the entry it must not cover.
+win::TPoint TxbBarSubItemControl::SubMenuPosition(TxbBarSubMenuControl* menu, TCustomxbBarControl* window,
+                                                  const TxbBarItemControlPainter* painter) {
+    const win::TRect r = window->GetItemRect(this);
+    win::TPoint point{};
+    auto* toolbar = dynamic_cast<TxbBarControl*>(window);
+    if (window->IsMenu()) {
+        point = win::TPoint{r.Right, r.Top - (painter ? painter->GetMenuBorderIndent() : 0)};
+        menu->SetOwnerSize(r.Width(), 0);
+    } else if (toolbar && toolbar->IsVertical()) {
+        point = win::TPoint{r.Right, r.Top};
+        menu->SetOwnerSize(r.Width(), 0);
+    } else {
+        point = win::TPoint{r.Left, r.Bottom};
+        menu->SetOwnerSize(0, r.Height());
+    }
+    win::ClientToScreen(window->GetHandle(), &point);
+    return point;
+}
+
 void TxbBarSubItemControl::DropDown(bool byKey) {
     if (!CanOpen())
         return;
@@ -1459,20 +1522,7 @@ void TxbBarSubItemControl::DropDown(bool byKey) {
         byKey = true;
     }
     if (!byKey && !customizing) {
-        if (TxbBarSubItemControl* pending = GPendingControl) {
-            KillHoverTimer();
-            GPendingControl = nullptr;
-            if (pending != this && pending->GetWindow() != window->GetParentBarControl()) {
-                try {
-                    pending->CloseUp(true);
-                } catch (...) {
-                    // The other entry's failure is not this one's: reported, and this close goes on.
-                    vcl::TApplication::HandleCurrentException(nullptr);
-                }
-            }
-        }
-        if (windowAlive.Alive() && window->OwnsItemControl(this))
-            StartHoverTimer(this, true);
+        OpenAfterHover(window, windowAlive);
         return;
     }
     if (GPendingControl == this)
@@ -1493,21 +1543,8 @@ void TxbBarSubItemControl::DropDown(bool byKey) {
         return;
     if (UsesFlatSelection())
         menu->SetOwnerRect(window->GetItemScreenRect(this));
-    const win::TRect r = window->GetItemRect(this);
-    win::TPoint point{};
     const TxbBarItemControlPainter* painter = GetPainter();
-    auto* toolbar = dynamic_cast<TxbBarControl*>(window);
-    if (window->IsMenu()) {
-        point = win::TPoint{r.Right, r.Top - (painter ? painter->GetMenuBorderIndent() : 0)};
-        menu->SetOwnerSize(r.Width(), 0);
-    } else if (toolbar && toolbar->IsVertical()) {
-        point = win::TPoint{r.Right, r.Top};
-        menu->SetOwnerSize(r.Width(), 0);
-    } else {
-        point = win::TPoint{r.Left, r.Bottom};
-        menu->SetOwnerSize(0, r.Height());
-    }
-    win::ClientToScreen(window->GetHandle(), &point);
+    const win::TPoint point = SubMenuPosition(menu, window, painter);
     menu->SetSubItemControl(this);
     menu->SetOwnerControl(this);
     menu->SetRequestedPosition(point.X, point.Y);

@@ -112,6 +112,8 @@ public:
     void SetDetachHot(bool value);
     // The tear-off strip in client coordinates (empty unless the sub item is detachable).
     win::TRect GetDetachRect();
+    // The detach strip on the screen, grown by the zone in which a detached bar returns to the menu.
+    win::TRect DetachReturnRect();
     // Drags the tear-off strip: the menu becomes its sub item's floating bar.
     void DetachMenu();
     // Destroys the window once and frees the object.
@@ -152,6 +154,8 @@ protected:
 
 private:
     void MenuKeyDown(vcl::TMessage& message);
+    void WMNCCalcSize(vcl::TMessage& message);
+    void WMMouseMove(vcl::TMessage& message);
     void MouseMove(vcl::TMessage& message);
     void LeftButtonDown(vcl::TMessage& message);
     void TimerTick(uintptr_t id);
@@ -243,6 +247,11 @@ public:
     TCustomxbBarSubItem* GetSubItem() const;
 
 private:
+    // DropDown's steps: the open a mouse hover starts; where the menu opens.
+    void OpenAfterHover(TCustomxbBarControl* window, const vcl::TAliveWatch& windowAlive);
+    win::TPoint SubMenuPosition(TxbBarSubMenuControl* menu, TCustomxbBarControl* window,
+                                const TxbBarItemControlPainter* painter);
+
     bool FOpenedByMouse = false;
 };
 

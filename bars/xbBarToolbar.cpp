@@ -804,100 +804,122 @@ void TxbBarControl::WndProc(vcl::TMessage& message) {
     case win::WM_LBUTTONDOWN: WMLButtonDown(message); return;
     case win::WM_LBUTTONDBLCLK: WMLButtonDblClk(message); return;
     case win::WM_MOUSEMOVE: WMMouseMove(message); return;
-    case win::WM_LBUTTONUP:
-        EndEditSizing(true);
-        if (me.Alive())
-            MDIButtonMessage(message);
-        if (me.Alive())
-            TCustomxbBarControl::WndProc(message);
-        return;
-    case win::WM_CAPTURECHANGED:
-        TCustomxbBarControl::WndProc(message);
-        if (me.Alive())
-            EndEditSizing(false);
-        return;
+    case win::WM_LBUTTONUP: WMLButtonUp(message); return;
+    case win::WM_CAPTURECHANGED: WMCaptureChanged(message); return;
     case win::WM_SETCURSOR: WMSetCursor(message); return;
-    case win::WM_RBUTTONDOWN: {
-        if (HandleAllocated() && win::GetCapture() == GetHandle())
-            win::ReleaseCapture();
-        const bool customizing = IsCustomizing();
-        if (customizing)
-            LeaveKeyboardMode();
-        if (!me.Alive())
-            return;
-        TCustomxbBarControl::WndProc(message);
-        if (me.Alive() && !customizing && GetBarManager()) {
-            win::TPoint cursor{0, 0};
-            win::GetCursorPos(&cursor);
-            ShowToolbarsPopup(this, GetBarManager(), cursor);
-        }
-        return;
-    }
+    case win::WM_RBUTTONDOWN: WMRButtonDown(message); return;
     case win::WM_KEYDOWN: WMKeyDown(message); return;
-    case win::WM_MOUSEACTIVATE:
-        TCustomxbBarControl::WndProc(message);
-        // An inactive floating bar comes to the top without taking the activation.
-        if (FDockingStyle == dsNone && !GetActive() && HandleAllocated())
-            win::SetWindowPos(GetHandle(), win::HWND_TOP, 0, 0, 0, 0,
-                              win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
-        return;
-    case win::WM_MOUSELEAVE:
-        TCustomxbBarControl::WndProc(message);
-        if (me.Alive()) {
-            if (GetMarkState() == 1)
-                SetMarkState(0);
-            SetCloseButtonState(0);
-        }
-        if (me.Alive())
-            MDIButtonMessage(message);
-        return;
-    case win::WM_WINDOWPOSCHANGED: {
-        TCustomxbBarControl::WndProc(message);
-        if (me.Alive() && !IsDockingChanging() && FBar &&
-            !GetComponentState().Contains(vcl::csDestroying)) {
-            FBar->SetDockingStyleAndControl(FDockingStyle, FDockControl);
-            if (me.Alive())
-                StorePosition();
-        }
-        // The open quick-customization window stays joined to the mark where it went.
-        const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(message.LParam);
-        const bool placed = pos && (pos->flags & (win::SWP_NOMOVE | win::SWP_NOSIZE)) != (win::SWP_NOMOVE | win::SWP_NOSIZE);
-        if (TCustomxbBarControl* quick = me.Alive() && placed ? GetQuickControl() : nullptr) {
-            quick->SetOwnerRect(GetMarkScreenRect());
-            quick->UpdateShadow(true);
-            if (auto* window = dynamic_cast<TxbBarControl*>(quick))
-                window->FrameChanged();
-        }
-        return;
-    }
+    case win::WM_MOUSEACTIVATE: WMMouseActivate(message); return;
+    case win::WM_MOUSELEAVE: WMMouseLeave(message); return;
+    case win::WM_WINDOWPOSCHANGED: WMWindowPosChanged(message); return;
     case win::WM_SIZE:
         if (GetComponentState().Contains(vcl::csDestroying))
             return;
         break;
-    case vcl::CM_FONTCHANGED:
-        TCustomxbBarControl::WndProc(message);
-        ApplyCanvasFont();
-        CalcMetrics();
-        // Items are measured with the new font: the window lays them out again (a docking change rebuilds
-        // the window itself).
-        if (!IsDockingChanging()) {
-            SelectItemControlByMouse(nullptr);
-            if (me.Alive())
-                Rebuild();
-        }
-        return;
-    case vcl::CM_VISIBLECHANGED:
-        TCustomxbBarControl::WndProc(message);
-        // A floating window has no parent to make its handle for it.
-        if (GetVisible() && !GetParent() && FDockingStyle == dsNone) {
-            HandleNeeded();
-            win::ShowWindow(GetHandle(), win::SW_SHOWNA);
-        }
-        return;
+    case vcl::CM_FONTCHANGED: CMFontChanged(message); return;
+    case vcl::CM_VISIBLECHANGED: CMVisibleChanged(message); return;
     case win::WM_DESTROY: WMDestroy(message); return;
     default: break;
     }
     TCustomxbBarControl::WndProc(message);
+}
+
+void TxbBarControl::WMLButtonUp(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
+    EndEditSizing(true);
+    if (me.Alive())
+        MDIButtonMessage(message);
+    if (me.Alive())
+        TCustomxbBarControl::WndProc(message);
+}
+
+void TxbBarControl::WMCaptureChanged(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
+    TCustomxbBarControl::WndProc(message);
+    if (me.Alive())
+        EndEditSizing(false);
+}
+
+// A right click ends the keyboard mode and, outside customizing, opens the list of the manager's bars.
+void TxbBarControl::WMRButtonDown(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
+    if (HandleAllocated() && win::GetCapture() == GetHandle())
+        win::ReleaseCapture();
+    const bool customizing = IsCustomizing();
+    if (customizing)
+        LeaveKeyboardMode();
+    if (!me.Alive())
+        return;
+    TCustomxbBarControl::WndProc(message);
+    if (me.Alive() && !customizing && GetBarManager()) {
+        win::TPoint cursor{0, 0};
+        win::GetCursorPos(&cursor);
+        ShowToolbarsPopup(this, GetBarManager(), cursor);
+    }
+}
+
+void TxbBarControl::WMMouseActivate(vcl::TMessage& message) {
+    TCustomxbBarControl::WndProc(message);
+    // An inactive floating bar comes to the top without taking the activation.
+    if (FDockingStyle == dsNone && !GetActive() && HandleAllocated())
+        win::SetWindowPos(GetHandle(), win::HWND_TOP, 0, 0, 0, 0,
+                          win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+}
+
+void TxbBarControl::WMMouseLeave(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
+    TCustomxbBarControl::WndProc(message);
+    if (me.Alive()) {
+        if (GetMarkState() == 1)
+            SetMarkState(0);
+        SetCloseButtonState(0);
+    }
+    if (me.Alive())
+        MDIButtonMessage(message);
+}
+
+// The bar learns where its window went and stores it; the open quick-customization window follows the mark.
+void TxbBarControl::WMWindowPosChanged(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
+    TCustomxbBarControl::WndProc(message);
+    if (me.Alive() && !IsDockingChanging() && FBar &&
+        !GetComponentState().Contains(vcl::csDestroying)) {
+        FBar->SetDockingStyleAndControl(FDockingStyle, FDockControl);
+        if (me.Alive())
+            StorePosition();
+    }
+    // The open quick-customization window stays joined to the mark where it went.
+    const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(message.LParam);
+    const bool placed = pos && (pos->flags & (win::SWP_NOMOVE | win::SWP_NOSIZE)) != (win::SWP_NOMOVE | win::SWP_NOSIZE);
+    if (TCustomxbBarControl* quick = me.Alive() && placed ? GetQuickControl() : nullptr) {
+        quick->SetOwnerRect(GetMarkScreenRect());
+        quick->UpdateShadow(true);
+        if (auto* window = dynamic_cast<TxbBarControl*>(quick))
+            window->FrameChanged();
+    }
+}
+
+void TxbBarControl::CMFontChanged(vcl::TMessage& message) {
+    const vcl::TAliveWatch me = AliveWatch();
+    TCustomxbBarControl::WndProc(message);
+    ApplyCanvasFont();
+    CalcMetrics();
+    // Items are measured with the new font: the window lays them out again (a docking change rebuilds
+    // the window itself).
+    if (!IsDockingChanging()) {
+        SelectItemControlByMouse(nullptr);
+        if (me.Alive())
+            Rebuild();
+    }
+}
+
+void TxbBarControl::CMVisibleChanged(vcl::TMessage& message) {
+    TCustomxbBarControl::WndProc(message);
+    // A floating window has no parent to make its handle for it.
+    if (GetVisible() && !GetParent() && FDockingStyle == dsNone) {
+        HandleNeeded();
+        win::ShowWindow(GetHandle(), win::SW_SHOWNA);
+    }
 }
 
 void TxbBarControl::DestroyWnd() {

@@ -169,10 +169,15 @@ private:
     TxbBarItemAlign EffectiveAlign(TxbBarItemControl* control);
     void ArrangeFor(TxbBarDockingStyle style, int32_t clientWidth, int32_t clientHeight);
     void CenterRow(int32_t first, int32_t last, int32_t thickness, bool vertical);
+    void AlignInRow(TxbBarItemControl* control, TxbBarItemAlign align, win::TRect& r, int32_t available, bool multi,
+                    bool vertical);
     void CalcWrappedSize(TxbBarDockingStyle style, bool countMark, int32_t maxLength, win::TSize& size);
     int32_t MinLength(TxbBarDockingStyle style, bool vertical);
     int32_t MaxLength(TxbBarDockingStyle style, bool vertical);
     win::TSize CalcSizeByLength(TxbBarDockingStyle style, int32_t length, bool byWidth);
+    win::TSize CalcSizeAcrossRows(TxbBarDockingStyle style, int32_t length, bool byWidth);
+    int32_t MeasureRow(bool vertical, int32_t& thickness);
+    void ShowRecentItemsWithin(int32_t room, bool vertical);
     bool MultiRowFor(TxbBarDockingStyle style);
     bool HasMarkFor(TxbBarDockingStyle style);
     // The separators between groups, remembered in the controls (drawn by Paint).
@@ -211,7 +216,15 @@ private:
     void WMLButtonDown(vcl::TMessage& message);
     void WMLButtonDblClk(vcl::TMessage& message);
     void WMMouseMove(vcl::TMessage& message);
+    void WMLButtonUp(vcl::TMessage& message);
+    void WMCaptureChanged(vcl::TMessage& message);
+    void WMRButtonDown(vcl::TMessage& message);
     void WMKeyDown(vcl::TMessage& message);
+    void WMMouseActivate(vcl::TMessage& message);
+    void WMMouseLeave(vcl::TMessage& message);
+    void WMWindowPosChanged(vcl::TMessage& message);
+    void CMFontChanged(vcl::TMessage& message);
+    void CMVisibleChanged(vcl::TMessage& message);
     void WMDestroy(vcl::TMessage& message);
     // A press on the items: keyboard mode and the keyboard-opened flag. False when the press ends there (the
     // window went, or the edit window of the item being edited took it).

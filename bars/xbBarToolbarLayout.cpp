@@ -49,6 +49,20 @@ void SetRecentCount(TxbBarItemLinks* links, int32_t count) {
         links->SetRecentItemCount(count);
 }
 
+// The rectangle of an item length long and thickness thick that starts at along: in a multi-row window in
+// the row cross from the top (from the right of a vertical one), else centred across the bar.
+win::TRect ItemRectAt(int32_t along, int32_t length, int32_t thickness, int32_t cross, bool multi, bool vertical,
+                      int32_t clientWidth, int32_t barThickness) {
+    if (multi && !vertical)
+        return {along, cross, along + length, cross + thickness};
+    if (multi)
+        return {clientWidth - cross - thickness, along, clientWidth - cross, along + length};
+    const int32_t centred = (barThickness - thickness) / 2;
+    if (vertical)
+        return {centred, along, centred + thickness, along + length};
+    return {along, centred, along + length, centred + thickness};
+}
+
 } // namespace
 
 // ---- Measures --------------------------------------------------------------------------------------------------
@@ -121,6 +135,25 @@ void TxbBarControl::CenterRow(int32_t first, int32_t last, int32_t thickness, bo
     }
 }
 
+// An item aligned other than left: centred or moved to the row's end, or (client) stretched to it.
+void TxbBarControl::AlignInRow(TxbBarItemControl* control, TxbBarItemAlign align, win::TRect& r, int32_t available,
+                               bool multi, bool vertical) {
+    int32_t& start = vertical ? r.Top : r.Left;
+    int32_t& end = vertical ? r.Bottom : r.Right;
+    // In wrapped rows the caption buttons keep their room at the row's end while the link still fits
+    // before them.
+    int32_t limit = available;
+    if (multi && MDIAreaLength(vertical) > 0 && end + MDIAreaLength(vertical) <= available)
+        limit -= MDIAreaLength(vertical);
+    if (align == iaCenter || align == iaRight) {
+        const int32_t shift = align == iaCenter ? (limit - end) / 2 : limit - end;
+        start += shift;
+        end += shift;
+    } else {
+        end = std::max(limit, start + control->GetClientAlignWidth());
+    }
+}
+
 void TxbBarControl::ArrangeFor(TxbBarDockingStyle style, int32_t clientWidth, int32_t clientHeight) {
     TxbBarItemLinks* links = GetItemLinks();
     if (!links)
@@ -166,35 +199,11 @@ void TxbBarControl::ArrangeFor(TxbBarDockingStyle style, int32_t clientWidth, in
             rowThickness = 0;
             rowFirst = i;
         }
-        win::TRect r;
-        if (multi && !vertical)
-            r = {position + separator, cross, position + separator + m.Length, cross + m.Thickness};
-        else if (multi)
-            r = {clientWidth - cross - m.Thickness, position + separator, clientWidth - cross,
-                 position + separator + m.Length};
-        else if (vertical) {
-            const int32_t left = (barThickness - m.Thickness) / 2;
-            r = {left, position + separator, left + m.Thickness, position + separator + m.Length};
-        } else {
-            const int32_t top = (barThickness - m.Thickness) / 2;
-            r = {position + separator, top, position + separator + m.Length, top + m.Thickness};
-        }
+        win::TRect r = ItemRectAt(position + separator, m.Length, m.Thickness, cross, multi, vertical, clientWidth,
+                                  barThickness);
         const TxbBarItemAlign align = EffectiveAlign(control);
         if (align != iaLeft) {
-            int32_t& start = vertical ? r.Top : r.Left;
-            int32_t& end = vertical ? r.Bottom : r.Right;
-            // In wrapped rows the caption buttons keep their room at the row's end while the link still fits
-            // before them.
-            int32_t limit = available;
-            if (multi && MDIAreaLength(vertical) > 0 && end + MDIAreaLength(vertical) <= available)
-                limit -= MDIAreaLength(vertical);
-            if (align == iaCenter || align == iaRight) {
-                const int32_t shift = align == iaCenter ? (limit - end) / 2 : limit - end;
-                start += shift;
-                end += shift;
-            } else {
-                end = std::max(limit, start + control->GetClientAlignWidth());
-            }
+            AlignInRow(control, align, r, available, multi, vertical);
             position = available;
             if (i != count - 1)
                 FTruncated = true;
@@ -424,6 +433,60 @@ win::TSize TxbBarControl::CalcSizeByHeight(TxbBarDockingStyle style, int32_t hei
     return CalcSizeByLength(style, height, false);
 }
 
+// The size of a multi-row window asked across its rows (a width of a vertical bar, a height of a horizontal
+// one): start from one long row and shorten it while the other side stays within the asked length and the
+// row length still changes.
+win::TSize TxbBarControl::CalcSizeAcrossRows(TxbBarDockingStyle style, int32_t length, bool byWidth) {
+    const int32_t longest = byWidth ? GetMaxHeight(style) : GetMaxWidth(style);
+    win::TSize size = CalcSizeByLength(style, longest, !byWidth);
+    for (;;) {
+        const int32_t current = byWidth ? size.cy : size.cx;
+        if (current <= 1)
+            break;
+        const win::TSize next = CalcSizeByLength(style, current - 1, !byWidth);
+        const int32_t nextAcross = byWidth ? next.cx : next.cy;
+        const int32_t nextLength = byWidth ? next.cy : next.cx;
+        if (nextAcross >= length || nextLength == current)
+            break;
+        size = next;
+    }
+    // The wrapping flags belong to the size chosen.
+    CalcSizeByLength(style, byWidth ? size.cy : size.cx, !byWidth);
+    return size;
+}
+
+// The length of the shown links in one row, separators included, and their thickness.
+int32_t TxbBarControl::MeasureRow(bool vertical, int32_t& thickness) {
+    TxbBarItemLinks* links = GetItemLinks();
+    int32_t row = 0;
+    thickness = 0;
+    for (int32_t i = 0; i < links->GetShownItemCount(); ++i) {
+        TxbBarItemLink* link = links->GetShownItem(i);
+        TxbBarItemControl* control = EnsureControl(link);
+        if (!control)
+            continue;
+        const TItemMeasure m = MeasureItem(control, vertical);
+        row += (link->GetBeginGroup() ? GetSeparatorSize() : 0) + m.Length;
+        thickness = std::max(thickness, m.Thickness);
+    }
+    return row;
+}
+
+// As many of the most recently used links as fit in room; all of them when every one does.
+void TxbBarControl::ShowRecentItemsWithin(int32_t room, bool vertical) {
+    TxbBarItemLinks* links = GetItemLinks();
+    int32_t fitting = 1;
+    const int32_t visible = links->GetVisibleItemCount();
+    for (int32_t n = 2; n <= visible; ++n) {
+        SetRecentCount(links, n);
+        int32_t thickness = 0;
+        if (MeasureRow(vertical, thickness) > room)
+            break;
+        fitting = n;
+    }
+    SetRecentCount(links, fitting >= visible ? -1 : fitting);
+}
+
 win::TSize TxbBarControl::CalcSizeByLength(TxbBarDockingStyle style, int32_t length, bool byWidth) {
     TxbBarItemLinks* links = GetItemLinks();
     if (!links)
@@ -437,23 +500,7 @@ win::TSize TxbBarControl::CalcSizeByLength(TxbBarDockingStyle style, int32_t len
         if (alongRow) {
             CalcWrappedSize(style, style != dsNone, length, size);
         } else {
-            // Across the rows: start from one long row and shorten it while the other side stays within the
-            // asked length and the row length still changes.
-            const int32_t longest = byWidth ? GetMaxHeight(style) : GetMaxWidth(style);
-            size = CalcSizeByLength(style, longest, !byWidth);
-            for (;;) {
-                const int32_t current = byWidth ? size.cy : size.cx;
-                if (current <= 1)
-                    break;
-                const win::TSize next = CalcSizeByLength(style, current - 1, !byWidth);
-                const int32_t nextAcross = byWidth ? next.cx : next.cy;
-                const int32_t nextLength = byWidth ? next.cy : next.cx;
-                if (nextAcross >= length || nextLength == current)
-                    break;
-                size = next;
-            }
-            // The wrapping flags belong to the size chosen.
-            CalcSizeByLength(style, byWidth ? size.cy : size.cx, !byWidth);
+            size = CalcSizeAcrossRows(style, length, byWidth);
         }
         ArrangeFor(style, size.cx, size.cy);
         return size;
@@ -472,36 +519,11 @@ win::TSize TxbBarControl::CalcSizeByLength(TxbBarDockingStyle style, int32_t len
     int32_t& sizeThickness = byWidth ? size.cy : size.cx;
     const int32_t mdiArea = MDIAreaLength(vertical);
     const int32_t room = std::max(length, sizeLength) - (mark ? ToolbarMarkSize : 0) - mdiArea;
-    auto measureRow = [&](int32_t& thickness) {
-        int32_t row = 0;
-        thickness = 0;
-        for (int32_t i = 0; i < links->GetShownItemCount(); ++i) {
-            TxbBarItemLink* link = links->GetShownItem(i);
-            TxbBarItemControl* control = EnsureControl(link);
-            if (!control)
-                continue;
-            const TItemMeasure m = MeasureItem(control, vertical);
-            row += (link->GetBeginGroup() ? GetSeparatorSize() : 0) + m.Length;
-            thickness = std::max(thickness, m.Thickness);
-        }
-        return row;
-    };
     TxbBarManager* manager = GetBarManager();
-    if (links->UsesRecentItems() && !(manager && manager->GetDesigning())) {
-        // As many of the most recently used links as fit; all of them when every one does.
-        int32_t fitting = 1;
-        const int32_t visible = links->GetVisibleItemCount();
-        for (int32_t n = 2; n <= visible; ++n) {
-            SetRecentCount(links, n);
-            int32_t thickness = 0;
-            if (measureRow(thickness) > room)
-                break;
-            fitting = n;
-        }
-        SetRecentCount(links, fitting >= visible ? -1 : fitting);
-    }
+    if (links->UsesRecentItems() && !(manager && manager->GetDesigning()))
+        ShowRecentItemsWithin(room, vertical);
     int32_t thickness = 0;
-    const int32_t row = measureRow(thickness);
+    const int32_t row = MeasureRow(vertical, thickness);
     sizeLength = row + (mark ? ToolbarMarkSize : 0) + mdiArea;
     if (links->GetShownItemCount() > 0)
         sizeThickness = thickness;

@@ -256,6 +256,8 @@ public:
     // window follows the mouse, docks into the dock under the cursor or floats, until the button goes up or
     // Escape is pressed (the bar stays where the drag left it).
     void DragBar(TxbBarControl* window, win::TPoint cursor);
+    // The drag's offset across the dock a docked bar starts from (DragBar's first step).
+    void TakeDragOffset(TxbBarControl* window, TxbDockControl* dock, win::TPoint cursor);
     // One step of the drag: the window goes to the target of a screen point (moved inside its dock, moved
     // as a floating window, docked or undocked). A floating window docks only once the mouse rested for the
     // manager's WaitForDockingTime.

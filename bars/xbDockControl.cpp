@@ -362,14 +362,8 @@ void TxbDockControl::DockBar(TxbBarControl* window, win::TPoint point, bool upda
     FRowsMade = true;
     if (row >= GetRowCount())
         newRow = true;
-    else if (!newRow) {
-        TxbDockRow* r = GetRow(row);
-        for (int32_t i = 0; i < r->GetColCount(); ++i) {
-            TxbBarControl* other = r->GetCol(i)->GetToolbarWindow();
-            if (other && other->GetBar() && other->GetBar()->GetWholeRow())
-                newRow = true;
-        }
-    }
+    else if (!newRow && RowHasWholeRowBar(row))
+        newRow = true;
     TxbDockCol* col = nullptr;
     if (newRow) {
         TxbDockRow* target = nullptr;
@@ -388,7 +382,35 @@ void TxbDockControl::DockBar(TxbBarControl* window, win::TPoint point, bool upda
         TxbDockRow* target = GetRow(row);
         col = target->InsertCol(ColIndexAt(row, point), window);
     }
-    // Where the window wants to be along the row.
+    const win::TPoint p = WishedPosition(window, point, changing);
+    col->StoredPos = p;
+    if (window) {
+        window->SetDockControl(this);
+        if (window->GetParent() != this)
+            window->SetParent(this);
+    }
+    if (!update)
+        return;
+    if (window && !window->GetMoving())
+        window->SetBounds(p.X, p.Y, window->GetWidth(), window->GetHeight());
+    UpdateLayout();
+    if (!ManagerRestoring() && !FBarManager->IsLoading())
+        col->SavePosition();
+}
+
+bool TxbDockControl::RowHasWholeRowBar(int32_t row) {
+    TxbDockRow* r = GetRow(row);
+    for (int32_t i = 0; i < r->GetColCount(); ++i) {
+        TxbBarControl* other = r->GetCol(i)->GetToolbarWindow();
+        if (other && other->GetBar() && other->GetBar()->GetWholeRow())
+            return true;
+    }
+    return false;
+}
+
+// Where the window wants to be along the row, in client terms: the screen point less the drag offsets of a
+// window dragged here (a bar docked by a change of docking keeps its point).
+win::TPoint TxbDockControl::WishedPosition(TxbBarControl* window, win::TPoint point, bool changing) {
     win::TPoint p = point;
     if (!changing) {
         const TxbBars* bars = FBarManager->GetBars();
@@ -405,19 +427,7 @@ void TxbDockControl::DockBar(TxbBarControl* window, win::TPoint point, bool upda
         p.Y = std::max(p.Y, 0);
     else
         p.X = std::max(p.X, 0);
-    col->StoredPos = p;
-    if (window) {
-        window->SetDockControl(this);
-        if (window->GetParent() != this)
-            window->SetParent(this);
-    }
-    if (!update)
-        return;
-    if (window && !window->GetMoving())
-        window->SetBounds(p.X, p.Y, window->GetWidth(), window->GetHeight());
-    UpdateLayout();
-    if (!ManagerRestoring() && !FBarManager->IsLoading())
-        col->SavePosition();
+    return p;
 }
 
 void TxbDockControl::UndockBar(TxbBarControl* window, bool update) {
@@ -472,83 +482,121 @@ struct TRowEntry {
     bool Truncated = false;
 };
 
-} // namespace
+// The layout of one row: the windows' lengths along the row, their places and the row's thickness.
+class TRowLayout {
+public:
+    TRowLayout(TxbBarDockingStyle style, bool vertical, int32_t length, bool quickCustomizing)
+        : FStyle(style), FVertical(vertical), FLength(length), FQuickCustomizing(quickCustomizing) {}
 
-void TxbDockControl::LayoutRow(TxbDockRow* row, int32_t rowIndex) {
-    const TxbBarDockingStyle style = GetDockingStyle();
-    const bool vertical = IsVertical();
-    const int32_t length = ClientAlong();
-    const TxbBars* bars = FBarManager->GetBars();
-    const bool quickCustomizing = FBarManager->GetPainter()->SupportsQuickCustomizing();
-    std::vector<TRowEntry> entries;
-    for (int32_t i = 0; i < row->GetColCount(); ++i) {
-        TRowEntry e;
-        e.Col = row->GetCol(i);
-        e.Window = e.Col->GetToolbarWindow();
-        if (!e.Window)
-            continue;
-        e.Bar = e.Window->GetBar();
-        e.Window->SetTruncated(false);
-        if (e.Bar)
-            e.Bar->GetItemLinks()->SetRecentItemCount(-1);
-        e.NcAlong = e.Bar ? (vertical ? e.Bar->GetNonClientHeight(style) : e.Bar->GetNonClientWidth(style)) : 0;
-        e.NcAcross = e.Bar ? (vertical ? e.Bar->GetNonClientWidth(style) : e.Bar->GetNonClientHeight(style)) : 0;
-        e.MinLen = (vertical ? e.Window->GetMinHeight(style) : e.Window->GetMinWidth(style)) + e.NcAlong;
-        e.MaxLen = (vertical ? e.Window->GetMaxHeight(style) : e.Window->GetMaxWidth(style)) + e.NcAlong;
-        // Room for the end mark of a window that can shrink.
-        if (!e.Window->HasMark() && e.MinLen != e.MaxLen)
-            e.MinLen += DockEndMarkSize;
-        entries.push_back(e);
+    // The row's windows with their limits, each window's truncation and recent items reset.
+    bool Collect(TxbDockRow* row) {
+        for (int32_t i = 0; i < row->GetColCount(); ++i) {
+            TRowEntry e;
+            e.Col = row->GetCol(i);
+            e.Window = e.Col->GetToolbarWindow();
+            if (!e.Window)
+                continue;
+            e.Bar = e.Window->GetBar();
+            e.Window->SetTruncated(false);
+            if (e.Bar)
+                e.Bar->GetItemLinks()->SetRecentItemCount(-1);
+            e.NcAlong = e.Bar ? (FVertical ? e.Bar->GetNonClientHeight(FStyle) : e.Bar->GetNonClientWidth(FStyle)) : 0;
+            e.NcAcross = e.Bar ? (FVertical ? e.Bar->GetNonClientWidth(FStyle) : e.Bar->GetNonClientHeight(FStyle)) : 0;
+            e.MinLen = (FVertical ? e.Window->GetMinHeight(FStyle) : e.Window->GetMinWidth(FStyle)) + e.NcAlong;
+            e.MaxLen = (FVertical ? e.Window->GetMaxHeight(FStyle) : e.Window->GetMaxWidth(FStyle)) + e.NcAlong;
+            // Room for the end mark of a window that can shrink.
+            if (!e.Window->HasMark() && e.MinLen != e.MaxLen)
+                e.MinLen += DockEndMarkSize;
+            FEntries.push_back(e);
+        }
+        return !FEntries.empty();
     }
-    if (entries.empty())
-        return;
-    auto sizeFor = [&](TRowEntry& e, int32_t len) {
+
+    // Lengths and places: a whole-row window alone, a row that does not fit squeezed, else each at its wish;
+    // then the windows that take the rest of the space.
+    void Place(const TxbBars* bars) {
+        int64_t sumMax = 0;
+        for (const TRowEntry& e : FEntries)
+            sumMax += e.MaxLen;
+        if (FEntries[0].Bar && FEntries[0].Bar->GetWholeRow())
+            PlaceWholeRow();
+        else if (FLength < sumMax)
+            Squeeze(bars);
+        else
+            PlaceAtWishes();
+        StretchRestSpace();
+    }
+
+    // The windows get their bounds in the row whose top (left of a vertical dock) is top.
+    void Apply(int32_t top) {
+        int32_t thickness = 0;
+        for (const TRowEntry& e : FEntries)
+            thickness = std::max(thickness, e.Thickness);
+        for (int32_t i = 0; i < int32_t(FEntries.size()); ++i) {
+            TRowEntry& e = FEntries[size_t(i)];
+            if (e.Truncated && i == int32_t(FEntries.size()) - 1)
+                e.Length = std::max(FLength - e.Left, e.MinLen);
+            e.Window->SetTruncated(e.Truncated);
+            const win::TRect r = FVertical ? win::TRect{top, e.Left, top + thickness, e.Left + e.Length}
+                                           : win::TRect{e.Left, top, e.Left + e.Length, top + thickness};
+            if (r != e.Window->GetBoundsRect())
+                e.Window->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+            e.Window->ArrangeItemLinks();
+        }
+    }
+
+private:
+    int32_t SizeFor(const TRowEntry& e, int32_t len) const {
         int32_t content = len - e.NcAlong;
-        if (e.Truncated && !quickCustomizing)
+        if (e.Truncated && !FQuickCustomizing)
             content -= DockEndMarkSize;
         const win::TSize size =
-            vertical ? e.Window->CalcSizeByHeight(style, content) : e.Window->CalcSizeByWidth(style, content);
-        return (vertical ? size.cx : size.cy) + e.NcAcross;
-    };
-    auto fullThickness = [&](TRowEntry& e, int32_t len) {
-        if (e.Window->AllowsMultipleRows())
-            return sizeFor(e, len);
-        return (vertical ? e.Window->GetMaxWidth(style) : e.Window->GetMaxHeight(style)) + e.NcAcross;
-    };
-    auto storedAlong = [&](const TRowEntry& e) { return vertical ? e.Col->StoredPos.Y : e.Col->StoredPos.X; };
-    const win::TRect rowRect = GetRowRect(rowIndex);
-    const int32_t top = vertical ? rowRect.Left : rowRect.Top;
-    const int32_t n = int32_t(entries.size());
-    int64_t sumMax = 0;
-    for (const TRowEntry& e : entries)
-        sumMax += e.MaxLen;
+            FVertical ? e.Window->CalcSizeByHeight(FStyle, content) : e.Window->CalcSizeByWidth(FStyle, content);
+        return (FVertical ? size.cx : size.cy) + e.NcAcross;
+    }
 
-    if (entries[0].Bar && entries[0].Bar->GetWholeRow()) {
-        TRowEntry& e = entries[0];
+    int32_t FullThickness(const TRowEntry& e, int32_t len) const {
+        if (e.Window->AllowsMultipleRows())
+            return SizeFor(e, len);
+        return (FVertical ? e.Window->GetMaxWidth(FStyle) : e.Window->GetMaxHeight(FStyle)) + e.NcAcross;
+    }
+
+    int32_t& StoredAlong(const TRowEntry& e) const { return FVertical ? e.Col->StoredPos.Y : e.Col->StoredPos.X; }
+
+    // The sums of the smallest and largest lengths of the windows before index.
+    void LengthsBefore(int32_t index, int32_t& sMin, int32_t& sMax) const {
+        sMin = sMax = 0;
+        for (int32_t j = 0; j < index; ++j) {
+            sMin += FEntries[size_t(j)].MinLen;
+            sMax += FEntries[size_t(j)].MaxLen;
+        }
+    }
+
+    void PlaceWholeRow() {
+        TRowEntry& e = FEntries[0];
         e.Left = 0;
-        e.Length = std::max(length, e.MinLen);
+        e.Length = std::max(FLength, e.MinLen);
         e.Truncated = !e.Bar->GetMultiLine() && e.Length < e.MaxLen;
-        e.Thickness = sizeFor(e, e.Length);
-        entries.resize(1);
-    } else if (length < sumMax) {
-        // The row does not fit: from the last window to the first, each as near its wish as the room allows.
-        int32_t right = length;
-        for (int32_t i = n - 1; i >= 0; --i) {
-            TRowEntry& e = entries[size_t(i)];
+        e.Thickness = SizeFor(e, e.Length);
+        FEntries.resize(1);
+    }
+
+    // The row does not fit: from the last window to the first, each as near its wish as the room allows.
+    void Squeeze(const TxbBars* bars) {
+        int32_t right = FLength;
+        for (int32_t i = int32_t(FEntries.size()) - 1; i >= 0; --i) {
+            TRowEntry& e = FEntries[size_t(i)];
             int32_t sMin = 0, sMax = 0;
-            for (int32_t j = 0; j < i; ++j) {
-                sMin += entries[size_t(j)].MinLen;
-                sMax += entries[size_t(j)].MaxLen;
-            }
-            int32_t wish = std::clamp(storedAlong(e), sMin, std::max(sMin, sMax));
-            if (i > 0 && bars && entries[size_t(i - 1)].Window == bars->GetMovingBarControl()) {
-                const TRowEntry& prev = entries[size_t(i - 1)];
-                int32_t prevMin = 0;
-                for (int32_t j = 0; j < i - 1; ++j)
-                    prevMin += entries[size_t(j)].MinLen;
-                const int32_t prevEnd = std::max(storedAlong(prev), prevMin) + prev.MaxLen;
+            LengthsBefore(i, sMin, sMax);
+            int32_t wish = std::clamp(StoredAlong(e), sMin, std::max(sMin, sMax));
+            // The window after a moving one keeps clear of the moving one's full length.
+            if (i > 0 && bars && FEntries[size_t(i - 1)].Window == bars->GetMovingBarControl()) {
+                const TRowEntry& prev = FEntries[size_t(i - 1)];
+                int32_t prevMin = 0, prevMax = 0;
+                LengthsBefore(i - 1, prevMin, prevMax);
+                const int32_t prevEnd = std::max(StoredAlong(prev), prevMin) + prev.MaxLen;
                 if (prevEnd < wish) {
-                    (vertical ? e.Col->StoredPos.Y : e.Col->StoredPos.X) = prevEnd;
+                    StoredAlong(e) = prevEnd;
                     wish = prevEnd;
                 }
             }
@@ -556,58 +604,66 @@ void TxbDockControl::LayoutRow(TxbDockRow* row, int32_t rowIndex) {
             if (room < e.MaxLen) {
                 e.Length = std::max(e.MinLen, room);
                 e.Truncated = !(e.Bar && e.Bar->GetMultiLine()) && e.MinLen != e.MaxLen;
-                e.Thickness = sizeFor(e, e.Length);
+                e.Thickness = SizeFor(e, e.Length);
             } else {
                 e.Length = e.MaxLen;
-                e.Thickness = fullThickness(e, e.Length);
+                e.Thickness = FullThickness(e, e.Length);
             }
             if (i == 0 && e.Length < right) {
                 e.Length = right;
                 if (!e.Truncated)
-                    e.Thickness = fullThickness(e, e.Length);
+                    e.Thickness = FullThickness(e, e.Length);
             }
             e.Left = std::clamp(right - e.Length, sMin, std::max(sMin, sMax));
             right -= e.Length;
         }
-    } else {
-        // The row fits: each window at its wish, pushed back from the free end and from those before it.
-        int32_t right = length;
-        for (int32_t i = n - 1; i >= 0; --i) {
-            TRowEntry& e = entries[size_t(i)];
+    }
+
+    // The row fits: each window at its wish, pushed back from the free end and from those before it.
+    void PlaceAtWishes() {
+        int32_t right = FLength;
+        for (int32_t i = int32_t(FEntries.size()) - 1; i >= 0; --i) {
+            TRowEntry& e = FEntries[size_t(i)];
             e.Length = e.MaxLen;
-            e.Thickness = fullThickness(e, e.Length);
-            const int32_t stored = storedAlong(e);
+            e.Thickness = FullThickness(e, e.Length);
+            const int32_t stored = StoredAlong(e);
             e.Left = stored + e.Length > right ? right - e.Length : stored;
-            int32_t before = 0;
-            for (int32_t j = 0; j < i; ++j)
-                before += entries[size_t(j)].MaxLen;
+            int32_t before = 0, beforeMin = 0;
+            LengthsBefore(i, beforeMin, before);
             e.Left = std::max(e.Left, before);
             right = e.Left;
         }
     }
+
     // Windows that take the rest of the space stretch between their neighbours.
-    for (int32_t i = 0; i < int32_t(entries.size()); ++i) {
-        TRowEntry& e = entries[size_t(i)];
-        if (!e.Bar || !e.Bar->GetUseRestSpace())
-            continue;
-        e.Left = i == 0 ? 0 : entries[size_t(i - 1)].Left + entries[size_t(i - 1)].Length;
-        const int32_t end = i + 1 < int32_t(entries.size()) ? entries[size_t(i + 1)].Left : length;
-        e.Length = std::max(end - e.Left, e.MinLen);
+    void StretchRestSpace() {
+        for (int32_t i = 0; i < int32_t(FEntries.size()); ++i) {
+            TRowEntry& e = FEntries[size_t(i)];
+            if (!e.Bar || !e.Bar->GetUseRestSpace())
+                continue;
+            e.Left = i == 0 ? 0 : FEntries[size_t(i - 1)].Left + FEntries[size_t(i - 1)].Length;
+            const int32_t end = i + 1 < int32_t(FEntries.size()) ? FEntries[size_t(i + 1)].Left : FLength;
+            e.Length = std::max(end - e.Left, e.MinLen);
+        }
     }
-    int32_t thickness = 0;
-    for (const TRowEntry& e : entries)
-        thickness = std::max(thickness, e.Thickness);
-    for (int32_t i = 0; i < int32_t(entries.size()); ++i) {
-        TRowEntry& e = entries[size_t(i)];
-        if (e.Truncated && i == int32_t(entries.size()) - 1)
-            e.Length = std::max(length - e.Left, e.MinLen);
-        e.Window->SetTruncated(e.Truncated);
-        const win::TRect r = vertical ? win::TRect{top, e.Left, top + thickness, e.Left + e.Length}
-                                      : win::TRect{e.Left, top, e.Left + e.Length, top + thickness};
-        if (r != e.Window->GetBoundsRect())
-            e.Window->SetBounds(r.Left, r.Top, r.Width(), r.Height());
-        e.Window->ArrangeItemLinks();
-    }
+
+    const TxbBarDockingStyle FStyle;
+    const bool FVertical;
+    const int32_t FLength;
+    const bool FQuickCustomizing;
+    std::vector<TRowEntry> FEntries;
+};
+
+} // namespace
+
+void TxbDockControl::LayoutRow(TxbDockRow* row, int32_t rowIndex) {
+    TRowLayout layout(GetDockingStyle(), IsVertical(), ClientAlong(),
+                      FBarManager->GetPainter()->SupportsQuickCustomizing());
+    if (!layout.Collect(row))
+        return;
+    const win::TRect rowRect = GetRowRect(rowIndex);
+    layout.Place(FBarManager->GetBars());
+    layout.Apply(IsVertical() ? rowRect.Left : rowRect.Top);
 }
 
 void TxbDockControl::LayoutRows() {

@@ -92,6 +92,10 @@ public:
     void RowAtPoint(win::TPoint point, int32_t& row, bool& newRow);
     // Where in a row a window docked at the screen point goes.
     int32_t ColIndexAt(int32_t row, win::TPoint point);
+    // A bar of the row takes the whole row (nothing docks beside it).
+    bool RowHasWholeRowBar(int32_t row);
+    // Where a window docked at the screen point wants to be along its row, in client coordinates.
+    win::TPoint WishedPosition(TxbBarControl* window, win::TPoint point, bool changing);
     // Moves a screen point across the dock into the middle of the zone of a row.
     void SnapPointToRow(int32_t row, bool newRow, win::TPoint& point);
     // A row's rect in client coordinates (empty outside the range).

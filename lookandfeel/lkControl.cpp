@@ -489,16 +489,13 @@ void TlkControl::SetPanCursor() {
         win::SetCursor(vcl::Screen->GetCursors(FPanCursor));
 }
 
-void TlkControl::Pan() {
-    const bool h = FHScrollBar && FHScrollBar->GetVisible(), v = FVScrollBar && FVScrollBar->GetVisible();
-    if ((!h && !v) || !HandleAllocated())
-        return;
-    // The anchor: the picture of the directions it scrolls in, framed in an ellipse of the window-text
-    // colour, in a round topmost window at the pointer.
+namespace {
+
+// The anchor's picture: the directions it scrolls in, framed in an ellipse of the window-text colour.
+void DrawPanAnchor(vcl::TBitmap& anchorImage, bool h, bool v) {
     vcl::TBitmap picture;
     picture.LoadFromResourceName(h && v ? "LK_FULLSCROLLBITMAP" : v ? "LK_VERSCROLLBITMAP" : "LK_HORSCROLLBITMAP");
     const int32_t w = picture.GetWidth(), ht = picture.GetHeight();
-    vcl::TBitmap anchorImage;
     anchorImage.SetPixelFormat(vcl::pf24bit);
     anchorImage.SetSize(w, ht);
     vcl::TCanvas* canvas = anchorImage.GetCanvas();
@@ -506,18 +503,77 @@ void TlkControl::Pan() {
     canvas->GetBrush()->SetStyle(vcl::bsClear);
     canvas->GetPen()->SetColor(vcl::clWindowText);
     canvas->Ellipse(0, 0, w, ht);
-    win::TPoint start;
-    win::GetCursorPos(&start);
-    const win::HWND handle = GetHandle();
+}
+
+// The anchor's round topmost window, centred on start and owned by owner; null when it cannot be made.
+win::HWND ShowPanAnchor(win::HWND owner, const win::TPoint& start, vcl::TBitmap& anchorImage) {
+    const int32_t w = anchorImage.GetWidth(), ht = anchorImage.GetHeight();
     const win::HWND anchor = win::CreateWindowEx(
         win::WS_EX_TOPMOST | win::WS_EX_TOOLWINDOW, win::WC_STATIC, "", win::WS_POPUP | win::SS_BITMAP,
-        start.X - w / 2, start.Y - ht / 2, w, ht, handle, nullptr, nullptr, nullptr);
+        start.X - w / 2, start.Y - ht / 2, w, ht, owner, nullptr, nullptr, nullptr);
     if (!anchor)
-        return;
+        return nullptr;
     win::SetWindowRgn(anchor, win::CreateEllipticRgn(0, 0, w + 1, ht + 1), false);
     win::SendMessage(anchor, win::STM_SETIMAGE, win::IMAGE_BITMAP, win::LPARAM(anchorImage.GetHandle()));
     win::ShowWindow(anchor, win::SW_SHOWNOACTIVATE);
     win::UpdateWindow(anchor);
+    return anchor;
+}
+
+// Where the pointer is against the anchor: the bar and direction it scrolls, how fast, and its cursor.
+struct TPanMotion {
+    TPanMotion(const win::TPoint& start, int32_t w, int32_t ht, bool h, bool v)
+        : Start(start), Width(w), H(h), V(v),
+          // The neutral zone: the anchor's square, across the whole screen on an axis that does not scroll.
+          Zone{h ? start.X - w / 2 : INT_MIN / 2, v ? start.Y - ht / 2 : INT_MIN / 2,
+               h ? start.X - w / 2 + w : INT_MAX / 2, v ? start.Y - ht / 2 + ht : INT_MAX / 2} {}
+
+    // Takes the pointer at p; gives the cursor to show.
+    vcl::TCursor Follow(const win::TPoint& p) {
+        const int32_t dx = p.X - Start.X, dy = p.Y - Start.Y;
+        if (win::Contains(Zone, p)) {
+            Speed = 0;
+            return H && V ? crlkFullScroll : H ? crlkHorScroll : crlkVerScroll;
+        }
+        LeftZone = true;
+        const bool vertical = V && (std::abs(dy) >= std::abs(dx) || !H);
+        Kind = vertical ? vcl::sbVertical : vcl::sbHorizontal;
+        const int32_t distance = vertical ? std::abs(dy) : std::abs(dx);
+        const int32_t half = Width / 2;
+        Speed = std::min(PanMaxSpeed, (distance - half) / 5 + 1);
+        if (vertical) {
+            Code = dy < 0 ? vcl::scLineUp : vcl::scLineDown;
+            return dy < 0 ? crlkUpScroll : crlkDownScroll;
+        }
+        Code = dx < 0 ? vcl::scLineUp : vcl::scLineDown;
+        return dx < 0 ? crlkLeftScroll : crlkRightScroll;
+    }
+
+    const win::TPoint Start;
+    const int32_t Width;
+    const bool H, V;
+    const win::TRect Zone;
+    bool LeftZone = false;
+    vcl::TScrollBarKind Kind = vcl::sbVertical;
+    vcl::TScrollCode Code = vcl::scLineUp;
+    int32_t Speed = 0; // 0: inside the zone
+};
+
+} // namespace
+
+void TlkControl::Pan() {
+    const bool h = FHScrollBar && FHScrollBar->GetVisible(), v = FVScrollBar && FVScrollBar->GetVisible();
+    if ((!h && !v) || !HandleAllocated())
+        return;
+    // The anchor: a round window at the pointer.
+    vcl::TBitmap anchorImage;
+    DrawPanAnchor(anchorImage, h, v);
+    win::TPoint start;
+    win::GetCursorPos(&start);
+    const win::HWND handle = GetHandle();
+    const win::HWND anchor = ShowPanAnchor(handle, start, anchorImage);
+    if (!anchor)
+        return;
 
     TlkObjectLinkScope link(this);
     FPanning = true;
@@ -535,35 +591,11 @@ void TlkControl::Pan() {
             FPanning = false;
     });
 
-    // The neutral zone: the anchor's square, across the whole screen on an axis that does not scroll.
-    const win::TRect zone{h ? start.X - w / 2 : INT_MIN / 2, v ? start.Y - ht / 2 : INT_MIN / 2,
-                          h ? start.X - w / 2 + w : INT_MAX / 2, v ? start.Y - ht / 2 + ht : INT_MAX / 2};
-    bool leftZone = false;
-    vcl::TScrollBarKind kind = vcl::sbVertical;
-    vcl::TScrollCode code = vcl::scLineUp;
-    int32_t speed = 0; // 0: inside the zone
+    TPanMotion motion(start, anchorImage.GetWidth(), anchorImage.GetHeight(), h, v);
     auto follow = [&] {
         win::TPoint p;
         win::GetCursorPos(&p);
-        const int32_t dx = p.X - start.X, dy = p.Y - start.Y;
-        if (win::Contains(zone, p)) {
-            speed = 0;
-            FPanCursor = h && v ? crlkFullScroll : h ? crlkHorScroll : crlkVerScroll;
-        } else {
-            leftZone = true;
-            const bool vertical = v && (std::abs(dy) >= std::abs(dx) || !h);
-            kind = vertical ? vcl::sbVertical : vcl::sbHorizontal;
-            const int32_t distance = vertical ? std::abs(dy) : std::abs(dx);
-            const int32_t half = w / 2;
-            speed = std::min(PanMaxSpeed, (distance - half) / 5 + 1);
-            if (vertical) {
-                code = dy < 0 ? vcl::scLineUp : vcl::scLineDown;
-                FPanCursor = dy < 0 ? crlkUpScroll : crlkDownScroll;
-            } else {
-                code = dx < 0 ? vcl::scLineUp : vcl::scLineDown;
-                FPanCursor = dx < 0 ? crlkLeftScroll : crlkRightScroll;
-            }
-        }
+        FPanCursor = motion.Follow(p);
         SetPanCursor();
     };
     follow();
@@ -572,10 +604,10 @@ void TlkControl::Pan() {
     while (link.Alive() && win::GetCapture() == handle && GetModalMessage(m)) {
         if (m.message == win::WM_TIMER && m.hwnd == handle && m.wParam == PanTimerId) {
             ++ticks;
-            if (speed > 0 && ticks % (PanMaxSpeed + 1 - speed) == 0) {
-                TlkControlScrollBar* bar = Bar(kind);
+            if (motion.Speed > 0 && ticks % (PanMaxSpeed + 1 - motion.Speed) == 0) {
+                TlkControlScrollBar* bar = Bar(motion.Kind);
                 int32_t position = bar->GetPosition();
-                Scroll(kind, code, position);
+                Scroll(motion.Kind, motion.Code, position);
             }
             continue;
         }
@@ -585,7 +617,7 @@ void TlkControl::Pan() {
         }
         if (m.message >= win::WM_LBUTTONDOWN && m.message <= win::WM_MBUTTONDBLCLK) {
             // The release of the middle button that began it ends it only once the pointer left the zone.
-            if (m.message == win::WM_MBUTTONUP && !leftZone)
+            if (m.message == win::WM_MBUTTONUP && !motion.LeftZone)
                 continue;
             break;
         }
@@ -681,20 +713,7 @@ bool TlkControl::DoMouseWheel(vcl::TShiftState shift, int32_t wheelDelta, vcl::T
 
 void TlkControl::Dispatch(vcl::TMessage& m) {
     switch (m.Msg) {
-    case win::WM_GETDLGCODE: {
-        win::LRESULT code = 0;
-        if (FKeys.Contains(lkkAll))
-            code |= win::DLGC_WANTALLKEYS;
-        if (FKeys.Contains(lkkArrows))
-            code |= win::DLGC_WANTARROWS;
-        if (FKeys.Contains(lkkChars))
-            code |= win::DLGC_WANTCHARS;
-        // Ctrl+Tab stays the dialog's, to move on.
-        if (FKeys.Contains(lkkTab) && !IsCtrlPressed())
-            code |= win::DLGC_WANTTAB;
-        m.Result = code;
-        return;
-    }
+    case win::WM_GETDLGCODE: m.Result = WantedKeys(); return;
     case win::WM_NCCALCSIZE:
         vcl::TCustomControl::Dispatch(m);
         if (HandleAllocated())
@@ -738,22 +757,10 @@ void TlkControl::Dispatch(vcl::TMessage& m) {
             vcl::TCustomControl::Dispatch(m);
         return;
     case win::WM_SETCURSOR:
-        if (FPanning) {
-            SetPanCursor();
+        if (SetCursorForState())
             m.Result = 1;
-            return;
-        }
-        if (IsDesigning() && FDragAndDropState == ddsNone) {
-            win::TPoint p;
-            win::GetCursorPos(&p);
-            p = ScreenToClient(p);
-            if (IsMouseOperationActive(p.X, p.Y, {})) {
-                win::SetCursor(vcl::Screen->GetCursors(GetCursor(p.X, p.Y)));
-                m.Result = 1;
-                return;
-            }
-        }
-        vcl::TCustomControl::Dispatch(m);
+        else
+            vcl::TCustomControl::Dispatch(m);
         return;
     case vcl::CM_DESIGNHITTEST:
         vcl::TCustomControl::Dispatch(m);
@@ -763,28 +770,66 @@ void TlkControl::Dispatch(vcl::TMessage& m) {
         }
         return;
     case vcl::CN_KEYDOWN:
-    case vcl::CN_SYSKEYDOWN: {
-        // The popup menu's shortcuts first, this control's and then each TlkControl parent's.
-        for (vcl::TWinControl* c = this; c; c = c->GetParent())
-            if (auto* control = dynamic_cast<TlkControl*>(c); control && IsPopupMenuShortCut(control->FPopupMenu, m)) {
-                m.Result = 1;
-                return;
-            }
-        if (FDragAndDropState != ddsNone && m.WParam == win::VK_ESCAPE) {
-            Perform(win::WM_KEYDOWN, m.WParam, m.LParam);
+    case vcl::CN_SYSKEYDOWN:
+        if (TakeKeyBeforeControl(m))
             m.Result = 1;
-            return;
-        }
-        vcl::TCustomControl::Dispatch(m);
+        else
+            vcl::TCustomControl::Dispatch(m);
         return;
-    }
     default: break;
     }
     // The class library's change notifications, then the hook.
     TlkObjectLinkScope link(this);
     vcl::TCustomControl::Dispatch(m);
-    if (!link.Alive())
-        return;
+    if (link.Alive())
+        CallChangeHook(m);
+}
+
+win::LRESULT TlkControl::WantedKeys() const {
+    win::LRESULT code = 0;
+    if (FKeys.Contains(lkkAll))
+        code |= win::DLGC_WANTALLKEYS;
+    if (FKeys.Contains(lkkArrows))
+        code |= win::DLGC_WANTARROWS;
+    if (FKeys.Contains(lkkChars))
+        code |= win::DLGC_WANTCHARS;
+    // Ctrl+Tab stays the dialog's, to move on.
+    if (FKeys.Contains(lkkTab) && !IsCtrlPressed())
+        code |= win::DLGC_WANTTAB;
+    return code;
+}
+
+bool TlkControl::SetCursorForState() {
+    if (FPanning) {
+        SetPanCursor();
+        return true;
+    }
+    if (IsDesigning() && FDragAndDropState == ddsNone) {
+        win::TPoint p;
+        win::GetCursorPos(&p);
+        p = ScreenToClient(p);
+        if (IsMouseOperationActive(p.X, p.Y, {})) {
+            win::SetCursor(vcl::Screen->GetCursors(GetCursor(p.X, p.Y)));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TlkControl::TakeKeyBeforeControl(vcl::TMessage& m) {
+    // The popup menu's shortcuts first, this control's and then each TlkControl parent's.
+    for (vcl::TWinControl* c = this; c; c = c->GetParent())
+        if (auto* control = dynamic_cast<TlkControl*>(c); control && IsPopupMenuShortCut(control->FPopupMenu, m))
+            return true;
+    // Escape cancels a drag and drop.
+    if (FDragAndDropState != ddsNone && m.WParam == win::VK_ESCAPE) {
+        Perform(win::WM_KEYDOWN, m.WParam, m.LParam);
+        return true;
+    }
+    return false;
+}
+
+void TlkControl::CallChangeHook(const vcl::TMessage& m) {
     switch (m.Msg) {
     case vcl::CM_COLORCHANGED: ColorChangeHook(); break;
     case vcl::CM_CURSORCHANGED: CursorChangeHook(); break;

@@ -387,6 +387,13 @@ private:
     void Pan();
     void SetPanCursor();
     bool HandleContextMenu(vcl::TMessage& m);
+    // Dispatch's steps: the keys the control wants from its dialog (WM_GETDLGCODE); the panning or design
+    // cursor set (true) or left to the class library; a key taken before the control sees it (a popup
+    // menu's shortcut, Escape ending a drag and drop); the hook that follows a change notification.
+    win::LRESULT WantedKeys() const;
+    bool SetCursorForState();
+    bool TakeKeyBeforeControl(vcl::TMessage& m);
+    void CallChangeHook(const vcl::TMessage& m);
 
     std::unique_ptr<TlkCanvas> FLkCanvas;
     std::unique_ptr<TlkLookAndFeel> FLookAndFeel;
