@@ -294,7 +294,7 @@ void TfIOPreviews::ShowPageValues() {
     const int32_t first[] = {0, 4, 74, 11, 78, 28, 84, 40, 46, 51, 59, 68};
     if (kind != pkNone)
         LabelN(first[kind])->SetCaption(std::to_string(UncompressedSize()) + " bytes");
-    TIOPreviewsValues& v = FValues;
+    const TIOPreviewsValues& v = FValues;
     switch (kind) {
     case pkJpeg1:
         TrackBar13->SetPosition(v.JpegQuality);
@@ -309,67 +309,9 @@ void TfIOPreviews::ShowPageValues() {
         TrackBar2->SetPosition(v.JpegQuality);
         Edit16->SetText(std::to_string(v.JpegQuality));
         break;
-    case pkTiff1: {
-        PreviewsSetItem(ComboBox2, v.TiffCompression);
-        Edit1->SetText(std::to_string(v.TiffImageIndex));
-        PreviewsSetItem(ComboBox3, v.TiffPhotometric);
-        int32_t colors = PreviewsTiffChoice(v.TiffBits, v.TiffSamples);
-        // The photometric corrects the colours shown.
-        if (v.TiffPhotometric >= iktpCmyk)
-            colors = 4;
-        else if (v.TiffPhotometric >= iktpRgb)
-            colors = colors == 0 ? 4 : colors;
-        else
-            colors = v.TiffBits == 1 ? 0 : 2;
-        PreviewsSetItem(ComboBox4, colors);
-        Edit2->SetText(std::to_string(v.TiffXPosition));
-        Edit3->SetText(std::to_string(v.TiffYPosition));
-        Edit4->SetText(v.TiffDocumentName);
-        Edit5->SetText(v.TiffImageDescription);
-        Edit6->SetText(v.TiffPageName);
-        Edit7->SetText(std::to_string(v.TiffPageNumber));
-        Edit8->SetText(std::to_string(v.TiffPageCount));
-        break;
-    }
-    case pkTiff2: {
-        int32_t item = 0;
-        switch (v.TiffCompression) {
-        case iktcCcitt1D:
-        case iktcG3Fax1D:
-        case iktcG3Fax2D:
-        case iktcG4Fax:
-            item = v.TiffCompression;
-            v.TiffBits = 1;
-            v.TiffSamples = 1;
-            break;
-        case iktcLzw: item = 5; break;
-        case iktcJpeg:
-            item = 7;
-            v.TiffBits = 8;
-            v.TiffSamples = 3;
-            break;
-        case iktcPackBits: item = 6; break;
-        default: item = 0; break; // none, old-style JPEG and unknown schemes show (and save) uncompressed
-        }
-        v.TiffCompression = TiffSimplifiedCodes[item];
-        PreviewsSetItem(ComboBox16, item);
-        const int32_t colors = PreviewsTiffChoice(v.TiffBits, v.TiffSamples);
-        PreviewsSetItem(ComboBox17, colors == 4 ? 3 : colors == 3 ? -1 : colors);
-        break;
-    }
-    case pkGif1:
-        Edit9->SetText(std::to_string(v.GifImageIndex));
-        PreviewsSetItem(ComboBox5, v.GifBits - 1);
-        CheckBox4->SetChecked(v.GifTransparent != 0);
-        LabelN(34)->SetEnabled(v.GifTransparent != 0);
-        Panel3->SetEnabled(v.GifTransparent != 0);
-        Panel3->SetColor(PreviewsColor(v.GifTransparentColor));
-        CheckBox5->SetChecked(v.GifInterlaced != 0);
-        Panel4->SetColor(PreviewsColor(v.GifBackground));
-        Edit12->SetText(std::to_string(v.GifDelay));
-        Edit10->SetText(std::to_string(v.GifXPosition));
-        Edit11->SetText(std::to_string(v.GifYPosition));
-        break;
+    case pkTiff1: ShowTiffValues(); break;
+    case pkTiff2: ShowSimplifiedTiffValues(); break;
+    case pkGif1: ShowGifValues(); break;
     case pkGif2: PreviewsSetItem(ComboBox18, v.GifBits - 1); break;
     case pkBmp:
         PreviewsSetItem(ComboBox6, v.BmpCompression);
@@ -404,6 +346,106 @@ void TfIOPreviews::ShowPageValues() {
     }
 }
 
+void TfIOPreviews::ShowTiffValues() {
+    const TIOPreviewsValues& v = FValues;
+    PreviewsSetItem(ComboBox2, v.TiffCompression);
+    Edit1->SetText(std::to_string(v.TiffImageIndex));
+    PreviewsSetItem(ComboBox3, v.TiffPhotometric);
+    int32_t colors = PreviewsTiffChoice(v.TiffBits, v.TiffSamples);
+    // The photometric corrects the colours shown.
+    if (v.TiffPhotometric >= iktpCmyk)
+        colors = 4;
+    else if (v.TiffPhotometric >= iktpRgb)
+        colors = colors == 0 ? 4 : colors;
+    else
+        colors = v.TiffBits == 1 ? 0 : 2;
+    PreviewsSetItem(ComboBox4, colors);
+    Edit2->SetText(std::to_string(v.TiffXPosition));
+    Edit3->SetText(std::to_string(v.TiffYPosition));
+    Edit4->SetText(v.TiffDocumentName);
+    Edit5->SetText(v.TiffImageDescription);
+    Edit6->SetText(v.TiffPageName);
+    Edit7->SetText(std::to_string(v.TiffPageNumber));
+    Edit8->SetText(std::to_string(v.TiffPageCount));
+}
+
+// The simplified TIFF page offers fewer compressions: the values take the one it shows, and the bits the
+// compression allows.
+void TfIOPreviews::ShowSimplifiedTiffValues() {
+    TIOPreviewsValues& v = FValues;
+    int32_t item = 0;
+    switch (v.TiffCompression) {
+    case iktcCcitt1D:
+    case iktcG3Fax1D:
+    case iktcG3Fax2D:
+    case iktcG4Fax:
+        item = v.TiffCompression;
+        v.TiffBits = 1;
+        v.TiffSamples = 1;
+        break;
+    case iktcLzw: item = 5; break;
+    case iktcJpeg:
+        item = 7;
+        v.TiffBits = 8;
+        v.TiffSamples = 3;
+        break;
+    case iktcPackBits: item = 6; break;
+    default: item = 0; break; // none, old-style JPEG and unknown schemes show (and save) uncompressed
+    }
+    v.TiffCompression = TiffSimplifiedCodes[item];
+    PreviewsSetItem(ComboBox16, item);
+    const int32_t colors = PreviewsTiffChoice(v.TiffBits, v.TiffSamples);
+    PreviewsSetItem(ComboBox17, colors == 4 ? 3 : colors == 3 ? -1 : colors);
+}
+
+void TfIOPreviews::ShowGifValues() {
+    const TIOPreviewsValues& v = FValues;
+    Edit9->SetText(std::to_string(v.GifImageIndex));
+    PreviewsSetItem(ComboBox5, v.GifBits - 1);
+    CheckBox4->SetChecked(v.GifTransparent != 0);
+    LabelN(34)->SetEnabled(v.GifTransparent != 0);
+    Panel3->SetEnabled(v.GifTransparent != 0);
+    Panel3->SetColor(PreviewsColor(v.GifTransparentColor));
+    CheckBox5->SetChecked(v.GifInterlaced != 0);
+    Panel4->SetColor(PreviewsColor(v.GifBackground));
+    Edit12->SetText(std::to_string(v.GifDelay));
+    Edit10->SetText(std::to_string(v.GifXPosition));
+    Edit11->SetText(std::to_string(v.GifYPosition));
+}
+
+namespace {
+
+// The TIFF pages' values into the parameter record.
+void WriteTiffParams(TIOParamsVals& p, const TIOPreviewsValues& v) {
+    p.TiffCompression = v.TiffCompression;
+    p.TiffImageIndex = v.TiffImageIndex;
+    p.TiffPhotometric = v.TiffPhotometric;
+    p.TiffXPosition = v.TiffXPosition;
+    p.TiffYPosition = v.TiffYPosition;
+    p.TiffDocumentName = v.TiffDocumentName;
+    p.TiffImageDescription = v.TiffImageDescription;
+    p.TiffPageName = v.TiffPageName;
+    p.TiffPageNumber = v.TiffPageNumber;
+    p.TiffPageCount = v.TiffPageCount;
+    p.SamplesPerPixel = v.TiffSamples;
+    p.BitsPerSample = v.TiffBits;
+}
+
+// The GIF pages' values into the parameter record.
+void WriteGifParams(TIOParamsVals& p, const TIOPreviewsValues& v) {
+    p.GifImageIndex = v.GifImageIndex;
+    p.GifXPosition = v.GifXPosition;
+    p.GifYPosition = v.GifYPosition;
+    p.GifDelay = v.GifDelay;
+    p.GifTransparent = v.GifTransparent;
+    p.GifTransparentColor = v.GifTransparentColor;
+    p.GifInterlaced = v.GifInterlaced;
+    p.GifBackground = v.GifBackground;
+    p.BitsPerSample = v.GifBits;
+}
+
+} // namespace
+
 void TfIOPreviews::WriteParams() {
     if (!FParams)
         return;
@@ -426,32 +468,9 @@ void TfIOPreviews::WriteParams() {
         p.JpegProgressive = v.JpegProgressive;
         break;
     case pkTiff1:
-    case pkTiff2:
-        p.TiffCompression = v.TiffCompression;
-        p.TiffImageIndex = v.TiffImageIndex;
-        p.TiffPhotometric = v.TiffPhotometric;
-        p.TiffXPosition = v.TiffXPosition;
-        p.TiffYPosition = v.TiffYPosition;
-        p.TiffDocumentName = v.TiffDocumentName;
-        p.TiffImageDescription = v.TiffImageDescription;
-        p.TiffPageName = v.TiffPageName;
-        p.TiffPageNumber = v.TiffPageNumber;
-        p.TiffPageCount = v.TiffPageCount;
-        p.SamplesPerPixel = v.TiffSamples;
-        p.BitsPerSample = v.TiffBits;
-        break;
+    case pkTiff2: WriteTiffParams(p, v); break;
     case pkGif1:
-    case pkGif2:
-        p.GifImageIndex = v.GifImageIndex;
-        p.GifXPosition = v.GifXPosition;
-        p.GifYPosition = v.GifYPosition;
-        p.GifDelay = v.GifDelay;
-        p.GifTransparent = v.GifTransparent;
-        p.GifTransparentColor = v.GifTransparentColor;
-        p.GifInterlaced = v.GifInterlaced;
-        p.GifBackground = v.GifBackground;
-        p.BitsPerSample = v.GifBits;
-        break;
+    case pkGif2: WriteGifParams(p, v); break;
     case pkBmp:
         p.BmpCompression = v.BmpCompression;
         if (PreviewsChoice(BmpColors, v.BmpColors, c))

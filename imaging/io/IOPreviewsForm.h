@@ -218,6 +218,10 @@ private:
     // when locked; Apply becomes possible.
     void ValuesChanged(bool changed);
     void ShowPages();
+    // ShowPageValues for the pages with many controls.
+    void ShowTiffValues();
+    void ShowSimplifiedTiffValues();
+    void ShowGifValues();
     void Simplify();
     // The number in the edit beside a slider (def when it holds none) moves the slider; false while the
     // window is not ready, when nothing happens.
