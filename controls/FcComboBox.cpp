@@ -63,6 +63,12 @@ bool ComboPrintable(uint32_t key) { return key >= 32 && key != 127; }
 
 TRect ComboShrunk(const TRect& r, int32_t by) { return {r.Left + by, r.Top + by, r.Right - by, r.Bottom - by}; }
 
+void ComboFill(vcl::TCanvas* c, const TRect& r, TColor color) {
+    c->GetBrush()->SetStyle(vcl::bsSolid);
+    c->GetBrush()->SetColor(color);
+    c->FillRect(r);
+}
+
 vcl::TOwnerDrawState ComboDrawState(win::UINT bits) {
     vcl::TOwnerDrawState state;
     const std::pair<win::UINT, vcl::TOwnerDrawStateItem> map[] = {
@@ -742,6 +748,50 @@ TRect TFcCustomComboBox::ButtonRect() const {
     return {width - w - b, b, width - b, height - b};
 }
 
+// The drop-down button over the native one: the field's colour when read-only, else a flat button (its
+// arrow, or the hot or pressed look).
+void TFcCustomComboBox::PaintButtonOver(vcl::TCanvas* c, win::HDC dc, const TRect& button, bool themed) {
+    TThemeServices* themes = GetThemeServices();
+    const TColor color = GetColor();
+    const bool dropped = GetDroppedDown();
+    if (FReadOnly) {
+        ComboFill(c, button, color);
+    } else if (FFrame.FlatButtons) {
+        if (!IsHot()) {
+            ComboFill(c, button, color);
+            PaintDropDownArrow(c, button, themed, false, GetEnabled());
+        } else if (themed) {
+            themes->PaintElement(dc, themes->DetailsForComboBox(dropped ? tcDropDownButtonPressed : tcDropDownButtonHot),
+                                 button);
+        } else {
+            if (FFrame.FlatButtonColor == vcl::clBtnFace) {
+                ComboFill(c, button, FFrame.FlatButtonColor);
+                PaintBevel(c, button, dropped ? vcl::clBtnShadow : vcl::clBtnHighlight,
+                           dropped ? vcl::clBtnHighlight : vcl::clBtnShadow, 1);
+            } else {
+                ComboFill(c, button, FFrame.FlatButtonColor);
+                PaintColorStyleBorder(c, button, FFrame.FlatButtonColor, dropped ? fsStatus : fsPopup);
+            }
+            PaintDropDownArrow(c, button, false, dropped, GetEnabled());
+        }
+    }
+}
+
+// The frame in its style, hot while the mouse is over the control when it tracks.
+void TFcCustomComboBox::PaintFrameOver(vcl::TCanvas* c, const TRect& client, TColor color) {
+    const bool hot = FFrame.FrameHotTrack && IsHot();
+    const TFrameStyle style = hot ? FFrame.FrameHotStyle : FFrame.FrameStyle;
+    const TColor frameColor = hot ? FFrame.FrameHotColor : FFrame.FrameColor;
+    if (style == fsFlat)
+        PaintSides(c, client, frameColor, frameColor, FFrame.FrameSides);
+    else if (style == fsFlatBold)
+        PaintBevel(c, client, frameColor, frameColor, 2, FFrame.FrameSides);
+    else if (color == vcl::clWindow)
+        PaintStyleBorderSides(c, client, style, FFrame.FrameSides);
+    else
+        PaintColorStyleBorderSides(c, client, color, style, FFrame.FrameSides);
+}
+
 void TFcCustomComboBox::PaintOver() {
     if (!HandleAllocated())
         return;
@@ -751,19 +801,12 @@ void TFcCustomComboBox::PaintOver() {
     vcl::TCanvas canvasObject;
     canvasObject.SetHandle(dc);
     vcl::TCanvas* c = &canvasObject;
-    TThemeServices* themes = GetThemeServices();
-    const bool themed = themes->ThemesEnabled();
+    const bool themed = GetThemeServices()->ThemesEnabled();
     const bool rightToLeft = UseRightToLeftAlignment();
     const TColor color = GetColor();
     const TRect client{0, 0, GetWidth(), GetHeight()};
     const TRect button = ButtonRect();
     const bool framed = FFrame.FrameVisible && !UseThemes();
-    const bool dropped = GetDroppedDown();
-    auto fill = [&](const TRect& r, TColor fillColor) {
-        c->GetBrush()->SetStyle(vcl::bsSolid);
-        c->GetBrush()->SetColor(fillColor);
-        c->FillRect(r);
-    };
     auto themedGap = [&] {
         if (color == vcl::clWhite)
             return;
@@ -787,44 +830,13 @@ void TFcCustomComboBox::PaintOver() {
     }
     if (themed) {
         if (rightToLeft)
-            fill({button.Right, button.Top, button.Right + 2, button.Bottom}, color);
+            ComboFill(c, {button.Right, button.Top, button.Right + 2, button.Bottom}, color);
         else
-            fill({button.Left - 3, button.Top, button.Left, button.Bottom}, color);
+            ComboFill(c, {button.Left - 3, button.Top, button.Left, button.Bottom}, color);
     }
-    if (FReadOnly) {
-        fill(button, color);
-    } else if (FFrame.FlatButtons) {
-        if (!IsHot()) {
-            fill(button, color);
-            PaintDropDownArrow(c, button, themed, false, GetEnabled());
-        } else if (themed) {
-            themes->PaintElement(dc, themes->DetailsForComboBox(dropped ? tcDropDownButtonPressed : tcDropDownButtonHot),
-                                 button);
-        } else {
-            if (FFrame.FlatButtonColor == vcl::clBtnFace) {
-                fill(button, FFrame.FlatButtonColor);
-                PaintBevel(c, button, dropped ? vcl::clBtnShadow : vcl::clBtnHighlight,
-                           dropped ? vcl::clBtnHighlight : vcl::clBtnShadow, 1);
-            } else {
-                fill(button, FFrame.FlatButtonColor);
-                PaintColorStyleBorder(c, button, FFrame.FlatButtonColor, dropped ? fsStatus : fsPopup);
-            }
-            PaintDropDownArrow(c, button, false, dropped, GetEnabled());
-        }
-    }
-    if (framed) {
-        const bool hot = FFrame.FrameHotTrack && IsHot();
-        const TFrameStyle style = hot ? FFrame.FrameHotStyle : FFrame.FrameStyle;
-        const TColor frameColor = hot ? FFrame.FrameHotColor : FFrame.FrameColor;
-        if (style == fsFlat)
-            PaintSides(c, client, frameColor, frameColor, FFrame.FrameSides);
-        else if (style == fsFlatBold)
-            PaintBevel(c, client, frameColor, frameColor, 2, FFrame.FrameSides);
-        else if (color == vcl::clWindow)
-            PaintStyleBorderSides(c, client, style, FFrame.FrameSides);
-        else
-            PaintColorStyleBorderSides(c, client, color, style, FFrame.FrameSides);
-    }
+    PaintButtonOver(c, dc, button, themed);
+    if (framed)
+        PaintFrameOver(c, client, color);
     canvasObject.SetHandle(nullptr);
     win::ReleaseDC(GetHandle(), dc);
 }
@@ -853,6 +865,46 @@ void TFcCustomComboBox::DrawOwnerItem(const win::DRAWITEMSTRUCT& dis) {
 
 // ---- Messages ----------------------------------------------------------------------------------------------
 
+// The notifications of the combo box: the completion of an edit change, the end of a selection.
+void TFcCustomComboBox::CNCommand(vcl::TMessage& m) {
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
+    switch (win::HIWORD(m.WParam)) {
+    case win::CBN_EDITCHANGE:
+        if (!Designing() && !FSuppress && !GetDroppedDown() && GetStyle() == vcl::csDropDown && FAutoComplete)
+            CompleteEditChange();
+        FSuppress = false;
+        break;
+    case win::CBN_SELENDOK:
+        FSuppress = true;
+        DoSelEndOk();
+        break;
+    case win::CBN_SELENDCANCEL:
+        DoSelEndCancel();
+        break;
+    default:
+        break;
+    }
+    if (alive.Alive())
+        vcl::TCustomComboBox::Dispatch(m);
+}
+
+// A change the keys did not complete (a paste, a character taken as typed): the first item that starts with
+// the text is selected, the completed part of its text marked.
+void TFcCustomComboBox::CompleteEditChange() {
+    if (FEnter) {
+        FEnter = false;
+        return;
+    }
+    const std::string text = win::GetWindowTextString(GetHandle());
+    FSearchText = text;
+    const int32_t i = text.empty() ? -1 : FindItem(text);
+    if (i >= 0) {
+        win::SendMessage(GetHandle(), win::CB_SETCURSEL, win::WPARAM(i), 0);
+        const std::string shown = win::GetWindowTextString(GetHandle());
+        SetEditSel(int32_t(ComboOffsetOfChar(shown, ComboCharCount(text))), int32_t(shown.size()));
+    }
+}
+
 void TFcCustomComboBox::Dispatch(vcl::TMessage& m) {
     const vcl::TAliveWatch alive = FAliveToken.Watch();
     switch (m.Msg) {
@@ -872,39 +924,7 @@ void TFcCustomComboBox::Dispatch(vcl::TMessage& m) {
             return;
         vcl::TCustomComboBox::Dispatch(m);
         return;
-    case vcl::CN_COMMAND:
-        switch (win::HIWORD(m.WParam)) {
-        case win::CBN_EDITCHANGE:
-            if (!Designing() && !FSuppress && !GetDroppedDown() && GetStyle() == vcl::csDropDown && FAutoComplete) {
-                if (FEnter) {
-                    FEnter = false;
-                } else {
-                    // A change the keys did not complete (a paste, a character taken as typed).
-                    const std::string text = win::GetWindowTextString(GetHandle());
-                    FSearchText = text;
-                    const int32_t i = text.empty() ? -1 : FindItem(text);
-                    if (i >= 0) {
-                        win::SendMessage(GetHandle(), win::CB_SETCURSEL, win::WPARAM(i), 0);
-                        const std::string shown = win::GetWindowTextString(GetHandle());
-                        SetEditSel(int32_t(ComboOffsetOfChar(shown, ComboCharCount(text))), int32_t(shown.size()));
-                    }
-                }
-            }
-            FSuppress = false;
-            break;
-        case win::CBN_SELENDOK:
-            FSuppress = true;
-            DoSelEndOk();
-            break;
-        case win::CBN_SELENDCANCEL:
-            DoSelEndCancel();
-            break;
-        default:
-            break;
-        }
-        if (alive.Alive())
-            vcl::TCustomComboBox::Dispatch(m);
-        return;
+    case vcl::CN_COMMAND: CNCommand(m); return;
     case vcl::CN_DRAWITEM:
         DrawOwnerItem(*reinterpret_cast<win::DRAWITEMSTRUCT*>(m.LParam));
         m.Result = 1;

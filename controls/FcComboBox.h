@@ -141,6 +141,10 @@ private:
     void RestartSearchTimer();
     void SearchTimerFired();
     void PaintOver();
+    void PaintButtonOver(vcl::TCanvas* c, win::HDC dc, const TRect& button, bool themed);
+    void PaintFrameOver(vcl::TCanvas* c, const TRect& client, TColor color);
+    void CNCommand(vcl::TMessage& m);
+    void CompleteEditChange();
     TRect ButtonRect() const;
     bool IsHot() const { return FFocused || FMouseOver; }
     void DrawOwnerItem(const win::DRAWITEMSTRUCT& dis);

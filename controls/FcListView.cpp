@@ -40,6 +40,26 @@ std::string ListViewColumnText(vcl::TListItem* item, int32_t column) {
     return column - 1 < subItems->GetCount() ? subItems->Get(column - 1) : std::string();
 }
 
+// A header section's text (up to 254 characters) and its justification (HDF_LEFT, HDF_RIGHT, HDF_CENTER).
+std::string ListViewHeaderText(win::HWND header, int32_t column, int& justify) {
+    char buffer[256] = {};
+    win::HDITEM item;
+    item.mask = win::HDI_FORMAT | win::HDI_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = 255; // up to 254 characters
+    win::SendMessage(header, win::HDM_GETITEM, win::WPARAM(column), reinterpret_cast<win::LPARAM>(&item));
+    justify = item.fmt & win::HDF_JUSTIFYMASK;
+    return buffer;
+}
+
+// A moved to end 5 pixels before right, its width kept.
+TRect ListViewAtRightEnd(TRect a, int32_t right) {
+    const int32_t w = a.Width();
+    a.Right = right - 5;
+    a.Left = a.Right - w;
+    return a;
+}
+
 } // namespace
 
 // The header's window procedure while subclassed. It reaches the list view only while the list view holds it;
@@ -535,6 +555,55 @@ void TFcCustomListView::DrawSortArrow(vcl::TCanvas* canvas, const TRect& a, int3
     canvas->Polygon(points);
 }
 
+// A header section's background: the button face unthemed, else (with default drawing only) the themed
+// header item of its state; t becomes the room inside the edges. False when the default drawing is off.
+bool TFcCustomListView::PaintHeaderBackground(vcl::TCanvas* canvas, win::HDC dc, int32_t column,
+                                              const TRect& section, TRect& t) {
+    TThemeServices* themes = GetThemeServices();
+    const bool themed = themes->ThemesEnabled();
+    if (!themed) {
+        canvas->GetBrush()->SetStyle(vcl::bsSolid);
+        canvas->GetBrush()->SetColor(vcl::clBtnFace);
+        canvas->FillRect(section);
+        t = ListViewShrunk(section, 2);
+    }
+    if (!FHeaderDefaultDrawing)
+        return false;
+    if (themed) {
+        const bool hot = column == FHotSection;
+        const int detail = hot ? (FHeaderPressed ? thHeaderItemPressed : thHeaderItemHot) : thHeaderItemNormal;
+        themes->PaintElement(dc, themes->DetailsForHeader(detail), section);
+        t = ListViewShrunk(section, 2);
+    }
+    return true;
+}
+
+// A header section's caption in r: the column's image first, then the text justified and cut with an ellipsis;
+// gives r less the image's room.
+TRect TFcCustomListView::DrawHeaderCaption(vcl::TCanvas* canvas, win::HDC dc, int32_t column, TRect r,
+                                           const std::string& text, int justify, bool themed) {
+    vcl::TCustomImageList* images = GetSmallImages();
+    const int32_t image = column < GetColumns()->GetCount() ? Column(column)->GetImageIndex() : -1;
+    if (image != -1 && images) {
+        images->Draw(canvas, r.Left, r.Top, image);
+        r.Left += images->GetWidth() + 4;
+    }
+    win::SelectObject(dc, win::ToGdiObj(canvas->GetFont()->GetHandle()));
+    win::SetTextColor(dc, win::COLORREF(vcl::ColorToRGB(vcl::clBtnText)));
+    if (themed) {
+        win::SetBkMode(dc, win::TRANSPARENT);
+    } else {
+        win::SetBkMode(dc, win::OPAQUE);
+        win::SetBkColor(dc, win::COLORREF(vcl::ColorToRGB(vcl::clBtnFace)));
+    }
+    const win::UINT align = justify == win::HDF_RIGHT    ? win::DT_RIGHT
+                            : justify == win::HDF_CENTER ? win::DT_CENTER
+                                                         : win::DT_LEFT;
+    win::DrawText(dc, text.c_str(), -1, &r,
+                  align | win::DT_SINGLELINE | win::DT_END_ELLIPSIS | win::DT_VCENTER | win::DT_NOPREFIX);
+    return r;
+}
+
 void TFcCustomListView::DrawHeaderSection(const win::DRAWITEMSTRUCT& dis) {
     const int32_t column = int32_t(dis.itemID);
     const TRect section = dis.rcItem;
@@ -544,65 +613,19 @@ void TFcCustomListView::DrawHeaderSection(const win::DRAWITEMSTRUCT& dis) {
     vcl::TCanvasDCScope lent(FHeaderCanvas.get(), dc);
     vcl::TCanvas* canvas = FHeaderCanvas.get();
     canvas->SetFont(GetFont());
-    TThemeServices* themes = GetThemeServices();
-    const bool themed = themes->ThemesEnabled();
+    const bool themed = GetThemeServices()->ThemesEnabled();
     TRect t = section;
-    if (!themed) {
-        canvas->GetBrush()->SetStyle(vcl::bsSolid);
-        canvas->GetBrush()->SetColor(vcl::clBtnFace);
-        canvas->FillRect(section);
-        t = ListViewShrunk(section, 2);
-    }
-    if (!FHeaderDefaultDrawing)
+    if (!PaintHeaderBackground(canvas, dc, column, section, t))
         return;
-    if (themed) {
-        const bool hot = column == FHotSection;
-        const int detail = hot ? (FHeaderPressed ? thHeaderItemPressed : thHeaderItemHot) : thHeaderItemNormal;
-        themes->PaintElement(dc, themes->DetailsForHeader(detail), section);
-        t = ListViewShrunk(section, 2);
-    }
     t.Left += 4;
     t.Right -= 4;
     win::IntersectClipRect(dc, section.Left, section.Top, section.Right, section.Bottom);
 
-    char buffer[256] = {};
-    win::HDITEM item;
-    item.mask = win::HDI_FORMAT | win::HDI_TEXT;
-    item.pszText = buffer;
-    item.cchTextMax = 255; // up to 254 characters
-    win::SendMessage(dis.hwndItem, win::HDM_GETITEM, win::WPARAM(column), reinterpret_cast<win::LPARAM>(&item));
-    const std::string text = buffer;
-    const int justify = item.fmt & win::HDF_JUSTIFYMASK;
+    int justify = 0;
+    const std::string text = ListViewHeaderText(dis.hwndItem, column, justify);
     const bool sorted = column == FSortColumn;
 
-    auto drawCaption = [&](TRect r) {
-        vcl::TCustomImageList* images = GetSmallImages();
-        const int32_t image = column < GetColumns()->GetCount() ? Column(column)->GetImageIndex() : -1;
-        if (image != -1 && images) {
-            images->Draw(canvas, r.Left, r.Top, image);
-            r.Left += images->GetWidth() + 4;
-        }
-        win::SelectObject(dc, win::ToGdiObj(canvas->GetFont()->GetHandle()));
-        win::SetTextColor(dc, win::COLORREF(vcl::ColorToRGB(vcl::clBtnText)));
-        if (themed) {
-            win::SetBkMode(dc, win::TRANSPARENT);
-        } else {
-            win::SetBkMode(dc, win::OPAQUE);
-            win::SetBkColor(dc, win::COLORREF(vcl::ColorToRGB(vcl::clBtnFace)));
-        }
-        const win::UINT align = justify == win::HDF_RIGHT    ? win::DT_RIGHT
-                                : justify == win::HDF_CENTER ? win::DT_CENTER
-                                                             : win::DT_LEFT;
-        win::DrawText(dc, text.c_str(), -1, &r,
-                      align | win::DT_SINGLELINE | win::DT_END_ELLIPSIS | win::DT_VCENTER | win::DT_NOPREFIX);
-        return r;
-    };
-    auto atRightEnd = [](TRect a, int32_t right) {
-        const int32_t w = a.Width();
-        a.Right = right - 5;
-        a.Left = a.Right - w;
-        return a;
-    };
+    auto drawCaption = [&](const TRect& r) { return DrawHeaderCaption(canvas, dc, column, r, text, justify, themed); };
 
     switch (FHeaderSortDisplayMode) {
     case hsdmLeftAlign:
@@ -613,7 +636,7 @@ void TFcCustomListView::DrawHeaderSection(const win::DRAWITEMSTRUCT& dis) {
         }
         break;
     case hsdmRightAlign: {
-        const TRect a = atRightEnd(SortArrowRect(t), t.Right);
+        const TRect a = ListViewAtRightEnd(SortArrowRect(t), t.Right);
         DrawSortArrow(canvas, a, column);
         if (sorted)
             t.Right = a.Left - 5;
@@ -634,7 +657,7 @@ void TFcCustomListView::DrawHeaderSection(const win::DRAWITEMSTRUCT& dis) {
             // The arrow is as high as the text.
             TRect textHigh = t;
             textHigh.Bottom = t.Top + canvas->TextHeight(text.empty() ? std::string("Wg") : text);
-            const TRect a = atRightEnd(SortArrowRect(textHigh), t.Right);
+            const TRect a = ListViewAtRightEnd(SortArrowRect(textHigh), t.Right);
             DrawSortArrow(canvas, a, column);
             if (justify == win::HDF_RIGHT) {
                 t.Right = a.Left - 5;
@@ -725,6 +748,11 @@ void TFcCustomListView::HandleHeaderNotify(vcl::TMessage& m) {
     }
 }
 
+bool TFcCustomListView::IsHeaderWindow(win::HWND window) {
+    return HandleAllocated() &&
+           window == reinterpret_cast<win::HWND>(win::SendMessage(GetHandle(), win::LVM_GETHEADER, 0, 0));
+}
+
 void TFcCustomListView::Dispatch(vcl::TMessage& m) {
     const vcl::TAliveWatch alive = FAliveToken.Watch();
     switch (m.Msg) {
@@ -734,19 +762,15 @@ void TFcCustomListView::Dispatch(vcl::TMessage& m) {
         return;
     case win::WM_NOTIFY: {
         auto* hdr = reinterpret_cast<win::NMHDR*>(m.LParam);
-        if (hdr && HandleAllocated() &&
-            hdr->hwndFrom == reinterpret_cast<win::HWND>(win::SendMessage(GetHandle(), win::LVM_GETHEADER, 0, 0))) {
+        if (hdr && IsHeaderWindow(hdr->hwndFrom))
             HandleHeaderNotify(m);
-            return;
-        }
-        vcl::TCustomListView::Dispatch(m);
+        else
+            vcl::TCustomListView::Dispatch(m);
         return;
     }
     case win::WM_DRAWITEM: {
         auto* dis = reinterpret_cast<win::DRAWITEMSTRUCT*>(m.LParam);
-        if (dis && dis->CtlType == win::ODT_HEADER && HandleAllocated() &&
-            dis->hwndItem ==
-                reinterpret_cast<win::HWND>(win::SendMessage(GetHandle(), win::LVM_GETHEADER, 0, 0))) {
+        if (dis && dis->CtlType == win::ODT_HEADER && IsHeaderWindow(dis->hwndItem)) {
             DrawHeaderSection(*dis);
             m.Result = 1;
             return;
@@ -776,29 +800,8 @@ void TFcCustomListView::Dispatch(vcl::TMessage& m) {
         if (alive.Alive())
             PaintFrame();
         return;
-    case win::WM_CONTEXTMENU: {
-        if (Designing() || FMenuShown || GetSelCount() == 0 || !GetItemFocused())
-            return;
-        if (m.LParam == win::MAKELPARAM(-1, -1))
-            ShowContextMenuAt({0, 0});
-        else
-            ShowItemContextMenu(ScreenToClient({win::GET_X_LPARAM(m.LParam), win::GET_Y_LPARAM(m.LParam)}));
-        return;
-    }
-    case win::WM_RBUTTONUP:
-        if (FMenuShown) {
-            // The menu was shown on the press: the release must not show it again.
-            vcl::TPopupMenu* menu = GetPopupMenu();
-            SetPopupMenu(nullptr);
-            vcl::TCustomListView::Dispatch(m);
-            if (!alive.Alive())
-                return;
-            SetPopupMenu(menu);
-            FMenuShown = false;
-            return;
-        }
-        vcl::TCustomListView::Dispatch(m);
-        return;
+    case win::WM_CONTEXTMENU: ItemsContextMenu(m); return;
+    case win::WM_RBUTTONUP: WMRButtonUp(m); return;
     case vcl::CM_MOUSEENTER:
         vcl::TCustomListView::Dispatch(m);
         if (!alive.Alive())
@@ -807,16 +810,7 @@ void TFcCustomListView::Dispatch(vcl::TMessage& m) {
         if (alive.Alive())
             UpdateFrameState(true, true);
         return;
-    case vcl::CM_MOUSELEAVE:
-        vcl::TCustomListView::Dispatch(m);
-        if (!alive.Alive())
-            return;
-        if (FHotSection != -1 && GetThemeServices()->ThemesEnabled() && GetViewStyle() == vcl::vsReport)
-            SetHotSection(-1);
-        MouseLeave();
-        if (alive.Alive())
-            UpdateFrameState(true, false);
-        return;
+    case vcl::CM_MOUSELEAVE: CMMouseLeave(m); return;
     case vcl::CM_ENABLEDCHANGED:
         vcl::TCustomListView::Dispatch(m);
         if (alive.Alive())
@@ -827,16 +821,58 @@ void TFcCustomListView::Dispatch(vcl::TMessage& m) {
         if (alive.Alive())
             InvalidateFrame();
         return;
-    case vcl::CM_SYSCOLORCHANGE:
-        vcl::TCustomListView::Dispatch(m);
-        if (alive.Alive() && HandleAllocated() && (GetColor() & 0x80000000) != 0) {
-            const auto rgb = win::LPARAM(vcl::ColorToRGB(GetColor()));
-            win::SendMessage(GetHandle(), win::LVM_SETBKCOLOR, 0, rgb);
-            win::SendMessage(GetHandle(), win::LVM_SETTEXTBKCOLOR, 0, rgb);
-        }
-        return;
+    case vcl::CM_SYSCOLORCHANGE: CMSysColorChange(m); return;
     default:
         vcl::TCustomListView::Dispatch(m);
+    }
+}
+
+// The context menu of the selected items, at the focused item for the keyboard's menu key.
+void TFcCustomListView::ItemsContextMenu(vcl::TMessage& m) {
+    if (Designing() || FMenuShown || GetSelCount() == 0 || !GetItemFocused())
+        return;
+    if (m.LParam == win::MAKELPARAM(-1, -1))
+        ShowContextMenuAt({0, 0});
+    else
+        ShowItemContextMenu(ScreenToClient({win::GET_X_LPARAM(m.LParam), win::GET_Y_LPARAM(m.LParam)}));
+}
+
+void TFcCustomListView::WMRButtonUp(vcl::TMessage& m) {
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
+    if (!FMenuShown) {
+        vcl::TCustomListView::Dispatch(m);
+        return;
+    }
+    // The menu was shown on the press: the release must not show it again.
+    vcl::TPopupMenu* menu = GetPopupMenu();
+    SetPopupMenu(nullptr);
+    vcl::TCustomListView::Dispatch(m);
+    if (!alive.Alive())
+        return;
+    SetPopupMenu(menu);
+    FMenuShown = false;
+}
+
+void TFcCustomListView::CMMouseLeave(vcl::TMessage& m) {
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
+    vcl::TCustomListView::Dispatch(m);
+    if (!alive.Alive())
+        return;
+    if (FHotSection != -1 && GetThemeServices()->ThemesEnabled() && GetViewStyle() == vcl::vsReport)
+        SetHotSection(-1);
+    MouseLeave();
+    if (alive.Alive())
+        UpdateFrameState(true, false);
+}
+
+// A system colour as the background: the list's own background colours follow it.
+void TFcCustomListView::CMSysColorChange(vcl::TMessage& m) {
+    const vcl::TAliveWatch alive = FAliveToken.Watch();
+    vcl::TCustomListView::Dispatch(m);
+    if (alive.Alive() && HandleAllocated() && (GetColor() & 0x80000000) != 0) {
+        const auto rgb = win::LPARAM(vcl::ColorToRGB(GetColor()));
+        win::SendMessage(GetHandle(), win::LVM_SETBKCOLOR, 0, rgb);
+        win::SendMessage(GetHandle(), win::LVM_SETTEXTBKCOLOR, 0, rgb);
     }
 }
 

@@ -131,8 +131,17 @@ private:
     win::LRESULT HeaderMessage(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
     void SetHotSection(int32_t section);
     void DrawHeaderSection(const win::DRAWITEMSTRUCT& dis);
+    bool PaintHeaderBackground(vcl::TCanvas* canvas, win::HDC dc, int32_t column, const TRect& section, TRect& t);
+    TRect DrawHeaderCaption(vcl::TCanvas* canvas, win::HDC dc, int32_t column, TRect r, const std::string& text,
+                            int justify, bool themed);
     void DrawSortArrow(vcl::TCanvas* canvas, const TRect& a, int32_t column);
     bool ListNotify(vcl::TMessage& message);
+    // The window is the list's header.
+    bool IsHeaderWindow(win::HWND window);
+    void ItemsContextMenu(vcl::TMessage& message);
+    void WMRButtonUp(vcl::TMessage& message);
+    void CMMouseLeave(vcl::TMessage& message);
+    void CMSysColorChange(vcl::TMessage& message);
     void HandleHeaderNotify(vcl::TMessage& message);
     void RightClick();
     void ShowControlMenu(win::TPoint pos);

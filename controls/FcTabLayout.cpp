@@ -341,53 +341,57 @@ void TFcCustomTabControl::PlaceRows(const std::vector<int32_t>& lengths, int32_t
     }
 }
 
-void TFcCustomTabControl::ComputeLayout() {
+// The outer size of a tab around content, a set TabWidth or TabHeight taking the place of its side.
+win::TSize TFcCustomTabControl::TabOuterSize(win::TSize content) const {
+    win::TSize outer = OuterSize(content);
+    if (FTabWidth > 0)
+        outer.cx = FTabWidth;
+    if (FTabHeight > 0)
+        outer.cy = FTabHeight;
+    return outer;
+}
+
+// Each visible tab's content size; FFixedDimension becomes the largest outer size across the strip, from
+// contents raised to the minimum of the control's own font.
+std::vector<win::TSize> TFcCustomTabControl::MeasureContents(win::HDC dc) {
     const int32_t count = FTabs->Count();
     const bool horz = HorizontalStrip();
     std::vector<win::TSize> content(size_t(count), win::TSize{0, 0});
-    std::vector<int32_t> lengths(size_t(count), 0);
-    MeasureDc m;
-    // F from contents raised to the minimum of the control's own font.
-    {
-        vcl::TFont* saved = nullptr;
-        (void)saved;
-        vcl::TFont plain;
-        plain.Assign(GetFont());
-        win::HFONT f = CreateRotatedFont(&plain, FontAngle());
-        win::HGDIOBJ old = win::SelectObject(m.Dc, win::ToGdiObj(f));
-        const win::TSize minimum = MinimumContent(m.Dc);
-        win::SelectObject(m.Dc, old);
-        win::DeleteObject(win::ToGdiObj(f));
-        SelectTabFont(m.Dc, FBoldCurrentTab);
-        int32_t fixed = 0;
-        bool any = false;
-        for (int32_t i = 0; i < count; ++i) {
-            if (!FTabs->Items(i)->Visible)
-                continue;
-            content[size_t(i)] = ContentSize(m.Dc, i);
-            win::TSize c = content[size_t(i)];
-            c.cx = std::max(c.cx, minimum.cx);
-            c.cy = std::max(c.cy, minimum.cy);
-            win::TSize outer = OuterSize(c);
-            if (FTabWidth > 0)
-                outer.cx = FTabWidth;
-            if (FTabHeight > 0)
-                outer.cy = FTabHeight;
-            fixed = std::max(fixed, horz ? outer.cy : outer.cx);
-            any = true;
-        }
-        if (!any) {
-            win::TSize outer = OuterSize(minimum);
-            if (FTabWidth > 0)
-                outer.cx = FTabWidth;
-            if (FTabHeight > 0)
-                outer.cy = FTabHeight;
-            fixed = horz ? outer.cy : outer.cx;
-        }
-        FFixedDimension = fixed;
-        RestoreTabFont(m.Dc);
+    vcl::TFont plain;
+    plain.Assign(GetFont());
+    win::HFONT f = CreateRotatedFont(&plain, FontAngle());
+    win::HGDIOBJ old = win::SelectObject(dc, win::ToGdiObj(f));
+    const win::TSize minimum = MinimumContent(dc);
+    win::SelectObject(dc, old);
+    win::DeleteObject(win::ToGdiObj(f));
+    SelectTabFont(dc, FBoldCurrentTab);
+    int32_t fixed = 0;
+    bool any = false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!FTabs->Items(i)->Visible)
+            continue;
+        content[size_t(i)] = ContentSize(dc, i);
+        win::TSize c = content[size_t(i)];
+        c.cx = std::max(c.cx, minimum.cx);
+        c.cy = std::max(c.cy, minimum.cy);
+        const win::TSize outer = TabOuterSize(c);
+        fixed = std::max(fixed, horz ? outer.cy : outer.cx);
+        any = true;
     }
-    // Placement sizes: across-strip content raised to the largest of all visible tabs.
+    if (!any) {
+        const win::TSize outer = TabOuterSize(minimum);
+        fixed = horz ? outer.cy : outer.cx;
+    }
+    FFixedDimension = fixed;
+    RestoreTabFont(dc);
+    return content;
+}
+
+// The tabs' lengths along the strip: across-strip content raised to the largest of all visible tabs.
+std::vector<int32_t> TFcCustomTabControl::PlacementLengths(const std::vector<win::TSize>& content) const {
+    const int32_t count = FTabs->Count();
+    const bool horz = HorizontalStrip();
+    std::vector<int32_t> lengths(size_t(count), 0);
     int32_t across = 0;
     for (int32_t i = 0; i < count; ++i)
         if (FTabs->Items(i)->Visible)
@@ -397,33 +401,77 @@ void TFcCustomTabControl::ComputeLayout() {
             continue;
         win::TSize c = content[size_t(i)];
         (horz ? c.cy : c.cx) = across;
-        win::TSize outer = OuterSize(c);
-        if (FTabWidth > 0)
-            outer.cx = FTabWidth;
-        if (FTabHeight > 0)
-            outer.cy = FTabHeight;
+        const win::TSize outer = TabOuterSize(c);
         lengths[size_t(i)] = horz ? outer.cx : outer.cy;
     }
+    return lengths;
+}
 
-    const int32_t l = StripLength();
+// FRowCount of a multi-line control on a strip l long: a counting pass that grows the trial count until every
+// tab has a row, at most one row per visible tab.
+void TFcCustomTabControl::CountRows(const std::vector<int32_t>& lengths, int32_t l) {
     int32_t visible = 0;
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < FTabs->Count(); ++i)
         visible += FTabs->Items(i)->Visible ? 1 : 0;
-    // The row count: a counting pass that grows the trial count until every tab has a row, at most one row
-    // per visible tab.
     FRowCount = 1;
-    if (FMultiLine && visible > 0) {
-        int32_t trial = 1, usable = std::max(0, l - 2 * FMargin), used = -1;
-        for (;;) {
-            FRowCount = trial;
-            PlaceRows(lengths, usable, trial >= visible ? -1 : trial, used, false);
-            if (used >= 0)
-                break;
-            ++trial;
-            usable = std::max(0, usable - FRowIndent);
-        }
-        FRowCount = std::max(1, used);
+    if (!FMultiLine || visible == 0)
+        return;
+    int32_t trial = 1, usable = std::max(0, l - 2 * FMargin), used = -1;
+    for (;;) {
+        FRowCount = trial;
+        PlaceRows(lengths, usable, trial >= visible ? -1 : trial, used, false);
+        if (used >= 0)
+            break;
+        ++trial;
+        usable = std::max(0, usable - FRowIndent);
     }
+    FRowCount = std::max(1, used);
+}
+
+// AlignTabs: every row of a multi-line control on a strip l long ends at the same place, its tabs grown
+// in their order along the strip (leftwards in the reverse sequence).
+void TFcCustomTabControl::AlignRows(int32_t l) {
+    for (int32_t r = 0; r < FRowCount; ++r) {
+        std::vector<int32_t> members;
+        for (int32_t i = 0; i < FTabs->Count(); ++i)
+            if (FTabs->Items(i)->Visible && FTabs->Items(i)->Row == r)
+                members.push_back(i);
+        if (members.empty())
+            continue;
+        int32_t lo = INT_MAX, hi = INT_MIN;
+        for (int32_t i : members) {
+            lo = std::min(lo, FTabs->Items(i)->RawRect.Left);
+            hi = std::max(hi, FTabs->Items(i)->RawRect.Right);
+        }
+        const int32_t span = hi - lo + (FTabStyle == tsRoundCorners ? 4 : 0);
+        const int32_t spare = l - 2 * FMargin - (FRowCount - 1) * FRowIndent - span;
+        if (spare < 1)
+            continue;
+        const int32_t n = int32_t(members.size());
+        if (FTabSequence == tsReverse)
+            std::reverse(members.begin(), members.end());
+        int32_t moved = 0;
+        for (int32_t j = 0; j < n; ++j) {
+            const int32_t grow = spare / n + (j < spare % n ? 1 : 0);
+            TRect& rr = FTabs->Items(members[size_t(j)])->RawRect;
+            if (FTabSequence == tsReverse) {
+                rr.Right -= moved;
+                rr.Left -= moved + grow;
+            } else {
+                rr.Left += moved;
+                rr.Right += moved + grow;
+            }
+            moved += grow;
+        }
+    }
+}
+
+void TFcCustomTabControl::ComputeLayout() {
+    const bool horz = HorizontalStrip();
+    MeasureDc m;
+    const std::vector<int32_t> lengths = PlacementLengths(MeasureContents(m.Dc));
+    const int32_t l = StripLength();
+    CountRows(lengths, l);
     int32_t usable = l - 2 * FMargin;
     if (FMultiLine)
         usable -= (FRowCount - 1) * FRowIndent;
@@ -435,45 +483,9 @@ void TFcCustomTabControl::ComputeLayout() {
     usable = std::max(0, usable);
     int32_t used = 0;
     PlaceRows(lengths, usable, -1, used, true);
-
-    // AlignTabs: every row of a multi-line control ends at the same place.
     const bool automatic = horz ? FTabWidth == 0 : FTabHeight == 0;
-    if (FAlignTabs && FMultiLine && automatic) {
-        for (int32_t r = 0; r < FRowCount; ++r) {
-            std::vector<int32_t> members;
-            for (int32_t i = 0; i < count; ++i)
-                if (FTabs->Items(i)->Visible && FTabs->Items(i)->Row == r)
-                    members.push_back(i);
-            if (members.empty())
-                continue;
-            int32_t lo = INT_MAX, hi = INT_MIN;
-            for (int32_t i : members) {
-                lo = std::min(lo, FTabs->Items(i)->RawRect.Left);
-                hi = std::max(hi, FTabs->Items(i)->RawRect.Right);
-            }
-            const int32_t span = hi - lo + (FTabStyle == tsRoundCorners ? 4 : 0);
-            const int32_t spare = l - 2 * FMargin - (FRowCount - 1) * FRowIndent - span;
-            if (spare < 1)
-                continue;
-            const int32_t n = int32_t(members.size());
-            // Tabs grow in their order along the strip (leftwards in the reverse sequence).
-            if (FTabSequence == tsReverse)
-                std::reverse(members.begin(), members.end());
-            int32_t moved = 0;
-            for (int32_t j = 0; j < n; ++j) {
-                const int32_t grow = spare / n + (j < spare % n ? 1 : 0);
-                TRect& rr = FTabs->Items(members[size_t(j)])->RawRect;
-                if (FTabSequence == tsReverse) {
-                    rr.Right -= moved;
-                    rr.Left -= moved + grow;
-                } else {
-                    rr.Left += moved;
-                    rr.Right += moved + grow;
-                }
-                moved += grow;
-            }
-        }
-    }
+    if (FAlignTabs && FMultiLine && automatic)
+        AlignRows(l);
 }
 
 // ---- Mapping, outlines, regions ------------------------------------------------------------------------

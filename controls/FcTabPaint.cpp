@@ -163,9 +163,49 @@ void TFcCustomTabControl::DrawTabBackground(vcl::TCanvas* canvas, int32_t i, con
     }
 }
 
+// ContentRect of a cut-corner tab: the cut corner's room on the side the text starts from.
+TRect TFcCustomTabControl::CutCornerContentRect(TRect r) const {
+    const int32_t s = FCutCornerSize;
+    const bool top = FTabOrientation == toTop, bottom = FTabOrientation == toBottom;
+    const bool left = FTabOrientation == toLeft, right = FTabOrientation == toRight;
+    if (HorizontalStrip()) {
+        if (VerticalText()) {
+            r = win::Inflate(r, -4, -1);
+            if (top)
+                r.Top += s + 3;
+            else
+                r.Bottom -= s + 3;
+        } else {
+            r = win::Inflate(r, -(s + 3), -1);
+            if (top)
+                r.Top += 3;
+            else
+                r.Bottom -= 3;
+        }
+        if (bottom)
+            r = win::Offset(r, 0, 1);
+    } else {
+        if (VerticalText()) {
+            r = win::Inflate(r, -1, -(s + 3));
+            if (left)
+                r.Left += 5;
+            else
+                r.Right -= 5;
+        } else {
+            r = win::Inflate(r, -1, -4);
+            if (left)
+                r.Left += s + 5;
+            else
+                r.Right -= s + 5;
+        }
+        if (right)
+            r = win::Offset(r, 1, 0);
+    }
+    return r;
+}
+
 TRect TFcCustomTabControl::ContentRect(int32_t, const TRect& tab) {
     TRect r = tab;
-    const int32_t s = FCutCornerSize;
     const bool top = FTabOrientation == toTop, bottom = FTabOrientation == toBottom;
     const bool left = FTabOrientation == toLeft, right = FTabOrientation == toRight;
     const bool horz = HorizontalStrip();
@@ -220,50 +260,17 @@ TRect TFcCustomTabControl::ContentRect(int32_t, const TRect& tab) {
             finishVert();
         }
         break;
-    case tsCutCorner:
-        if (horz) {
-            if (VerticalText()) {
-                r = win::Inflate(r, -4, -1);
-                if (top)
-                    r.Top += s + 3;
-                else
-                    r.Bottom -= s + 3;
-            } else {
-                r = win::Inflate(r, -(s + 3), -1);
-                if (top)
-                    r.Top += 3;
-                else
-                    r.Bottom -= 3;
-            }
-            if (bottom)
-                r = win::Offset(r, 0, 1);
-        } else {
-            if (VerticalText()) {
-                r = win::Inflate(r, -1, -(s + 3));
-                if (left)
-                    r.Left += 5;
-                else
-                    r.Right -= 5;
-            } else {
-                r = win::Inflate(r, -1, -4);
-                if (left)
-                    r.Left += s + 5;
-                else
-                    r.Right -= s + 5;
-            }
-            if (right)
-                r = win::Offset(r, 1, 0);
-        }
-        break;
+    case tsCutCorner: r = CutCornerContentRect(r); break;
     default:
         r = VerticalText() ? win::Inflate(r, -2, -4) : win::Inflate(r, -4, -2);
     }
     return win::Inflate(r, -1, -1);
 }
 
-void TFcCustomTabControl::DrawTabContent(vcl::TCanvas* canvas, int32_t i, const TRect& tab) {
+// The tab's image placed in the content rectangle cr by ImagePosition and its alignments; gives the rest of
+// cr, where the caption goes.
+TRect TFcCustomTabControl::DrawTabImage(vcl::TCanvas* canvas, int32_t i, const TRect& cr) {
     const TFcTabData* t = FTabs->Items(i);
-    const TRect cr = ContentRect(i, tab);
     const bool hasImage = FImages && (t->DisabledIndex == -1 ? t->ImageIndex != -1
                                                              : (t->Enabled ? t->ImageIndex : t->DisabledIndex) != -1);
     const int32_t iw = hasImage ? FImages->GetWidth() : 0, ih = hasImage ? FImages->GetHeight() : 0;
@@ -306,6 +313,43 @@ void TFcCustomTabControl::DrawTabContent(vcl::TCanvas* canvas, int32_t i, const 
         else
             FImages->Draw(canvas, x, y, t->Enabled ? t->ImageIndex : t->DisabledIndex, true);
     }
+    return text;
+}
+
+// The highlight bar of the selected or hot tab along its outer edge (hot: in the hot-track colour).
+void TFcCustomTabControl::DrawHighlightBar(vcl::TCanvas* canvas, const TRect& tab, bool hotBar) {
+    TRect g = win::Inflate(tab, 1, 1);
+    // The band at the outer edge: 6 pixels for top and left tabs, 4 for bottom and right ones.
+    switch (FTabOrientation) {
+    case toTop:
+        g.Bottom = g.Top + 6;
+        break;
+    case toLeft:
+        g.Right = g.Left + 6;
+        break;
+    case toBottom:
+        g.Top = g.Bottom - 4;
+        break;
+    default:
+        g.Left = g.Right - 4;
+    }
+    TColor barColor = FTabColors->GetHighlightBar();
+    if (hotBar) {
+        if (FHotTrackColorType == htctActual)
+            barColor = FHotTrackColor;
+        else {
+            const uint8_t hue = HueOfColor(FHotTrackColor);
+            barColor = HSL240ToColor(uint8_t(hue < 120 ? hue + 120 : hue - 120), 240, 140);
+        }
+    }
+    canvas->GetBrush()->SetStyle(vcl::bsSolid);
+    canvas->GetBrush()->SetColor(barColor);
+    canvas->FillRect(g);
+}
+
+void TFcCustomTabControl::DrawTabContent(vcl::TCanvas* canvas, int32_t i, const TRect& tab) {
+    const TFcTabData* t = FTabs->Items(i);
+    const TRect text = DrawTabImage(canvas, i, ContentRect(i, tab));
 
     // Colour, style and the bar.
     const bool hot = i == FHotTab && t->Enabled && FHotTrack;
@@ -321,37 +365,9 @@ void TFcCustomTabControl::DrawTabContent(vcl::TCanvas* canvas, int32_t i, const 
         color = FTextColors->GetSelected();
         bar = FHotTrack && FHotTrackStyle == htsTab;
     }
-    if (bar) {
-        TRect g = win::Inflate(tab, 1, 1);
-        // The band at the outer edge: 6 pixels for top and left tabs, 4 for bottom and right ones.
-        switch (FTabOrientation) {
-        case toTop:
-            g.Bottom = g.Top + 6;
-            break;
-        case toLeft:
-            g.Right = g.Left + 6;
-            break;
-        case toBottom:
-            g.Top = g.Bottom - 4;
-            break;
-        default:
-            g.Left = g.Right - 4;
-        }
-        TColor barColor = FTabColors->GetHighlightBar();
-        if (hotBar) {
-            if (FHotTrackColorType == htctActual)
-                barColor = FHotTrackColor;
-            else {
-                const uint8_t hue = HueOfColor(FHotTrackColor);
-                barColor = HSL240ToColor(uint8_t(hue < 120 ? hue + 120 : hue - 120), 240, 140);
-            }
-        }
-        canvas->GetBrush()->SetStyle(vcl::bsSolid);
-        canvas->GetBrush()->SetColor(barColor);
-        canvas->FillRect(g);
-    }
+    if (bar)
+        DrawHighlightBar(canvas, tab, hotBar);
 
-    const bool bold = FBoldCurrentTab && i == FTabIndex;
     if (t->Enabled) {
         bool handled = false;
         DoGetTextColor(i, style, color, handled);
@@ -365,19 +381,12 @@ void TFcCustomTabControl::DrawTabContent(vcl::TCanvas* canvas, int32_t i, const 
         DoGetTextColor(i, 4, sh, handled);
         DrawCaption(canvas, i, text, sh, 0, 0);
     }
-    (void)bold;
 }
 
-void TFcCustomTabControl::DrawCaption(vcl::TCanvas* canvas, int32_t i, TRect area, TColor color, int32_t dx,
-                                      int32_t dy) {
-    const TFcTabData* t = FTabs->Items(i);
-    const win::HDC dc = canvas->GetHandle();
-    const bool bold = FBoldCurrentTab && i == FTabIndex;
-    SelectTabFont(dc, bold);
-    const win::TSize ext = CaptionExtent(dc, t->Caption);
-    const bool vert = VerticalText();
+// The caption's area narrowed across its lines by the text alignment; ext is the whole caption's extent.
+TRect TFcCustomTabControl::AlignCaptionArea(TRect area, const win::TSize& ext) const {
     const bool rightTabs = FTabOrientation == toRight;
-    if (!vert) {
+    if (!VerticalText()) {
         const int32_t slack = (area.Bottom - area.Top) - ext.cy;
         if (FTextAlignmentVertical == vaCenter) {
             area.Top += slack / 2;
@@ -394,22 +403,76 @@ void TFcCustomTabControl::DrawCaption(vcl::TCanvas* canvas, int32_t i, TRect are
         else if (!rightTabs && FTextAlignment == haRight)
             area.Left = area.Right - ext.cx;
     }
+    return area;
+}
+
+// Where a caption line of size ls starts in the aligned area, after lines of thickness before: vertical
+// text runs down on right tabs and up on the others.
+TPoint TFcCustomTabControl::CaptionLineOrigin(const TRect& area, const win::TSize& ls, int32_t before) const {
+    if (!VerticalText()) {
+        const int32_t slack = (area.Right - area.Left) - ls.cx;
+        const int32_t off = FTextAlignment == haLeft ? 0 : FTextAlignment == haCenter ? slack / 2 : slack;
+        return {area.Left + off, area.Top + before};
+    }
+    const int32_t slack = (area.Bottom - area.Top) - ls.cx;
+    if (FTabOrientation == toRight) {
+        const int32_t off = FTextAlignmentVertical == vaTop ? 0 : FTextAlignmentVertical == vaCenter ? slack / 2 : slack;
+        return {area.Right - before, area.Top + off};
+    }
+    const int32_t off = FTextAlignmentVertical == vaTop ? slack : FTextAlignmentVertical == vaCenter ? slack / 2 : 0;
+    return {area.Left + before, area.Bottom - off};
+}
+
+// The tab font underlined (bold for the current tab when bold), turned as the text is.
+win::HFONT TFcCustomTabControl::CreateUnderlinedTabFont(bool bold) {
+    vcl::TFont f;
+    f.Assign(FTabFont.get());
+    vcl::TFontStyles st = f.GetStyle();
+    if (bold)
+        st.Include(vcl::fsBold);
+    st.Include(vcl::fsUnderline);
+    f.SetStyle(st);
+    return CreateRotatedFont(&f, FontAngle());
+}
+
+// The focus rectangle around the aligned text area.
+void TFcCustomTabControl::DrawCaptionFocus(win::HDC dc, const TRect& area) {
+    TRect f = HorizontalStrip() ? win::Inflate(area, 1, 0) : win::Inflate(area, 0, 1);
+    if (FTabStyle == tsRoundCorners) {
+        switch (FTabOrientation) {
+        case toTop:
+            f.Top += 1;
+            break;
+        case toLeft:
+            f.Left += 2;
+            break;
+        case toBottom:
+            f.Bottom -= 1;
+            break;
+        default:
+            f.Right -= 2;
+        }
+    }
+    win::DrawFocusRect(dc, &f);
+}
+
+void TFcCustomTabControl::DrawCaption(vcl::TCanvas* canvas, int32_t i, TRect area, TColor color, int32_t dx,
+                                      int32_t dy) {
+    const TFcTabData* t = FTabs->Items(i);
+    const win::HDC dc = canvas->GetHandle();
+    const bool bold = FBoldCurrentTab && i == FTabIndex;
+    SelectTabFont(dc, bold);
+    const bool vert = VerticalText();
+    const bool rightTabs = FTabOrientation == toRight;
+    area = AlignCaptionArea(area, CaptionExtent(dc, t->Caption));
     win::SetBkMode(dc, win::TRANSPARENT);
     win::SetTextColor(dc, win::COLORREF(vcl::ColorToRGB(color)));
 
     // The underlined font for an accelerator, made on first need.
     win::HFONT underline = nullptr;
     auto underlined = [&]() {
-        if (!underline) {
-            vcl::TFont f;
-            f.Assign(FTabFont.get());
-            vcl::TFontStyles st = f.GetStyle();
-            if (bold)
-                st.Include(vcl::fsBold);
-            st.Include(vcl::fsUnderline);
-            f.SetStyle(st);
-            underline = CreateRotatedFont(&f, FontAngle());
-        }
+        if (!underline)
+            underline = CreateUnderlinedTabFont(bold);
         return underline;
     };
 
@@ -417,30 +480,9 @@ void TFcCustomTabControl::DrawCaption(vcl::TCanvas* canvas, int32_t i, TRect are
     for (const std::string& line : FcTabCaptionLines(t->Caption)) {
         const size_t amp = line.find('&');
         win::TSize ls = TextSize(dc, vcl::RemoveAccelChars(line, vcl::TAccelMarks::First));
-        int32_t x, y;
-        if (!vert) {
-            const int32_t slack = (area.Right - area.Left) - ls.cx;
-            const int32_t off = FTextAlignment == haLeft ? 0 : FTextAlignment == haCenter ? slack / 2 : slack;
-            x = area.Left + off;
-            y = area.Top + before;
-            before += ls.cy;
-        } else {
-            const int32_t slack = (area.Bottom - area.Top) - ls.cx;
-            if (rightTabs) {
-                const int32_t off =
-                    FTextAlignmentVertical == vaTop ? 0 : FTextAlignmentVertical == vaCenter ? slack / 2 : slack;
-                x = area.Right - before;
-                y = area.Top + off;
-            } else {
-                const int32_t off =
-                    FTextAlignmentVertical == vaTop ? slack : FTextAlignmentVertical == vaCenter ? slack / 2 : 0;
-                x = area.Left + before;
-                y = area.Bottom - off;
-            }
-            before += ls.cy;
-        }
-        x += dx;
-        y += dy;
+        const TPoint origin = CaptionLineOrigin(area, ls, before);
+        before += ls.cy;
+        int32_t x = origin.X + dx, y = origin.Y + dy;
         // The pieces: before the "&", the accelerator underlined, the rest.
         auto write = [&](const std::string& piece, win::HFONT font) {
             if (piece.empty())
@@ -476,28 +518,71 @@ void TFcCustomTabControl::DrawCaption(vcl::TCanvas* canvas, int32_t i, TRect are
     }
     if (underline)
         win::DeleteObject(win::ToGdiObj(underline));
-
-    // The focus rectangle around the aligned text area.
-    if (dx == 0 && dy == 0 && FShowFocusRect && i == FTabIndex && Focused()) {
-        TRect f = HorizontalStrip() ? win::Inflate(area, 1, 0) : win::Inflate(area, 0, 1);
-        if (FTabStyle == tsRoundCorners) {
-            switch (FTabOrientation) {
-            case toTop:
-                f.Top += 1;
-                break;
-            case toLeft:
-                f.Left += 2;
-                break;
-            case toBottom:
-                f.Bottom -= 1;
-                break;
-            default:
-                f.Right -= 2;
-            }
-        }
-        win::DrawFocusRect(dc, &f);
-    }
+    if (dx == 0 && dy == 0 && FShowFocusRect && i == FTabIndex && Focused())
+        DrawCaptionFocus(dc, area);
     RestoreTabFont(dc);
+}
+
+// A line of the card's frame from x1 to x2 (inclusive) at y, and one from y1 to y2 at x; nothing when empty.
+void TFcCustomTabControl::AddHLine(int32_t x1, int32_t x2, int32_t y) {
+    if (x2 < x1)
+        return;
+    FLineOps.push_back({opMove, {x1, y}});
+    FLineOps.push_back({opLine, {x2 + 1, y}});
+}
+
+void TFcCustomTabControl::AddVLine(int32_t x, int32_t y1, int32_t y2) {
+    if (y2 < y1)
+        return;
+    FLineOps.push_back({opMove, {x, y1}});
+    FLineOps.push_back({opLine, {x, y2 + 1}});
+}
+
+// The card's frame (left l, top t, right r, bottom b) when the selected tab stands on it: the edge along the
+// strip leaves the tab's foot open; a full frame adds the other three edges.
+void TFcCustomTabControl::FrameBesideSelectedTab(int32_t l, int32_t t, int32_t r, int32_t b) {
+    const std::vector<TPoint> p = TabOutline(FTabIndex);
+    TPoint a = p.front(), z = p.back();
+    const int32_t round = FTabStyle == tsRoundCorners ? 1 : 0;
+    const bool full = FShowFullFrame;
+    switch (FTabOrientation) {
+    case toTop: {
+        const int32_t lo = std::min(a.X, z.X) + round, hi = std::max(a.X, z.X) - round;
+        AddHLine(l, lo, t);
+        AddHLine(hi, r, t);
+        break;
+    }
+    case toBottom: {
+        const int32_t y = full ? b : b + 1;
+        const int32_t lo = std::min(a.X, z.X) + round, hi = std::max(a.X, z.X) - round;
+        AddHLine(l, lo, y);
+        AddHLine(hi, r, y);
+        break;
+    }
+    case toLeft: {
+        const int32_t x = full ? l : l - 1;
+        const int32_t lo = std::min(a.Y, z.Y) + round, hi = std::max(a.Y, z.Y) - round;
+        AddVLine(x, t, lo);
+        AddVLine(x, hi, b);
+        break;
+    }
+    default: {
+        const int32_t x = full ? r : r + 1;
+        const int32_t lo = std::min(a.Y, z.Y) + round, hi = std::max(a.Y, z.Y) - round;
+        AddVLine(x, t, lo);
+        AddVLine(x, hi, b);
+    }
+    }
+    if (full) {
+        if (FTabOrientation != toTop)
+            AddHLine(l, r, t);
+        if (FTabOrientation != toLeft)
+            AddVLine(l, t, b);
+        if (FTabOrientation != toBottom)
+            AddHLine(l, r, b);
+        if (FTabOrientation != toRight)
+            AddVLine(r, t, b);
+    }
 }
 
 void TFcCustomTabControl::DrawCard(vcl::TCanvas* canvas, int32_t row) {
@@ -522,82 +607,29 @@ void TFcCustomTabControl::DrawCard(vcl::TCanvas* canvas, int32_t row) {
     const int32_t l = card.Left, t = card.Top;
     const bool shadow = FTabOrientation == toTop && FTabSequence == tsStandard && FShowShadow;
     const int32_t r = shadow ? card.Right - 2 : card.Right, b = shadow ? card.Bottom - 2 : card.Bottom;
-    auto hline = [&](int32_t x1, int32_t x2, int32_t y) {
-        if (x2 < x1)
-            return;
-        FLineOps.push_back({opMove, {x1, y}});
-        FLineOps.push_back({opLine, {x2 + 1, y}});
-    };
-    auto vline = [&](int32_t x, int32_t y1, int32_t y2) {
-        if (y2 < y1)
-            return;
-        FLineOps.push_back({opMove, {x, y1}});
-        FLineOps.push_back({opLine, {x, y2 + 1}});
-    };
     FLineOps.push_back({opFlatPen, {}});
     const bool selShown = row == 0 && FTabIndex >= 0 && FTabIndex >= FFirstShownTab && TabShown(FTabIndex) &&
                           FTabs->Items(FTabIndex)->Row == 0;
     if (selShown) {
-        const std::vector<TPoint> p = TabOutline(FTabIndex);
-        TPoint a = p.front(), z = p.back();
-        const int32_t round = FTabStyle == tsRoundCorners ? 1 : 0;
-        const bool full = FShowFullFrame;
-        switch (FTabOrientation) {
-        case toTop: {
-            const int32_t lo = std::min(a.X, z.X) + round, hi = std::max(a.X, z.X) - round;
-            hline(l, lo, t);
-            hline(hi, r, t);
-            break;
-        }
-        case toBottom: {
-            const int32_t y = full ? b : b + 1;
-            const int32_t lo = std::min(a.X, z.X) + round, hi = std::max(a.X, z.X) - round;
-            hline(l, lo, y);
-            hline(hi, r, y);
-            break;
-        }
-        case toLeft: {
-            const int32_t x = full ? l : l - 1;
-            const int32_t lo = std::min(a.Y, z.Y) + round, hi = std::max(a.Y, z.Y) - round;
-            vline(x, t, lo);
-            vline(x, hi, b);
-            break;
-        }
-        default: {
-            const int32_t x = full ? r : r + 1;
-            const int32_t lo = std::min(a.Y, z.Y) + round, hi = std::max(a.Y, z.Y) - round;
-            vline(x, t, lo);
-            vline(x, hi, b);
-        }
-        }
-        if (full) {
-            if (FTabOrientation != toTop)
-                hline(l, r, t);
-            if (FTabOrientation != toLeft)
-                vline(l, t, b);
-            if (FTabOrientation != toBottom)
-                hline(l, r, b);
-            if (FTabOrientation != toRight)
-                vline(r, t, b);
-        }
+        FrameBesideSelectedTab(l, t, r, b);
     } else if (FShowFullFrame) {
-        hline(l, r, t);
-        vline(l, t, b);
-        hline(l, r, b);
-        vline(r, t, b);
+        AddHLine(l, r, t);
+        AddVLine(l, t, b);
+        AddHLine(l, r, b);
+        AddVLine(r, t, b);
     } else {
         switch (FTabOrientation) {
         case toTop:
-            hline(l, r, t);
+            AddHLine(l, r, t);
             break;
         case toLeft:
-            vline(l - 1, t, b);
+            AddVLine(l - 1, t, b);
             break;
         case toBottom:
-            hline(l, r, b + 1);
+            AddHLine(l, r, b + 1);
             break;
         default:
-            vline(r + 1, t, b);
+            AddVLine(r + 1, t, b);
         }
     }
     if (shadow && !FHotRepaintOnly) {

@@ -475,6 +475,12 @@ private:
     void SelectTabFont(win::HDC dc, bool bold);
     void RestoreTabFont(win::HDC dc);
     void ComputeLayout();
+    // ComputeLayout's steps.
+    win::TSize TabOuterSize(win::TSize content) const;
+    std::vector<win::TSize> MeasureContents(win::HDC dc);
+    std::vector<int32_t> PlacementLengths(const std::vector<win::TSize>& content) const;
+    void CountRows(const std::vector<int32_t>& lengths, int32_t l);
+    void AlignRows(int32_t l);
     void PlaceRows(const std::vector<int32_t>& lengths, int32_t usable, int32_t rowsAllowed, int32_t& rowsUsed,
                    bool store);
     void EnsureValidSelection();
@@ -484,9 +490,19 @@ private:
     void DrawTab(vcl::TCanvas* canvas, int32_t i);
     void DrawTabBackground(vcl::TCanvas* canvas, int32_t i, const TRect& r);
     void DrawTabContent(vcl::TCanvas* canvas, int32_t i, const TRect& r);
+    TRect DrawTabImage(vcl::TCanvas* canvas, int32_t i, const TRect& cr);
+    void DrawHighlightBar(vcl::TCanvas* canvas, const TRect& tab, bool hotBar);
     void DrawCaption(vcl::TCanvas* canvas, int32_t i, TRect area, TColor color, int32_t dx, int32_t dy);
+    TRect AlignCaptionArea(TRect area, const win::TSize& ext) const;
+    TPoint CaptionLineOrigin(const TRect& area, const win::TSize& ls, int32_t before) const;
+    win::HFONT CreateUnderlinedTabFont(bool bold);
+    void DrawCaptionFocus(win::HDC dc, const TRect& area);
     void DrawCard(vcl::TCanvas* canvas, int32_t row);
+    void AddHLine(int32_t x1, int32_t x2, int32_t y);
+    void AddVLine(int32_t x, int32_t y1, int32_t y2);
+    void FrameBesideSelectedTab(int32_t l, int32_t t, int32_t r, int32_t b);
     TRect ContentRect(int32_t i, const TRect& r);
+    TRect CutCornerContentRect(TRect r) const;
     struct LineOp {
         uint8_t Code;
         TPoint P;
