@@ -178,6 +178,73 @@ bool AviFrameToBmp(const void* dib, const std::vector<uint8_t>& format, std::vec
     return true;
 }
 
+namespace {
+
+// Steps 1 to 4 of the import: the file, its video stream, the stream's frame delay and format, and the start of
+// its streaming; false when the user cancelled in between.
+bool OpenAviStream(AviSession& avi, const std::string& fileName, TfrmProgress* progress, std::vector<uint8_t>& format,
+                   uint16_t& delay) {
+    // 1. The file, as chosen: its name is not changed.
+    win::AVIFileInit();
+    avi.Initialised = true;
+    progress->ShowStep("Opening AVI file...");
+    if (win::AVIFileOpen(&avi.File, fileName.c_str(), win::OF_READ | win::OF_SHARE_DENY_WRITE, nullptr) !=
+        win::AVIERR_OK)
+        AviFail("Failed to open AVI file");
+    // 2.
+    if (progress->Cancelled())
+        return false;
+    progress->ShowStep("Opening AVI data stream...");
+    if (win::AVIFileGetStream(avi.File, &avi.Stream, win::streamtypeVIDEO, 0) != win::AVIERR_OK)
+        AviFail("Failed to open AVI stream");
+    // 3.
+    if (progress->Cancelled())
+        return false;
+    progress->ShowStep("Scanning AVI data stream info...");
+    win::AVISTREAMINFOA info{};
+    if (win::AVIStreamInfo(avi.Stream, &info, sizeof info) != win::AVIERR_OK)
+        AviFail("Failed to get AVI stream info");
+    delay = AviFrameDelay(info.dwScale, info.dwRate);
+    win::LONG formatSize = 0;
+    if (win::AVIStreamReadFormat(avi.Stream, 0, nullptr, &formatSize) != win::AVIERR_OK || formatSize < 0)
+        AviFail("Failed to get AVI stream format size");
+    format.resize(size_t(formatSize));
+    // 4.
+    if (progress->Cancelled())
+        return false;
+    progress->ShowStep("Getting AVI data stream format...");
+    if (win::AVIStreamReadFormat(avi.Stream, 0, format.data(), &formatSize) != win::AVIERR_OK ||
+        size_t(formatSize) != format.size())
+        AviFail("Failed to get AVI stream format");
+    progress->ShowStep("Reading AVI start stream...");
+    if (win::AVIStreamBeginStreaming(avi.Stream, 0, 0, 1000) != win::AVIERR_OK)
+        AviFail("Failed to start AVI stream");
+    avi.Streaming = true;
+    return true;
+}
+
+// A frame of the stream, as a BMP file in bmp, becomes the document's next frame with the stream's delay (the
+// first one carries the endless loop).
+void AppendAviFrame(gif::TGifDocument* image, const std::vector<uint8_t>& bmp, uint16_t delay) {
+    vcl::TMemoryStream stream;
+    stream.Write(bmp.data(), int32_t(bmp.size()));
+    stream.SetPosition(0);
+    vcl::TBitmap bitmap;
+    bitmap.LoadFromStream(&stream);
+    const int32_t index = image->AppendFrame(&bitmap);
+    gif::TGifFrame* frame = image->Frame(index);
+    if (index == 0) {
+        auto* loop = new gif::TGifLoopExtension(frame);
+        loop->SetLoopCount(0);
+        frame->GetExtensionList()->AppendItem(loop);
+    }
+    AppendControlExtension(frame, delay);
+    if (AviFrameHook())
+        AviFrameHook()(index);
+}
+
+} // namespace
+
 void ImportAviFile(gif::TGifDocument* image, const std::string& fileName, TfrmProgress* progress) {
     AviBusyCursor cursor;
     progress->prgBar->SetMin(0);
@@ -189,42 +256,8 @@ void ImportAviFile(gif::TGifDocument* image, const std::string& fileName, TfrmPr
     uint16_t delay = 0;
     {
         AviSession avi;
-        // 1. The file, as chosen: its name is not changed.
-        win::AVIFileInit();
-        avi.Initialised = true;
-        progress->ShowStep("Opening AVI file...");
-        if (win::AVIFileOpen(&avi.File, fileName.c_str(), win::OF_READ | win::OF_SHARE_DENY_WRITE, nullptr) !=
-            win::AVIERR_OK)
-            AviFail("Failed to open AVI file");
-        // 2.
-        if (cancelled())
+        if (!OpenAviStream(avi, fileName, progress, format, delay))
             return;
-        progress->ShowStep("Opening AVI data stream...");
-        if (win::AVIFileGetStream(avi.File, &avi.Stream, win::streamtypeVIDEO, 0) != win::AVIERR_OK)
-            AviFail("Failed to open AVI stream");
-        // 3.
-        if (cancelled())
-            return;
-        progress->ShowStep("Scanning AVI data stream info...");
-        win::AVISTREAMINFOA info{};
-        if (win::AVIStreamInfo(avi.Stream, &info, sizeof info) != win::AVIERR_OK)
-            AviFail("Failed to get AVI stream info");
-        delay = AviFrameDelay(info.dwScale, info.dwRate);
-        win::LONG formatSize = 0;
-        if (win::AVIStreamReadFormat(avi.Stream, 0, nullptr, &formatSize) != win::AVIERR_OK || formatSize < 0)
-            AviFail("Failed to get AVI stream format size");
-        format.resize(size_t(formatSize));
-        // 4.
-        if (cancelled())
-            return;
-        progress->ShowStep("Getting AVI data stream format...");
-        if (win::AVIStreamReadFormat(avi.Stream, 0, format.data(), &formatSize) != win::AVIERR_OK ||
-            size_t(formatSize) != format.size())
-            AviFail("Failed to get AVI stream format");
-        progress->ShowStep("Reading AVI start stream...");
-        if (win::AVIStreamBeginStreaming(avi.Stream, 0, 0, 1000) != win::AVIERR_OK)
-            AviFail("Failed to start AVI stream");
-        avi.Streaming = true;
         // 5.
         if (cancelled())
             return;
@@ -257,21 +290,7 @@ void ImportAviFile(gif::TGifDocument* image, const std::string& fileName, TfrmPr
             progress->ShowStep(vcl::Format("Creating GIF frame %d...", position));
             progress->prgBar->StepIt();
             vcl::Application->ProcessMessages();
-            vcl::TMemoryStream stream;
-            stream.Write(bmp.data(), int32_t(bmp.size()));
-            stream.SetPosition(0);
-            vcl::TBitmap bitmap;
-            bitmap.LoadFromStream(&stream);
-            const int32_t index = image->AppendFrame(&bitmap);
-            gif::TGifFrame* frame = image->Frame(index);
-            if (index == 0) {
-                auto* loop = new gif::TGifLoopExtension(frame);
-                loop->SetLoopCount(0);
-                frame->GetExtensionList()->AppendItem(loop);
-            }
-            AppendControlExtension(frame, delay);
-            if (AviFrameHook())
-                AviFrameHook()(index);
+            AppendAviFrame(image, bmp, delay);
         }
     }
     // 9.

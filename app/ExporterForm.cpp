@@ -144,16 +144,17 @@ void TfrmExporter::FormCloseQuery(vcl::TObject*, bool& canClose) {
     canClose = ExportSelected();
 }
 
-bool TfrmExporter::ExportSelected() {
-    const TExportFormat format = optJpeg->GetChecked() ? efJpeg : optBitmap->GetChecked() ? efBitmap : efGif;
+// The base name of the files written, from the main window's save dialog with the format's filter and
+// extension; empty when the user cancelled.
+std::string TfrmExporter::AskBaseName(const char* filter, const char* extension) {
     // The main window's dialog gets its filter and default extension back: its own saves stay GIF files.
     const std::string oldFilter = FSaveDialog->GetFilter(), oldExtension = FSaveDialog->GetDefaultExt();
     std::string base;
     vcl::TryFinally(
         [&] {
-            FSaveDialog->SetFilter(ExportFormats[format].Filter);
+            FSaveDialog->SetFilter(filter);
             // A name typed without an extension gets the one of the format written, never "gif" for JPEG data.
-            FSaveDialog->SetDefaultExt(ExportFormats[format].Extension);
+            FSaveDialog->SetDefaultExt(extension);
             FSaveDialog->SetFileName("");
             if (FSaveDialog->Execute())
                 base = FSaveDialog->GetFileName();
@@ -162,6 +163,12 @@ bool TfrmExporter::ExportSelected() {
             FSaveDialog->SetFilter(oldFilter);
             FSaveDialog->SetDefaultExt(oldExtension);
         });
+    return base;
+}
+
+bool TfrmExporter::ExportSelected() {
+    const TExportFormat format = optJpeg->GetChecked() ? efJpeg : optBitmap->GetChecked() ? efBitmap : efGif;
+    const std::string base = AskBaseName(ExportFormats[format].Filter, ExportFormats[format].Extension);
     if (base.empty())
         return false;
 

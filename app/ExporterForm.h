@@ -76,6 +76,7 @@ public:
 private:
     // Asks for the base name and writes the selected frames; false when the user cancelled the file dialog.
     bool ExportSelected();
+    std::string AskBaseName(const char* filter, const char* extension);
     void CenterImageInScrollBox();
 
     gif::TGifDocument* FDocument = nullptr;
