@@ -324,6 +324,8 @@ private:
     // Painting (ImageKitMViewPaint.cpp).
     bool CellVisible(int32_t index) const;
     bool DrawEntry(vcl::TCanvas* canvas, int32_t index, bool selectedLook);
+    win::TRect DrawEntryImage(vcl::TCanvas* canvas, TEntry* entry, const win::TRect& cell, int32_t captionHeight,
+                              bool acd);
     // The captions; the height the info strip takes at the cell's bottom (0 without one).
     int32_t DrawCaptions(vcl::TCanvas* canvas, TEntry* entry, int32_t cx, int32_t cy, int32_t th, bool acd);
     // The cached image stretched to w x h at (x, y) of dc.

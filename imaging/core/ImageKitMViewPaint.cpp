@@ -159,6 +159,56 @@ void TImageKitMView::DrawWallPaper(vcl::TCanvas* canvas, int32_t cw, int32_t ch)
     FillColor(canvas, FBackground, 0, 0, cw, ch);
 }
 
+// An entry's image in its cell (the room above the bottom caption of captionHeight) and the cell's background
+// around it, or the whole cell's background without an image; gives the image's rectangle (empty without one).
+// Called with the library lock held.
+win::TRect TImageKitMView::DrawEntryImage(vcl::TCanvas* canvas, TEntry* entry, const win::TRect& cell,
+                                          int32_t captionHeight, bool acd) {
+    const win::HDC dc = canvas->GetHandle();
+    const int32_t cellLeft = cell.Left, cellTop = cell.Top, cellWidth = cell.Width(), cellHeight = cell.Height();
+    int32_t imageLeft = 0, imageTop = 0, imageWidth = 0, imageHeight = 0;
+    if (entry->Image) {
+        // The image's room: the cell less the gaps and the bottom caption.
+        const int32_t roomHeight = cellHeight - (FBottomGap + FUpperGap + captionHeight);
+        if (entry->DisplayCopy) {
+            imageWidth = FDisplayCache->ImageWidth(entry->DisplayCopy);
+            imageHeight = FDisplayCache->ImageHeight(entry->DisplayCopy);
+        } else {
+            const int32_t storedWidth = FCache->ImageWidth(entry->Image);
+            const int32_t storedHeight = FCache->ImageHeight(entry->Image);
+            imageWidth = storedWidth;
+            imageHeight = storedHeight;
+            if (FEnlargeThumbnails || storedWidth > cellWidth || storedHeight > roomHeight)
+                IKFitKeepingAspect(storedWidth, storedHeight, cellWidth, roomHeight, imageWidth, imageHeight);
+        }
+        imageLeft = cellLeft + std::abs(cellWidth - imageWidth) / 2;
+        imageTop = std::abs(roomHeight - imageHeight) / 2 + FUpperGap + cellTop;
+        if (!entry->DisplayCopy && FStoreDisplayCopies)
+            entry->DisplayCopy = MakeDisplayCopy(entry, imageWidth, imageHeight);
+        if (entry->DisplayCopy)
+            IKDrawDibDraw(FDrawDib, dc, imageLeft, imageTop, imageWidth, imageHeight,
+                          FDisplayCache->ImageHeader(entry->DisplayCopy),
+                          FDisplayCache->ImagePixels(entry->DisplayCopy), 0, 0, imageWidth, imageHeight, 0);
+        else
+            DrawScaled(dc, entry->Image, imageLeft, imageTop, imageWidth, imageHeight);
+        // The cell around the image.
+        const int32_t around =
+            acd ? vcl::clHighlight : FDrawImageBackground ? entry->Background : FThumbnailsBackground;
+        const int32_t cellRight = cellLeft + cellWidth, cellBottom = cellTop + cellHeight;
+        const int32_t left = std::max(imageLeft, cellLeft), top = std::max(imageTop, cellTop);
+        const int32_t right = std::min(imageLeft + imageWidth, cellRight);
+        const int32_t bottomEdge = std::min(imageTop + imageHeight, cellBottom);
+        FillColor(canvas, around, cellLeft, cellTop, left, cellBottom);
+        FillColor(canvas, around, right, cellTop, cellRight, cellBottom);
+        FillColor(canvas, around, left, cellTop, right, top);
+        FillColor(canvas, around, left, bottomEdge, right, cellBottom);
+    } else {
+        FillColor(canvas, acd ? vcl::clHighlight : FThumbnailsBackground, cellLeft, cellTop, cellLeft + cellWidth,
+                  cellTop + cellHeight);
+    }
+    return {imageLeft, imageTop, imageLeft + imageWidth, imageTop + imageHeight};
+}
+
 bool TImageKitMView::DrawEntry(vcl::TCanvas* canvas, int32_t index, bool selectedLook) {
     TEntry* entry = EntryAt(index);
     bool hasImage = false;
@@ -193,51 +243,14 @@ bool TImageKitMView::DrawEntry(vcl::TCanvas* canvas, int32_t index, bool selecte
             captionHeight = canvas->TextHeight(bottom->Caption);
         }
         const bool acd = selectedLook && FSelectionStyle == ikssACD;
-        int32_t imageLeft = 0, imageTop = 0, imageWidth = 0, imageHeight = 0;
-        if (entry->Image) {
-            // The image's room: the cell less the gaps and the bottom caption.
-            const int32_t roomHeight = cellHeight - (FBottomGap + FUpperGap + captionHeight);
-            if (entry->DisplayCopy) {
-                imageWidth = FDisplayCache->ImageWidth(entry->DisplayCopy);
-                imageHeight = FDisplayCache->ImageHeight(entry->DisplayCopy);
-            } else {
-                const int32_t storedWidth = FCache->ImageWidth(entry->Image);
-                const int32_t storedHeight = FCache->ImageHeight(entry->Image);
-                imageWidth = storedWidth;
-                imageHeight = storedHeight;
-                if (FEnlargeThumbnails || storedWidth > cellWidth || storedHeight > roomHeight)
-                    IKFitKeepingAspect(storedWidth, storedHeight, cellWidth, roomHeight, imageWidth, imageHeight);
-            }
-            imageLeft = cellLeft + std::abs(cellWidth - imageWidth) / 2;
-            imageTop = std::abs(roomHeight - imageHeight) / 2 + FUpperGap + cellTop;
-            if (!entry->DisplayCopy && FStoreDisplayCopies)
-                entry->DisplayCopy = MakeDisplayCopy(entry, imageWidth, imageHeight);
-            if (entry->DisplayCopy)
-                IKDrawDibDraw(FDrawDib, dc, imageLeft, imageTop, imageWidth, imageHeight,
-                              FDisplayCache->ImageHeader(entry->DisplayCopy),
-                              FDisplayCache->ImagePixels(entry->DisplayCopy), 0, 0, imageWidth, imageHeight, 0);
-            else
-                DrawScaled(dc, entry->Image, imageLeft, imageTop, imageWidth, imageHeight);
-            // The cell around the image.
-            const int32_t around =
-                acd ? vcl::clHighlight : FDrawImageBackground ? entry->Background : FThumbnailsBackground;
-            const int32_t cellRight = cellLeft + cellWidth, cellBottom = cellTop + cellHeight;
-            const int32_t left = std::max(imageLeft, cellLeft), top = std::max(imageTop, cellTop);
-            const int32_t right = std::min(imageLeft + imageWidth, cellRight);
-            const int32_t bottomEdge = std::min(imageTop + imageHeight, cellBottom);
-            FillColor(canvas, around, cellLeft, cellTop, left, cellBottom);
-            FillColor(canvas, around, right, cellTop, cellRight, cellBottom);
-            FillColor(canvas, around, left, cellTop, right, top);
-            FillColor(canvas, around, left, bottomEdge, right, cellBottom);
-        } else {
-            FillColor(canvas, acd ? vcl::clHighlight : FThumbnailsBackground, cellLeft, cellTop, cellLeft + cellWidth,
-                      cellTop + cellHeight);
-        }
+        const win::TRect image =
+            DrawEntryImage(canvas, entry, {cellLeft, cellTop, cellLeft + cellWidth, cellTop + cellHeight},
+                           captionHeight, acd);
         const int32_t infoStrip = DrawCaptions(canvas, entry, cellLeft, cellTop, captionHeight, acd);
         if (FStyle == ikmsACD) {
             if (entry->Image)
-                IKDraw3DFrame(canvas, imageLeft - 1, imageTop - 1, imageLeft + imageWidth, imageTop + imageHeight,
-                              BevelLight, BevelShadow);
+                IKDraw3DFrame(canvas, image.Left - 1, image.Top - 1, image.Right, image.Bottom, BevelLight,
+                              BevelShadow);
             const int32_t framedBottom = cellTop + cellHeight - 1 - infoStrip;
             if (FBottomGap + FUpperGap > 0 || !bottom->Caption.empty())
                 IKDraw3DFrame(canvas, cellLeft, cellTop, cellLeft + cellWidth - 1, framedBottom, BevelDark, BevelLight);
