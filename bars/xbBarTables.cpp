@@ -11,6 +11,7 @@
 
 namespace bars {
 
+// check-conventions: allow(function-length) a property table: one row a property, beside its class
 void RegisterBarManagerTables() {
     vcl::RegisterEnumNames<TxbBarManagerStyle>(
         {"bmsStandard", "bmsEnhanced", "bmsFlat", "bmsXP", "bmsOffice11", "bmsUseLookAndFeel"});

@@ -869,6 +869,7 @@ void TfIOPreviews::ApplyLanguage(TMsgLanguage language) {
 
 // ---- Registration -----------------------------------------------------------------------------------------
 
+// check-conventions: allow(function-length) a class registration: one row a field or handler of the form
 void RegisterPreviewsForm() {
     static std::once_flag once;
     std::call_once(once, [] {
