@@ -139,6 +139,7 @@ void Enable(vcl::TControl* control, bool value) {
 
 int EditorStarts = 0;
 
+// check-conventions: allow(function-length) a class registration: one row a field or handler of the main window
 void RegisterEditorClasses() {
     static bool done = false;
     if (done)
