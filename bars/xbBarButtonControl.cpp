@@ -258,21 +258,24 @@ void TxbBarButtonControl::Draw(const win::TRect& rect, TxbPaintType paintType) {
         painter->OffsetPressedGlyph(this, pressed, caption);
         DrawCaption(states, 0, caption, GetCaption(), true, rotated);
     }
-    if (dropDown && WindowAlive()) {
-        win::TRect arrow = r;
-        arrow.Left = face.Right;
-        TxbItemDrawStates arrowStates;
-        if (GetDropDownEnabled() && GetEnabled())
-            arrowStates.Include(idsEnabled);
-        if (FDropDownShown)
-            arrowStates.Include(idsDown);
-        if (highlighted)
-            arrowStates.Include(idsSelected);
-        if (highlighted && overArrow)
-            arrowStates.Include(idsDropDownSelected);
-        arrowStates.Include(idsOpensMenu);
-        painter->DrawDropDownButtonPart(this, GetDC(), arrowStates, arrow);
-    }
+    if (dropDown && WindowAlive())
+        DrawDropDownPart(painter, {face.Right, r.Top, r.Right, r.Bottom}, highlighted, overArrow);
+}
+
+// The arrow part of a split button, in its own states.
+void TxbBarButtonControl::DrawDropDownPart(const TxbBarItemControlPainter* painter, const win::TRect& arrow,
+                                           bool highlighted, bool overArrow) {
+    TxbItemDrawStates arrowStates;
+    if (GetDropDownEnabled() && GetEnabled())
+        arrowStates.Include(idsEnabled);
+    if (FDropDownShown)
+        arrowStates.Include(idsDown);
+    if (highlighted)
+        arrowStates.Include(idsSelected);
+    if (highlighted && overArrow)
+        arrowStates.Include(idsDropDownSelected);
+    arrowStates.Include(idsOpensMenu);
+    painter->DrawDropDownButtonPart(this, GetDC(), arrowStates, arrow);
 }
 
 // ---- Mouse and keys ---------------------------------------------------------------------------------------------

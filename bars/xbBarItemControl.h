@@ -235,6 +235,8 @@ private:
     bool ShowsCaption() const;
     int32_t CaptionWidth(const std::string& text) const;
     int32_t FontPointSize() const;
+    void DrawDropDownPart(const TxbBarItemControlPainter* painter, const win::TRect& arrow, bool highlighted,
+                          bool overArrow);
 
     bool FDropDownShown = false;
     bool FPressedByMouse = false;
