@@ -5,6 +5,7 @@
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarControl.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubMenu.h"
@@ -255,7 +256,7 @@ void TxbBarButtonControl::Draw(const win::TRect& rect, TxbPaintType paintType) {
             caption.Top += past;
         else
             caption.Left += past;
-        painter->OffsetPressedGlyph(this, pressed, caption);
+        painter->OffsetPressedGlyph(GetDown(), pressed, caption);
         DrawCaption(states, 0, caption, GetCaption(), true, rotated);
     }
     if (dropDown && WindowAlive())
@@ -275,7 +276,8 @@ void TxbBarButtonControl::DrawDropDownPart(const TxbBarItemControlPainter* paint
     if (highlighted && overArrow)
         arrowStates.Include(idsDropDownSelected);
     arrowStates.Include(idsOpensMenu);
-    painter->DrawDropDownButtonPart(this, GetDC(), arrowStates, arrow);
+    painter->DrawDropDownButtonPart(MakePaintItem(painter, this, arrowStates, ptToolbar, GetDC()), GetDC(),
+                                    arrow);
 }
 
 // ---- Mouse and keys ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "bars/xbBarCombo.h"
 
 #include "bars/xbBarControl.h"
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarToolbar.h"
 #include "lookandfeel/lkClasses.h"
@@ -56,7 +57,7 @@ void TCustomxbBarComboControl::CloseUp(bool byKey) {
 
 void TCustomxbBarComboControl::GetColors(TxbItemDrawStates states, int32_t& textColor, win::HBRUSH& brush) {
     if (const TxbBarItemControlPainter* painter = GetPainter())
-        painter->GetComboColors(this, states, textColor, brush);
+        painter->GetComboColors(MakePaintWindow(painter, GetWindow()), states, textColor, brush);
 }
 
 void TCustomxbBarComboControl::Draw(const win::TRect& rect, TxbPaintType paintType) {
@@ -73,7 +74,7 @@ void TCustomxbBarComboControl::Draw(const win::TRect& rect, TxbPaintType paintTy
         SetEditRect(editPart);
     TCustomxbBarCombo* combo = GetCombo();
     if (!enabled || !GetFocused() || (combo && combo->GetEditorHidden()))
-        painter->DrawEditText(this, GetDC(), editPart);
+        DrawValueText(GetDC(), editPart);
     TxbItemDrawStates states;
     if (enabled)
         states.Include(idsEnabled);
@@ -83,7 +84,9 @@ void TCustomxbBarComboControl::Draw(const win::TRect& rect, TxbPaintType paintTy
         states.Include(idsDown);
     if (paintType == ptMenu)
         states.Include(idsInMenu);
-    painter->DrawComboButton(this, GetDC(), states, r, FButtonRect);
+    TxbPaintItem item = MakePaintItem(painter, this, states, paintType, GetDC());
+    item.Window.ComboButtonWidth = GetWindow()->GetComboButtonWidth();
+    painter->DrawComboButton(item, GetDC(), r, FButtonRect);
 }
 
 void TCustomxbBarComboControl::WindowProc(vcl::TMessage& message) {

@@ -1,5 +1,6 @@
 #include "bars/xbBarControl.h"
 #include "bars/xbBarHints.h"
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarShadow.h"
 
 #include "bars/xbBarCommon.h"
@@ -243,8 +244,8 @@ void TCustomxbBarControl::CalcMetrics() {
     FTextRowHeight = zero.cy + 6;
     FSeparatorSize = std::max(FTextRowHeight / 5, 4);
     if (const TxbBarItemControlPainter* painter = GetPainter()) {
-        FMenuRowHeight = painter->CalcMenuRowHeight(this, dc, zero.cy);
-        FComboButtonWidth = painter->GetComboButtonWidth(this, dc, zero.cx);
+        FMenuRowHeight = painter->CalcMenuRowHeight(zero.cy);
+        FComboButtonWidth = painter->GetComboButtonWidth(dc, zero.cx);
     }
     if (old)
         win::SelectObject(dc, old);
@@ -260,23 +261,27 @@ bool TCustomxbBarControl::UsesFlatSelection() {
 
 win::HBRUSH TCustomxbBarControl::GetBackgroundBrush() {
     const TxbBarItemControlPainter* painter = GetPainter();
-    FBackgroundBrush = painter ? painter->GetBackgroundBrush(this) : win::GetSysColorBrush(win::COLOR_BTNFACE);
+    FBackgroundBrush = painter ? painter->GetBackgroundBrush(MakePaintWindow(painter, this))
+                               : win::GetSysColorBrush(win::COLOR_BTNFACE);
     return FBackgroundBrush;
 }
 
 win::HBRUSH TCustomxbBarControl::GetSecondaryBrush() {
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter ? painter->GetSecondaryBrush(this) : win::GetSysColorBrush(win::COLOR_BTNSHADOW);
+    return painter ? painter->GetSecondaryBrush(MakePaintWindow(painter, this))
+                   : win::GetSysColorBrush(win::COLOR_BTNSHADOW);
 }
 
 win::HBRUSH TCustomxbBarControl::GetFaceBrush() {
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter ? painter->GetFaceBrush(this) : win::GetSysColorBrush(win::COLOR_BTNFACE);
+    return painter ? painter->GetFaceBrush(MakePaintWindow(painter, this))
+                   : win::GetSysColorBrush(win::COLOR_BTNFACE);
 }
 
 win::HBRUSH TCustomxbBarControl::GetSelectionBrush() {
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter ? painter->GetSelectionBrush(this) : win::GetSysColorBrush(win::COLOR_HIGHLIGHT);
+    return painter ? painter->GetSelectionBrush(MakePaintWindow(painter, this))
+                   : win::GetSysColorBrush(win::COLOR_HIGHLIGHT);
 }
 
 win::HFONT TCustomxbBarControl::GetFont() { return FBarManager ? FBarManager->GetFontHandle() : nullptr; }
@@ -1104,9 +1109,9 @@ void TCustomxbBarControl::DrawBackground(win::HDC dc, const win::TRect& rect, bo
     }
     const win::TRect offset = ToWindowCoordinates(rect, withOrigin);
     if (FDockingStyle != dsNone)
-        painter->DrawDockedBarBackground(this, dc, color, brush, rect, offset);
+        painter->DrawDockedBarBackground(MakePaintWindow(painter, this), dc, color, brush, rect, offset);
     else
-        painter->DrawFloatingBarBackground(this, dc, color, brush, rect, offset);
+        painter->DrawFloatingBarBackground(MakePaintWindow(painter, this), dc, color, brush, rect, offset);
 }
 
 win::TRect TCustomxbBarControl::ToWindowCoordinates(const win::TRect& rect, bool withOrigin) {
@@ -1162,7 +1167,7 @@ bool TCustomxbBarControl::IsShadowVisible() {
     // Whether the window itself shows is the window system's to say (UpdateShadow asks it): menus and floating
     // bars are shown by ShowWindow and SetWindowPos, which leave the control's Visible as it was.
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter && painter->HasShadow(this);
+    return painter && painter->HasShadow(MakePaintWindow(painter, this));
 }
 
 void TCustomxbBarControl::SetDockControl(TxbDockControl* value) {

@@ -197,6 +197,9 @@ protected:
     void ApplyEditMargins() override;
     // Steps 1 to 3 of the drawing: caption, frame, edit rect; rect becomes the edit part.
     void DrawFrameAndCaption(win::TRect& rect, TxbPaintType paintType, bool highlighted);
+    // The value while the edit window is hidden (the item's DrawValue writes it), in the painter's edit
+    // colours.
+    void DrawValueText(win::HDC dc, const win::TRect& rect);
 };
 
 // The shift state of a key message: Shift and Ctrl from the key state, Alt from the key data (bit 29).

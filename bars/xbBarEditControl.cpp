@@ -4,9 +4,11 @@
 #include "bars/xbBarEdit.h"
 
 #include "bars/xbBarControl.h"
+#include "bars/xbBarDraw.h"
 #include "bars/xbBarHooks.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBarUtils.h"
@@ -456,7 +458,7 @@ int32_t TxbBarEditControl::GetCaptionWidth() {
     win::GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &size);
     win::SelectObject(dc, old);
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter->CalcEditCaptionWidth(painter->MakePaintWindow(GetWindow()), size.cx);
+    return painter->CalcEditCaptionWidth(MakePaintWindow(painter, GetWindow()), size.cx);
 }
 
 int32_t TxbBarEditControl::GetHeight() {
@@ -477,9 +479,35 @@ bool TxbBarEditControl::IsHighlighted() {
 void TxbBarEditControl::DrawFrameAndCaption(win::TRect& rect, TxbPaintType paintType, bool highlighted) {
     const TxbBarItemControlPainter* painter = GetPainter();
     const win::HDC dc = GetDC();
+    const TxbPaintItem item = MakePaintItem(
+        painter, this, GetEnabled() ? TxbItemDrawStates{idsEnabled} : TxbItemDrawStates{}, paintType, dc);
     if (ShowsCaption())
-        painter->DrawEdit(this, dc, rect, highlighted, paintType);
-    painter->DrawEditFrame(this, dc, rect, highlighted, paintType);
+        painter->DrawEdit(item, dc, rect, highlighted);
+    painter->DrawEditFrame(item, dc, rect, highlighted);
+}
+
+void TxbBarEditControl::DrawValueText(win::HDC dc, const win::TRect& rect) {
+    TCustomxbBarControl* window = WindowAlive() ? GetWindow() : nullptr;
+    TxbBarEdit* edit = GetEdit();
+    if (!window || !edit)
+        return;
+    const TxbPaintWindow w = MakePaintWindow(GetPainter(), window);
+    win::COLORREF textColour, background;
+    GetPainter()->GetEditColors(w, GetEnabled(), textColour, background);
+    vcl::TCanvas* canvas = window->GetCanvas();
+    win::HRGN saved;
+    bool had;
+    SaveDCClipRegion(dc, saved, had);
+    win::IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
+    canvas->GetBrush()->SetColor(vcl::TColor(background));
+    canvas->GetFont()->SetColor(vcl::TColor(textColour));
+    win::HGDIOBJ oldFont = w.Font ? win::SelectObject(dc, w.Font) : nullptr;
+    const win::COLORREF oldText = win::SetTextColor(dc, textColour);
+    edit->DrawValue(this, canvas, GetLink(), rect);
+    win::SetTextColor(dc, oldText);
+    if (oldFont)
+        win::SelectObject(dc, oldFont);
+    RestoreDCClipRegion(dc, saved, had);
 }
 
 void TxbBarEditControl::Draw(const win::TRect& rect, TxbPaintType paintType) {
@@ -491,7 +519,7 @@ void TxbBarEditControl::Draw(const win::TRect& rect, TxbPaintType paintType) {
     if (GetEnabled())
         SetEditRect(r);
     if (!GetFocused() || !GetEnabled())
-        GetPainter()->DrawEditText(this, GetDC(), r);
+        DrawValueText(GetDC(), r);
 }
 
 void TxbBarEditControl::SubclassWindow() {

@@ -4,6 +4,7 @@
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarControl.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBarUtils.h"
 #include "lookandfeel/lkClasses.h"
@@ -319,12 +320,12 @@ void TxbBarItemControl::GetColors(TxbItemDrawStates states, int32_t& textColor, 
     textColor = int32_t(0x80000000u | win::COLOR_BTNTEXT);
     brush = nullptr;
     if (painter)
-        painter->GetItemColors(this, states, textColor, brush);
+        painter->GetItemColors(MakePaintWindow(painter, GetWindow()), states, textColor, brush);
 }
 
 int32_t TxbBarItemControl::GetCaptionOffset() {
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter ? painter->GetMenuCaptionOffset(this) : 0;
+    return painter ? painter->GetMenuCaptionOffset(MakePaintWindow(painter, GetWindow())) : 0;
 }
 
 win::HDC TxbBarItemControl::GetDC() const {
@@ -333,24 +334,26 @@ win::HDC TxbBarItemControl::GetDC() const {
 
 void TxbBarItemControl::DrawLoweredFrame(win::TRect& rect) {
     if (const TxbBarItemControlPainter* painter = GetPainter())
-        painter->DrawLoweredFrame(this, GetDC(), rect);
+        painter->DrawLoweredFrame(MakePaintItem(painter, this, {}, ptToolbar, GetDC()), GetDC(), rect);
 }
 
 void TxbBarItemControl::DrawGlyph(const win::TRect& rect, TxbItemDrawStates states, TxbPaintType paintType,
                                   const win::TRect* glyphRect) {
     if (const TxbBarItemControlPainter* painter = GetPainter())
-        painter->DrawItemGlyph(this, GetDC(), rect, states, paintType, glyphRect);
+        painter->DrawItemGlyph(MakePaintItem(painter, this, states, paintType, GetDC()), GetDC(), rect,
+                               glyphRect);
 }
 
 void TxbBarItemControl::DrawMenuItem(TxbItemDrawStates states, const win::TRect& rect) {
     if (const TxbBarItemControlPainter* painter = GetPainter())
-        painter->DrawMenuButton(this, GetDC(), states, rect);
+        painter->DrawMenuButton(MakePaintItem(painter, this, states, ptMenu, GetDC()), GetDC(), rect);
 }
 
 void TxbBarItemControl::DrawCaption(TxbItemDrawStates states, int32_t alignment, const win::TRect& rect,
                                     const std::string& text, bool clip, bool rotated, bool keepColor) {
     if (const TxbBarItemControlPainter* painter = GetPainter())
-        painter->DrawItemCaption(this, GetDC(), states, alignment, rect, text, clip, rotated, keepColor);
+        painter->DrawItemCaption(MakePaintItem(painter, this, states, ptToolbar, GetDC()), GetDC(), alignment,
+                                 rect, text, clip, rotated, keepColor);
 }
 
 } // namespace bars

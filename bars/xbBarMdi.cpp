@@ -9,6 +9,7 @@
 #include "bars/xbBarControl.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarToolbar.h"
@@ -570,6 +571,23 @@ bool TxbBarControl::IsMDIButtonEnabled(int32_t index, bool pressing) {
     return state != win::UINT(-1) && (state & mask) == 0;
 }
 
+bool IsMenuBarCaptionButtonInactive(const TxbBarManager* manager, int32_t kind) {
+    vcl::TCustomForm* form = manager ? manager->GetOwnerForm() : nullptr;
+    bool zoomed = false;
+    const win::HWND child = manager ? manager->GetActiveMDIChildHandle(&zoomed) : nullptr;
+    const win::HWND target = zoomed ? child : form && form->HandleAllocated() ? form->GetHandle() : nullptr;
+    if (!target)
+        return false;
+    win::HMENU menu = win::GetSystemMenu(target, win::FALSE);
+    if (!menu)
+        return false;
+    const win::UINT command = win::UINT(kind == 0   ? win::SC_MINIMIZE
+                                        : kind == 1 ? win::SC_RESTORE
+                                                    : win::SC_CLOSE);
+    const win::UINT state = win::GetMenuState(menu, command, win::MF_BYCOMMAND);
+    return state != win::UINT(-1) && (state & (win::MF_GRAYED | win::MF_DISABLED)) != 0;
+}
+
 void TxbBarControl::PaintMDIButtons(win::HDC dc, const std::function<void(const win::TRect&)>& exclude) {
     const TxbBarItemControlPainter* painter = GetPainter();
     if (!painter || GetMDIButtonCount() == 0)
@@ -582,7 +600,10 @@ void TxbBarControl::PaintMDIButtons(win::HDC dc, const std::function<void(const 
         const bool hot = mine && (GMDIButtons.Pressing ? GMDIButtons.Pressed == i && GMDIButtons.Hot
                                                        : GMDIButtons.HotIndex == i);
         const bool pressed = mine && GMDIButtons.Pressing && GMDIButtons.Pressed == i;
-        painter->DrawMenuBarCaptionButton(this, i, r, dc, hot, pressed);
+        const TxbBarManager* manager = GetBarManager();
+        const bool flat = i == 2 && manager && manager->GetFlatCloseButton() && manager->GetShowCloseButton();
+        painter->DrawMenuBarCaptionButton(MakePaintWindow(painter, this), i, r, dc, hot, pressed,
+                                          IsMenuBarCaptionButtonInactive(manager, i), flat);
         exclude(r);
     }
 }

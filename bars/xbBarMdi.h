@@ -70,5 +70,8 @@ void ForgetMDIButtonWindow(TxbBarControl* window);
 // HandleActivation's MDI rule: the active bar window belongs to an MDI child of this frame's manager and
 // its selected control is no focused window item.
 bool MDIChildBarWindowShouldClose(TxbBarManager* frameManager);
+// A caption button of the main menu bar is inactive while the system menu of the window it commands (a
+// maximized MDI child, else the form) has its command disabled; kind 0 minimize, 1 restore, 2 close.
+bool IsMenuBarCaptionButtonInactive(const TxbBarManager* manager, int32_t kind);
 
 } // namespace bars

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vcl {
 class TBitmap;
@@ -22,12 +23,8 @@ class TCustomImageList;
 namespace bars {
 
 class TCustomxbBarControl;
-class TxbBar;
-class TxbBarControl;
 class TxbBarItemControl;
 class TxbBarManager;
-class TxbBarSubMenuControl;
-class TxbDockControl;
 struct TxbGlyphDrawParams;
 
 // How an item control is drawn: on a toolbar, in a menu, on a rotated vertical toolbar.
@@ -51,19 +48,33 @@ enum TxbItemDrawState {
 using TxbItemDrawStates = vcl::TSet<TxbItemDrawState>;
 
 // Where the painters paint: what they read from the bar or menu window holding the items (never changed).
-// The window builds it when it paints; tests make one by hand.
+// The window builds it when it paints (bars/xbBarPaintRecords.h); tests make one by hand.
 struct TxbPaintWindow {
+    // The window the record was made for, as an identity only: the painters never read it (the tests'
+    // recording painter compares it).
+    const void* Source = nullptr;
     const TxbBarManager* Manager = nullptr;
     win::HFONT Font = nullptr;
     // The window's brushes: background, face, selection (hot menu rows), secondary (checked buttons).
+    // OwnBrush is the background the window was given itself (none: the family's).
     win::HBRUSH Brush = nullptr;
+    win::HBRUSH OwnBrush = nullptr;
     win::HBRUSH FaceBrush = nullptr;
     win::HBRUSH SelectionBrush = nullptr;
     win::HBRUSH SecondaryBrush = nullptr;
     // The window paints its own background into the rect (a colour, a tiled bitmap or a gradient); without
     // one the rect is filled with the brush given.
     std::function<void(win::HDC, const win::TRect&, win::HBRUSH)> PaintBackground;
+    // A docked toolbar: the dock's background under the window's rect (offsetRect in window coordinates).
+    std::function<void(win::HDC, const win::TRect&, int32_t, win::HBRUSH, const win::TRect&)> PaintDockUnder;
     bool IsMenu = false;
+    bool SubMenu = false;     // a drop-down menu window (its side strip and rows)
+    bool Toolbar = false;     // a toolbar window
+    bool Floating = false;    // not docked: a floating toolbar, a menu
+    int32_t DockingStyle = 0; // TxbBarDockingStyle: 0 floating, 1 left, 2 top, 3 right, 4 bottom
+    bool MainMenu = false;    // the main menu bar
+    bool StatusBar = false;
+    bool Bordered = false; // a toolbar with a single border
     bool Vertical = false; // a vertical toolbar
     bool Rotated = false;  // a vertical toolbar whose text turns
     bool HasOwnBackground = false;
@@ -73,6 +84,7 @@ struct TxbPaintWindow {
     int32_t MenuRowHeight = 0; // also the width of the menu's glyph column
     int32_t SideBarWidth = 0;  // a menu's side strip
     int32_t ArrowSize = 0;
+    int32_t ComboButtonWidth = 0;
     // Glyph sizes: the manager's button width and height and glyph size, the menu's glyph size.
     int32_t ButtonWidth = 23;
     int32_t ButtonHeight = 22;
@@ -83,6 +95,13 @@ struct TxbPaintWindow {
     bool MakeDisabledImagesFaded = false;
     // The window's font is below 16 points (a thin check mark).
     bool SmallFont = true;
+    // The window rect in its own window coordinates, and the client rect in them.
+    win::TRect Bounds{};
+    win::TRect ClientInWindow{};
+    // Where a menu meets the item that opened it (client coordinates; empty when it does not).
+    win::TRect OwnerJoint{};
+    // The window's cache of a background drawn once (none: drawn every time).
+    vcl::TBitmap* BackgroundCache = nullptr;
 };
 
 // The state of one item as it is painted.
@@ -96,8 +115,9 @@ struct TxbItemPaintState {
     bool CaptionOnly = false;
     bool HasGlyph = false;
     bool RarelyUsed = false;
-    // The menu window this item opened while it is open (the flat families leave its joint unframed).
-    TCustomxbBarControl* OpenMenu = nullptr;
+    // Where the menu this item opened meets it while the menu is open, in the coordinates of the item's
+    // device context (the flat families leave that joint unframed); empty otherwise.
+    win::TRect OpenMenuJoint{};
     // A sub item (it opens a menu but has no drop-down part); one of the main menu bar as IsMainMenuBarItem
     // tells.
     bool SubItem = false;
@@ -109,6 +129,47 @@ struct TxbGlyphSource {
     vcl::TCustomImageList* Images = nullptr;
     int32_t ImageIndex = -1;
     vcl::TBitmap* Bitmap = nullptr;
+};
+
+// One item control as the painters read it: its window, its state, glyph and caption, and what kind of item
+// it is. The item control fills it when it paints (bars/xbBarPaintRecords.h).
+struct TxbPaintItem {
+    const void* Source = nullptr; // the item control, as TxbPaintWindow::Source
+    TxbPaintWindow Window;        // IsMenu as the item is drawn (in a menu, or on a bar)
+    TxbItemDrawStates States;     // as the control hands them
+    TxbItemPaintState State;      // the same, unpacked, with the item's own facts
+    TxbPaintType PaintType = ptToolbar;
+    TxbGlyphSource Glyph; // with the small images
+    vcl::TCustomImageList* LargeImages = nullptr;
+    bool HasGlyph = false; // a bitmap that is not empty, or an image of its list
+    std::string Caption;
+    bool SubItemControl = false; // the control of a sub item
+    bool ShowsCaption = true;    // a sub item shows its caption
+    bool ShowsGlyph = false;     // a sub item shows its glyph
+    bool ButtonDown = false;     // a button that stays down (checked)
+    // The glyph with the large or the small images.
+    TxbGlyphSource GlyphFor(bool large) const {
+        TxbGlyphSource glyph = Glyph;
+        if (large)
+            glyph.Images = LargeImages;
+        return glyph;
+    }
+};
+
+// What the dock painters read from a dock: its side, client rect, background cache and rows.
+struct TxbPaintDock {
+    const void* Source = nullptr; // as TxbPaintWindow::Source
+    int32_t DockingStyle = 0;
+    int32_t Align = 0; // vcl::TAlign
+    win::TRect ClientRect{};
+    vcl::TBitmap* BackgroundCache = nullptr;
+    // Each row: its rect, and whether its leading bar (the first visible one) has a border and is no status
+    // bar.
+    struct Row {
+        win::TRect Rect{};
+        bool Bordered = false;
+    };
+    std::vector<Row> Rows;
 };
 
 // What the bar painters read from a toolbar window: its docking, client size, end mark and caption.
@@ -123,6 +184,7 @@ struct TxbPaintBar {
     bool CanMove = true;
     bool HasBorder = false; // a single border (BorderStyle bbsSingle)
     bool MainMenu = false;
+    bool HasBar = false;  // the window shows a bar
     bool HasMark = false; // the end mark shows (docked at the bar's end, floating in the caption)
     win::TRect CaptionRect{};
     // The floating caption: its text, a close button (the bar may close, is no main menu and the window has a
@@ -222,9 +284,9 @@ public:
     // The distance from a separator area's edge to its line.
     virtual int32_t GetSeparatorLineOffset() const { return (GetToolbarSeparatorSize() - 2) / 2; }
     virtual int32_t GetDockedFrameWidth() const { return 1; }
-    // The non-client space of a docked bar with a single border, for the bar and the docking style it has or is
-    // measured for (the grip is added to it).
-    virtual win::TRect GetDockedBorderRect(const TxbBar* bar, int32_t dockingStyle) const { return {2, 2, 2, 2}; }
+    // The non-client space of a docked bar with a single border, for the bar (the main menu or not) and the
+    // docking style it has or is measured for (the grip is added to it).
+    virtual win::TRect GetDockedBorderRect(bool mainMenu, int32_t dockingStyle) const { return {2, 2, 2, 2}; }
     virtual int32_t GetSmallCaptionHeight() const;
     int32_t GetFloatingCaptionHeight() const { return GetSmallCaptionHeight() + 1; }
     virtual bool HasThemedCaption() const { return false; }
@@ -261,130 +323,126 @@ public:
     virtual int32_t GetProgressChunkSize() const { return 12; }
     virtual int32_t GetFlatExtraIndent() const { return 0; }
 
-    // ---- Drawing the windows and item controls ask for. Rectangles are in the coordinates of dc; an
-    // operation taking the rectangle by reference shrinks it by what it drew.
-    // Item controls.
-    virtual void DrawItemGlyph(TxbBarItemControl* control, win::HDC dc, const win::TRect& rect,
-                               TxbItemDrawStates states, TxbPaintType paintType,
+    // ---- Drawing the windows and item controls ask for, from the records they fill
+    // (bars/xbBarPaintRecords.h). Rectangles are in the coordinates of dc; an operation taking the rectangle
+    // by reference shrinks it by what it drew. Item controls.
+    virtual void DrawItemGlyph(const TxbPaintItem& item, win::HDC dc, const win::TRect& rect,
                                const win::TRect* glyphRect = nullptr) const;
-    virtual void DrawMenuButton(TxbBarItemControl* control, win::HDC dc, TxbItemDrawStates states,
-                                const win::TRect& rect) const;
+    virtual void DrawMenuButton(const TxbPaintItem& item, win::HDC dc, const win::TRect& rect) const;
     // One line of caption text aligned left (0), centred (1) or right (2); rotated on vertical toolbars.
-    virtual void DrawItemCaption(TxbBarItemControl* control, win::HDC dc, TxbItemDrawStates states,
-                                 int32_t alignment, const win::TRect& rect, const std::string& text, bool clip,
-                                 bool rotated, bool keepColor) const;
-    virtual void DrawLoweredFrame(TxbBarItemControl* control, win::HDC dc, win::TRect& rect) const;
+    virtual void DrawItemCaption(const TxbPaintItem& item, win::HDC dc, int32_t alignment,
+                                 const win::TRect& rect, const std::string& text, bool clip, bool rotated,
+                                 bool keepColor) const;
+    virtual void DrawLoweredFrame(const TxbPaintItem& item, win::HDC dc, win::TRect& rect) const;
     // The arrow part of a split button.
-    virtual void DrawDropDownButtonPart(TxbBarItemControl* control, win::HDC dc, TxbItemDrawStates states,
-                                        const win::TRect& rect) const;
+    virtual void DrawDropDownButtonPart(const TxbPaintItem& item, win::HDC dc, const win::TRect& rect) const;
     // Sub items: the arrow size, height and width, and the whole item (open: its menu is shown).
-    virtual bool IsMainMenuBarItem(TxbBarItemControl* control) const { return false; }
-    virtual int32_t GetSubItemArrowSize(TxbBarItemControl* control) const;
-    virtual int32_t CalcSubItemHeight(TxbBarItemControl* control) const;
-    virtual int32_t CalcSubItemWidth(TxbBarItemControl* control) const;
-    virtual void DrawSubItem(TxbBarItemControl* control, win::HDC dc, TxbPaintType paintType, bool open,
-                             bool highlighted, const win::TRect& rect) const;
+    virtual bool IsMainMenuBarItem(const TxbPaintItem& item) const { return false; }
+    virtual int32_t GetSubItemArrowSize(const TxbPaintItem& item) const;
+    virtual int32_t CalcSubItemHeight(const TxbPaintItem& item) const;
+    virtual int32_t CalcSubItemWidth(const TxbPaintItem& item) const;
+    virtual void DrawSubItem(const TxbPaintItem& item, win::HDC dc, bool open, bool highlighted,
+                             const win::TRect& rect) const;
     // The button at the right of a combo item; buttonRect receives its rect.
-    virtual void DrawComboButton(TxbBarItemControl* control, win::HDC dc, TxbItemDrawStates states,
-                                 const win::TRect& rect, win::TRect& buttonRect) const;
-    // Edit controls: the caption part (rect becomes the edit part after it), the frame (rect shrinks by it)
-    // and the value while the edit window is hidden (the item's DrawValue writes it).
-    virtual void DrawEdit(TxbBarItemControl* control, win::HDC dc, win::TRect& rect, bool highlighted,
-                          TxbPaintType paintType) const;
-    virtual void DrawEditFrame(TxbBarItemControl* control, win::HDC dc, win::TRect& rect, bool highlighted,
-                               TxbPaintType paintType) const;
-    virtual void DrawEditText(TxbBarItemControl* control, win::HDC dc, const win::TRect& rect) const;
-    virtual void GetComboColors(TxbBarItemControl* control, TxbItemDrawStates states, int32_t& textColor,
+    virtual void DrawComboButton(const TxbPaintItem& item, win::HDC dc, const win::TRect& rect,
+                                 win::TRect& buttonRect) const;
+    // Edit controls: the caption part (rect becomes the edit part after it) and the frame (rect shrinks by
+    // it).
+    virtual void DrawEdit(const TxbPaintItem& item, win::HDC dc, win::TRect& rect, bool highlighted) const;
+    virtual void DrawEditFrame(const TxbPaintItem& item, win::HDC dc, win::TRect& rect,
+                               bool highlighted) const;
+    virtual void GetComboColors(const TxbPaintWindow& w, TxbItemDrawStates states, int32_t& textColor,
                                 win::HBRUSH& brush) const {
-        GetItemColors(control, states, textColor, brush);
+        GetItemColors(w, states, textColor, brush);
     }
-    // Moves a pressed glyph's or caption's rectangle.
-    virtual void OffsetPressedGlyph(TxbBarItemControl* control, bool pressed, win::TRect& rect) const {}
+    // Moves a pressed glyph's or caption's rectangle (down: a button that stays down).
+    virtual void OffsetPressedGlyph(bool down, bool pressed, win::TRect& rect) const {}
     virtual void OffsetPressedCaption(bool pressed, win::TRect& rect) const {}
     // The border of a drop-down list window (its width: GetDropDownListBorder).
     virtual void DrawDropDownListBorder(win::HDC dc, const win::TRect& rect) const {}
-    virtual void GetItemColors(TxbBarItemControl* control, TxbItemDrawStates states, int32_t& textColor,
+    virtual void GetItemColors(const TxbPaintWindow& w, TxbItemDrawStates states, int32_t& textColor,
                                win::HBRUSH& brush) const;
-    virtual int32_t GetMenuCaptionOffset(TxbBarItemControl* control) const;
+    virtual int32_t GetMenuCaptionOffset(const TxbPaintWindow& w) const;
 
     // Bar windows: colours, brushes and backgrounds.
-    virtual int32_t GetCaptionColor(TCustomxbBarControl* window, bool active) const;
-    virtual int32_t GetCaptionTextColor(TCustomxbBarControl* window) const;
-    virtual int32_t GetCaptionButtonColor(TCustomxbBarControl* window, int32_t state) const;
+    virtual int32_t GetCaptionColor(bool active) const;
+    virtual int32_t GetCaptionTextColor() const;
+    virtual int32_t GetCaptionButtonColor(int32_t state) const;
     virtual win::HBRUSH GetBarBrush(const TxbBarManager* manager) const;
-    virtual win::HBRUSH GetBackgroundBrush(TCustomxbBarControl* window) const;
-    virtual win::HBRUSH GetBarBackgroundBrush(TxbBarControl* window) const;
-    virtual win::HBRUSH GetSecondaryBrush(TCustomxbBarControl* window) const;
-    virtual win::HBRUSH GetFaceBrush(TCustomxbBarControl* window) const;
-    virtual win::HBRUSH GetSelectionBrush(TCustomxbBarControl* window) const;
-    virtual bool HasShadow(TCustomxbBarControl* window) const { return false; }
-    virtual void DrawDockBackground(TxbDockControl* dock, win::HDC dc, int32_t color, win::HBRUSH brush,
+    virtual win::HBRUSH GetBackgroundBrush(const TxbPaintWindow& w) const;
+    virtual win::HBRUSH GetBarBackgroundBrush(const TxbPaintWindow& w) const;
+    virtual win::HBRUSH GetSecondaryBrush(const TxbPaintWindow& w) const;
+    virtual win::HBRUSH GetFaceBrush(const TxbPaintWindow& w) const;
+    virtual win::HBRUSH GetSelectionBrush(const TxbPaintWindow& w) const;
+    virtual bool HasShadow(const TxbPaintWindow& w) const { return false; }
+    virtual void DrawDockBackground(const TxbPaintDock& dock, win::HDC dc, int32_t color, win::HBRUSH brush,
                                     const win::TRect& rect, const win::TRect& offsetRect) const;
-    virtual void DrawDockedBarBackground(TCustomxbBarControl* window, win::HDC dc, int32_t color, win::HBRUSH brush,
-                                         const win::TRect& rect, const win::TRect& offsetRect) const;
-    virtual void DrawFloatingBarBackground(TCustomxbBarControl* window, win::HDC dc, int32_t color,
+    virtual void DrawDockedBarBackground(const TxbPaintWindow& w, win::HDC dc, int32_t color,
+                                         win::HBRUSH brush, const win::TRect& rect,
+                                         const win::TRect& offsetRect) const;
+    virtual void DrawFloatingBarBackground(const TxbPaintWindow& w, win::HDC dc, int32_t color,
                                            win::HBRUSH brush, const win::TRect& rect,
                                            const win::TRect& offsetRect) const;
     // The strip where a window meets the item that opened it.
-    virtual void FillOwnerJoint(TCustomxbBarControl* window, win::HDC dc) const;
-    virtual int32_t GetComboButtonWidth(TCustomxbBarControl* window, win::HDC dc, int32_t digitWidth) const {
-        return 2 * digitWidth - 1;
-    }
-    int32_t CalcMenuRowHeight(TCustomxbBarControl* window, win::HDC dc, int32_t textHeight) const {
-        return textHeight + GetMenuRowIndent();
-    }
+    virtual void FillOwnerJoint(const TxbPaintWindow& w, win::HDC dc) const;
+    virtual int32_t GetComboButtonWidth(win::HDC dc, int32_t digitWidth) const { return 2 * digitWidth - 1; }
+    int32_t CalcMenuRowHeight(int32_t textHeight) const { return textHeight + GetMenuRowIndent(); }
 
     // Toolbar windows: separators, frames, captions and the end mark.
-    virtual void DrawToolbarSeparator(TxbBarControl* window, win::HDC dc, bool across, win::HBRUSH brush,
+    virtual void DrawToolbarSeparator(const TxbPaintWindow& w, win::HDC dc, bool across, win::HBRUSH brush,
                                       const win::TRect& rect) const;
     // Each side of the part of a docked bordered toolbar's frame that DrawDockedFrame paints.
-    virtual win::TRect GetDockedFrameWidths(TxbBarControl* window) const;
-    virtual void DrawDockedFrame(TxbBarControl* window, win::HDC dc, const win::TRect& rect) const;
-    virtual void DrawFloatingFrame(TxbBarControl* window, win::HDC dc, win::HBRUSH brush, int32_t borderWidth,
-                                   const win::TRect& rect) const;
-    virtual void DrawFloatingCaption(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+    virtual win::TRect GetDockedFrameWidths(const TxbPaintBar& bar) const;
+    virtual void DrawDockedFrame(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const;
+    virtual void DrawFloatingFrame(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
+                                   int32_t borderWidth, const win::TRect& rect) const;
+    virtual void DrawFloatingCaption(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
                                      const win::TRect& rect) const;
-    virtual void FillCaption(TCustomxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+    virtual void FillCaption(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush,
                              const win::TRect& rect) const;
     // State 0 normal, 1 hot, 2 pressed.
-    virtual void FillCaptionButton(TxbBarControl* window, win::HDC dc, int32_t state, const win::TRect& rect) const;
-    virtual void DrawCaptionCloseButton(TxbBarControl* window, win::HDC dc, const win::TRect& rect) const;
+    virtual void FillCaptionButton(const TxbPaintWindow& w, win::HDC dc, int32_t state,
+                                   const win::TRect& rect) const;
+    virtual void DrawCaptionCloseButton(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const;
     virtual win::TSize GetCloseButtonSize() const { return {GetSmallCaptionHeight(), GetSmallCaptionHeight()}; }
-    virtual void DrawFloatingBackground(TxbBarControl* window, win::HDC dc, int32_t color, win::HBRUSH brush,
-                                        const win::TRect& rect) const;
-    virtual void DrawMarkBackground(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+    virtual void DrawFloatingBackground(const TxbPaintWindow& w, win::HDC dc, int32_t color,
+                                        win::HBRUSH brush, const win::TRect& rect) const;
+    virtual void DrawMarkBackground(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
                                     const win::TRect& rect) const;
-    virtual void DrawMarkChevrons(TxbBarControl* window, win::HDC dc, const win::TRect& rect) const;
-    void DrawMark(TxbBarControl* window, win::HDC dc, win::HBRUSH brush, const win::TRect& rect) const {
-        DrawMarkBackground(window, dc, brush, rect);
-        DrawMarkChevrons(window, dc, rect);
+    virtual void DrawMarkChevrons(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const;
+    void DrawMark(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush, const win::TRect& rect) const {
+        DrawMarkBackground(bar, dc, brush, rect);
+        DrawMarkChevrons(bar, dc, rect);
     }
     // The quick-customize arrow of a floating caption's mark button, in the caption button colour of its state.
-    virtual void DrawMarkArrow(TxbBarControl* window, win::HDC dc, const win::TRect& rect) const;
-    virtual win::TRect CalcMarkRect(TxbBarControl* window) const;
-    virtual win::TRect GetMarkRect(TxbBarControl* window) const { return CalcMarkRect(window); }
-    // A docked window invalidates its mark; a floating one repaints its frame, where the mark sits.
-    virtual void InvalidateMark(TxbBarControl* window) const;
-    // Kind 0 minimize, 1 restore, 2 close.
-    virtual void DrawMenuBarCaptionButton(TxbBarControl* window, int32_t kind, const win::TRect& rect, win::HDC dc,
-                                          bool selected, bool pressed) const;
+    virtual void DrawMarkArrow(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const;
+    virtual win::TRect CalcMarkRect(const TxbPaintBar& bar) const;
+    virtual win::TRect GetMarkRect(const TxbPaintBar& bar) const { return CalcMarkRect(bar); }
+    // A docked bar's mark reaches into its non-client frame, which is painted again with the mark.
+    virtual bool MarkReachesFrame() const { return false; }
+    // Kind 0 minimize, 1 restore, 2 close; inactive when the system menu's command is disabled; flat for a
+    // close button drawn with the manager's FlatCloseButton.
+    virtual void DrawMenuBarCaptionButton(const TxbPaintWindow& w, int32_t kind, const win::TRect& rect,
+                                          win::HDC dc, bool selected, bool pressed, bool inactive,
+                                          bool flat) const;
     // A status bar's size-grip column and top border strip (window coordinates).
-    virtual void DrawSizeGrip(TxbBarControl* window, win::HDC dc, win::HBRUSH brush, const win::TRect& rect) const;
-    virtual void DrawStatusBarBorder(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+    virtual void DrawSizeGrip(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush,
+                              const win::TRect& rect) const;
+    virtual void DrawStatusBarBorder(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush,
                                      const win::TRect& rect) const;
 
-    // Menu windows: what lies around the rows (scroll arrows, the rest of the client area, the expand row),
-    // the non-client border, and the band behind runs of rarely used rows.
-    virtual void DrawMenuContent(TxbBarSubMenuControl* menu, win::HDC dc) const;
-    virtual void DrawMenuBorder(TxbBarSubMenuControl* menu, win::HDC dc, const win::TRect& rect) const;
-    virtual void DrawRarelyUsedItemFrame(TxbBarSubMenuControl* menu, const TxbRarelyUsedRow& row, win::HDC dc) const;
+    // Menu windows: the non-client border (and the joint with the opening item).
+    virtual void DrawMenuBorder(const TxbPaintMenu& menu, win::HDC dc, const win::TRect& rect) const;
 
-    // ---- What the painters read, taken from the windows and item controls.
+    // The quick customization menu's calls (lookandfeel/xbBarQuickControl.cpp), which make the records of
+    // their window and item control through bars/xbBarPaintRecords.h.
+    void DrawItemGlyph(TxbBarItemControl* control, win::HDC dc, const win::TRect& rect,
+                       TxbItemDrawStates states, TxbPaintType paintType) const;
     TxbPaintWindow MakePaintWindow(TCustomxbBarControl* window) const;
-    TxbPaintBar MakePaintBar(TxbBarControl* window) const;
-    TxbPaintMenu MakePaintMenu(TxbBarSubMenuControl* menu) const;
+    void FillOwnerJoint(TCustomxbBarControl* window, win::HDC dc) const;
+
+    // ---- What the painters read
     static TxbItemPaintState MakePaintState(TxbItemDrawStates states, bool rarelyUsed);
-    static TxbGlyphSource MakeGlyphSource(TxbBarItemControl* control, bool large);
     // The arrow size of sub items: half the font's height.
     static int32_t GetSubItemArrowSizeFor(win::HFONT font);
 
@@ -592,7 +650,7 @@ public:
     // Borders of item controls: style 0 none, 1 sunken, 2 raised, 3 etched, 4 raised then sunken; rect shrinks.
     virtual void DrawBorderEdge(win::HDC dc, int32_t style, int32_t width, win::TRect& rect) const;
     // The quick customization menu's background brush and the square of an entry's check.
-    virtual win::HBRUSH GetQuickMenuBrush() const { return GetBackgroundBrush(nullptr); }
+    virtual win::HBRUSH GetQuickMenuBrush() const { return GetBackgroundBrush(TxbPaintWindow{}); }
     virtual void CalcQuickItemRect(win::TRect& rect) const { rect.Right = rect.Left + rect.Bottom - rect.Top; }
     virtual void DrawQuickItemCheck(const TxbPaintWindow& w, win::HDC dc, bool checked, const win::TRect& rect) const {}
     // Drop-down windows: the non-client rect (shrinks; the grip strip taken at the corner's side) and the corner
@@ -605,7 +663,7 @@ public:
     virtual int32_t GetGripStripHeight() const;
     virtual vcl::TColor GetDropDownColor() const { return vcl::clBtnFace; }
     virtual vcl::TColor GetProgressColor() const { return vcl::clHighlight; }
-    virtual int32_t GetMenuItemExtra(TxbBarItemControl* control) const { return 0; }
+    virtual int32_t GetMenuItemExtra(const TxbPaintItem& item) const { return 0; }
     virtual void PaintMenuContent(const TxbPaintMenu& menu, win::HDC dc, const TxbMenuContent& content) const;
     // The non-client border; a detachable menu's detach bar goes into detachRect (given by the window).
     virtual void PaintMenuBorder(const TxbPaintMenu& menu, win::HDC dc, win::TRect rect,
@@ -671,7 +729,7 @@ public:
     void PaintRarelyUsedItemFrame(const TxbPaintMenu& menu, win::HDC dc, const TxbRarelyUsedRow& row) const override;
     void SetEditMargins(win::HWND edit) const override;
     void DrawDropDownListBorder(win::HDC dc, const win::TRect& rect) const override;
-    void OffsetPressedGlyph(TxbBarItemControl* control, bool pressed, win::TRect& rect) const override;
+    void OffsetPressedGlyph(bool down, bool pressed, win::TRect& rect) const override;
     void OffsetPressedCaption(bool pressed, win::TRect& rect) const override;
 
 protected:
@@ -733,21 +791,21 @@ public:
     int32_t GetFlatExtraIndent() const override { return 9; }
 
     // Colours and brushes: the manager's five flat brushes (the base's when there is no manager).
-    int32_t GetCaptionColor(TCustomxbBarControl* window, bool active) const override;
-    int32_t GetCaptionButtonColor(TCustomxbBarControl* window, int32_t state) const override;
-    win::HBRUSH GetBackgroundBrush(TCustomxbBarControl* window) const override;
-    win::HBRUSH GetBarBackgroundBrush(TxbBarControl* window) const override;
-    win::HBRUSH GetSecondaryBrush(TCustomxbBarControl* window) const override;
-    win::HBRUSH GetFaceBrush(TCustomxbBarControl* window) const override;
-    win::HBRUSH GetSelectionBrush(TCustomxbBarControl* window) const override;
+    int32_t GetCaptionColor(bool active) const override;
+    int32_t GetCaptionButtonColor(int32_t state) const override;
+    win::HBRUSH GetBackgroundBrush(const TxbPaintWindow& w) const override;
+    win::HBRUSH GetBarBackgroundBrush(const TxbPaintWindow& w) const override;
+    win::HBRUSH GetSecondaryBrush(const TxbPaintWindow& w) const override;
+    win::HBRUSH GetFaceBrush(const TxbPaintWindow& w) const override;
+    win::HBRUSH GetSelectionBrush(const TxbPaintWindow& w) const override;
     win::HBRUSH GetMenuItemBrush() const override { return GetMenuBackgroundBrush(); }
     win::HBRUSH GetMenuBackgroundBrush() const override { return win::GetSysColorBrush(win::COLOR_WINDOW); }
     win::HBRUSH GetQuickMenuBrush() const override { return win::GetSysColorBrush(win::COLOR_WINDOW); }
     // Floating toolbars and menus cast a shadow; docked toolbars do not.
-    bool HasShadow(TCustomxbBarControl* window) const override;
-    void GetItemColors(TxbBarItemControl* control, TxbItemDrawStates states, int32_t& textColor,
+    bool HasShadow(const TxbPaintWindow& w) const override;
+    void GetItemColors(const TxbPaintWindow& w, TxbItemDrawStates states, int32_t& textColor,
                        win::HBRUSH& brush) const override;
-    int32_t GetMenuCaptionOffset(TxbBarItemControl* control) const override;
+    int32_t GetMenuCaptionOffset(const TxbPaintWindow& w) const override;
 
     // Items.
     bool DrawsOnSelection(const TxbPaintWindow& w, const TxbItemPaintState& s) const override;
@@ -776,7 +834,7 @@ public:
     win::TSize CalcMenuSize(const TxbPaintMenu& menu, win::TSize content, int32_t rowHeight) const override;
     TxbMenuClientRect CalcMenuClientRect(const TxbPaintMenu& menu, bool forLayout) const override;
     void PaintMenuExpandRow(const TxbPaintMenu& menu, win::HDC dc, const win::TRect& row) const override;
-    void DrawMenuBorder(TxbBarSubMenuControl* menu, win::HDC dc, const win::TRect& rect) const override;
+    void DrawMenuBorder(const TxbPaintMenu& menu, win::HDC dc, const win::TRect& rect) const override;
     void PaintMenuBorder(const TxbPaintMenu& menu, win::HDC dc, win::TRect rect,
                          const win::TRect& detachRect) const override;
     void DrawMenuFrame(const TxbPaintMenu& menu, win::HDC dc, win::HBRUSH brush, win::TRect rect) const override;
@@ -792,7 +850,7 @@ public:
     int32_t GetMarkArrowColorIndex(const TxbPaintBar& bar) const override;
     void PlaceCaptionText(const TxbPaintBar& bar, const win::TRect& mark, win::TRect& text) const override;
     void PaintCaptionMark(const TxbPaintBar& bar, win::HDC dc, const win::TRect& mark) const override;
-    void DrawMarkArrow(TxbBarControl* window, win::HDC dc, const win::TRect& rect) const override;
+    void DrawMarkArrow(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const override;
     win::TRect CalcBarMarkRect(const TxbPaintBar& bar) const override;
     void PaintCaptionCloseButton(const TxbPaintBar& bar, win::HDC dc, win::TRect rect, bool pressed) const override;
     void PaintMenuBarCaptionButton(const TxbPaintWindow& w, win::HDC dc, int32_t kind, const win::TRect& rect,
@@ -802,7 +860,7 @@ public:
     // Split buttons, combos, sub items, edits and the small parts.
     void PaintDropDownButtonPart(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                  const win::TRect& rect) const override;
-    void GetComboColors(TxbBarItemControl* control, TxbItemDrawStates states, int32_t& textColor,
+    void GetComboColors(const TxbPaintWindow& w, TxbItemDrawStates states, int32_t& textColor,
                         win::HBRUSH& brush) const override;
     win::TRect PaintComboButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool droppedDown,
                                 int32_t comboButtonWidth, vcl::TColor textColor, win::HBRUSH brush,
@@ -810,9 +868,9 @@ public:
     void DrawDropDownListBorder(win::HDC dc, const win::TRect& rect) const override;
     void DrawComboListItem(win::HDC dc, const win::TRect& rect, const std::string& text,
                            bool valueDrawing) const override;
-    int32_t GetSubItemArrowSize(TxbBarItemControl* control) const override;
-    int32_t CalcSubItemHeight(TxbBarItemControl* control) const override;
-    int32_t CalcSubItemWidth(TxbBarItemControl* control) const override;
+    int32_t GetSubItemArrowSize(const TxbPaintItem& item) const override;
+    int32_t CalcSubItemHeight(const TxbPaintItem& item) const override;
+    int32_t CalcSubItemWidth(const TxbPaintItem& item) const override;
     void PaintEditFrame(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool active,
                         win::TRect& rect) const override;
     void PaintEdit(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool active,
@@ -865,35 +923,35 @@ public:
     int32_t GetFixedBarGripSize() const override { return 2; }
     bool HasThemedBackground() const override { return true; }
     win::TPoint GetDetachBarShrink() const override { return {2, 4}; }
-    int32_t GetComboButtonWidth(TCustomxbBarControl*, win::HDC, int32_t) const override { return 13; }
+    int32_t GetComboButtonWidth(win::HDC, int32_t) const override { return 13; }
     win::TSize GetSizeGripSize(const TxbBarManager* manager) const override;
     vcl::TColor GetDropDownColor() const override;
     win::HBRUSH GetStaticBrush() const override;
-    int32_t GetMenuItemExtra(TxbBarItemControl* control) const override;
+    int32_t GetMenuItemExtra(const TxbPaintItem& item) const override;
     // The family's own operations: the grip's dotted squares, and the grip's extra indent.
     void DrawGripDots(win::HDC dc, const win::TRect& rect, bool vertical) const;
     int32_t GetOffice11GripExtra() const { return 2; }
     // In a menu the caption also spans the menu's text start (side strip, glyph column and its gap).
     int32_t CalcEditCaptionWidth(const TxbPaintWindow& w, int32_t textWidth) const override;
     // A docked bar's mark reaches into its frame, which is painted again as well.
-    void InvalidateMark(TxbBarControl* window) const override;
+    bool MarkReachesFrame() const override { return true; }
     // The triangle in a colour value, not a system colour index.
     void DrawTriangle(win::HDC dc, int colour, int32_t size, int32_t x, int32_t y) const override;
 
     // Colours and brushes, all from the Office-2003 colour set.
-    int32_t GetCaptionColor(TCustomxbBarControl* window, bool active) const override;
-    int32_t GetCaptionTextColor(TCustomxbBarControl* window) const override;
-    int32_t GetCaptionButtonColor(TCustomxbBarControl* window, int32_t state) const override;
+    int32_t GetCaptionColor(bool active) const override;
+    int32_t GetCaptionTextColor() const override;
+    int32_t GetCaptionButtonColor(int32_t state) const override;
     win::HBRUSH GetBarBrush(const TxbBarManager* manager) const override;
-    win::HBRUSH GetBackgroundBrush(TCustomxbBarControl* window) const override;
-    win::HBRUSH GetSecondaryBrush(TCustomxbBarControl* window) const override;
-    win::HBRUSH GetFaceBrush(TCustomxbBarControl* window) const override;
-    win::HBRUSH GetSelectionBrush(TCustomxbBarControl* window) const override;
+    win::HBRUSH GetBackgroundBrush(const TxbPaintWindow& w) const override;
+    win::HBRUSH GetSecondaryBrush(const TxbPaintWindow& w) const override;
+    win::HBRUSH GetFaceBrush(const TxbPaintWindow& w) const override;
+    win::HBRUSH GetSelectionBrush(const TxbPaintWindow& w) const override;
     win::HBRUSH GetMenuBackgroundBrush() const override;
     win::HBRUSH GetQuickMenuBrush() const override { return GetMenuBackgroundBrush(); }
     // Menus cast a shadow; toolbars, docked or floating, do not.
-    bool HasShadow(TCustomxbBarControl* window) const override;
-    void GetItemColors(TxbBarItemControl* control, TxbItemDrawStates states, int32_t& textColor,
+    bool HasShadow(const TxbPaintWindow& w) const override;
+    void GetItemColors(const TxbPaintWindow& w, TxbItemDrawStates states, int32_t& textColor,
                        win::HBRUSH& brush) const override;
     vcl::TColor GetDisabledGlyphFadeColor(const TxbPaintWindow& w) const override;
     void GetCaptionTextColors(bool enabled, bool selected, bool keepColor, win::COLORREF& top,
@@ -916,25 +974,26 @@ public:
     void DrawTextButton(win::HDC dc, bool pressed, const std::string& text, const win::TRect& rect) const override;
 
     // Bars, docks and menus.
-    void DrawDockBackground(TxbDockControl* dock, win::HDC dc, int32_t color, win::HBRUSH brush,
+    void DrawDockBackground(const TxbPaintDock& dock, win::HDC dc, int32_t color, win::HBRUSH brush,
                             const win::TRect& rect, const win::TRect& offsetRect) const override;
-    void DrawDockedBarBackground(TCustomxbBarControl* window, win::HDC dc, int32_t color, win::HBRUSH brush,
+    void DrawDockedBarBackground(const TxbPaintWindow& w, win::HDC dc, int32_t color, win::HBRUSH brush,
                                  const win::TRect& rect, const win::TRect& offsetRect) const override;
-    void DrawFloatingBarBackground(TCustomxbBarControl* window, win::HDC dc, int32_t color, win::HBRUSH brush,
+    void DrawFloatingBarBackground(const TxbPaintWindow& w, win::HDC dc, int32_t color, win::HBRUSH brush,
                                    const win::TRect& rect, const win::TRect& offsetRect) const override;
-    void DrawFloatingBackground(TxbBarControl* window, win::HDC dc, int32_t color, win::HBRUSH brush,
+    void DrawFloatingBackground(const TxbPaintWindow& w, win::HDC dc, int32_t color, win::HBRUSH brush,
                                 const win::TRect& rect) const override;
-    win::TRect GetDockedBorderRect(const TxbBar* bar, int32_t dockingStyle) const override;
-    win::TRect GetDockedFrameWidths(TxbBarControl* window) const override;
-    void DrawSizeGrip(TxbBarControl* window, win::HDC dc, win::HBRUSH brush, const win::TRect& rect) const override;
-    void DrawStatusBarBorder(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+    win::TRect GetDockedBorderRect(bool mainMenu, int32_t dockingStyle) const override;
+    win::TRect GetDockedFrameWidths(const TxbPaintBar& bar) const override;
+    void DrawSizeGrip(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush,
+                      const win::TRect& rect) const override;
+    void DrawStatusBarBorder(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush,
                              const win::TRect& rect) const override;
     void PaintToolbarSeparator(const TxbPaintWindow& w, win::HDC dc, bool across, win::HBRUSH brush,
                                const win::TRect& rect) const override;
     void PaintCaptionButton(const TxbPaintWindow& w, win::HDC dc, int32_t state, const win::TRect& rect,
                             bool active) const override;
     // The rounded tab on the dock: the dock under its outer ring, the bar's gradient in the inner one.
-    void DrawDockedFrame(TxbBarControl* window, win::HDC dc, const win::TRect& rect) const override;
+    void DrawDockedFrame(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const override;
     void PaintDockedFrame(const TxbPaintBar& bar, win::HDC dc, win::TRect rect) const override;
     void PaintFloatingFrame(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush, int32_t borderWidth,
                            win::TRect rect) const override;
@@ -946,7 +1005,7 @@ public:
                              const win::TRect& rect) const override;
     void PaintMarkChevrons(const TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const override;
     void DrawQuickItemCheck(const TxbPaintWindow& w, win::HDC dc, bool checked, const win::TRect& rect) const override;
-    void GetComboColors(TxbBarItemControl* control, TxbItemDrawStates states, int32_t& textColor,
+    void GetComboColors(const TxbPaintWindow& w, TxbItemDrawStates states, int32_t& textColor,
                         win::HBRUSH& brush) const override;
     win::TRect PaintComboButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool droppedDown,
                                 int32_t comboButtonWidth, vcl::TColor textColor, win::HBRUSH brush,
@@ -966,7 +1025,7 @@ public:
     // The menu border ring; a detachable menu's detach area inside it in the menu background round the bar.
     void PaintMenuBorder(const TxbPaintMenu& menu, win::HDC dc, win::TRect rect,
                          const win::TRect& detachRect) const override;
-    void FillOwnerJoint(TCustomxbBarControl* window, win::HDC dc) const override;
+    void FillOwnerJoint(const TxbPaintWindow& w, win::HDC dc) const override;
 
     // Flat's own operations.
     void FrameSelection(win::HDC dc, const win::TRect& rect) const override;
@@ -980,7 +1039,7 @@ public:
     void FillMenuRowPart(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool column,
                          const win::TRect& rect) const override;
     // A docked bordered toolbar's mark reaches into the rounded frame.
-    win::TRect GetMarkRect(TxbBarControl* window) const override;
+    win::TRect GetMarkRect(const TxbPaintBar& bar) const override;
     // The joint with an open menu takes the end colour of the open button's gradient on the menu's side.
     void FillWithBarBrush(const TxbPaintWindow& w, win::HDC dc, const win::TRect& rect,
                           const win::TRect& item) const override;
@@ -1027,7 +1086,7 @@ public:
     // Sizes the theme answers (the base's without a theme).
     int32_t GetGripBarWidth() const override;
     int32_t GetToolbarSeparatorSize() const override;
-    int32_t GetComboButtonWidth(TCustomxbBarControl* window, win::HDC dc, int32_t digitWidth) const override;
+    int32_t GetComboButtonWidth(win::HDC dc, int32_t digitWidth) const override;
     win::TSize GetCloseButtonSize() const override;
     win::TSize GetSizeGripSize(const TxbBarManager* manager) const override;
     int32_t GetButtonHeightIndent() const override;
@@ -1039,11 +1098,11 @@ public:
     vcl::TColor GetDisabledGlyphFadeColor(const TxbPaintWindow& w) const override;
 
     // Brushes: the manager's themed bar brush behind bars, the menu colour behind menus.
-    win::HBRUSH GetBackgroundBrush(TCustomxbBarControl* window) const override;
+    win::HBRUSH GetBackgroundBrush(const TxbPaintWindow& w) const override;
     win::HBRUSH GetMenuItemBrush() const override { return GetMenuBackgroundBrush(); }
     win::HBRUSH GetMenuBackgroundBrush() const override { return win::GetSysColorBrush(win::COLOR_MENU); }
-    bool HasShadow(TCustomxbBarControl* window) const override;
-    bool IsMainMenuBarItem(TxbBarItemControl* control) const override;
+    bool HasShadow(const TxbPaintWindow& w) const override;
+    bool IsMainMenuBarItem(const TxbPaintItem& item) const override;
 
     // Items.
     void DrawButtonFace(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, win::TRect rect,
@@ -1057,7 +1116,7 @@ public:
     void AdjustMenuCaptionIndent(win::TRect& rect) const override { rect.Top += 2; }
     void PaintDropDownButtonPart(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                  const win::TRect& rect) const override;
-    void OffsetPressedGlyph(TxbBarItemControl* control, bool pressed, win::TRect& rect) const override;
+    void OffsetPressedGlyph(bool down, bool pressed, win::TRect& rect) const override;
     void OffsetPressedCaption(bool pressed, win::TRect& rect) const override;
     win::TRect PaintComboButton(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s, bool droppedDown,
                                 int32_t comboButtonWidth, vcl::TColor textColor, win::HBRUSH brush,
@@ -1081,17 +1140,17 @@ public:
                          bool solid, bool vertical, vcl::TColor color, const win::TRect& rect) const override;
 
     // Bars, docks and menus.
-    void DrawDockBackground(TxbDockControl* dock, win::HDC dc, int32_t color, win::HBRUSH brush,
+    void DrawDockBackground(const TxbPaintDock& dock, win::HDC dc, int32_t color, win::HBRUSH brush,
                             const win::TRect& rect, const win::TRect& offsetRect) const override;
     void PaintToolbarSeparator(const TxbPaintWindow& w, win::HDC dc, bool across, win::HBRUSH brush,
                                const win::TRect& rect) const override;
     void PaintDockedFrame(const TxbPaintBar& bar, win::HDC dc, win::TRect rect) const override;
     void PaintFloatingFrame(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush, int32_t borderWidth,
                             win::TRect rect) const override;
-    void FillCaption(TCustomxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+    void FillCaption(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush,
                      const win::TRect& rect) const override;
     void PaintCaptionCloseButton(const TxbPaintBar& bar, win::HDC dc, win::TRect rect, bool pressed) const override;
-    void DrawFloatingBackground(TxbBarControl* window, win::HDC dc, int32_t color, win::HBRUSH brush,
+    void DrawFloatingBackground(const TxbPaintWindow& w, win::HDC dc, int32_t color, win::HBRUSH brush,
                                 const win::TRect& rect) const override;
     void PaintMarkBackground(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
                              const win::TRect& rect) const override;

@@ -42,7 +42,7 @@ void TxbBarItemControlPainter::PaintToolbarSeparator(const TxbPaintWindow& w, wi
 void TxbBarItemControlPainter::PaintCaptionButton(const TxbPaintWindow& w, win::HDC dc, int32_t state,
                                                  const win::TRect& rect, bool active) const {
     if (state == 0) {
-        FillSolid(dc, rect, win::COLORREF(vcl::ColorToRGB(GetCaptionColor(nullptr, active))));
+        FillSolid(dc, rect, win::COLORREF(vcl::ColorToRGB(GetCaptionColor(active))));
         return;
     }
     win::FrameRect(dc, &rect, win::GetSysColorBrush(win::COLOR_HIGHLIGHT));

@@ -1,15 +1,10 @@
-// The flat look: no three-dimensional edges. Hot and pressed items are filled with the manager's light blended
-// brushes and framed by a 1-pixel selection frame; menus have a light glyph column and thin separator lines;
-// floating toolbars and menus cast drop shadows.
-#include "bars/xbBarControl.h"
+// The flat look: no three-dimensional edges. Hot and pressed items are filled with the manager's light
+// blended brushes and framed by a 1-pixel selection frame; menus have a light glyph column and thin separator
+// lines; floating toolbars and menus cast drop shadows.
 #include "bars/xbBarDraw.h"
-#include "bars/xbBarItemControl.h"
 #include "bars/xbBarManager.h"
 #include "bars/xbBarPainter.h"
-#include "bars/xbBarSubMenu.h"
-#include "bars/xbBarToolbar.h"
 #include "bars/xbBarUtils.h"
-#include "bars/xbBars.h"
 #include "platform/vcl/Controls.h"
 #include "platform/win/gdi/Edges.h"
 #include "platform/win/gdi/Gdi.h"
@@ -35,8 +30,6 @@ win::HBRUSH ManagerBrush(const TxbBarManager* manager, win::HBRUSH (TxbBarManage
     return brush ? brush : fallback;
 }
 
-const TxbBarManager* ManagerOf(TCustomxbBarControl* window) { return window ? window->GetBarManager() : nullptr; }
-
 win::HBRUSH SysBrush(int index) { return win::GetSysColorBrush(index); }
 
 void Fill(win::HDC dc, const win::TRect& rect, win::HBRUSH brush) { win::FillRect(dc, &rect, brush); }
@@ -60,105 +53,67 @@ win::HBRUSH SelectionOf(const TxbPaintWindow& w) {
     return ManagerBrush(w.Manager, &TxbBarManager::GetFlatSelectedBrush, SysBrush(win::COLOR_HIGHLIGHT));
 }
 
-bool IsMainMenuToolbar(TxbBarItemControl* control) {
-    auto* toolbar = control ? dynamic_cast<TxbBarControl*>(control->GetWindow()) : nullptr;
-    return toolbar && toolbar->GetBar() && toolbar->GetBar()->GetIsMainMenu();
-}
-
-bool InMenu(TxbBarItemControl* control) { return control && control->GetWindow() && control->GetWindow()->IsMenu(); }
-
-// The owner joint of an open menu (screen, one pixel into its owner) in the coordinates of dc: the owner
-// control's client area when the joint lies in it, else its window; without an owner control the device
-// context's origin.
-win::TRect JointInDc(TCustomxbBarControl* menu, win::HDC dc) {
-    win::TRect joint = menu->GetOwnerJointRect(true);
-    if (joint.IsEmpty())
-        return {};
-    vcl::TWinControl* owner = menu->GetOwnerControl();
-    if (!owner || !owner->HandleAllocated()) {
-        win::POINT origin{0, 0};
-        win::GetDCOrgEx(dc, &origin);
-        win::OffsetRect(&joint, -origin.X, -origin.Y);
-        return joint;
-    }
-    win::TPoint client{0, 0};
-    win::ClientToScreen(owner->GetHandle(), &client);
-    win::TRect inClient = joint;
-    win::OffsetRect(&inClient, -client.X, -client.Y);
-    win::TRect area{};
-    win::GetClientRect(owner->GetHandle(), &area);
-    if (!win::Intersect(inClient, area).IsEmpty())
-        return inClient;
-    win::TRect bounds{};
-    win::GetWindowRect(owner->GetHandle(), &bounds);
-    win::OffsetRect(&joint, -bounds.Left, -bounds.Top);
-    return joint;
-}
-
 } // namespace
 
 // ---- Colours and brushes
 
-int32_t TxbBarItemControlFlatPainter::GetCaptionColor(TCustomxbBarControl*, bool) const {
+int32_t TxbBarItemControlFlatPainter::GetCaptionColor(bool) const {
     return int32_t(0x80000000u | win::COLOR_INACTIVECAPTION);
 }
 
-int32_t TxbBarItemControlFlatPainter::GetCaptionButtonColor(TCustomxbBarControl* window, int32_t state) const {
+int32_t TxbBarItemControlFlatPainter::GetCaptionButtonColor(int32_t state) const {
     if (state == 1)
         return int32_t(0x80000000u | win::COLOR_BTNTEXT);
-    return TxbBarItemControlPainter::GetCaptionButtonColor(window, state);
+    return TxbBarItemControlPainter::GetCaptionButtonColor(state);
 }
 
-win::HBRUSH TxbBarItemControlFlatPainter::GetBackgroundBrush(TCustomxbBarControl* window) const {
-    return ManagerBrush(ManagerOf(window), &TxbBarManager::GetFlatFaceBrush,
-                        TxbBarItemControlPainter::GetBackgroundBrush(window));
+win::HBRUSH TxbBarItemControlFlatPainter::GetBackgroundBrush(const TxbPaintWindow& w) const {
+    return ManagerBrush(w.Manager, &TxbBarManager::GetFlatFaceBrush,
+                        TxbBarItemControlPainter::GetBackgroundBrush(w));
 }
 
-win::HBRUSH TxbBarItemControlFlatPainter::GetBarBackgroundBrush(TxbBarControl* window) const {
+win::HBRUSH TxbBarItemControlFlatPainter::GetBarBackgroundBrush(const TxbPaintWindow& w) const {
     // The main menu and the status bar keep the button face.
-    TxbBar* bar = window ? window->GetBar() : nullptr;
-    if (bar && (bar->GetIsMainMenu() || bar->IsStatusBar()))
+    if (w.MainMenu || w.StatusBar)
         return win::GetSysColorBrush(win::COLOR_BTNFACE);
-    return GetBackgroundBrush(window);
+    return GetBackgroundBrush(w);
 }
 
-win::HBRUSH TxbBarItemControlFlatPainter::GetSecondaryBrush(TCustomxbBarControl* window) const {
-    return ManagerBrush(ManagerOf(window), &TxbBarManager::GetFlatCheckedBrush,
-                        TxbBarItemControlPainter::GetSecondaryBrush(window));
+win::HBRUSH TxbBarItemControlFlatPainter::GetSecondaryBrush(const TxbPaintWindow& w) const {
+    return ManagerBrush(w.Manager, &TxbBarManager::GetFlatCheckedBrush,
+                        TxbBarItemControlPainter::GetSecondaryBrush(w));
 }
 
-win::HBRUSH TxbBarItemControlFlatPainter::GetFaceBrush(TCustomxbBarControl* window) const {
-    return ManagerBrush(ManagerOf(window), &TxbBarManager::GetFlatPressedBrush,
-                        TxbBarItemControlPainter::GetFaceBrush(window));
+win::HBRUSH TxbBarItemControlFlatPainter::GetFaceBrush(const TxbPaintWindow& w) const {
+    return ManagerBrush(w.Manager, &TxbBarManager::GetFlatPressedBrush,
+                        TxbBarItemControlPainter::GetFaceBrush(w));
 }
 
-win::HBRUSH TxbBarItemControlFlatPainter::GetSelectionBrush(TCustomxbBarControl* window) const {
-    return ManagerBrush(ManagerOf(window), &TxbBarManager::GetFlatSelectedBrush,
-                        TxbBarItemControlPainter::GetSelectionBrush(window));
+win::HBRUSH TxbBarItemControlFlatPainter::GetSelectionBrush(const TxbPaintWindow& w) const {
+    return ManagerBrush(w.Manager, &TxbBarManager::GetFlatSelectedBrush,
+                        TxbBarItemControlPainter::GetSelectionBrush(w));
 }
 
-bool TxbBarItemControlFlatPainter::HasShadow(TCustomxbBarControl* window) const {
-    return window && window->GetDockingStyle() == dsNone;
+bool TxbBarItemControlFlatPainter::HasShadow(const TxbPaintWindow& w) const {
+    return w.Floating;
 }
 
-void TxbBarItemControlFlatPainter::GetItemColors(TxbBarItemControl* control, TxbItemDrawStates states,
+void TxbBarItemControlFlatPainter::GetItemColors(const TxbPaintWindow& w, TxbItemDrawStates states,
                                                  int32_t& textColor, win::HBRUSH& brush) const {
-    TCustomxbBarControl* window = control ? control->GetWindow() : nullptr;
     if (!states.Contains(idsSelected)) {
         textColor = int32_t(0x80000000u | win::COLOR_BTNTEXT);
-        brush = window && window->GetBkBrush() ? window->GetBkBrush() : GetBackgroundBrush(window);
+        brush = w.OwnBrush ? w.OwnBrush : GetBackgroundBrush(w);
     } else if (states.Contains(idsPressed) || WhiteFace()) {
         textColor = int32_t(0x80000000u | win::COLOR_HIGHLIGHTTEXT);
-        brush = GetFaceBrush(window);
+        brush = GetFaceBrush(w);
     } else {
         textColor = int32_t(0x80000000u | win::COLOR_BTNTEXT);
-        brush = GetSelectionBrush(window);
+        brush = GetSelectionBrush(w);
     }
 }
 
-int32_t TxbBarItemControlFlatPainter::GetMenuCaptionOffset(TxbBarItemControl* control) const {
-    TCustomxbBarControl* window = control ? control->GetWindow() : nullptr;
-    return window && window->IsMenu() ? window->GetMenuRowHeight() + 3 : 0;
+int32_t TxbBarItemControlFlatPainter::GetMenuCaptionOffset(const TxbPaintWindow& w) const {
+    return w.IsMenu ? w.MenuRowHeight + 3 : 0;
 }
 
 // ---- The family's own operations
@@ -179,7 +134,7 @@ void TxbBarItemControlFlatPainter::DrawFlatButtonFace(const TxbPaintWindow& w, w
                                                       const win::TRect& rect) const {
     // The joint with the open menu takes the bar brush and stays out of the frame: the frame opens toward
     // the menu.
-    const win::TRect joint = s.OpenMenu ? JointInDc(s.OpenMenu, dc) : win::TRect{};
+    const win::TRect joint = s.OpenMenuJoint;
     if (joint.IsEmpty()) {
         FrameSelection(dc, rect);
         return;
@@ -432,10 +387,10 @@ void TxbBarItemControlFlatPainter::PaintMenuExpandRow(const TxbPaintMenu& menu, 
     Fill(dc, r, SelectionOf(w));
 }
 
-void TxbBarItemControlFlatPainter::DrawMenuBorder(TxbBarSubMenuControl* menu, win::HDC dc,
+void TxbBarItemControlFlatPainter::DrawMenuBorder(const TxbPaintMenu& menu, win::HDC dc,
                                                   const win::TRect& rect) const {
     TxbBarItemControlPainter::DrawMenuBorder(menu, dc, rect);
-    FillOwnerJoint(menu, dc);
+    FillOwnerJoint(menu.Window, dc);
 }
 
 void TxbBarItemControlFlatPainter::PaintMenuBorder(const TxbPaintMenu& menu, win::HDC dc, win::TRect rect,
@@ -538,7 +493,7 @@ void TxbBarItemControlFlatPainter::PlaceCaptionText(const TxbPaintBar&, const wi
 }
 
 void TxbBarItemControlFlatPainter::PaintCaptionMark(const TxbPaintBar& bar, win::HDC dc, const win::TRect& mark) const {
-    const vcl::TColor caption = vcl::TColor(GetCaptionColor(nullptr, bar.Active));
+    const vcl::TColor caption = vcl::TColor(GetCaptionColor(bar.Active));
     if (bar.ShowsCloseButton) {
         win::HBRUSH column = win::CreateSolidBrush(win::COLORREF(vcl::ColorToRGB(caption)));
         Fill(dc, {mark.Right, mark.Top, mark.Right + 1, mark.Bottom}, column);
@@ -551,11 +506,12 @@ void TxbBarItemControlFlatPainter::PaintCaptionMark(const TxbPaintBar& bar, win:
     } else {
         PaintCaptionButton(bar.Window, dc, bar.MarkState, mark, bar.Active);
     }
-    DrawDropDownArrow(dc, mark, win::COLORREF(vcl::ColorToRGB(GetCaptionButtonColor(nullptr, bar.MarkState))));
+    DrawDropDownArrow(dc, mark, win::COLORREF(vcl::ColorToRGB(GetCaptionButtonColor(bar.MarkState))));
 }
 
-void TxbBarItemControlFlatPainter::DrawMarkArrow(TxbBarControl* window, win::HDC dc, const win::TRect& rect) const {
-    PaintCaptionMark(MakePaintBar(window), dc, rect);
+void TxbBarItemControlFlatPainter::DrawMarkArrow(const TxbPaintBar& bar, win::HDC dc,
+                                                 const win::TRect& rect) const {
+    PaintCaptionMark(bar, dc, rect);
 }
 
 win::TRect TxbBarItemControlFlatPainter::CalcBarMarkRect(const TxbPaintBar& bar) const {
@@ -581,7 +537,7 @@ void TxbBarItemControlFlatPainter::PaintCaptionCloseButton(const TxbPaintBar& ba
     if (side % 2 != 0)
         --side;
     const int32_t l = rect.Left, t = rect.Top, r = l + side, b = t + side;
-    const win::COLORREF ink = win::COLORREF(vcl::ColorToRGB(GetCaptionButtonColor(nullptr, bar.CloseButtonState)));
+    const win::COLORREF ink = win::COLORREF(vcl::ColorToRGB(GetCaptionButtonColor(bar.CloseButtonState)));
     PenLine(dc, ink, l, t, r - 1, b);
     PenLine(dc, ink, l + 1, t, r, b);
     PenLine(dc, ink, l, b - 1, r - 1, t - 1);
@@ -662,12 +618,11 @@ void TxbBarItemControlFlatPainter::FrameDropDownPart(const TxbPaintWindow& w, wi
         win::FrameRect(dc, &rect, w.IsMenu ? SysBrush(win::COLOR_BTNSHADOW) : w.Brush);
 }
 
-void TxbBarItemControlFlatPainter::GetComboColors(TxbBarItemControl* control, TxbItemDrawStates states,
+void TxbBarItemControlFlatPainter::GetComboColors(const TxbPaintWindow& w, TxbItemDrawStates states,
                                                   int32_t& textColor, win::HBRUSH& brush) const {
-    GetItemColors(control, states, textColor, brush);
-    TCustomxbBarControl* window = control ? control->GetWindow() : nullptr;
-    if (window && window->IsMenu() && !states.Contains(idsSelected))
-        brush = window->GetBkBrush() ? window->GetBkBrush() : GetBackgroundBrush(window);
+    GetItemColors(w, states, textColor, brush);
+    if (w.IsMenu && !states.Contains(idsSelected))
+        brush = w.OwnBrush ? w.OwnBrush : GetBackgroundBrush(w);
     if (!states.Contains(idsEnabled))
         textColor = int32_t(0x80000000u | win::COLOR_BTNSHADOW);
 }
@@ -711,16 +666,17 @@ void TxbBarItemControlFlatPainter::DrawComboListItem(win::HDC dc, const win::TRe
                     win::UINT(text.size()), nullptr);
 }
 
-int32_t TxbBarItemControlFlatPainter::GetSubItemArrowSize(TxbBarItemControl* control) const {
-    return IsMainMenuToolbar(control) ? 8 : TxbBarItemControlPainter::GetSubItemArrowSize(control);
+int32_t TxbBarItemControlFlatPainter::GetSubItemArrowSize(const TxbPaintItem& item) const {
+    return item.Window.Toolbar && item.Window.MainMenu ? 8
+                                                       : TxbBarItemControlPainter::GetSubItemArrowSize(item);
 }
 
-int32_t TxbBarItemControlFlatPainter::CalcSubItemHeight(TxbBarItemControl* control) const {
-    return TxbBarItemControlPainter::CalcSubItemHeight(control) + (InMenu(control) ? 2 : 0);
+int32_t TxbBarItemControlFlatPainter::CalcSubItemHeight(const TxbPaintItem& item) const {
+    return TxbBarItemControlPainter::CalcSubItemHeight(item) + (item.Window.IsMenu ? 2 : 0);
 }
 
-int32_t TxbBarItemControlFlatPainter::CalcSubItemWidth(TxbBarItemControl* control) const {
-    return TxbBarItemControlPainter::CalcSubItemWidth(control) + (InMenu(control) ? 9 : 0);
+int32_t TxbBarItemControlFlatPainter::CalcSubItemWidth(const TxbPaintItem& item) const {
+    return TxbBarItemControlPainter::CalcSubItemWidth(item) + (item.Window.IsMenu ? 9 : 0);
 }
 
 void TxbBarItemControlFlatPainter::PaintEditFrame(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,

@@ -1,17 +1,11 @@
-// The Office-2003 look: gradient toolbars with rounded ends on a gradient dock, gradient hot and pressed buttons
-// framed by the highlight frame, dotted grips, menus whose brushes come from the shared colour set, and floating
-// toolbars with a coloured frame. Every colour comes from lookandfeel/xbOffice11.h. While the manager's visual
-// styles are on, the size grip, the status bar's border, the floating background and text buttons are the XP
-// family's.
-#include "bars/xbBarControl.h"
+// The Office-2003 look: gradient toolbars with rounded ends on a gradient dock, gradient hot and pressed
+// buttons framed by the highlight frame, dotted grips, menus whose brushes come from the shared colour set,
+// and floating toolbars with a coloured frame. Every colour comes from lookandfeel/xbOffice11.h. While the
+// manager's visual styles are on, the size grip, the status bar's border, the floating background and text
+// buttons are the XP family's.
 #include "bars/xbBarDraw.h"
-#include "bars/xbBarItemControl.h"
 #include "bars/xbBarManager.h"
-#include "bars/xbBarSubMenu.h"
 #include "bars/xbBarPainter.h"
-#include "bars/xbBarToolbar.h"
-#include "bars/xbBars.h"
-#include "bars/xbDockControl.h"
 #include "lookandfeel/lkLookAndFeels.h"
 #include "lookandfeel/xbOffice11.h"
 #include "platform/vcl/Graphics.h"
@@ -25,8 +19,6 @@ namespace lf = lookandfeel;
 
 namespace {
 
-const TxbBarManager* O11ManagerOf(TCustomxbBarControl* window) { return window ? window->GetBarManager() : nullptr; }
-
 // The manager's visual-styles flag: the XP family draws the parts it is handed.
 bool O11VisualStylesOn(const TxbBarManager* manager) { return manager && manager->GetThemeActive(); }
 
@@ -34,24 +26,6 @@ bool O11VisualStylesOn(const TxbBarManager* manager) { return manager && manager
 win::HBRUSH O11SetBrush(win::HBRUSH brush, int fallback) { return brush ? brush : win::GetSysColorBrush(fallback); }
 
 win::COLORREF O11Rgb(lf::TColor colour) { return win::COLORREF(vcl::ColorToRGB(colour)); }
-
-// The window rect of a bar window in its own window coordinates.
-win::TRect O11WindowBounds(TCustomxbBarControl* window) {
-    if (window->HandleAllocated()) {
-        win::TRect screen{};
-        win::GetWindowRect(window->GetHandle(), &screen);
-        return {0, 0, screen.Right - screen.Left, screen.Bottom - screen.Top};
-    }
-    const win::TRect client = window->GetClientRect();
-    return {0, 0, client.Right, client.Bottom};
-}
-
-// The client rect in window coordinates.
-win::TRect O11ClientInWindow(TCustomxbBarControl* window) {
-    const win::TPoint origin = window->GetBackgroundOrigin();
-    const win::TRect client = window->GetClientRect();
-    return {origin.X, origin.Y, origin.X + client.Right, origin.Y + client.Bottom};
-}
 
 // Maps a rect given in the background's window coordinates (offsetRect's) into the coordinates of rect.
 win::TRect O11MapFromOffset(const win::TRect& r, const win::TRect& rect, const win::TRect& offsetRect) {
@@ -67,16 +41,13 @@ template <typename Paint> void O11ClippedTo(win::HDC dc, const win::TRect& rect,
     win::RestoreDC(dc, saved);
 }
 
-bool O11IsVerticalWindow(TCustomxbBarControl* window) {
-    const TxbBarDockingStyle style = window->GetDockingStyle();
-    return style == dsLeft || style == dsRight;
+bool O11IsVerticalWindow(const TxbPaintWindow& w) {
+    return w.DockingStyle == dsLeft || w.DockingStyle == dsRight;
 }
 
 // A toolbar that draws its own gradient when docked: one with a border that is not the main menu.
-bool O11HasBarGradient(TCustomxbBarControl* window) {
-    auto* toolbar = dynamic_cast<TxbBarControl*>(window);
-    const TxbBar* bar = toolbar ? toolbar->GetBar() : nullptr;
-    return bar && bar->GetBorderStyle() == bbsSingle && !bar->GetIsMainMenu();
+bool O11HasBarGradient(const TxbPaintWindow& w) {
+    return w.Toolbar && w.Bordered && !w.MainMenu;
 }
 
 // The pixel colour the two-stage bar gradient gives coordinate c of a gradient over [start, start + length).
@@ -167,18 +138,10 @@ win::HBRUSH TxbBarItemControlOffice11Painter::GetStaticBrush() const {
     return O11SetBrush(lf::MarkShadowBrush, win::COLOR_BTNSHADOW);
 }
 
-int32_t TxbBarItemControlOffice11Painter::GetMenuItemExtra(TxbBarItemControl* control) const {
-    if (!control)
+int32_t TxbBarItemControlOffice11Painter::GetMenuItemExtra(const TxbPaintItem& item) const {
+    if (item.HasGlyph || !item.Window.SubMenu)
         return 0;
-    vcl::TBitmap* glyph = control->GetGlyph();
-    vcl::TCustomImageList* images = control->GetImages(false);
-    const int32_t index = control->GetImageIndex();
-    if ((glyph && !glyph->GetEmpty()) || (images && index >= 0 && index < images->GetCount()))
-        return 0;
-    auto* menu = dynamic_cast<TxbBarSubMenuControl*>(control->GetWindow());
-    if (!menu)
-        return 0;
-    return MenuTextStart(menu->GetBarSize(), menu->GetMenuRowHeight());
+    return MenuTextStart(item.Window.SideBarWidth, item.Window.MenuRowHeight);
 }
 
 int32_t TxbBarItemControlOffice11Painter::MenuTextStart(int32_t sideBarWidth, int32_t rowHeight) const {
@@ -189,12 +152,6 @@ int32_t TxbBarItemControlOffice11Painter::MenuTextStart(int32_t sideBarWidth, in
 int32_t TxbBarItemControlOffice11Painter::CalcEditCaptionWidth(const TxbPaintWindow& w, int32_t textWidth) const {
     const int32_t width = TxbBarItemControlFlatPainter::CalcEditCaptionWidth(w, textWidth);
     return w.IsMenu ? width + MenuTextStart(w.SideBarWidth, w.MenuRowHeight) + 1 : width;
-}
-
-void TxbBarItemControlOffice11Painter::InvalidateMark(TxbBarControl* window) const {
-    TxbBarItemControlFlatPainter::InvalidateMark(window);
-    if (window && window->HandleAllocated() && window->GetDockingStyle() != dsNone)
-        win::SendMessage(window->GetHandle(), win::WM_NCPAINT, 1, 0);
 }
 
 void TxbBarItemControlOffice11Painter::DrawTriangle(win::HDC dc, int colour, int32_t size, int32_t x,
@@ -208,15 +165,15 @@ void TxbBarItemControlOffice11Painter::DrawGripDots(win::HDC dc, const win::TRec
 
 // ---- Colours and brushes
 
-int32_t TxbBarItemControlOffice11Painter::GetCaptionColor(TCustomxbBarControl*, bool) const {
+int32_t TxbBarItemControlOffice11Painter::GetCaptionColor(bool) const {
     return lf::FloatingCaptionColor;
 }
 
-int32_t TxbBarItemControlOffice11Painter::GetCaptionTextColor(TCustomxbBarControl*) const {
+int32_t TxbBarItemControlOffice11Painter::GetCaptionTextColor() const {
     return lf::CaptionTextColor;
 }
 
-int32_t TxbBarItemControlOffice11Painter::GetCaptionButtonColor(TCustomxbBarControl*, int32_t state) const {
+int32_t TxbBarItemControlOffice11Painter::GetCaptionButtonColor(int32_t state) const {
     if (state == 1)
         return lf::CaptionButtonHotColor;
     if (state == 2)
@@ -228,19 +185,19 @@ win::HBRUSH TxbBarItemControlOffice11Painter::GetBarBrush(const TxbBarManager*) 
     return O11SetBrush(lf::CheckedFaceBrush, win::COLOR_BTNFACE);
 }
 
-win::HBRUSH TxbBarItemControlOffice11Painter::GetBackgroundBrush(TCustomxbBarControl*) const {
+win::HBRUSH TxbBarItemControlOffice11Painter::GetBackgroundBrush(const TxbPaintWindow&) const {
     return GetMenuBackgroundBrush();
 }
 
-win::HBRUSH TxbBarItemControlOffice11Painter::GetSecondaryBrush(TCustomxbBarControl*) const {
+win::HBRUSH TxbBarItemControlOffice11Painter::GetSecondaryBrush(const TxbPaintWindow&) const {
     return O11SetBrush(lf::PressedFaceBrush, win::COLOR_BTNFACE);
 }
 
-win::HBRUSH TxbBarItemControlOffice11Painter::GetFaceBrush(TCustomxbBarControl*) const {
+win::HBRUSH TxbBarItemControlOffice11Painter::GetFaceBrush(const TxbPaintWindow&) const {
     return O11SetBrush(lf::DownFaceBrush, win::COLOR_BTNFACE);
 }
 
-win::HBRUSH TxbBarItemControlOffice11Painter::GetSelectionBrush(TCustomxbBarControl*) const {
+win::HBRUSH TxbBarItemControlOffice11Painter::GetSelectionBrush(const TxbPaintWindow&) const {
     return O11SetBrush(lf::SelectedFaceBrush, win::COLOR_HIGHLIGHT);
 }
 
@@ -248,24 +205,21 @@ win::HBRUSH TxbBarItemControlOffice11Painter::GetMenuBackgroundBrush() const {
     return O11SetBrush(lf::MenuBackgroundBrush, win::COLOR_WINDOW);
 }
 
-bool TxbBarItemControlOffice11Painter::HasShadow(TCustomxbBarControl* window) const {
-    if (!window || dynamic_cast<TxbBarControl*>(window))
-        return false;
-    return TxbBarItemControlFlatPainter::HasShadow(window);
+bool TxbBarItemControlOffice11Painter::HasShadow(const TxbPaintWindow& w) const {
+    return !w.Toolbar && TxbBarItemControlFlatPainter::HasShadow(w);
 }
 
-void TxbBarItemControlOffice11Painter::GetItemColors(TxbBarItemControl* control, TxbItemDrawStates states,
+void TxbBarItemControlOffice11Painter::GetItemColors(const TxbPaintWindow& w, TxbItemDrawStates states,
                                                      int32_t& textColor, win::HBRUSH& brush) const {
-    TCustomxbBarControl* window = control ? control->GetWindow() : nullptr;
     if (!states.Contains(idsEnabled)) {
         textColor = lf::Office11DisabledTextColor;
         brush = win::GetSysColorBrush(win::COLOR_BTNFACE);
     } else if (!states.Contains(idsSelected)) {
         textColor = lf::Office11TextColor;
-        brush = window && window->GetBkBrush() ? window->GetBkBrush() : GetBackgroundBrush(window);
+        brush = w.OwnBrush ? w.OwnBrush : GetBackgroundBrush(w);
     } else {
         const bool pressed = states.Contains(idsPressed);
-        brush = pressed ? GetFaceBrush(window) : GetSelectionBrush(window);
+        brush = pressed ? GetFaceBrush(w) : GetSelectionBrush(w);
         if (lf::IsButtonFaceWhite())
             textColor = int32_t(vcl::clWhite);
         else if (pressed && !lf::IsOffice11ThemedScheme())
@@ -348,11 +302,11 @@ void TxbBarItemControlOffice11Painter::FillWithBarBrush(const TxbPaintWindow& w,
     lf::FillRectColor(dc, rect, after ? lf::ItemFaceTo : lf::ItemFaceFrom);
 }
 
-win::TRect TxbBarItemControlOffice11Painter::GetMarkRect(TxbBarControl* window) const {
-    win::TRect r = CalcMarkRect(window);
-    if (!window || window->GetDockingStyle() == dsNone || !O11HasBarGradient(window))
+win::TRect TxbBarItemControlOffice11Painter::GetMarkRect(const TxbPaintBar& bar) const {
+    win::TRect r = CalcMarkRect(bar);
+    if (bar.Window.Floating || !O11HasBarGradient(bar.Window))
         return r;
-    if (O11IsVerticalWindow(window)) {
+    if (O11IsVerticalWindow(bar.Window)) {
         r.Left -= 1;
         r.Right += 1;
         r.Bottom += 2;
@@ -456,19 +410,20 @@ void TxbBarItemControlOffice11Painter::DrawTextButton(win::HDC dc, bool pressed,
 
 // ---- Docks and bar backgrounds
 
-void TxbBarItemControlOffice11Painter::DrawDockBackground(TxbDockControl* dock, win::HDC dc, int32_t color,
-                                                          win::HBRUSH brush, const win::TRect& rect,
+void TxbBarItemControlOffice11Painter::DrawDockBackground(const TxbPaintDock& dock, win::HDC dc,
+                                                          int32_t color, win::HBRUSH brush,
+                                                          const win::TRect& rect,
                                                           const win::TRect& offsetRect) const {
-    vcl::TBitmap* cache = dock ? dock->GetBackgroundCache() : nullptr;
+    vcl::TBitmap* cache = dock.BackgroundCache;
     if (!cache) {
         TxbBarItemControlFlatPainter::DrawDockBackground(dock, dc, color, brush, rect, offsetRect);
         return;
     }
-    const win::TRect client = dock->GetClientRect();
+    const win::TRect client = dock.ClientRect;
     if (cache->GetEmpty() || cache->GetWidth() != client.Right || cache->GetHeight() != client.Bottom) {
         cache->SetSize(client.Right, client.Bottom);
         win::HDC cacheDc = cache->GetCanvas()->GetHandle();
-        switch (dock->GetAlign()) {
+        switch (vcl::TAlign(dock.Align)) {
         case vcl::alLeft: lf::FillRectColor(cacheDc, client, lf::DockLight); break;
         case vcl::alRight: lf::FillRectColor(cacheDc, client, lf::DockDark); break;
         default: lf::FillGradientRect(cacheDc, client, lf::DockLight, true, lf::DockDark); break;
@@ -478,17 +433,17 @@ void TxbBarItemControlOffice11Painter::DrawDockBackground(TxbDockControl* dock, 
                 offsetRect.Left, offsetRect.Top, win::SRCCOPY);
 }
 
-void TxbBarItemControlOffice11Painter::DrawDockedBarBackground(TCustomxbBarControl* window, win::HDC dc,
+void TxbBarItemControlOffice11Painter::DrawDockedBarBackground(const TxbPaintWindow& w, win::HDC dc,
                                                                int32_t color, win::HBRUSH brush,
                                                                const win::TRect& rect,
                                                                const win::TRect& offsetRect) const {
-    if (!window || !O11HasBarGradient(window) || window->HasOwnBackground()) {
-        TxbBarItemControlFlatPainter::DrawDockedBarBackground(window, dc, color, brush, rect, offsetRect);
+    if (!O11HasBarGradient(w) || w.HasOwnBackground) {
+        TxbBarItemControlFlatPainter::DrawDockedBarBackground(w, dc, color, brush, rect, offsetRect);
         return;
     }
     // One gradient across the bar over the whole window less a pixel at both sides, in window coordinates.
-    const bool vertical = O11IsVerticalWindow(window);
-    win::TRect gradient = O11WindowBounds(window);
+    const bool vertical = O11IsVerticalWindow(w);
+    win::TRect gradient = w.Bounds;
     if (vertical)
         win::InflateRect(&gradient, -1, 0);
     else
@@ -499,18 +454,18 @@ void TxbBarItemControlOffice11Painter::DrawDockedBarBackground(TCustomxbBarContr
     });
 }
 
-void TxbBarItemControlOffice11Painter::DrawFloatingBarBackground(TCustomxbBarControl* window, win::HDC dc,
+void TxbBarItemControlOffice11Painter::DrawFloatingBarBackground(const TxbPaintWindow& w, win::HDC dc,
                                                                  int32_t color, win::HBRUSH brush,
                                                                  const win::TRect& rect,
                                                                  const win::TRect& offsetRect) const {
-    const TxbBarManager* manager = O11ManagerOf(window);
+    const TxbBarManager* manager = w.Manager;
     vcl::TBitmap* bitmap = manager && manager->GetBackgrounds() ? manager->GetBackgrounds()->GetBar() : nullptr;
-    if (!window || window->IsQuickCustomizingMenu() || (bitmap && !bitmap->GetEmpty())) {
-        TxbBarItemControlFlatPainter::DrawFloatingBarBackground(window, dc, color, brush, rect, offsetRect);
+    if (w.QuickCustomizing || (bitmap && !bitmap->GetEmpty())) {
+        TxbBarItemControlFlatPainter::DrawFloatingBarBackground(w, dc, color, brush, rect, offsetRect);
         return;
     }
     // Top to bottom over the client rect; the frame strips above and below take its end colours.
-    const win::TRect client = O11MapFromOffset(O11ClientInWindow(window), rect, offsetRect);
+    const win::TRect client = O11MapFromOffset(w.ClientInWindow, rect, offsetRect);
     O11ClippedTo(dc, rect, [&] {
         lf::FillRectColor(dc, {rect.Left, rect.Top, rect.Right, client.Top}, lf::BarLight);
         lf::FillRectColor(dc, {rect.Left, client.Bottom, rect.Right, rect.Bottom}, lf::BarDark);
@@ -519,42 +474,42 @@ void TxbBarItemControlOffice11Painter::DrawFloatingBarBackground(TCustomxbBarCon
     });
 }
 
-void TxbBarItemControlOffice11Painter::DrawFloatingBackground(TxbBarControl* window, win::HDC dc, int32_t color,
-                                                              win::HBRUSH brush, const win::TRect& rect) const {
-    if (O11VisualStylesOn(O11ManagerOf(window)))
-        XPPainter()->DrawFloatingBackground(window, dc, color, brush, rect);
+void TxbBarItemControlOffice11Painter::DrawFloatingBackground(const TxbPaintWindow& w, win::HDC dc,
+                                                              int32_t color, win::HBRUSH brush,
+                                                              const win::TRect& rect) const {
+    if (O11VisualStylesOn(w.Manager))
+        XPPainter()->DrawFloatingBackground(w, dc, color, brush, rect);
     else
-        TxbBarItemControlFlatPainter::DrawFloatingBackground(window, dc, color, brush, rect);
+        TxbBarItemControlFlatPainter::DrawFloatingBackground(w, dc, color, brush, rect);
 }
 
-win::TRect TxbBarItemControlOffice11Painter::GetDockedBorderRect(const TxbBar* bar, int32_t dockingStyle) const {
-    if (!bar || !bar->GetIsMainMenu())
-        return TxbBarItemControlFlatPainter::GetDockedBorderRect(bar, dockingStyle);
+win::TRect TxbBarItemControlOffice11Painter::GetDockedBorderRect(bool mainMenu, int32_t dockingStyle) const {
+    if (!mainMenu)
+        return TxbBarItemControlFlatPainter::GetDockedBorderRect(mainMenu, dockingStyle);
     // The main menu keeps 2 pixels at the ends of the bar only.
     if (dockingStyle == dsLeft || dockingStyle == dsRight)
         return {2, 0, 2, 0};
     return {0, 2, 0, 2};
 }
 
-win::TRect TxbBarItemControlOffice11Painter::GetDockedFrameWidths(TxbBarControl* window) const {
-    return GetDockedBorderRect(window ? window->GetBar() : nullptr,
-                               int32_t(window ? window->GetDockingStyle() : dsNone));
+win::TRect TxbBarItemControlOffice11Painter::GetDockedFrameWidths(const TxbPaintBar& bar) const {
+    return GetDockedBorderRect(bar.Window.MainMenu, bar.Window.DockingStyle);
 }
 
-void TxbBarItemControlOffice11Painter::DrawSizeGrip(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+void TxbBarItemControlOffice11Painter::DrawSizeGrip(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush,
                                                     const win::TRect& rect) const {
-    if (O11VisualStylesOn(O11ManagerOf(window)))
-        XPPainter()->DrawSizeGrip(window, dc, brush, rect);
+    if (O11VisualStylesOn(w.Manager))
+        XPPainter()->DrawSizeGrip(w, dc, brush, rect);
     else
-        TxbBarItemControlFlatPainter::DrawSizeGrip(window, dc, brush, rect);
+        TxbBarItemControlFlatPainter::DrawSizeGrip(w, dc, brush, rect);
 }
 
-void TxbBarItemControlOffice11Painter::DrawStatusBarBorder(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,
-                                                           const win::TRect& rect) const {
-    if (O11VisualStylesOn(O11ManagerOf(window)))
-        XPPainter()->DrawStatusBarBorder(window, dc, brush, rect);
+void TxbBarItemControlOffice11Painter::DrawStatusBarBorder(const TxbPaintWindow& w, win::HDC dc,
+                                                           win::HBRUSH brush, const win::TRect& rect) const {
+    if (O11VisualStylesOn(w.Manager))
+        XPPainter()->DrawStatusBarBorder(w, dc, brush, rect);
     else
-        TxbBarItemControlFlatPainter::DrawStatusBarBorder(window, dc, brush, rect);
+        TxbBarItemControlFlatPainter::DrawStatusBarBorder(w, dc, brush, rect);
 }
 
 // ---- Toolbar parts
@@ -583,7 +538,7 @@ void TxbBarItemControlOffice11Painter::PaintToolbarSeparator(const TxbPaintWindo
 void TxbBarItemControlOffice11Painter::PaintCaptionButton(const TxbPaintWindow&, win::HDC dc, int32_t state,
                                                          const win::TRect& rect, bool active) const {
     if (state == 0) {
-        lf::FillRectColor(dc, rect, GetCaptionColor(nullptr, active));
+        lf::FillRectColor(dc, rect, GetCaptionColor(active));
         return;
     }
     FrameSelection(dc, rect);
@@ -592,16 +547,16 @@ void TxbBarItemControlOffice11Painter::PaintCaptionButton(const TxbPaintWindow&,
     lf::FillRectColor(dc, inner, state == 1 ? lf::HotFaceFrom : lf::HotFaceTo);
 }
 
-void TxbBarItemControlOffice11Painter::DrawDockedFrame(TxbBarControl* window, win::HDC dc,
+void TxbBarItemControlOffice11Painter::DrawDockedFrame(const TxbPaintBar& bar, win::HDC dc,
                                                        const win::TRect& rect) const {
-    const TxbBar* bar = window ? window->GetBar() : nullptr;
-    if (!bar) {
-        TxbBarItemControlFlatPainter::DrawDockedFrame(window, dc, rect);
+    if (!bar.HasBar) {
+        TxbBarItemControlFlatPainter::DrawDockedFrame(bar, dc, rect);
         return;
     }
     // The dock under the whole frame first: the main menu's end strips, and the tab's outer ring.
-    TxbBarItemControlPainter::DrawDockedBarBackground(window, dc, int32_t(vcl::clBtnFace), nullptr, rect, rect);
-    if (bar->GetIsMainMenu())
+    TxbBarItemControlPainter::DrawDockedBarBackground(bar.Window, dc, int32_t(vcl::clBtnFace), nullptr, rect,
+                                                      rect);
+    if (bar.MainMenu)
         return;
     // The inner ring is the bar's gradient.
     win::TRect inner = rect;
@@ -609,10 +564,10 @@ void TxbBarItemControlOffice11Painter::DrawDockedFrame(TxbBarControl* window, wi
     O11ClippedTo(dc, inner, [&] {
         const int saved = win::SaveDC(dc);
         win::ExcludeClipRect(dc, inner.Left + 1, inner.Top + 1, inner.Right - 1, inner.Bottom - 1);
-        DrawDockedBarBackground(window, dc, int32_t(vcl::clBtnFace), nullptr, inner, inner);
+        DrawDockedBarBackground(bar.Window, dc, int32_t(vcl::clBtnFace), nullptr, inner, inner);
         win::RestoreDC(dc, saved);
     });
-    PaintDockedFrame(MakePaintBar(window), dc, rect);
+    PaintDockedFrame(bar, dc, rect);
 }
 
 void TxbBarItemControlOffice11Painter::PaintDockedFrame(const TxbPaintBar& bar, win::HDC dc, win::TRect rect) const {
@@ -762,19 +717,18 @@ void TxbBarItemControlOffice11Painter::DrawQuickItemCheck(const TxbPaintWindow& 
     if (checked)
         TxbBarItemControlFlatPainter::DrawQuickItemCheck(w, dc, checked, rect);
     else
-        FrameItemBackground(w, dc, true, GetBackgroundBrush(nullptr), rect);
+        FrameItemBackground(w, dc, true, GetBackgroundBrush(TxbPaintWindow{}), rect);
 }
 
-void TxbBarItemControlOffice11Painter::GetComboColors(TxbBarItemControl* control, TxbItemDrawStates states,
+void TxbBarItemControlOffice11Painter::GetComboColors(const TxbPaintWindow& w, TxbItemDrawStates states,
                                                       int32_t& textColor, win::HBRUSH& brush) const {
-    GetItemColors(control, states, textColor, brush);
+    GetItemColors(w, states, textColor, brush);
     if (!states.Contains(idsEnabled))
         return;
-    TCustomxbBarControl* window = control ? control->GetWindow() : nullptr;
     if (states.Contains(idsDown))
-        brush = GetSelectionBrush(window);
+        brush = GetSelectionBrush(w);
     else if (states.Contains(idsSelected))
-        brush = GetFaceBrush(window);
+        brush = GetFaceBrush(w);
 }
 
 win::TRect TxbBarItemControlOffice11Painter::PaintComboButton(const TxbPaintWindow& w, win::HDC dc,
@@ -917,7 +871,7 @@ void TxbBarItemControlOffice11Painter::DrawDetachBar(const TxbPaintMenu& menu, w
     if (menu.DetachBarHot) {
         FrameSelection(dc, r);
         win::InflateRect(&r, -1, -1);
-        win::FillRect(dc, &r, GetSelectionBrush(nullptr));
+        win::FillRect(dc, &r, GetSelectionBrush(TxbPaintWindow{}));
     } else {
         win::FillRect(dc, &r, O11SetBrush(lf::DetachBarBrush, win::COLOR_BTNFACE));
     }
@@ -940,12 +894,9 @@ void TxbBarItemControlOffice11Painter::PaintMenuBorder(const TxbPaintMenu& menu,
     DrawDetachBar(menu, dc, detachRect);
 }
 
-void TxbBarItemControlOffice11Painter::FillOwnerJoint(TCustomxbBarControl* window, win::HDC dc) const {
-    if (!window)
-        return;
-    const win::TRect joint = window->GetOwnerJointRect(false);
-    if (!joint.IsEmpty())
-        win::FillRect(dc, &joint, GetMenuBackgroundBrush());
+void TxbBarItemControlOffice11Painter::FillOwnerJoint(const TxbPaintWindow& w, win::HDC dc) const {
+    if (!w.OwnerJoint.IsEmpty())
+        win::FillRect(dc, &w.OwnerJoint, GetMenuBackgroundBrush());
 }
 
 } // namespace bars

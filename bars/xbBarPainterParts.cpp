@@ -2,16 +2,9 @@
 // and ellipsis buttons, caption items, the floating caption, the status bar's size grip and border, and the
 // menu window's content around its rows and its border.
 #include "bars/xbBarDraw.h"
-#include "bars/xbBarEdit.h"
-#include "bars/xbBarItemControl.h"
-#include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
 #include "bars/xbBarPainter.h"
-#include "bars/xbBarSubItem.h"
-#include "bars/xbBarSubMenu.h"
-#include "bars/xbBarToolbar.h"
 #include "bars/xbBarUtils.h"
-#include "bars/xbBars.h"
 #include "lookandfeel/xbCommon.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
@@ -194,58 +187,30 @@ void TxbBarItemControlPainter::PaintEdit(const TxbPaintWindow& w, win::HDC dc, c
 
 namespace {
 
-TxbItemPaintState EditPaintState(TxbBarItemControl* control) {
+// An edit item is painted enabled or not, rarely used or not.
+TxbItemPaintState EditPaintState(const TxbPaintItem& item) {
     TxbItemPaintState s;
-    s.Enabled = control->GetEnabled();
-    s.RarelyUsed = control->GetRarelyUsed();
+    s.Enabled = item.State.Enabled;
+    s.RarelyUsed = item.State.RarelyUsed;
     return s;
 }
 
 } // namespace
 
-void TxbBarItemControlPainter::DrawEdit(TxbBarItemControl* control, win::HDC dc, win::TRect& rect, bool highlighted,
-                                        TxbPaintType paintType) const {
-    if (!control || !control->GetWindow())
-        return;
-    TxbPaintWindow w = MakePaintWindow(control->GetWindow());
-    w.IsMenu = paintType == ptMenu;
-    const std::string caption = control->GetCaption();
-    PaintEdit(w, dc, EditPaintState(control), highlighted, rect, caption);
+void TxbBarItemControlPainter::DrawEdit(const TxbPaintItem& item, win::HDC dc, win::TRect& rect,
+                                        bool highlighted) const {
+    TxbPaintWindow w = item.Window;
+    w.IsMenu = item.PaintType == ptMenu;
+    PaintEdit(w, dc, EditPaintState(item), highlighted, rect, item.Caption);
     // The caption part, then a gap of 4 pixels; the edit part is what remains.
-    rect.Left = std::min(rect.Right, CalcEditCaptionPart(w, rect, caption).Right + 4);
+    rect.Left = std::min(rect.Right, CalcEditCaptionPart(w, rect, item.Caption).Right + 4);
 }
 
-void TxbBarItemControlPainter::DrawEditFrame(TxbBarItemControl* control, win::HDC dc, win::TRect& rect,
-                                             bool highlighted, TxbPaintType paintType) const {
-    if (!control || !control->GetWindow())
-        return;
-    TxbPaintWindow w = MakePaintWindow(control->GetWindow());
-    w.IsMenu = paintType == ptMenu;
-    PaintEditFrame(w, dc, EditPaintState(control), highlighted, rect);
-}
-
-void TxbBarItemControlPainter::DrawEditText(TxbBarItemControl* control, win::HDC dc, const win::TRect& rect) const {
-    TCustomxbBarControl* window = control ? control->GetWindow() : nullptr;
-    auto* edit = control ? dynamic_cast<TxbBarEdit*>(control->GetItem()) : nullptr;
-    if (!window || !edit)
-        return;
-    const TxbPaintWindow w = MakePaintWindow(window);
-    win::COLORREF textColour, background;
-    GetEditColors(w, control->GetEnabled(), textColour, background);
-    vcl::TCanvas* canvas = window->GetCanvas();
-    win::HRGN saved;
-    bool had;
-    SaveDCClipRegion(dc, saved, had);
-    win::IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
-    canvas->GetBrush()->SetColor(vcl::TColor(background));
-    canvas->GetFont()->SetColor(vcl::TColor(textColour));
-    win::HGDIOBJ oldFont = w.Font ? win::SelectObject(dc, w.Font) : nullptr;
-    const win::COLORREF oldText = win::SetTextColor(dc, textColour);
-    edit->DrawValue(control, canvas, control->GetLink(), rect);
-    win::SetTextColor(dc, oldText);
-    if (oldFont)
-        win::SelectObject(dc, oldFont);
-    RestoreDCClipRegion(dc, saved, had);
+void TxbBarItemControlPainter::DrawEditFrame(const TxbPaintItem& item, win::HDC dc, win::TRect& rect,
+                                             bool highlighted) const {
+    TxbPaintWindow w = item.Window;
+    w.IsMenu = item.PaintType == ptMenu;
+    PaintEditFrame(w, dc, EditPaintState(item), highlighted, rect);
 }
 
 void TxbBarItemControlPainter::GetEditColors(const TxbPaintWindow& w, bool enabled, win::COLORREF& text,
@@ -421,7 +386,7 @@ void TxbBarItemControlPainter::PaintFloatingCaption(const TxbPaintBar& bar, win:
     const win::TRect line{rect.Left, rect.Bottom, rect.Right, rect.Bottom + 1};
     win::FillRect(dc, &line, brush ? brush : bar.Window.Brush);
     if (HasThemedCaption())
-        FillCaption(nullptr, dc, brush, rect);
+        FillCaption(TxbPaintWindow{}, dc, brush, rect);
     win::TRect r = rect;
     if (bar.ShowsCloseButton) {
         const win::TRect close{r.Right - GetSmallCaptionHeight(), r.Top, r.Right, r.Bottom};
@@ -440,8 +405,9 @@ void TxbBarItemControlPainter::PaintFloatingCaption(const TxbPaintBar& bar, win:
     win::HFONT font = win::CreateFontIndirect(&lf);
     win::HGDIOBJ oldFont = win::SelectObject(dc, font);
     const win::COLORREF oldText =
-        win::SetTextColor(dc, win::COLORREF(vcl::ColorToRGB(GetCaptionTextColor(nullptr))));
-    const win::COLORREF oldBk = win::SetBkColor(dc, win::COLORREF(vcl::ColorToRGB(GetCaptionColor(nullptr, bar.Active))));
+        win::SetTextColor(dc, win::COLORREF(vcl::ColorToRGB(GetCaptionTextColor())));
+    const win::COLORREF oldBk =
+        win::SetBkColor(dc, win::COLORREF(vcl::ColorToRGB(GetCaptionColor(bar.Active))));
     const int oldMode = win::SetBkMode(dc, HasThemedCaption() ? win::TRANSPARENT : win::OPAQUE);
     win::SIZE extent{0, 0};
     win::GetTextExtentPoint32(dc, bar.Caption.c_str(), int(bar.Caption.size()), &extent);
@@ -459,7 +425,7 @@ void TxbBarItemControlPainter::PaintFloatingCaption(const TxbPaintBar& bar, win:
 
 void TxbBarItemControlPainter::PaintCaptionMark(const TxbPaintBar& bar, win::HDC dc, const win::TRect& mark) const {
     PaintCaptionButton(bar.Window, dc, bar.MarkState, mark, bar.Active);
-    DrawDropDownArrow(dc, mark, win::COLORREF(vcl::ColorToRGB(GetCaptionButtonColor(nullptr, bar.MarkState))));
+    DrawDropDownArrow(dc, mark, win::COLORREF(vcl::ColorToRGB(GetCaptionButtonColor(bar.MarkState))));
 }
 
 void TxbBarItemControlPainter::DrawSizeGripGlyph(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush,
@@ -639,174 +605,90 @@ void TxbBarItemControlPainter::DrawDropDownNC(win::HWND window, bool hasGripBar,
     PaintDropDownNonClient(window, hasGripBar, IsFlatLike(), corner, closeRect, gripRect, closeHot, closePressed);
 }
 
-void TxbBarItemControlPainter::DrawMarkArrow(TxbBarControl* window, win::HDC dc, const win::TRect& rect) const {
-    const int32_t state = window ? window->GetMarkState() : 0;
-    DrawDropDownArrow(dc, rect, win::COLORREF(vcl::ColorToRGB(GetCaptionButtonColor(window, state))));
+void TxbBarItemControlPainter::DrawMarkArrow(const TxbPaintBar& bar, win::HDC dc,
+                                             const win::TRect& rect) const {
+    DrawDropDownArrow(dc, rect, win::COLORREF(vcl::ColorToRGB(GetCaptionButtonColor(bar.MarkState))));
 }
 
-void TxbBarItemControlPainter::InvalidateMark(TxbBarControl* window) const {
-    if (!window || !window->HandleAllocated())
-        return;
-    if (window->GetDockingStyle() != dsNone) {
-        const win::TRect mark = CalcMarkRect(window);
-        win::InvalidateRect(window->GetHandle(), &mark, win::FALSE);
-        return;
-    }
-    win::SendMessage(window->GetHandle(), win::WM_NCPAINT, 1, 0);
-}
+// ---- The item controls' and windows' requests
 
-// ---- The windows' and item controls' requests
-
-void TxbBarItemControlPainter::DrawDropDownButtonPart(TxbBarItemControl* control, win::HDC dc,
-                                                      TxbItemDrawStates states, const win::TRect& rect) const {
-    TxbPaintWindow w = MakePaintWindow(control ? control->GetWindow() : nullptr);
-    w.IsMenu = states.Contains(idsInMenu) || w.IsMenu;
-    PaintDropDownButtonPart(w, dc, MakePaintState(states, control && control->GetRarelyUsed()), rect);
+void TxbBarItemControlPainter::DrawDropDownButtonPart(const TxbPaintItem& item, win::HDC dc,
+                                                      const win::TRect& rect) const {
+    TxbPaintWindow w = item.Window;
+    w.IsMenu = item.States.Contains(idsInMenu) || w.IsMenu;
+    TxbItemPaintState s = item.State;
+    s.OpenMenuJoint = {};
+    PaintDropDownButtonPart(w, dc, s, rect);
 }
 
 void TxbBarItemControlPainter::PaintDropDownButtonPart(const TxbPaintWindow&, win::HDC, const TxbItemPaintState&,
                                                        const win::TRect&) const {}
 
-namespace {
-
-bool SubItemShowsCaption(TxbBarItemControl* control) {
-    auto* sub = dynamic_cast<TCustomxbBarSubItem*>(control->GetItem());
-    return !sub || sub->GetShowCaption() || control->GetPaintStyle() != psStandard;
+int32_t TxbBarItemControlPainter::GetSubItemArrowSize(const TxbPaintItem& item) const {
+    return GetSubItemArrowSizeFor(item.Window.Font);
 }
 
-bool SubItemShowsGlyph(TxbBarItemControl* control) {
-    return control->GetPaintStyle() != psCaption && control->HasGlyph();
+int32_t TxbBarItemControlPainter::CalcSubItemHeight(const TxbPaintItem& item) const {
+    return CalcSubItemHeightFor(item.Window, item.ShowsGlyph, item.ShowsCaption);
 }
 
-bool IsOnMainMenu(TxbBarItemControl* control) {
-    auto* toolbar = dynamic_cast<TxbBarControl*>(control->GetWindow());
-    return toolbar && toolbar->GetBar() && toolbar->GetBar()->GetIsMainMenu();
+int32_t TxbBarItemControlPainter::CalcSubItemWidth(const TxbPaintItem& item) const {
+    TxbPaintWindow w = item.Window;
+    w.ArrowSize = GetSubItemArrowSize(item);
+    return CalcSubItemWidthFor(w, item.Caption, item.ShowsGlyph, item.ShowsCaption, w.Toolbar && w.MainMenu);
 }
 
-} // namespace
-
-int32_t TxbBarItemControlPainter::GetSubItemArrowSize(TxbBarItemControl* control) const {
-    return GetSubItemArrowSizeFor(control && control->GetWindow() ? control->GetWindow()->GetFont() : nullptr);
-}
-
-int32_t TxbBarItemControlPainter::CalcSubItemHeight(TxbBarItemControl* control) const {
-    if (!control || !control->GetWindow())
-        return 0;
-    return CalcSubItemHeightFor(MakePaintWindow(control->GetWindow()), SubItemShowsGlyph(control),
-                                SubItemShowsCaption(control));
-}
-
-int32_t TxbBarItemControlPainter::CalcSubItemWidth(TxbBarItemControl* control) const {
-    if (!control || !control->GetWindow())
-        return 0;
-    TxbPaintWindow w = MakePaintWindow(control->GetWindow());
-    w.ArrowSize = GetSubItemArrowSize(control);
-    return CalcSubItemWidthFor(w, control->GetCaption(), SubItemShowsGlyph(control), SubItemShowsCaption(control),
-                               IsOnMainMenu(control));
-}
-
-void TxbBarItemControlPainter::DrawSubItem(TxbBarItemControl* control, win::HDC dc, TxbPaintType paintType, bool open,
-                                           bool highlighted, const win::TRect& rect) const {
-    if (!control || !control->GetWindow())
-        return;
-    TxbPaintWindow w = MakePaintWindow(control->GetWindow());
-    w.IsMenu = paintType == ptMenu;
+void TxbBarItemControlPainter::DrawSubItem(const TxbPaintItem& item, win::HDC dc, bool open, bool highlighted,
+                                           const win::TRect& rect) const {
+    TxbPaintWindow w = item.Window;
+    w.IsMenu = item.PaintType == ptMenu;
     // The family's arrow size for this entry (a flat main menu's is fixed), where the window's comes from its font.
-    w.ArrowSize = GetSubItemArrowSize(control);
+    w.ArrowSize = GetSubItemArrowSize(item);
     TxbItemPaintState s;
-    s.Enabled = control->GetEnabled();
+    s.Enabled = item.State.Enabled;
     s.Selected = highlighted;
     s.Down = open;
     s.OpensMenu = true;
-    s.HasGlyph = SubItemShowsGlyph(control);
+    s.HasGlyph = item.ShowsGlyph;
     s.CaptionOnly = !s.HasGlyph;
-    s.RarelyUsed = control->GetRarelyUsed();
+    s.RarelyUsed = item.State.RarelyUsed;
     if (open)
-        s.OpenMenu = control->GetSubMenuWindow();
+        s.OpenMenuJoint = item.State.OpenMenuJoint;
     s.SubItem = true;
-    s.MainMenuBarItem = IsMainMenuBarItem(control);
-    const std::string caption = SubItemShowsCaption(control) ? control->GetCaption() : std::string();
-    PaintSubItem(w, dc, s, rect, caption, MakeGlyphSource(control, !w.IsMenu && w.LargeIcons), IsOnMainMenu(control),
-                 IsMainMenuBarItem(control));
+    s.MainMenuBarItem = IsMainMenuBarItem(item);
+    const std::string caption = item.ShowsCaption ? item.Caption : std::string();
+    PaintSubItem(w, dc, s, rect, caption, item.GlyphFor(!w.IsMenu && w.LargeIcons),
+                 item.Window.Toolbar && item.Window.MainMenu, IsMainMenuBarItem(item));
 }
 
-void TxbBarItemControlPainter::DrawComboButton(TxbBarItemControl* control, win::HDC dc, TxbItemDrawStates states,
-                                               const win::TRect& rect, win::TRect& buttonRect) const {
-    TCustomxbBarControl* window = control ? control->GetWindow() : nullptr;
-    const TxbPaintWindow w = MakePaintWindow(window);
+void TxbBarItemControlPainter::DrawComboButton(const TxbPaintItem& item, win::HDC dc, const win::TRect& rect,
+                                               win::TRect& buttonRect) const {
     int32_t textColor = 0;
     win::HBRUSH brush = nullptr;
-    GetComboColors(control, states, textColor, brush);
-    buttonRect = PaintComboButton(w, dc, MakePaintState(states, control && control->GetRarelyUsed()),
-                                  states.Contains(idsDown), window ? window->GetComboButtonWidth() : 0,
-                                  vcl::TColor(textColor), brush, rect);
+    GetComboColors(item.Window, item.States, textColor, brush);
+    TxbItemPaintState s = item.State;
+    s.OpenMenuJoint = {};
+    buttonRect = PaintComboButton(item.Window, dc, s, item.States.Contains(idsDown),
+                                  item.Window.ComboButtonWidth, vcl::TColor(textColor), brush, rect);
 }
 
-void TxbBarItemControlPainter::DrawFloatingCaption(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+void TxbBarItemControlPainter::DrawFloatingCaption(const TxbPaintBar& bar, win::HDC dc, win::HBRUSH brush,
                                                    const win::TRect& rect) const {
-    PaintFloatingCaption(MakePaintBar(window), dc, brush, rect);
+    PaintFloatingCaption(bar, dc, brush, rect);
 }
 
-void TxbBarItemControlPainter::DrawSizeGrip(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+void TxbBarItemControlPainter::DrawSizeGrip(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush,
                                             const win::TRect& rect) const {
-    PaintSizeGrip(MakePaintWindow(window), dc, brush, rect);
+    PaintSizeGrip(w, dc, brush, rect);
 }
 
-void TxbBarItemControlPainter::DrawStatusBarBorder(TxbBarControl* window, win::HDC dc, win::HBRUSH brush,
+void TxbBarItemControlPainter::DrawStatusBarBorder(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush,
                                                    const win::TRect& rect) const {
-    DrawItemBackground(MakePaintWindow(window), dc, false, brush, rect);
+    DrawItemBackground(w, dc, false, brush, rect);
 }
 
-TxbPaintMenu TxbBarItemControlPainter::MakePaintMenu(TxbBarSubMenuControl* menu) const {
-    TxbPaintMenu m;
-    m.Window = MakePaintWindow(menu);
-    if (!menu)
-        return m;
-    m.Window.IsMenu = true;
-    const win::TRect client = menu->GetClientRect();
-    m.ClientWidth = RectWidth(client);
-    m.ClientHeight = RectHeight(client);
-    m.SideBarWidth = menu->GetBarSize();
-    m.TextHeight = TextExtent(m.Window.Font, "0").cy;
-    m.QqTextHeight = TextExtent(m.Window.Font, "Qq").cy;
-    m.Detachable = menu->IsDetachable();
-    m.DetachBarHot = menu->GetDetachHot();
-    m.ShowsExpandButton = menu->HasMark();
-    m.ExpandHot = menu->GetMarkState() != 0;
-    m.ExpandRowHeight = menu->GetExpandArrowHeight();
-    m.LightBrush = menu->GetRarelyUsedBrush();
-    m.LightPalette = menu->GetRarelyUsedPalette();
-    return m;
-}
-
-void TxbBarItemControlPainter::DrawMenuContent(TxbBarSubMenuControl* menu, win::HDC dc) const {
-    TxbBarItemLinks* links = menu ? menu->GetItemLinks() : nullptr;
-    if (!links || links->GetShownItemCount() == 0)
-        return;
-    TxbMenuContent content;
-    const int32_t first = std::clamp(menu->GetTopIndex(), 0, links->GetShownItemCount() - 1);
-    const int32_t last = std::clamp(first + std::max(menu->GetPageLinkCount(), 1) - 1, first,
-                                    links->GetShownItemCount() - 1);
-    content.FirstRect = links->GetShownItem(first)->ItemRect;
-    content.LastRect = links->GetShownItem(last)->ItemRect;
-    content.HiddenAbove = menu->CanScrollUp();
-    content.HiddenBelow = menu->CanScrollDown();
-    auto rarely = [&](int32_t i) {
-        TxbBarItemControl* control = links->GetShownItem(i)->GetControl();
-        return control && control->GetRarelyUsed();
-    };
-    content.LastRarelyUsed = rarely(last);
-    content.LastStartsRun = last > 0 && rarely(last) != rarely(last - 1);
-    PaintMenuContent(MakePaintMenu(menu), dc, content);
-}
-
-void TxbBarItemControlPainter::DrawRarelyUsedItemFrame(TxbBarSubMenuControl* menu, const TxbRarelyUsedRow& row,
-                                                       win::HDC dc) const {
-    PaintRarelyUsedItemFrame(MakePaintMenu(menu), dc, row);
-}
-
-void TxbBarItemControlPainter::DrawMenuBorder(TxbBarSubMenuControl* menu, win::HDC dc, const win::TRect& rect) const {
-    const TxbPaintMenu m = MakePaintMenu(menu);
+void TxbBarItemControlPainter::DrawMenuBorder(const TxbPaintMenu& m, win::HDC dc,
+                                              const win::TRect& rect) const {
     // The tear-off strip: the window rectangle shrunk by the family's margins, half a text line high.
     win::TRect detach{};
     if (m.Detachable) {

@@ -1,7 +1,6 @@
 // The classic three-dimensional look (Standard) and the Enhanced look built on it: raised and sunken edges in
 // the system button colours, the grips, the end mark, the check mark, menu rows and caption buttons.
 #include "bars/xbBarDraw.h"
-#include "bars/xbBarItemControl.h"
 #include "bars/xbBarPainter.h"
 #include "platform/win/gdi/Edges.h"
 #include "platform/win/gdi/Gdi.h"
@@ -174,7 +173,7 @@ win::TRect TxbBarItemControlStandardPainter::CalcBarMarkRect(const TxbPaintBar& 
 
 void TxbBarItemControlStandardPainter::PaintCaptionCloseButton(const TxbPaintBar& bar, win::HDC dc, win::TRect rect,
                                                               bool pressed) const {
-    win::HBRUSH brush = win::CreateSolidBrush(win::COLORREF(vcl::ColorToRGB(GetCaptionColor(nullptr, true))));
+    win::HBRUSH brush = win::CreateSolidBrush(win::COLORREF(vcl::ColorToRGB(GetCaptionColor(true))));
     win::FrameRect(dc, &rect, brush);
     win::DeleteObject(brush);
     win::InflateRect(&rect, -1, -1);
@@ -330,10 +329,8 @@ void TxbBarItemControlStandardPainter::DrawDropDownListBorder(win::HDC dc, const
     win::DrawEdge(dc, &r, win::EDGE_RAISED, win::BF_RECT);
 }
 
-void TxbBarItemControlStandardPainter::OffsetPressedGlyph(TxbBarItemControl* control, bool pressed,
-                                                          win::TRect& rect) const {
-    auto* button = dynamic_cast<TxbBarButtonControl*>(control);
-    int32_t offset = button && button->GetDown() ? 1 : 0;
+void TxbBarItemControlStandardPainter::OffsetPressedGlyph(bool down, bool pressed, win::TRect& rect) const {
+    int32_t offset = down ? 1 : 0;
     if (pressed)
         ++offset;
     win::OffsetRect(&rect, offset, offset);

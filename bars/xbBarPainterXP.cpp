@@ -1,16 +1,10 @@
 // The look of the system's visual styles: toolbar buttons, separators, grips, the end mark, caption and MDI
-// buttons, combo buttons, edits, spin buttons, progress bars, size grips and dock backgrounds are theme parts;
-// sizes come from the theme. The family is chosen only while visual styles are on (else XP paints as
+// buttons, combo buttons, edits, spin buttons, progress bars, size grips and dock backgrounds are theme
+// parts; sizes come from the theme. The family is chosen only while visual styles are on (else XP paints as
 // Enhanced); where it shares the Standard or the flat look it asks those families' instances.
-#include "bars/xbBarControl.h"
 #include "bars/xbBarDraw.h"
-#include "bars/xbBarItemControl.h"
 #include "bars/xbBarManager.h"
 #include "bars/xbBarPainter.h"
-#include "bars/xbBarSubMenu.h"
-#include "bars/xbBarToolbar.h"
-#include "bars/xbBars.h"
-#include "bars/xbDockControl.h"
 #include "lookandfeel/xbThemeManager.h"
 #include "lookandfeel/xbUxTheme.h"
 #include "platform/vcl/Bitmap.h"
@@ -98,9 +92,8 @@ int32_t TxbBarItemControlXPPainter::GetToolbarSeparatorSize() const {
         .cx;
 }
 
-int32_t TxbBarItemControlXPPainter::GetComboButtonWidth(TCustomxbBarControl* window, win::HDC dc,
-                                                        int32_t digitWidth) const {
-    const int32_t fallback = TxbBarItemControlPainter::GetComboButtonWidth(window, dc, digitWidth);
+int32_t TxbBarItemControlXPPainter::GetComboButtonWidth(win::HDC dc, int32_t digitWidth) const {
+    const int32_t fallback = TxbBarItemControlPainter::GetComboButtonWidth(dc, digitWidth);
     return PartSize(lookandfeel::teComboBox, CP_DROPDOWNBUTTON, 1, {fallback, 0}).cx;
 }
 
@@ -171,20 +164,17 @@ vcl::TColor TxbBarItemControlXPPainter::GetDisabledGlyphFadeColor(const TxbPaint
 
 // ---- Brushes and answers
 
-win::HBRUSH TxbBarItemControlXPPainter::GetBackgroundBrush(TCustomxbBarControl* window) const {
-    const TxbBarManager* manager = window ? window->GetBarManager() : nullptr;
-    win::HBRUSH brush = manager ? manager->GetThemedBarBrush() : nullptr;
-    return brush ? brush : TxbBarItemControlPainter::GetBackgroundBrush(window);
+win::HBRUSH TxbBarItemControlXPPainter::GetBackgroundBrush(const TxbPaintWindow& w) const {
+    win::HBRUSH brush = w.Manager ? w.Manager->GetThemedBarBrush() : nullptr;
+    return brush ? brush : TxbBarItemControlPainter::GetBackgroundBrush(w);
 }
 
-bool TxbBarItemControlXPPainter::HasShadow(TCustomxbBarControl* window) const {
-    return window && window->GetDockingStyle() == dsNone;
+bool TxbBarItemControlXPPainter::HasShadow(const TxbPaintWindow& w) const {
+    return w.Floating;
 }
 
-bool TxbBarItemControlXPPainter::IsMainMenuBarItem(TxbBarItemControl* control) const {
-    auto* toolbar = control ? dynamic_cast<TxbBarControl*>(control->GetWindow()) : nullptr;
-    return toolbar && toolbar->GetBar() && toolbar->GetBar()->GetIsMainMenu() &&
-           dynamic_cast<TxbBarSubItemControl*>(control) != nullptr;
+bool TxbBarItemControlXPPainter::IsMainMenuBarItem(const TxbPaintItem& item) const {
+    return item.Window.Toolbar && item.Window.MainMenu && item.SubItemControl;
 }
 
 // ---- Items
@@ -246,9 +236,8 @@ void TxbBarItemControlXPPainter::PaintDropDownButtonPart(const TxbPaintWindow& w
     DrawPart(lookandfeel::teToolBar, dc, TP_SPLITBUTTONDROPDOWN, state, rect);
 }
 
-void TxbBarItemControlXPPainter::OffsetPressedGlyph(TxbBarItemControl* control, bool pressed, win::TRect& rect) const {
-    auto* button = dynamic_cast<TxbBarButtonControl*>(control);
-    if (pressed || (button && button->GetDown()))
+void TxbBarItemControlXPPainter::OffsetPressedGlyph(bool down, bool pressed, win::TRect& rect) const {
+    if (pressed || down)
         win::OffsetRect(&rect, 1, 1);
 }
 
@@ -366,37 +355,29 @@ void TxbBarItemControlXPPainter::DrawProgressBar(const TxbPaintWindow& w, win::H
 
 // ---- Bars and docks
 
-void TxbBarItemControlXPPainter::DrawDockBackground(TxbDockControl* dock, win::HDC dc, int32_t color,
+void TxbBarItemControlXPPainter::DrawDockBackground(const TxbPaintDock& dock, win::HDC dc, int32_t color,
                                                     win::HBRUSH brush, const win::TRect& rect,
                                                     const win::TRect& offsetRect) const {
-    vcl::TBitmap* cache = dock ? dock->GetBackgroundCache() : nullptr;
+    vcl::TBitmap* cache = dock.BackgroundCache;
     if (!cache) {
         TxbBarItemControlPainter::DrawDockBackground(dock, dc, color, brush, rect, offsetRect);
         return;
     }
-    const win::TRect client = dock->GetClientRect();
+    const win::TRect client = dock.ClientRect;
     if (cache->GetEmpty() || cache->GetWidth() != RectWidth(client) || cache->GetHeight() != RectHeight(client)) {
         cache->SetSize(RectWidth(client), RectHeight(client));
         win::HDC cdc = cache->GetCanvas()->GetHandle();
         DrawPart(lookandfeel::teRebar, cdc, RP_BACKGROUND, 1, {0, 0, RectWidth(client), RectHeight(client)});
         // Each row between a highlight line and a shadow line, except at the dock's outer edges.
-        const TxbBarDockingStyle style = dock->GetDockingStyle();
+        const int32_t style = dock.DockingStyle;
         const bool across = style == dsTop || style == dsBottom;
         const win::HBRUSH light = win::GetSysColorBrush(win::COLOR_BTNHIGHLIGHT),
                           shade = win::GetSysColorBrush(win::COLOR_BTNSHADOW);
-        const int32_t rows = dock->GetRowCount();
+        const int32_t rows = int32_t(dock.Rows.size());
         for (int32_t i = 0; i < rows; ++i) {
-            TxbDockRow* row = dock->GetRow(i);
-            TxbBarControl* leading = nullptr;
-            for (int32_t c = 0; row && c < row->GetColCount() && !leading; ++c)
-                if (row->GetCol(c)->GetToolbarWindow() && row->GetCol(c)->GetToolbarWindow()->GetVisible())
-                    leading = row->GetCol(c)->GetToolbarWindow();
-            if (!leading && row && row->GetColCount() > 0)
-                leading = row->GetCol(0)->GetToolbarWindow();
-            TxbBar* bar = leading ? leading->GetBar() : nullptr;
-            if (!bar || bar->GetBorderStyle() == bbsNone || bar->IsStatusBar())
+            if (!dock.Rows[size_t(i)].Bordered)
                 continue;
-            const win::TRect r = dock->GetRowRect(i);
+            const win::TRect r = dock.Rows[size_t(i)].Rect;
             const bool noLight = i == 0 && (style == dsTop || style == dsLeft);
             const bool noShade = i == rows - 1 && (across || style == dsRight);
             if (!noLight)
@@ -435,10 +416,9 @@ void TxbBarItemControlXPPainter::PaintFloatingFrame(const TxbPaintBar& bar, win:
     Flat()->PaintFloatingFrame(bar, dc, brush, borderWidth, rect);
 }
 
-void TxbBarItemControlXPPainter::FillCaption(TCustomxbBarControl* window, win::HDC dc, win::HBRUSH,
+void TxbBarItemControlXPPainter::FillCaption(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH,
                                              const win::TRect& rect) const {
-    const TxbBarManager* manager = window ? window->GetBarManager() : nullptr;
-    const bool active = !manager || manager->GetFormActive();
+    const bool active = !w.Manager || w.Manager->GetFormActive();
     FillWith(dc, rect, win::GetSysColorBrush(active ? win::COLOR_ACTIVECAPTION : win::COLOR_INACTIVECAPTION));
 }
 
@@ -449,9 +429,9 @@ void TxbBarItemControlXPPainter::PaintCaptionCloseButton(const TxbPaintBar& bar,
 
 // The Status background is drawn once into the window's cache (cleared when the window is placed anew) and
 // copied from there on every paint.
-void TxbBarItemControlXPPainter::DrawFloatingBackground(TxbBarControl* window, win::HDC dc, int32_t, win::HBRUSH,
-                                                        const win::TRect& rect) const {
-    vcl::TBitmap* cache = window ? window->GetBackgroundCache() : nullptr;
+void TxbBarItemControlXPPainter::DrawFloatingBackground(const TxbPaintWindow& w, win::HDC dc, int32_t,
+                                                        win::HBRUSH, const win::TRect& rect) const {
+    vcl::TBitmap* cache = w.BackgroundCache;
     const int32_t width = RectWidth(rect), height = RectHeight(rect);
     if (!cache || width <= 0 || height <= 0) {
         DrawPart(lookandfeel::teStatus, dc, SP_BACKGROUND, 0, rect);

@@ -5,6 +5,7 @@
 #include "bars/xbBarItem.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubItem.h"
 #include "bars/xbBarToolbar.h"
@@ -382,7 +383,7 @@ int32_t TxbBarSubMenuControl::GetTextHeight(const char* text) {
 
 TxbPaintMenu TxbBarSubMenuControl::MakePaintMenu() {
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter ? painter->MakePaintMenu(this) : TxbPaintMenu{};
+    return painter ? bars::MakePaintMenu(painter, this) : TxbPaintMenu{};
 }
 
 int32_t TxbBarSubMenuControl::GetExpandArrowHeight() {
@@ -802,7 +803,8 @@ void TxbBarSubMenuControl::PaintContent(win::HDC dc) {
         // The painter paints around the rows (arrow rows, the rest of the client area, the expand row); the
         // rows of the page between the arrow rows paint themselves.
         CalcLayout();
-        painter->DrawMenuContent(this, dc);
+        if (TxbMenuContent content; MakeMenuContent(this, content))
+            painter->PaintMenuContent(MakePaintMenu(), dc, content);
         const int32_t last = FTopIndex + std::max(FPageLinkCount, 1) - 1;
         for (int32_t i = FTopIndex; i <= last && i < links->GetShownItemCount(); ++i) {
             TxbBarItemControl* control = links->GetShownItem(i)->GetControl();
@@ -872,7 +874,7 @@ void TxbBarSubMenuControl::PaintRow(TxbBarItemControl* control, win::HDC dc) {
             row.StartsRun = control->GetRunStart();
             row.RarelyUsed = rarely;
             row.SeparatorRect = control->GetSeparatorRect();
-            painter->DrawRarelyUsedItemFrame(this, row, dc);
+            painter->PaintRarelyUsedItemFrame(MakePaintMenu(), dc, row);
             control->Draw(r, ptMenu);
         },
         [this] {
@@ -1256,7 +1258,7 @@ void TxbBarSubMenuControl::WndProc(vcl::TMessage& message) {
             win::HDC dc = win::GetWindowDC(GetHandle());
             win::TRect r{};
             win::GetWindowRect(GetHandle(), &r);
-            painter->DrawMenuBorder(this, dc, win::TRect{0, 0, r.Width(), r.Height()});
+            painter->DrawMenuBorder(MakePaintMenu(), dc, win::TRect{0, 0, r.Width(), r.Height()});
             win::ReleaseDC(GetHandle(), dc);
         }
         message.Result = 0;
@@ -1392,12 +1394,16 @@ TxbBarSubMenuControl* TxbBarSubItemControl::CreateSubMenuWindow() {
 
 int32_t TxbBarSubItemControl::CalcHeight() {
     const TxbBarItemControlPainter* painter = GetPainter();
-    return WindowAlive() && painter ? painter->CalcSubItemHeight(this) : 0;
+    return WindowAlive() && painter
+               ? painter->CalcSubItemHeight(MakePaintItem(painter, this, {}, ptToolbar, GetDC()))
+               : 0;
 }
 
 int32_t TxbBarSubItemControl::CalcWidth() {
     const TxbBarItemControlPainter* painter = GetPainter();
-    return WindowAlive() && painter ? painter->CalcSubItemWidth(this) : 0;
+    return WindowAlive() && painter
+               ? painter->CalcSubItemWidth(MakePaintItem(painter, this, {}, ptToolbar, GetDC()))
+               : 0;
 }
 
 namespace {
@@ -1595,9 +1601,12 @@ void TxbBarSubItemControl::Draw(const win::TRect& rect, TxbPaintType paintType) 
     TCustomxbBarControl* window = GetWindow();
     if (rect.IsEmpty() || !WindowAlive() || !window->HandleAllocated())
         return;
-    if (const TxbBarItemControlPainter* painter = GetPainter())
-        painter->DrawSubItem(this, window->GetCanvas()->GetHandle(), paintType,
+    if (const TxbBarItemControlPainter* painter = GetPainter()) {
+        const win::HDC dc = window->GetCanvas()->GetHandle();
+        const TxbItemDrawStates states = GetEnabled() ? TxbItemDrawStates{idsEnabled} : TxbItemDrawStates{};
+        painter->DrawSubItem(MakePaintItem(painter, this, states, paintType, dc), dc,
                              GetDroppedDown() && GetSubMenuControl(), IsHighlighted(), rect);
+    }
 }
 
 } // namespace bars

@@ -2,6 +2,7 @@
 // double-click docking, fonts (rotated on vertical bars), the rebuild and painting, and the toolbar's part
 // of the mouse. The layout is in bars/xbBarToolbarLayout.cpp, the frame in bars/xbBarToolbarFrame.cpp.
 #include "bars/xbBarToolbar.h"
+#include "bars/xbBarPaintRecords.h"
 
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarDraw.h"
@@ -420,7 +421,14 @@ void TxbBarControl::SetMarkState(int32_t state) {
     if (!HandleAllocated())
         return;
     if (const TxbBarItemControlPainter* painter = GetPainter()) {
-        painter->InvalidateMark(this);
+        // A docked bar invalidates its mark (and its frame, where the mark reaches into it); a floating one
+        // repaints its frame, where the mark sits.
+        if (FDockingStyle != dsNone) {
+            const win::TRect mark = painter->CalcMarkRect(MakePaintBar(painter, this));
+            win::InvalidateRect(GetHandle(), &mark, win::FALSE);
+        }
+        if (FDockingStyle == dsNone || painter->MarkReachesFrame())
+            win::SendMessage(GetHandle(), win::WM_NCPAINT, 1, 0);
     } else if (FDockingStyle == dsNone) {
         win::SendMessage(GetHandle(), win::WM_NCPAINT, 1, 0);
     } else {
@@ -551,7 +559,7 @@ void TxbBarControl::DrawBackground(win::HDC dc, const win::TRect& rect, bool wit
                                rect.Top - inWindow.Top + window.Bottom - window.Top};
         const int saved = win::SaveDC(dc);
         win::IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
-        GetPainter()->DrawFloatingBackground(this, dc, color, brush, whole);
+        GetPainter()->DrawFloatingBackground(MakePaintWindow(GetPainter(), this), dc, color, brush, whole);
         win::RestoreDC(dc, saved);
         return;
     }
@@ -620,14 +628,15 @@ void TxbBarControl::Paint() {
         const win::TRect separator = control->GetSeparatorRect();
         if (!separator.IsEmpty()) {
             // A separator above its link runs across the bar; one beside it runs along its row.
-            painter->DrawToolbarSeparator(this, dc, separator.Bottom <= r.Top, brush, separator);
+            painter->DrawToolbarSeparator(MakePaintWindow(painter, this), dc, separator.Bottom <= r.Top,
+                                          brush, separator);
             exclude(separator);
         }
     }
     PaintMDIButtons(dc, exclude);
     if (FDockingStyle != dsNone && HasMark()) {
         const win::TRect mark = GetMarkRect();
-        painter->DrawMark(this, dc, brush, mark);
+        painter->DrawMark(MakePaintBar(painter, this), dc, brush, mark);
         exclude(mark);
     }
     win::SelectClipRgn(dc, rest);

@@ -1,6 +1,7 @@
 // The non-client part of a toolbar window: the border and grip of a docked bar, the top strip and size grip
 // of a status bar, the sizing frame, caption and close button of a floating bar; their hit tests, the close
 // button's press loop, and the floating window's sizing and snapping back onto a screen.
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarToolbar.h"
 
 #include "bars/xbBarCommon.h"
@@ -86,7 +87,7 @@ win::TRect TxbBarControl::GetCloseButtonRect() {
 
 win::TRect TxbBarControl::GetMarkRect() {
     if (const TxbBarItemControlPainter* painter = GetPainter()) {
-        const win::TRect r = painter->GetMarkRect(this);
+        const win::TRect r = painter->GetMarkRect(MakePaintBar(painter, this));
         if (!r.IsEmpty())
             return r;
     }
@@ -128,7 +129,8 @@ void TxbBarControl::WMNCCalcSize(vcl::TMessage& message) {
     if (FDockingStyle != dsNone) {
         DefaultHandler(message);
         if (FBar->GetBorderStyle() == bbsSingle) {
-            const win::TRect border = painter->GetDockedBorderRect(FBar, int32_t(FDockingStyle));
+            const win::TRect border =
+                painter->GetDockedBorderRect(FBar && FBar->GetIsMainMenu(), int32_t(FDockingStyle));
             r.Left += border.Left;
             r.Top += border.Top;
             r.Right -= border.Right;
@@ -302,7 +304,7 @@ void TxbBarControl::DrawCloseButton() {
     win::TRect r = GetCloseButtonRect();
     r = {r.Left + origin.X, r.Top + origin.Y, r.Right + origin.X, r.Bottom + origin.Y};
     win::HDC dc = win::GetWindowDC(GetHandle());
-    painter->DrawCaptionCloseButton(this, dc, r);
+    painter->DrawCaptionCloseButton(MakePaintBar(painter, this), dc, r);
     win::ReleaseDC(GetHandle(), dc);
 }
 
@@ -326,12 +328,13 @@ void TxbBarControl::WMNCPaint(vcl::TMessage& message) {
         win::TRect area;
         if (floating) {
             TxbBarManager* manager = GetBarManager();
-            painter->DrawFloatingFrame(this, dc, brush, manager ? manager->GetFloatFrameWidth() : 0, window);
+            painter->DrawFloatingFrame(MakePaintBar(painter, this), dc, brush,
+                                       manager ? manager->GetFloatFrameWidth() : 0, window);
             const int32_t side = painter->GetFloatingSideBorder();
             area = {inner.Left - side, inner.Top - painter->GetFloatingTopBorder(), inner.Right + side,
                     inner.Bottom + painter->GetFloatingBottomBorder()};
         } else {
-            const win::TRect frame = painter->GetDockedFrameWidths(this);
+            const win::TRect frame = painter->GetDockedFrameWidths(MakePaintBar(painter, this));
             area = {window.Left + frame.Left, window.Top + frame.Top, window.Right - frame.Right,
                     window.Bottom - frame.Bottom};
         }
@@ -348,16 +351,18 @@ void TxbBarControl::WMNCPaint(vcl::TMessage& message) {
             // The frame and the grip, around (not over) the client area.
             const int saved = win::SaveDC(dc);
             win::ExcludeClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
-            painter->DrawDockedFrame(this, dc, window);
+            painter->DrawDockedFrame(MakePaintBar(painter, this), dc, window);
             win::RestoreDC(dc, saved);
         } else if (FHasCaption) {
-            painter->DrawFloatingCaption(this, dc, brush, GetCaptionRect());
+            painter->DrawFloatingCaption(MakePaintBar(painter, this), dc, brush, GetCaptionRect());
         }
     } else if (FBar->IsStatusBar()) {
         const int32_t top = painter->GetStatusBarTopBorder();
-        painter->DrawStatusBarBorder(this, dc, brush, {window.Left, window.Top, window.Right, window.Top + top});
+        painter->DrawStatusBarBorder(MakePaintWindow(painter, this), dc, brush,
+                                     {window.Left, window.Top, window.Right, window.Top + top});
         if (FSizeGrip)
-            painter->DrawSizeGrip(this, dc, brush, {inner.Right, inner.Top, window.Right, window.Bottom});
+            painter->DrawSizeGrip(MakePaintWindow(painter, this), dc, brush,
+                                  {inner.Right, inner.Top, window.Right, window.Bottom});
     }
     win::ReleaseDC(GetHandle(), dc);
     message.Result = 0;

@@ -208,7 +208,7 @@ int32_t TxbBar::GetNonClientWidth(TxbBarDockingStyle style) const {
     if (style == dsNone)
         return 2 * manager->GetFloatFrameWidth() + 2 * painter->GetFloatingSideBorder();
     if (FBorderStyle == bbsSingle) {
-        const win::TRect r = painter->GetDockedBorderRect(this, int32_t(style));
+        const win::TRect r = painter->GetDockedBorderRect(GetIsMainMenu(), int32_t(style));
         int32_t width = r.Left + r.Right;
         if (style == dsTop || style == dsBottom)
             width += manager->GetBarGripSize(this);
@@ -226,7 +226,7 @@ int32_t TxbBar::GetNonClientHeight(TxbBarDockingStyle style) const {
         return 2 * manager->GetFloatFrameHeight() + painter->GetFloatingCaptionHeight() +
                painter->GetFloatingTopBorder() + painter->GetFloatingBottomBorder();
     if (FBorderStyle == bbsSingle) {
-        const win::TRect r = painter->GetDockedBorderRect(this, int32_t(style));
+        const win::TRect r = painter->GetDockedBorderRect(GetIsMainMenu(), int32_t(style));
         int32_t height = r.Top + r.Bottom;
         if (style == dsLeft || style == dsRight)
             height += manager->GetBarGripSize(this);

@@ -2,20 +2,21 @@
 
 #include "bars/xbBarControl.h"
 #include "bars/xbBarDraw.h"
-#include "bars/xbBarPainter.h"
-#include "platform/win/gdi/Edges.h"
-#include "platform/win/gdi/Gdi.h"
-#include "platform/win/kernel/Version.h"
-#include "platform/win/user/UserTypes.h"
-#include "bars/xbBarToolbar.h"
 #include "bars/xbBarItemLinks.h"
+#include "bars/xbBarPaintRecords.h"
+#include "bars/xbBarPainter.h"
+#include "bars/xbBarToolbar.h"
 #include "bars/xbBars.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Forms.h"
-#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/Scope.h"
+#include "platform/vcl/TypInfo.h"
+#include "platform/win/gdi/Edges.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/Version.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/User.h"
+#include "platform/win/user/UserTypes.h"
 #include "platform/win/user/WindowStyles.h"
 
 #include <algorithm>
@@ -788,7 +789,8 @@ void TxbDockControl::DrawBackground(win::HDC dc, const win::TRect& rect, vcl::TC
     }
     win::TRect client = GetClientRect();
     if (!client.IsEmpty() && FBarManager->GetPainter())
-        FBarManager->GetPainter()->DrawDockBackground(this, dc, color, brush, rect, offsetRect);
+        FBarManager->GetPainter()->DrawDockBackground(MakePaintDock(this), dc, color, brush, rect,
+                                                      offsetRect);
 }
 
 void TxbDockControl::InitiateAction() {

@@ -55,16 +55,24 @@ TEST_F(TestPainterTest, EachDrawingSlotFillsItsRectangleWithItsOwnColourAndRecor
     };
     auto* item = reinterpret_cast<TxbBarItemControl*>(0x10);
     auto* window = reinterpret_cast<TxbBarControl*>(0x20);
+    // The records the item control and the window would fill.
+    TxbPaintItem itemRecord;
+    itemRecord.Source = item;
+    itemRecord.States = states;
+    TxbPaintBar bar;
+    bar.Window.Source = window;
     const Case cases[] = {
-        {tsItemGlyph, [&](const win::TRect& r) { p->DrawItemGlyph(item, dc, r, states, ptToolbar); }},
-        {tsMenuButton, [&](const win::TRect& r) { p->DrawMenuButton(item, dc, states, r); }},
-        {tsItemCaption, [&](const win::TRect& r) { p->DrawItemCaption(item, dc, states, 1, r, "&Go", true, false, false); }},
-        {tsDropDownButtonPart, [&](const win::TRect& r) { p->DrawDropDownButtonPart(item, dc, states, r); }},
-        {tsToolbarSeparator, [&](const win::TRect& r) { p->DrawToolbarSeparator(window, dc, true, nullptr, r); }},
-        {tsDockedFrame, [&](const win::TRect& r) { p->DrawDockedFrame(window, dc, r); }},
-        {tsFloatingCaption, [&](const win::TRect& r) { p->DrawFloatingCaption(window, dc, nullptr, r); }},
-        {tsMarkBackground, [&](const win::TRect& r) { p->DrawMark(window, dc, nullptr, r); }},
-        {tsSizeGrip, [&](const win::TRect& r) { p->DrawSizeGrip(window, dc, nullptr, r); }},
+        {tsItemGlyph, [&](const win::TRect& r) { p->DrawItemGlyph(itemRecord, dc, r); }},
+        {tsMenuButton, [&](const win::TRect& r) { p->DrawMenuButton(itemRecord, dc, r); }},
+        {tsItemCaption,
+         [&](const win::TRect& r) { p->DrawItemCaption(itemRecord, dc, 1, r, "&Go", true, false, false); }},
+        {tsDropDownButtonPart, [&](const win::TRect& r) { p->DrawDropDownButtonPart(itemRecord, dc, r); }},
+        {tsToolbarSeparator,
+         [&](const win::TRect& r) { p->DrawToolbarSeparator(bar.Window, dc, true, nullptr, r); }},
+        {tsDockedFrame, [&](const win::TRect& r) { p->DrawDockedFrame(bar, dc, r); }},
+        {tsFloatingCaption, [&](const win::TRect& r) { p->DrawFloatingCaption(bar, dc, nullptr, r); }},
+        {tsMarkBackground, [&](const win::TRect& r) { p->DrawMark(bar, dc, nullptr, r); }},
+        {tsSizeGrip, [&](const win::TRect& r) { p->DrawSizeGrip(bar.Window, dc, nullptr, r); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.Slot));
@@ -94,7 +102,7 @@ TEST_F(TestPainterTest, EachDrawingSlotFillsItsRectangleWithItsOwnColourAndRecor
     }
     // A lowered frame fills and shrinks its rectangle by the family's width.
     win::TRect lowered{0, 0, 10, 10};
-    p->DrawLoweredFrame(item, dc, lowered);
+    p->DrawLoweredFrame(itemRecord, dc, lowered);
     EXPECT_EQ(lowered, (win::TRect{1, 1, 9, 9}));
     win::SelectObject(dc, old);
     win::DeleteObject(win::ToGdiObj(bitmap));

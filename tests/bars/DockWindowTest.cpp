@@ -4,11 +4,12 @@
 #include "PaintTestSupport.h"
 
 #include "bars/xbBarButton.h"
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
-#include "platform/win/user/Messages.h"
-#include "platform/win/user/UserTypes.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/UserTypes.h"
 
 #include <string>
 
@@ -74,7 +75,8 @@ TEST_F(DockWindowTest, DockBitmapContinuesUnderADockedToolbar) {
     EXPECT_TRUE(dock->HasBackground());
     const int w = 30, h = 12;
     Surface out(w, h);
-    EnhancedPainter()->DrawDockedBarBackground(window, out.Dc(), 0, nullptr, {0, 0, w, h}, {0, 0, w, h});
+    EnhancedPainter()->DrawDockedBarBackground(MakePaintWindow(EnhancedPainter(), window), out.Dc(), 0,
+                                               nullptr, {0, 0, w, h}, {0, 0, w, h});
     const int left = window->GetLeft(), top = window->GetTop();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -125,7 +127,8 @@ TEST_F(DockWindowTest, ADockBitmapContinuesAcrossADockedToolbarsEdgeFrameAndItem
             for (int x : {outer.Left - 2, outer.Left - 1, outer.Right, outer.Right + 1})
                 check(x, y);
         // The frame's background strip: the rows just inside the one-pixel frame, over the client's width.
-        const win::TRect frame = window->GetPainter()->GetDockedFrameWidths(window);
+        const win::TRect frame =
+            window->GetPainter()->GetDockedFrameWidths(MakePaintBar(window->GetPainter(), window));
         ASSERT_EQ(frame, (win::TRect{1, 1, 1, 1}));
         for (int x = clientOrigin.X; x < clientOrigin.X + window->GetClientWidth(); ++x)
             for (int y : {outer.Top + 1, outer.Bottom - 2})

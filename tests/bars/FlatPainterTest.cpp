@@ -3,6 +3,7 @@
 #include "PaintTestSupport.h"
 #include "ToolbarTestSupport.h"
 
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarShadow.h"
 #include "platform/win/gdi/Fonts.h"
 #include "platform/win/gdi/Text.h"
@@ -185,7 +186,7 @@ TEST_F(FlatPainterTest, MenusAreContentSideBarAndFourWide) {
 TEST_F(FlatPainterTest, ItemFacesTakeTheManagersLightBrushes) {
     TxbBarControl* window = ShowBar(dsTop);
     ASSERT_EQ(Manager->GetPainter(), FlatPainter());
-    const TxbPaintWindow w = FlatPainter()->MakePaintWindow(window);
+    const TxbPaintWindow w = MakePaintWindow(FlatPainter(), window);
     auto brushColour = [](win::HBRUSH brush) {
         win::LOGBRUSH lb{};
         win::GetObject(brush, sizeof(lb), &lb);
@@ -229,10 +230,10 @@ TEST_F(FlatPainterTest, FloatingWindowsCastShadowsOpaqueWhereTheScreenCannotBlen
     // The same bar in the Standard family casts none.
     Manager->SetStyle(bmsStandard);
     DrainMessages();
-    EXPECT_FALSE(FlatPainter()->HasShadow(nullptr));
-    EXPECT_FALSE(StandardPainter()->HasShadow(floating));
-    EXPECT_FALSE(EnhancedPainter()->HasShadow(floating));
-    EXPECT_TRUE(FlatPainter()->HasShadow(floating));
+    EXPECT_FALSE(FlatPainter()->HasShadow(TxbPaintWindow{}));
+    EXPECT_FALSE(StandardPainter()->HasShadow(MakePaintWindow(StandardPainter(), floating)));
+    EXPECT_FALSE(EnhancedPainter()->HasShadow(MakePaintWindow(EnhancedPainter(), floating)));
+    EXPECT_TRUE(FlatPainter()->HasShadow(MakePaintWindow(FlatPainter(), floating)));
     // Without compositing, and at 8 bits per pixel: opaque strips 2 deep, not layered windows.
     for (bool composited : {false, true}) {
         SCOPED_TRACE(composited);
@@ -312,11 +313,11 @@ TEST_F(FlatPainterTest, AButtonWhoseMenuIsOpenIsFramedOpenTowardTheMenu) {
     menu->SetOwnerRect({origin.X + button.Left, origin.Y + button.Top, origin.X + button.Right, origin.Y + button.Bottom});
     menu->SetBounds(origin.X + button.Left, origin.Y + button.Bottom, menu->GetWidth(), menu->GetHeight());
     ASSERT_TRUE(menu->TouchesOwnerRect());
-    const TxbPaintWindow w = FlatPainter()->MakePaintWindow(toolbar);
+    const TxbPaintWindow w = MakePaintWindow(FlatPainter(), toolbar);
     TxbItemPaintState s;
     s.Down = s.OpensMenu = true;
-    s.OpenMenu = menu;
     Surface out(40, 40, Paper);
+    s.OpenMenuJoint = OpenMenuJointIn(menu, out.Dc());
     FlatPainter()->DrawButtonFace(w, out.Dc(), s, button, w.Brush);
     // The frame on the three other sides and at the bottom corners; the joint (the bottom row less a pixel at
     // each end) in the bar brush.
@@ -327,7 +328,7 @@ TEST_F(FlatPainterTest, AButtonWhoseMenuIsOpenIsFramedOpenTowardTheMenu) {
         EXPECT_EQ(out.Pixel(x, b), LightFace(Face)) << x;
     EXPECT_EQ(out.Pixel(l + 5, t + 5), Paper);
     // Without an open menu the frame is closed.
-    s.OpenMenu = nullptr;
+    s.OpenMenuJoint = {};
     FlatPainter()->DrawButtonFace(w, out.Dc(), s, button, w.Brush);
     EXPECT_EQ(out.Pixel(l + 5, b), Highlight);
 }

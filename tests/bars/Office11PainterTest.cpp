@@ -6,6 +6,7 @@
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBarDraw.h"
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarShadow.h"
 #include "bars/xbBarSubMenu.h"
@@ -126,8 +127,8 @@ protected:
         TxbPaintWindow w;
         w.Manager = Manager;
         w.Brush = Office11Painter()->GetMenuBackgroundBrush();
-        w.SelectionBrush = Office11Painter()->GetSelectionBrush(nullptr);
-        w.FaceBrush = Office11Painter()->GetFaceBrush(nullptr);
+        w.SelectionBrush = Office11Painter()->GetSelectionBrush(TxbPaintWindow{});
+        w.FaceBrush = Office11Painter()->GetFaceBrush(TxbPaintWindow{});
         return w;
     }
     // The toolbar's gradient at screen row y of a horizontal docked bar.
@@ -272,9 +273,9 @@ TEST_F(Office11PainterTest, MenusCastShadowsAndToolbarsDoNot) {
                  {"Office11", Office11Painter(), true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(c.Painter->HasShadow(&menu), c.Menu);
-        EXPECT_EQ(c.Painter->HasShadow(floating), c.Floating);
-        EXPECT_FALSE(c.Painter->HasShadow(docked));
+        EXPECT_EQ(c.Painter->HasShadow(MakePaintWindow(c.Painter, &menu)), c.Menu);
+        EXPECT_EQ(c.Painter->HasShadow(MakePaintWindow(c.Painter, floating)), c.Floating);
+        EXPECT_FALSE(c.Painter->HasShadow(MakePaintWindow(c.Painter, docked)));
     }
 }
 
@@ -344,15 +345,22 @@ TEST_F(Office11PainterTest, VisualStylesHandTheStatusBarFloatingBackgroundAndTex
         const win::HBRUSH brush = win::GetSysColorBrush(win::COLOR_BTNFACE);
         using Draw = std::function<void(const TxbBarItemControlPainter*, win::HDC)>;
         const Draw parts[] = {
-            [&](const TxbBarItemControlPainter* p, win::HDC dc) { p->DrawSizeGrip(window, dc, brush, {0, 0, 20, 30}); },
             [&](const TxbBarItemControlPainter* p, win::HDC dc) {
-                p->DrawStatusBarBorder(window, dc, brush, {0, 0, 40, 2});
+                p->DrawSizeGrip(MakePaintWindow(p, window), dc, brush, {0, 0, 20, 30});
             },
             [&](const TxbBarItemControlPainter* p, win::HDC dc) {
-                p->DrawFloatingBackground(window, dc, int32_t(vcl::clBtnFace), brush, {0, 0, 40, 30});
+                p->DrawStatusBarBorder(MakePaintWindow(p, window), dc, brush, {0, 0, 40, 2});
             },
-            [&](const TxbBarItemControlPainter* p, win::HDC dc) { p->DrawTextButton(dc, false, "Ok", {0, 0, 40, 30}); },
-            [&](const TxbBarItemControlPainter* p, win::HDC dc) { p->DrawTextButton(dc, true, "Ok", {0, 0, 40, 30}); }};
+            [&](const TxbBarItemControlPainter* p, win::HDC dc) {
+                p->DrawFloatingBackground(MakePaintWindow(p, window), dc, int32_t(vcl::clBtnFace), brush,
+                                          {0, 0, 40, 30});
+            },
+            [&](const TxbBarItemControlPainter* p, win::HDC dc) {
+                p->DrawTextButton(dc, false, "Ok", {0, 0, 40, 30});
+            },
+            [&](const TxbBarItemControlPainter* p, win::HDC dc) {
+                p->DrawTextButton(dc, true, "Ok", {0, 0, 40, 30});
+            }};
         int index = 0;
         for (const Draw& draw : parts) {
             SCOPED_TRACE(index++);
@@ -445,8 +453,8 @@ TEST_F(Office11PainterTest, ADockedBorderedBarsMarkReachesIntoItsFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.Style));
         TxbBarControl* window = ShowBar(c.Style);
-        const win::TRect common = Office11Painter()->CalcMarkRect(window);
-        const win::TRect mark = Office11Painter()->GetMarkRect(window);
+        const win::TRect common = Office11Painter()->CalcMarkRect(MakePaintBar(Office11Painter(), window));
+        const win::TRect mark = Office11Painter()->GetMarkRect(MakePaintBar(Office11Painter(), window));
         EXPECT_EQ(mark.Left, common.Left - c.Left);
         EXPECT_EQ(mark.Top, common.Top - c.Top);
         EXPECT_EQ(mark.Right, common.Right + c.Right);
@@ -455,7 +463,9 @@ TEST_F(Office11PainterTest, ADockedBorderedBarsMarkReachesIntoItsFrame) {
     // The main menu bar keeps the common rect.
     TxbBarControl* menuBar = ShowBar(dsTop);
     menuBar->GetBar()->SetIsMainMenu(true);
-    const win::TRect common = Office11Painter()->CalcMarkRect(menuBar), mark = Office11Painter()->GetMarkRect(menuBar);
+    const TxbPaintBar menuBarRecord = MakePaintBar(Office11Painter(), menuBar);
+    const win::TRect common = Office11Painter()->CalcMarkRect(menuBarRecord),
+                     mark = Office11Painter()->GetMarkRect(menuBarRecord);
     EXPECT_EQ(mark.Right, common.Right);
     EXPECT_EQ(mark.Top, common.Top);
 }

@@ -4,6 +4,8 @@
 #include "PaintTestSupport.h"
 
 #include "bars/xbBarDraw.h"
+#include "bars/xbBarMdi.h"
+#include "bars/xbBarPaintRecords.h"
 #include "platform/win/gdi/DrawText.h"
 #include "platform/win/gdi/Edges.h"
 #include "platform/win/gdi/Fonts.h"
@@ -555,11 +557,13 @@ TEST_F(PainterDrawTest, ToolbarWindowsRequestsReachTheFamilies) {
     win::TRect client = window->GetClientRect();
     const int w = client.Right, h = client.Bottom;
     ASSERT_GT(w, 11);
-    EXPECT_EQ(EnhancedPainter()->CalcMarkRect(window), (win::TRect{w - 11, 0, w, h}));
-    EXPECT_EQ(StandardPainter()->CalcMarkRect(window), (win::TRect{w - 11, 0, w, 9}));
+    EXPECT_EQ(EnhancedPainter()->CalcMarkRect(MakePaintBar(EnhancedPainter(), window)),
+              (win::TRect{w - 11, 0, w, h}));
+    EXPECT_EQ(StandardPainter()->CalcMarkRect(MakePaintBar(StandardPainter(), window)),
+              (win::TRect{w - 11, 0, w, 9}));
     // The docked frame through the window: Enhanced's single grip from the indent.
     Surface out(100, 26, Paper);
-    EnhancedPainter()->DrawDockedFrame(window, out.Dc(), {0, 0, 100, 26});
+    EnhancedPainter()->DrawDockedFrame(MakePaintBar(EnhancedPainter(), window), out.Dc(), {0, 0, 100, 26});
     win::SelectClipRgn(out.Dc(), nullptr);
     EXPECT_EQ(out.Pixel(3, 3), Sys(win::COLOR_BTNHIGHLIGHT));
     EXPECT_EQ(out.Pixel(3, 22), Sys(win::COLOR_BTNHIGHLIGHT));
@@ -567,7 +571,8 @@ TEST_F(PainterDrawTest, ToolbarWindowsRequestsReachTheFamilies) {
     // The mark with the window's state: truncated windows get chevrons.
     window->SetTruncated(true);
     Surface mark(100, 26, Paper);
-    EnhancedPainter()->DrawMark(window, mark.Dc(), win::GetSysColorBrush(win::COLOR_BTNFACE), {89, 0, 100, 26});
+    EnhancedPainter()->DrawMark(MakePaintBar(EnhancedPainter(), window), mark.Dc(),
+                                win::GetSysColorBrush(win::COLOR_BTNFACE), {89, 0, 100, 26});
     EXPECT_EQ(mark.Pixel(92, 19), Sys(win::COLOR_BTNTEXT));
     bool chevron = false;
     for (int y = 0; y < 12; ++y)
@@ -580,7 +585,9 @@ TEST_F(PainterDrawTest, ToolbarWindowsRequestsReachTheFamilies) {
     for (bool disabled : {false, true}) {
         win::EnableMenuItem(system, win::UINT(win::SC_CLOSE), win::MF_BYCOMMAND | (disabled ? win::MF_GRAYED : 0));
         Surface out(16, 14, Paper), ref(16, 14, Paper);
-        StandardPainter()->DrawMenuBarCaptionButton(window, 2, {0, 0, 16, 14}, out.Dc(), false, false);
+        StandardPainter()->DrawMenuBarCaptionButton(
+            MakePaintWindow(StandardPainter(), window), 2, {0, 0, 16, 14}, out.Dc(), false, false,
+            IsMenuBarCaptionButtonInactive(window->GetBarManager(), 2), false);
         win::TRect r{0, 0, 16, 14};
         win::DrawFrameControl(ref.Dc(), &r, win::DFC_CAPTION, win::DFCS_CAPTIONCLOSE | (disabled ? win::DFCS_INACTIVE : 0));
         for (int y = 0; y < 14; ++y)

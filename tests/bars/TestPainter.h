@@ -7,6 +7,7 @@
 #include "bars/xbBarControl.h"
 #include "bars/xbBarItemControl.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarToolbar.h"
 #include "platform/win/gdi/Gdi.h"
@@ -82,98 +83,100 @@ public:
     }
 
     // ---- Item controls
-    void DrawItemGlyph(bars::TxbBarItemControl* control, win::HDC dc, const win::TRect& rect,
-                       bars::TxbItemDrawStates states, bars::TxbPaintType paintType,
+    using bars::TxbBarItemControlPainter::DrawItemGlyph;
+    using bars::TxbBarItemControlPainter::FillOwnerJoint;
+    void DrawItemGlyph(const bars::TxbPaintItem& item, win::HDC dc, const win::TRect& rect,
                        const win::TRect* glyphRect = nullptr) const override {
-        Fill(tsItemGlyph, dc, glyphRect ? *glyphRect : rect, control, states, int32_t(paintType));
+        Fill(tsItemGlyph, dc, glyphRect ? *glyphRect : rect, item.Source, item.States,
+             int32_t(item.PaintType));
     }
-    void DrawMenuButton(bars::TxbBarItemControl* control, win::HDC dc, bars::TxbItemDrawStates states,
-                        const win::TRect& rect) const override {
-        Fill(tsMenuButton, dc, rect, control, states);
+    void DrawMenuButton(const bars::TxbPaintItem& item, win::HDC dc, const win::TRect& rect) const override {
+        Fill(tsMenuButton, dc, rect, item.Source, item.States);
     }
-    void DrawItemCaption(bars::TxbBarItemControl* control, win::HDC dc, bars::TxbItemDrawStates states,
-                         int32_t alignment, const win::TRect& rect, const std::string& text, bool, bool,
-                         bool) const override {
-        Fill(tsItemCaption, dc, rect, control, states, alignment, text);
+    void DrawItemCaption(const bars::TxbPaintItem& item, win::HDC dc, int32_t alignment,
+                         const win::TRect& rect, const std::string& text, bool, bool, bool) const override {
+        Fill(tsItemCaption, dc, rect, item.Source, item.States, alignment, text);
     }
-    void DrawLoweredFrame(bars::TxbBarItemControl* control, win::HDC dc, win::TRect& rect) const override {
-        Fill(tsLoweredFrame, dc, rect, control);
+    void DrawLoweredFrame(const bars::TxbPaintItem& item, win::HDC dc, win::TRect& rect) const override {
+        Fill(tsLoweredFrame, dc, rect, item.Source);
         const int32_t w = GetLoweredFrameWidth();
         rect = {rect.Left + w, rect.Top + w, rect.Right - w, rect.Bottom - w};
     }
-    void DrawDropDownButtonPart(bars::TxbBarItemControl* control, win::HDC dc, bars::TxbItemDrawStates states,
+    void DrawDropDownButtonPart(const bars::TxbPaintItem& item, win::HDC dc,
                                 const win::TRect& rect) const override {
-        Fill(tsDropDownButtonPart, dc, rect, control, states);
+        Fill(tsDropDownButtonPart, dc, rect, item.Source, item.States);
     }
 
     // ---- Backgrounds
-    void DrawDockBackground(bars::TxbDockControl* dock, win::HDC dc, int32_t, win::HBRUSH, const win::TRect& rect,
-                            const win::TRect&) const override {
-        Fill(tsDockBackground, dc, rect, dock);
+    void DrawDockBackground(const bars::TxbPaintDock& dock, win::HDC dc, int32_t, win::HBRUSH,
+                            const win::TRect& rect, const win::TRect&) const override {
+        Fill(tsDockBackground, dc, rect, dock.Source);
     }
-    void DrawDockedBarBackground(bars::TCustomxbBarControl* window, win::HDC dc, int32_t, win::HBRUSH,
+    void DrawDockedBarBackground(const bars::TxbPaintWindow& w, win::HDC dc, int32_t, win::HBRUSH,
                                  const win::TRect& rect, const win::TRect&) const override {
-        Fill(tsDockedBarBackground, dc, rect, window);
+        Fill(tsDockedBarBackground, dc, rect, w.Source);
     }
-    void DrawFloatingBarBackground(bars::TCustomxbBarControl* window, win::HDC dc, int32_t, win::HBRUSH,
+    void DrawFloatingBarBackground(const bars::TxbPaintWindow& w, win::HDC dc, int32_t, win::HBRUSH,
                                    const win::TRect& rect, const win::TRect&) const override {
-        Fill(tsFloatingBarBackground, dc, rect, window);
+        Fill(tsFloatingBarBackground, dc, rect, w.Source);
     }
-    void FillOwnerJoint(bars::TCustomxbBarControl* window, win::HDC dc) const override {
-        Fill(tsOwnerJoint, dc, {}, window);
+    void FillOwnerJoint(const bars::TxbPaintWindow& w, win::HDC dc) const override {
+        Fill(tsOwnerJoint, dc, {}, w.Source);
     }
 
     // ---- Toolbar windows
-    void DrawToolbarSeparator(bars::TxbBarControl* window, win::HDC dc, bool across, win::HBRUSH,
+    void DrawToolbarSeparator(const bars::TxbPaintWindow& w, win::HDC dc, bool across, win::HBRUSH,
                               const win::TRect& rect) const override {
-        Fill(tsToolbarSeparator, dc, rect, window, {}, across);
+        Fill(tsToolbarSeparator, dc, rect, w.Source, {}, across);
     }
-    void DrawDockedFrame(bars::TxbBarControl* window, win::HDC dc, const win::TRect& rect) const override {
-        Fill(tsDockedFrame, dc, rect, window);
+    void DrawDockedFrame(const bars::TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const override {
+        Fill(tsDockedFrame, dc, rect, bar.Window.Source);
     }
-    void DrawFloatingFrame(bars::TxbBarControl* window, win::HDC dc, win::HBRUSH, int32_t borderWidth,
+    void DrawFloatingFrame(const bars::TxbPaintBar& bar, win::HDC dc, win::HBRUSH, int32_t borderWidth,
                            const win::TRect& rect) const override {
-        Fill(tsFloatingFrame, dc, rect, window, {}, borderWidth);
+        Fill(tsFloatingFrame, dc, rect, bar.Window.Source, {}, borderWidth);
     }
-    void DrawFloatingCaption(bars::TxbBarControl* window, win::HDC dc, win::HBRUSH,
+    void DrawFloatingCaption(const bars::TxbPaintBar& bar, win::HDC dc, win::HBRUSH,
                              const win::TRect& rect) const override {
-        Fill(tsFloatingCaption, dc, rect, window);
+        Fill(tsFloatingCaption, dc, rect, bar.Window.Source);
     }
-    void FillCaption(bars::TCustomxbBarControl* window, win::HDC dc, win::HBRUSH,
+    void FillCaption(const bars::TxbPaintWindow& w, win::HDC dc, win::HBRUSH,
                      const win::TRect& rect) const override {
-        Fill(tsCaption, dc, rect, window);
+        Fill(tsCaption, dc, rect, w.Source);
     }
-    void FillCaptionButton(bars::TxbBarControl* window, win::HDC dc, int32_t state,
+    void FillCaptionButton(const bars::TxbPaintWindow& w, win::HDC dc, int32_t state,
                            const win::TRect& rect) const override {
-        Fill(tsCaptionButton, dc, rect, window, {}, state);
+        Fill(tsCaptionButton, dc, rect, w.Source, {}, state);
     }
-    void DrawCaptionCloseButton(bars::TxbBarControl* window, win::HDC dc, const win::TRect& rect) const override {
-        Fill(tsCaptionCloseButton, dc, rect, window);
-    }
-    void DrawFloatingBackground(bars::TxbBarControl* window, win::HDC dc, int32_t, win::HBRUSH,
+    void DrawCaptionCloseButton(const bars::TxbPaintBar& bar, win::HDC dc,
                                 const win::TRect& rect) const override {
-        Fill(tsFloatingBackground, dc, rect, window);
+        Fill(tsCaptionCloseButton, dc, rect, bar.Window.Source);
     }
-    void DrawMarkBackground(bars::TxbBarControl* window, win::HDC dc, win::HBRUSH,
+    void DrawFloatingBackground(const bars::TxbPaintWindow& w, win::HDC dc, int32_t, win::HBRUSH,
+                                const win::TRect& rect) const override {
+        Fill(tsFloatingBackground, dc, rect, w.Source);
+    }
+    void DrawMarkBackground(const bars::TxbPaintBar& bar, win::HDC dc, win::HBRUSH,
                             const win::TRect& rect) const override {
-        Fill(tsMarkBackground, dc, rect, window);
+        Fill(tsMarkBackground, dc, rect, bar.Window.Source);
     }
-    void DrawMarkChevrons(bars::TxbBarControl* window, win::HDC dc, const win::TRect& rect) const override {
-        Record(tsMarkChevrons, rect, window);
+    void DrawMarkChevrons(const bars::TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const override {
+        Record(tsMarkChevrons, rect, bar.Window.Source);
     }
-    void DrawMarkArrow(bars::TxbBarControl* window, win::HDC dc, const win::TRect& rect) const override {
-        Fill(tsMarkArrow, dc, rect, window);
+    void DrawMarkArrow(const bars::TxbPaintBar& bar, win::HDC dc, const win::TRect& rect) const override {
+        Fill(tsMarkArrow, dc, rect, bar.Window.Source);
     }
-    void DrawMenuBarCaptionButton(bars::TxbBarControl* window, int32_t kind, const win::TRect& rect, win::HDC dc,
-                                  bool, bool) const override {
-        Fill(tsMenuBarCaptionButton, dc, rect, window, {}, kind);
+    void DrawMenuBarCaptionButton(const bars::TxbPaintWindow& w, int32_t kind, const win::TRect& rect,
+                                  win::HDC dc, bool, bool, bool, bool) const override {
+        Fill(tsMenuBarCaptionButton, dc, rect, w.Source, {}, kind);
     }
-    void DrawSizeGrip(bars::TxbBarControl* window, win::HDC dc, win::HBRUSH, const win::TRect& rect) const override {
-        Fill(tsSizeGrip, dc, rect, window);
+    void DrawSizeGrip(const bars::TxbPaintWindow& w, win::HDC dc, win::HBRUSH,
+                      const win::TRect& rect) const override {
+        Fill(tsSizeGrip, dc, rect, w.Source);
     }
-    void DrawStatusBarBorder(bars::TxbBarControl* window, win::HDC dc, win::HBRUSH,
+    void DrawStatusBarBorder(const bars::TxbPaintWindow& w, win::HDC dc, win::HBRUSH,
                              const win::TRect& rect) const override {
-        Fill(tsStatusBarBorder, dc, rect, window);
+        Fill(tsStatusBarBorder, dc, rect, w.Source);
     }
 
 protected:

@@ -92,7 +92,7 @@ TEST(ShadowGeometryTest, AStripFadesFromTheWindowOutwardAndAtItsEnds) {
 // The tests' painter family with a shadow under floating bars.
 class TShadowPainter : public TTestPainter {
 public:
-    bool HasShadow(TCustomxbBarControl* window) const override { return true; }
+    bool HasShadow(const TxbPaintWindow&) const override { return true; }
     static const TShadowPainter* Instance() {
         static const TShadowPainter painter;
         return &painter;

@@ -28,7 +28,8 @@ public:
     // The painter's glyph operation over the whole rectangle, so that tests see where the control drew.
     void Draw(const win::TRect& rect, bars::TxbPaintType paintType) override {
         if (GetPainter() && GetWindow())
-            GetPainter()->DrawItemGlyph(this, GetWindow()->GetCanvas()->GetHandle(), rect, {}, paintType);
+            GetPainter()->DrawItemGlyph(bars::MakePaintItem(GetPainter(), this, {}, paintType, nullptr),
+                                        GetWindow()->GetCanvas()->GetHandle(), rect);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "PaintTestSupport.h"
 #include "ToolbarTestSupport.h"
 
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbDockControl.h"
 #include "lookandfeel/xbThemeManager.h"
 #include "lookandfeel/xbUxTheme.h"
@@ -97,7 +98,7 @@ TEST_F(XPPainterTest, SizesAreWhatTheEngineAnswers) {
     EXPECT_EQ(XPPainter()->GetGripSize(), 0 + 5 + 2);
     EXPECT_EQ(XPPainter()->GetToolbarSeparatorSize(), 8);
     EXPECT_EQ(XPPainter()->GetSeparatorLineOffset(), 3);
-    EXPECT_EQ(XPPainter()->GetComboButtonWidth(nullptr, nullptr, 7), 17);
+    EXPECT_EQ(XPPainter()->GetComboButtonWidth(nullptr, 7), 17);
     EXPECT_EQ(XPPainter()->GetCloseButtonSize(), (win::TSize{13, 12}));
     // The manager takes the grip size from the family when it applies its style again.
     Manager->SetStyle(bmsStandard);
@@ -131,7 +132,8 @@ TEST_F(XPPainterTest, TheDockPaintsTheRebarOncePerSizeAndLinesPerRow) {
     dock->ClearBackgroundCache();
     Surface out(client.Width(), client.Height(), Paper);
     for (int i = 0; i < 3; ++i)
-        XPPainter()->DrawDockBackground(dock, out.Dc(), int32_t(vcl::clBtnFace), nullptr, client, client);
+        XPPainter()->DrawDockBackground(MakePaintDock(dock), out.Dc(), int32_t(vcl::clBtnFace), nullptr,
+                                        client, client);
     EXPECT_EQ(Drawn("Rebar").size(), 1u);
     const int x = 300;
     const win::COLORREF light = win::GetSysColor(win::COLOR_BTNHIGHLIGHT), shade = win::GetSysColor(win::COLOR_BTNSHADOW);
@@ -144,13 +146,15 @@ TEST_F(XPPainterTest, TheDockPaintsTheRebarOncePerSizeAndLinesPerRow) {
     // A part of the dock (a bar's place) is copied from the cache.
     Surface part(40, 10, Paper);
     const win::TRect at{x - 20, row0.Bottom - 5, x + 20, row0.Bottom + 5};
-    XPPainter()->DrawDockBackground(dock, part.Dc(), int32_t(vcl::clBtnFace), nullptr, {0, 0, 40, 10}, at);
+    XPPainter()->DrawDockBackground(MakePaintDock(dock), part.Dc(), int32_t(vcl::clBtnFace), nullptr,
+                                    {0, 0, 40, 10}, at);
     EXPECT_EQ(part.Pixel(20, 4), shade);
     EXPECT_EQ(part.Pixel(20, 5), light);
     EXPECT_EQ(Drawn("Rebar").size(), 1u);
     // A cleared cache (the dock resized or changed) is painted again.
     dock->ClearBackgroundCache();
-    XPPainter()->DrawDockBackground(dock, out.Dc(), int32_t(vcl::clBtnFace), nullptr, client, client);
+    XPPainter()->DrawDockBackground(MakePaintDock(dock), out.Dc(), int32_t(vcl::clBtnFace), nullptr, client,
+                                    client);
     EXPECT_EQ(Drawn("Rebar").size(), 2u);
 }
 
@@ -319,7 +323,8 @@ TEST_F(XPPainterTest, TheFloatingBackgroundIsDrawnOnceIntoTheWindowsCache) {
     const win::TRect rect{3, 4, 63, 28};
     Surface out(70, 30, Paper);
     for (int i = 0; i < 3; ++i)
-        XPPainter()->DrawFloatingBackground(window, out.Dc(), int32_t(vcl::clBtnFace), nullptr, rect);
+        XPPainter()->DrawFloatingBackground(MakePaintWindow(XPPainter(), window), out.Dc(),
+                                            int32_t(vcl::clBtnFace), nullptr, rect);
     const auto calls = Drawn("Status");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].Part, 0);
@@ -330,7 +335,8 @@ TEST_F(XPPainterTest, TheFloatingBackgroundIsDrawnOnceIntoTheWindowsCache) {
     EXPECT_EQ(out.Pixel(rect.Right, rect.Bottom), Paper);
     // The window placed anew (its cache cleared) draws the part again.
     window->ClearBackgroundCache();
-    XPPainter()->DrawFloatingBackground(window, out.Dc(), int32_t(vcl::clBtnFace), nullptr, rect);
+    XPPainter()->DrawFloatingBackground(MakePaintWindow(XPPainter(), window), out.Dc(),
+                                        int32_t(vcl::clBtnFace), nullptr, rect);
     EXPECT_EQ(Drawn("Status").size(), 2u);
 }
 
