@@ -51,7 +51,6 @@ class TxbBars;
 class TxbDockControl;
 
 enum TxbBarManagerStyle { bmsStandard, bmsEnhanced, bmsFlat, bmsXP, bmsOffice11, bmsUseLookAndFeel };
-enum TxbBarDockingStyle { dsNone, dsLeft, dsTop, dsRight, dsBottom };
 using TxbBarDockingStyles = vcl::TSet<TxbBarDockingStyle>;
 enum TxbBarMenuAnimations { maNone, maRandom, maUnfold, maSlide, maFade };
 

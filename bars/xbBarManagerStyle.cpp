@@ -3,6 +3,7 @@
 #include "bars/xbBarDraw.h"
 #include "bars/xbBarItem.h"
 #include "bars/xbBarManager.h"
+#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarShadow.h"
 #include "bars/xbBarToolbar.h"
@@ -78,7 +79,7 @@ void TxbBarManager::UpdateSizeMetrics() {
         FImageSize = UsesLargeImages() ? FLargeImages->GetWidth() : 32;
     FButtonWidth = FImageSize + FPainterClass->GetButtonWidthIndent();
     FButtonHeight = FImageSize + FPainterClass->GetButtonHeightIndent();
-    FArrowWidth = FPainterClass->GetButtonArrowWidth(this);
+    FArrowWidth = FPainterClass->GetButtonArrowWidth(MakePaintManager(this));
 }
 
 // ---- Brushes ------------------------------------------------------------------------------------------------

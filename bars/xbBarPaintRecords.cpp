@@ -63,7 +63,7 @@ void FillToolbar(TxbPaintWindow& w, TxbBarControl* toolbar) {
 }
 
 void FillManager(TxbPaintWindow& w, const TxbBarManager* manager) {
-    w.Manager = manager;
+    w.Manager = MakePaintManager(manager);
     if (!manager)
         return;
     w.ButtonWidth = manager->GetButtonWidth();
@@ -131,6 +131,25 @@ win::SIZE ScreenTextExtent(win::HFONT font, const std::string& text) {
 }
 
 } // namespace
+
+TxbPaintManager MakePaintManager(const TxbBarManager* manager) {
+    TxbPaintManager m;
+    if (!manager)
+        return m;
+    m.FlatFaceBrush = manager->GetFlatFaceBrush();
+    m.FlatCheckedBrush = manager->GetFlatCheckedBrush();
+    m.FlatPressedBrush = manager->GetFlatPressedBrush();
+    m.FlatSelectedBrush = manager->GetFlatSelectedBrush();
+    m.FlatBorderBrush = manager->GetFlatBorderBrush();
+    m.ThemedBarBrush = manager->GetThemedBarBrush();
+    m.BarBitmap = manager->GetBackgrounds() ? manager->GetBackgrounds()->GetBar() : nullptr;
+    m.ButtonArrowWidth = manager->GetButtonArrowWidth();
+    m.LargeButtonArrowWidth = manager->GetLargeButtonArrowWidth();
+    m.LargeIcons = manager->GetLargeIcons();
+    m.ThemeActive = manager->GetThemeActive();
+    m.FormActive = manager->GetFormActive();
+    return m;
+}
 
 TxbPaintWindow MakePaintWindow(const TxbBarItemControlPainter* painter, TCustomxbBarControl* window) {
     TxbPaintWindow w;
@@ -302,19 +321,6 @@ bool MakeMenuContent(TxbBarSubMenuControl* menu, TxbMenuContent& content) {
     content.LastRarelyUsed = rarely(last);
     content.LastStartsRun = last > 0 && rarely(last) != rarely(last - 1);
     return true;
-}
-
-void TxbBarItemControlPainter::DrawItemGlyph(TxbBarItemControl* control, win::HDC dc, const win::TRect& rect,
-                                             TxbItemDrawStates states, TxbPaintType paintType) const {
-    DrawItemGlyph(MakePaintItem(this, control, states, paintType, dc), dc, rect);
-}
-
-TxbPaintWindow TxbBarItemControlPainter::MakePaintWindow(TCustomxbBarControl* window) const {
-    return bars::MakePaintWindow(this, window);
-}
-
-void TxbBarItemControlPainter::FillOwnerJoint(TCustomxbBarControl* window, win::HDC dc) const {
-    FillOwnerJoint(bars::MakePaintWindow(this, window), dc);
 }
 
 } // namespace bars

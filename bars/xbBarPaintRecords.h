@@ -8,11 +8,13 @@ namespace bars {
 
 class TCustomxbBarControl;
 class TxbBarControl;
+class TxbBarManager;
 class TxbBarItemControl;
 class TxbBarSubMenuControl;
 class TxbDockControl;
 
 // What the painter reads of a window (the brushes are that painter's); empty without a window.
+TxbPaintManager MakePaintManager(const TxbBarManager* manager);
 TxbPaintWindow MakePaintWindow(const TxbBarItemControlPainter* painter, TCustomxbBarControl* window);
 TxbPaintBar MakePaintBar(const TxbBarItemControlPainter* painter, TxbBarControl* window);
 TxbPaintMenu MakePaintMenu(const TxbBarItemControlPainter* painter, TxbBarSubMenuControl* menu);

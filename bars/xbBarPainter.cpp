@@ -1,7 +1,6 @@
 #include "bars/xbBarPainter.h"
 
 #include "bars/xbBarDraw.h"
-#include "bars/xbBarManager.h"
 #include "bars/xbBarUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
@@ -17,7 +16,7 @@ namespace bars {
 
 int32_t TxbBarItemControlPainter::GetFloatingBorderWidth() const { return win::GetSystemMetrics(win::SM_CXFRAME); }
 
-win::TSize TxbBarItemControlPainter::GetSizeGripSize(const TxbBarManager*) const {
+win::TSize TxbBarItemControlPainter::GetSizeGripSize(const TxbPaintManager&) const {
     return {win::GetSystemMetrics(win::SM_CXHSCROLL), win::GetSystemMetrics(win::SM_CYHSCROLL)};
 }
 
@@ -25,13 +24,13 @@ int32_t TxbBarItemControlPainter::GetFloatingBorderHeight() const {
     return win::GetSystemMetrics(win::SM_CYFRAME);
 }
 
-int32_t TxbBarItemControlPainter::GetButtonArrowWidth(const TxbBarManager* manager) const {
-    int32_t width = manager->GetButtonArrowWidth() * (manager->GetLargeIcons() ? 2 : 1);
+int32_t TxbBarItemControlPainter::GetButtonArrowWidth(const TxbPaintManager& manager) const {
+    int32_t width = manager.ButtonArrowWidth * (manager.LargeIcons ? 2 : 1);
     return width % 2 == 0 ? width + 1 : width;
 }
 
-int32_t TxbBarItemControlPainter::GetLargeButtonArrowWidth(const TxbBarManager* manager) const {
-    return manager->GetLargeButtonArrowWidth();
+int32_t TxbBarItemControlPainter::GetLargeButtonArrowWidth(const TxbPaintManager& manager) const {
+    return manager.LargeButtonArrowWidth;
 }
 
 int32_t TxbBarItemControlPainter::GetSmallCaptionHeight() const {
@@ -65,8 +64,8 @@ int32_t TxbBarItemControlPainter::GetCaptionButtonColor(int32_t) const {
     return int32_t(0x80000000u | win::COLOR_CAPTIONTEXT);
 }
 
-win::HBRUSH TxbBarItemControlPainter::GetBarBrush(const TxbBarManager* manager) const {
-    return manager ? manager->GetFlatFaceBrush() : nullptr;
+win::HBRUSH TxbBarItemControlPainter::GetBarBrush(const TxbPaintManager& manager) const {
+    return manager.FlatFaceBrush;
 }
 
 win::HBRUSH TxbBarItemControlPainter::GetBackgroundBrush(const TxbPaintWindow&) const {
@@ -110,9 +109,7 @@ void TxbBarItemControlPainter::DrawDockedBarBackground(const TxbPaintWindow& w, 
 void TxbBarItemControlPainter::DrawFloatingBarBackground(const TxbPaintWindow& w, win::HDC dc, int32_t color,
                                                          win::HBRUSH brush, const win::TRect& rect,
                                                          const win::TRect& offsetRect) const {
-    const TxbBarManager* manager = w.Manager;
-    vcl::TBitmap* bar = manager && manager->GetBackgrounds() ? manager->GetBackgrounds()->GetBar() : nullptr;
-    FillRectOrTileBitmap(dc, rect, offsetRect, bar, color, brush);
+    FillRectOrTileBitmap(dc, rect, offsetRect, w.Manager.BarBitmap, color, brush);
 }
 
 void TxbBarItemControlPainter::DrawFloatingBackground(const TxbPaintWindow&, win::HDC dc, int32_t,
@@ -240,21 +237,21 @@ void TxbBarItemControlPainter::DrawMenuBarCaptionButton(const TxbPaintWindow& w,
     PaintMenuBarCaptionButton(w, dc, kind, rect, selected, pressed, inactive, flat);
 }
 
-int32_t TxbBarItemControlFlatPainter::GetButtonArrowWidth(const TxbBarManager* manager) const {
+int32_t TxbBarItemControlFlatPainter::GetButtonArrowWidth(const TxbPaintManager& manager) const {
     return TxbBarItemControlPainter::GetButtonArrowWidth(manager) - 1;
 }
 
-int32_t TxbBarItemControlFlatPainter::GetLargeButtonArrowWidth(const TxbBarManager* manager) const {
+int32_t TxbBarItemControlFlatPainter::GetLargeButtonArrowWidth(const TxbPaintManager& manager) const {
     return TxbBarItemControlPainter::GetLargeButtonArrowWidth(manager) - 1;
 }
 
 win::DWORD TxbBarItemControlFlatPainter::GetEditStyle() const { return win::ES_AUTOHSCROLL | win::ES_MULTILINE; }
 
-int32_t TxbBarItemControlXPPainter::GetButtonArrowWidth(const TxbBarManager* manager) const {
+int32_t TxbBarItemControlXPPainter::GetButtonArrowWidth(const TxbPaintManager& manager) const {
     return TxbBarItemControlPainter::GetButtonArrowWidth(manager) + 3;
 }
 
-int32_t TxbBarItemControlXPPainter::GetLargeButtonArrowWidth(const TxbBarManager* manager) const {
+int32_t TxbBarItemControlXPPainter::GetLargeButtonArrowWidth(const TxbPaintManager& manager) const {
     return TxbBarItemControlPainter::GetLargeButtonArrowWidth(manager) + 3;
 }
 

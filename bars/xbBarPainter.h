@@ -22,9 +22,6 @@ class TCustomImageList;
 
 namespace bars {
 
-class TCustomxbBarControl;
-class TxbBarItemControl;
-class TxbBarManager;
 struct TxbGlyphDrawParams;
 
 // How an item control is drawn: on a toolbar, in a menu, on a rotated vertical toolbar.
@@ -47,13 +44,33 @@ enum TxbItemDrawState {
 };
 using TxbItemDrawStates = vcl::TSet<TxbItemDrawState>;
 
+// The sides a bar docks to (dsNone: floating).
+enum TxbBarDockingStyle { dsNone, dsLeft, dsTop, dsRight, dsBottom };
+
+// What the painters read from the bar manager: its flat brushes, the themed bar brush, the bars' background
+// bitmap, the arrow widths and its flags. Empty without a manager: the families' own brushes stand in.
+struct TxbPaintManager {
+    win::HBRUSH FlatFaceBrush = nullptr;
+    win::HBRUSH FlatCheckedBrush = nullptr;
+    win::HBRUSH FlatPressedBrush = nullptr;
+    win::HBRUSH FlatSelectedBrush = nullptr;
+    win::HBRUSH FlatBorderBrush = nullptr;
+    win::HBRUSH ThemedBarBrush = nullptr;
+    vcl::TBitmap* BarBitmap = nullptr;
+    int32_t ButtonArrowWidth = 11;
+    int32_t LargeButtonArrowWidth = 13;
+    bool LargeIcons = false;
+    bool ThemeActive = false; // the manager draws with the visual styles
+    bool FormActive = true;
+};
+
 // Where the painters paint: what they read from the bar or menu window holding the items (never changed).
 // The window builds it when it paints (bars/xbBarPaintRecords.h); tests make one by hand.
 struct TxbPaintWindow {
     // The window the record was made for, as an identity only: the painters never read it (the tests'
     // recording painter compares it).
     const void* Source = nullptr;
-    const TxbBarManager* Manager = nullptr;
+    TxbPaintManager Manager;
     win::HFONT Font = nullptr;
     // The window's brushes: background, face, selection (hot menu rows), secondary (checked buttons).
     // OwnBrush is the background the window was given itself (none: the family's).
@@ -272,8 +289,8 @@ public:
     virtual int32_t GetFixedBarGripSize() const { return 0; }
     virtual int32_t GetGripSize() const { return 0; }
     virtual int32_t GetGripBarWidth() const { return 3; }
-    virtual int32_t GetButtonArrowWidth(const TxbBarManager* manager) const;
-    virtual int32_t GetLargeButtonArrowWidth(const TxbBarManager* manager) const;
+    virtual int32_t GetButtonArrowWidth(const TxbPaintManager& manager) const;
+    virtual int32_t GetLargeButtonArrowWidth(const TxbPaintManager& manager) const;
     virtual int32_t GetMenuSeparatorIndent() const { return 0; }
     virtual bool HasThemedBackground() const { return false; }
     virtual bool UsesFlatSelection() const { return false; }
@@ -297,7 +314,7 @@ public:
     virtual bool UsesSystemCaptionMetrics() const { return false; }
     virtual int32_t GetStatusBarTopBorder() const { return 2; }
     // The size grip of a status bar: the horizontal scroll arrow's width and height.
-    virtual win::TSize GetSizeGripSize(const TxbBarManager* manager) const;
+    virtual win::TSize GetSizeGripSize(const TxbPaintManager& manager) const;
     virtual bool AlignsQuickMenuLeft() const { return false; }
     virtual int32_t GetButtonHeightIndent() const { return 6; }
     virtual int32_t GetButtonWidthIndent() const { return 7; }
@@ -368,7 +385,7 @@ public:
     virtual int32_t GetCaptionColor(bool active) const;
     virtual int32_t GetCaptionTextColor() const;
     virtual int32_t GetCaptionButtonColor(int32_t state) const;
-    virtual win::HBRUSH GetBarBrush(const TxbBarManager* manager) const;
+    virtual win::HBRUSH GetBarBrush(const TxbPaintManager& manager) const;
     virtual win::HBRUSH GetBackgroundBrush(const TxbPaintWindow& w) const;
     virtual win::HBRUSH GetBarBackgroundBrush(const TxbPaintWindow& w) const;
     virtual win::HBRUSH GetSecondaryBrush(const TxbPaintWindow& w) const;
@@ -433,13 +450,6 @@ public:
 
     // Menu windows: the non-client border (and the joint with the opening item).
     virtual void DrawMenuBorder(const TxbPaintMenu& menu, win::HDC dc, const win::TRect& rect) const;
-
-    // The quick customization menu's calls (lookandfeel/xbBarQuickControl.cpp), which make the records of
-    // their window and item control through bars/xbBarPaintRecords.h.
-    void DrawItemGlyph(TxbBarItemControl* control, win::HDC dc, const win::TRect& rect,
-                       TxbItemDrawStates states, TxbPaintType paintType) const;
-    TxbPaintWindow MakePaintWindow(TCustomxbBarControl* window) const;
-    void FillOwnerJoint(TCustomxbBarControl* window, win::HDC dc) const;
 
     // ---- What the painters read
     static TxbItemPaintState MakePaintState(TxbItemDrawStates states, bool rarelyUsed);
@@ -767,8 +777,8 @@ public:
     int32_t GetLoweredFrameWidth() const override { return 1; }
     int32_t GetGripIndent() const override { return 1; }
     int32_t GetGripSize() const override { return GetGripIndent() + GetGripBarWidth() + 2; }
-    int32_t GetButtonArrowWidth(const TxbBarManager* manager) const override;
-    int32_t GetLargeButtonArrowWidth(const TxbBarManager* manager) const override;
+    int32_t GetButtonArrowWidth(const TxbPaintManager& manager) const override;
+    int32_t GetLargeButtonArrowWidth(const TxbPaintManager& manager) const override;
     int32_t GetMenuSeparatorIndent() const override { return 8; }
     bool UsesFlatSelection() const override { return true; }
     int32_t GetMenuRowIndent() const override { return 7; }
@@ -894,7 +904,7 @@ public:
     virtual void DrawFlatButtonFace(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                     const win::TRect& rect) const;
     // A frame with the manager's flat border brush (menus and floating toolbars).
-    virtual void FrameWithManagerBrush(const TxbBarManager* manager, win::HDC dc, const win::TRect& rect) const;
+    virtual void FrameWithManagerBrush(const TxbPaintManager& manager, win::HDC dc, const win::TRect& rect) const;
     // Fills rect with the bar brush; item is the rect of the button whose open menu rect joins, else empty.
     virtual void FillWithBarBrush(const TxbPaintWindow& w, win::HDC dc, const win::TRect& rect,
                                   const win::TRect& item) const;
@@ -924,7 +934,7 @@ public:
     bool HasThemedBackground() const override { return true; }
     win::TPoint GetDetachBarShrink() const override { return {2, 4}; }
     int32_t GetComboButtonWidth(win::HDC, int32_t) const override { return 13; }
-    win::TSize GetSizeGripSize(const TxbBarManager* manager) const override;
+    win::TSize GetSizeGripSize(const TxbPaintManager& manager) const override;
     vcl::TColor GetDropDownColor() const override;
     win::HBRUSH GetStaticBrush() const override;
     int32_t GetMenuItemExtra(const TxbPaintItem& item) const override;
@@ -942,7 +952,7 @@ public:
     int32_t GetCaptionColor(bool active) const override;
     int32_t GetCaptionTextColor() const override;
     int32_t GetCaptionButtonColor(int32_t state) const override;
-    win::HBRUSH GetBarBrush(const TxbBarManager* manager) const override;
+    win::HBRUSH GetBarBrush(const TxbPaintManager& manager) const override;
     win::HBRUSH GetBackgroundBrush(const TxbPaintWindow& w) const override;
     win::HBRUSH GetSecondaryBrush(const TxbPaintWindow& w) const override;
     win::HBRUSH GetFaceBrush(const TxbPaintWindow& w) const override;
@@ -1030,7 +1040,7 @@ public:
     // Flat's own operations.
     void FrameSelection(win::HDC dc, const win::TRect& rect) const override;
     win::HBRUSH GetShadowBrush() const override;
-    void FrameWithManagerBrush(const TxbBarManager* manager, win::HDC dc, const win::TRect& rect) const override;
+    void FrameWithManagerBrush(const TxbPaintManager& manager, win::HDC dc, const win::TRect& rect) const override;
     win::HBRUSH GetFlatShadowBrush() const override;
     // Hot: the highlight frame; in a menu the dark separator colour; on a toolbar the bar's own background.
     void FrameDropDownPart(const TxbPaintWindow& w, win::HDC dc, bool hot, const win::TRect& rect) const override;
@@ -1060,8 +1070,8 @@ public:
     int32_t GetDownGlyphOffset(bool pressed) const override { return pressed ? 0 : 1; }
     int32_t GetGripIndent() const override { return 0; }
     int32_t GetGripSize() const override { return GetGripIndent() + GetGripBarWidth() + 2; }
-    int32_t GetButtonArrowWidth(const TxbBarManager* manager) const override;
-    int32_t GetLargeButtonArrowWidth(const TxbBarManager* manager) const override;
+    int32_t GetButtonArrowWidth(const TxbPaintManager& manager) const override;
+    int32_t GetLargeButtonArrowWidth(const TxbPaintManager& manager) const override;
     bool HasThemedBackground() const override { return true; }
     bool HotTracksMark() const override { return true; }
     bool SupportsQuickCustomizing() const override { return true; }
@@ -1088,7 +1098,7 @@ public:
     int32_t GetToolbarSeparatorSize() const override;
     int32_t GetComboButtonWidth(win::HDC dc, int32_t digitWidth) const override;
     win::TSize GetCloseButtonSize() const override;
-    win::TSize GetSizeGripSize(const TxbBarManager* manager) const override;
+    win::TSize GetSizeGripSize(const TxbPaintManager& manager) const override;
     int32_t GetButtonHeightIndent() const override;
     int32_t GetButtonWidthIndent() const override;
     int32_t GetMenuRowIndent() const override;

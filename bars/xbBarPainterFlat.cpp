@@ -2,7 +2,6 @@
 // blended brushes and framed by a 1-pixel selection frame; menus have a light glyph column and thin separator
 // lines; floating toolbars and menus cast drop shadows.
 #include "bars/xbBarDraw.h"
-#include "bars/xbBarManager.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarUtils.h"
 #include "platform/vcl/Controls.h"
@@ -24,11 +23,7 @@ bool WhiteFace() { return win::GetSysColor(win::COLOR_BTNFACE) == 0xFFFFFF; }
 bool BlackFace() { return win::GetSysColor(win::COLOR_BTNFACE) == 0; }
 
 // One of the manager's brushes, or the fallback without a manager (or before it made its brushes).
-win::HBRUSH ManagerBrush(const TxbBarManager* manager, win::HBRUSH (TxbBarManager::*get)() const,
-                         win::HBRUSH fallback) {
-    win::HBRUSH brush = manager ? (manager->*get)() : nullptr;
-    return brush ? brush : fallback;
-}
+win::HBRUSH ManagerBrush(win::HBRUSH brush, win::HBRUSH fallback) { return brush ? brush : fallback; }
 
 win::HBRUSH SysBrush(int index) { return win::GetSysColorBrush(index); }
 
@@ -50,7 +45,7 @@ void PenLine(win::HDC dc, win::COLORREF colour, int x0, int y0, int x1, int y1) 
 win::HBRUSH SelectionOf(const TxbPaintWindow& w) {
     if (w.SelectionBrush)
         return w.SelectionBrush;
-    return ManagerBrush(w.Manager, &TxbBarManager::GetFlatSelectedBrush, SysBrush(win::COLOR_HIGHLIGHT));
+    return ManagerBrush(w.Manager.FlatSelectedBrush, SysBrush(win::COLOR_HIGHLIGHT));
 }
 
 } // namespace
@@ -68,8 +63,7 @@ int32_t TxbBarItemControlFlatPainter::GetCaptionButtonColor(int32_t state) const
 }
 
 win::HBRUSH TxbBarItemControlFlatPainter::GetBackgroundBrush(const TxbPaintWindow& w) const {
-    return ManagerBrush(w.Manager, &TxbBarManager::GetFlatFaceBrush,
-                        TxbBarItemControlPainter::GetBackgroundBrush(w));
+    return ManagerBrush(w.Manager.FlatFaceBrush, TxbBarItemControlPainter::GetBackgroundBrush(w));
 }
 
 win::HBRUSH TxbBarItemControlFlatPainter::GetBarBackgroundBrush(const TxbPaintWindow& w) const {
@@ -80,18 +74,15 @@ win::HBRUSH TxbBarItemControlFlatPainter::GetBarBackgroundBrush(const TxbPaintWi
 }
 
 win::HBRUSH TxbBarItemControlFlatPainter::GetSecondaryBrush(const TxbPaintWindow& w) const {
-    return ManagerBrush(w.Manager, &TxbBarManager::GetFlatCheckedBrush,
-                        TxbBarItemControlPainter::GetSecondaryBrush(w));
+    return ManagerBrush(w.Manager.FlatCheckedBrush, TxbBarItemControlPainter::GetSecondaryBrush(w));
 }
 
 win::HBRUSH TxbBarItemControlFlatPainter::GetFaceBrush(const TxbPaintWindow& w) const {
-    return ManagerBrush(w.Manager, &TxbBarManager::GetFlatPressedBrush,
-                        TxbBarItemControlPainter::GetFaceBrush(w));
+    return ManagerBrush(w.Manager.FlatPressedBrush, TxbBarItemControlPainter::GetFaceBrush(w));
 }
 
 win::HBRUSH TxbBarItemControlFlatPainter::GetSelectionBrush(const TxbPaintWindow& w) const {
-    return ManagerBrush(w.Manager, &TxbBarManager::GetFlatSelectedBrush,
-                        TxbBarItemControlPainter::GetSelectionBrush(w));
+    return ManagerBrush(w.Manager.FlatSelectedBrush, TxbBarItemControlPainter::GetSelectionBrush(w));
 }
 
 bool TxbBarItemControlFlatPainter::HasShadow(const TxbPaintWindow& w) const {
@@ -148,9 +139,9 @@ void TxbBarItemControlFlatPainter::DrawFlatButtonFace(const TxbPaintWindow& w, w
     RestoreDCClipRegion(dc, saved, had);
 }
 
-void TxbBarItemControlFlatPainter::FrameWithManagerBrush(const TxbBarManager* manager, win::HDC dc,
+void TxbBarItemControlFlatPainter::FrameWithManagerBrush(const TxbPaintManager& manager, win::HDC dc,
                                                          const win::TRect& rect) const {
-    win::FrameRect(dc, &rect, ManagerBrush(manager, &TxbBarManager::GetFlatBorderBrush, GetShadowBrush()));
+    win::FrameRect(dc, &rect, ManagerBrush(manager.FlatBorderBrush, GetShadowBrush()));
 }
 
 void TxbBarItemControlFlatPainter::FillWithBarBrush(const TxbPaintWindow& w, win::HDC dc, const win::TRect& rect,
@@ -218,7 +209,7 @@ void TxbBarItemControlFlatPainter::PaintMenuButton(const TxbPaintWindow& w, win:
 
 void TxbBarItemControlFlatPainter::FillMenuRowPart(const TxbPaintWindow& w, win::HDC dc, const TxbItemPaintState& s,
                                                    bool column, const win::TRect& rect) const {
-    const win::HBRUSH brush = column ? ManagerBrush(w.Manager, &TxbBarManager::GetFlatFaceBrush, w.Brush) : w.Brush;
+    const win::HBRUSH brush = column ? ManagerBrush(w.Manager.FlatFaceBrush, w.Brush) : w.Brush;
     DrawItemBackground(w, dc, s.RarelyUsed, brush, rect);
 }
 
@@ -263,7 +254,7 @@ win::HBRUSH TxbBarItemControlFlatPainter::GetItemBackgroundBrush(const TxbPaintW
     if (s.Down)
         return w.SecondaryBrush;
     if (w.IsMenu)
-        return ManagerBrush(w.Manager, &TxbBarManager::GetFlatFaceBrush, w.Brush);
+        return ManagerBrush(w.Manager.FlatFaceBrush, w.Brush);
     return w.Brush;
 }
 
@@ -344,7 +335,7 @@ void TxbBarItemControlFlatPainter::DrawMenuSeparator(const TxbPaintMenu& menu, w
     const int32_t caption = area.Left + w.MenuRowHeight + 3;
     const win::HBRUSH rest =
         rarelyUsedRunStart && !HandlesRarelyUsedBackground() ? GetMenuBackgroundBrush() : w.Brush;
-    DrawItemBackground(w, dc, rarelyUsedRunStart, ManagerBrush(w.Manager, &TxbBarManager::GetFlatFaceBrush, w.Brush),
+    DrawItemBackground(w, dc, rarelyUsedRunStart, ManagerBrush(w.Manager.FlatFaceBrush, w.Brush),
                        {area.Left, area.Top, caption, area.Bottom});
     DrawItemBackground(w, dc, rarelyUsedRunStart, rest, {caption, area.Top, area.Right, area.Bottom});
     const int32_t middle = area.Top + RectHeight(area) / 2;
@@ -421,7 +412,7 @@ void TxbBarItemControlFlatPainter::DrawDetachBar(const TxbPaintMenu& menu, win::
         Shrink(r);
         Fill(dc, r, SelectionOf(menu.Window));
     } else {
-        Fill(dc, r, ManagerBrush(menu.Window.Manager, &TxbBarManager::GetFlatFaceBrush, menu.Window.Brush));
+        Fill(dc, r, ManagerBrush(menu.Window.Manager.FlatFaceBrush, menu.Window.Brush));
     }
     // The grip: 33 pixels of 1-pixel lines on every second row.
     const win::HBRUSH ink = SysBrush(menu.DetachBarHot ? win::COLOR_BTNTEXT : win::COLOR_BTNSHADOW);

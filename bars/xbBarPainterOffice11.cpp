@@ -4,7 +4,6 @@
 // manager's visual styles are on, the size grip, the status bar's border, the floating background and text
 // buttons are the XP family's.
 #include "bars/xbBarDraw.h"
-#include "bars/xbBarManager.h"
 #include "bars/xbBarPainter.h"
 #include "lookandfeel/lkLookAndFeels.h"
 #include "lookandfeel/xbOffice11.h"
@@ -20,7 +19,7 @@ namespace lf = lookandfeel;
 namespace {
 
 // The manager's visual-styles flag: the XP family draws the parts it is handed.
-bool O11VisualStylesOn(const TxbBarManager* manager) { return manager && manager->GetThemeActive(); }
+bool O11VisualStylesOn(const TxbPaintManager& manager) { return manager.ThemeActive; }
 
 // One of the colour set's brushes, or a system brush while the set has no users.
 win::HBRUSH O11SetBrush(win::HBRUSH brush, int fallback) { return brush ? brush : win::GetSysColorBrush(fallback); }
@@ -126,7 +125,7 @@ void O11RightTriangle(win::HDC dc, int32_t x, int32_t y, lf::TColor colour) {
 
 bool TxbBarItemControlOffice11Painter::HighlightsDropDownPart() const { return !lf::IsOffice11ThemedScheme(); }
 
-win::TSize TxbBarItemControlOffice11Painter::GetSizeGripSize(const TxbBarManager* manager) const {
+win::TSize TxbBarItemControlOffice11Painter::GetSizeGripSize(const TxbPaintManager& manager) const {
     if (O11VisualStylesOn(manager))
         return XPPainter()->GetSizeGripSize(manager);
     return TxbBarItemControlPainter::GetSizeGripSize(manager);
@@ -181,7 +180,7 @@ int32_t TxbBarItemControlOffice11Painter::GetCaptionButtonColor(int32_t state) c
     return lf::CaptionTextColor;
 }
 
-win::HBRUSH TxbBarItemControlOffice11Painter::GetBarBrush(const TxbBarManager*) const {
+win::HBRUSH TxbBarItemControlOffice11Painter::GetBarBrush(const TxbPaintManager&) const {
     return O11SetBrush(lf::CheckedFaceBrush, win::COLOR_BTNFACE);
 }
 
@@ -260,7 +259,7 @@ win::HBRUSH TxbBarItemControlOffice11Painter::GetShadowBrush() const {
     return O11SetBrush(lf::MenuBorderBrush, win::COLOR_BTNSHADOW);
 }
 
-void TxbBarItemControlOffice11Painter::FrameWithManagerBrush(const TxbBarManager*, win::HDC dc,
+void TxbBarItemControlOffice11Painter::FrameWithManagerBrush(const TxbPaintManager&, win::HDC dc,
                                                              const win::TRect& rect) const {
     win::FrameRect(dc, &rect, GetShadowBrush());
 }
@@ -458,8 +457,7 @@ void TxbBarItemControlOffice11Painter::DrawFloatingBarBackground(const TxbPaintW
                                                                  int32_t color, win::HBRUSH brush,
                                                                  const win::TRect& rect,
                                                                  const win::TRect& offsetRect) const {
-    const TxbBarManager* manager = w.Manager;
-    vcl::TBitmap* bitmap = manager && manager->GetBackgrounds() ? manager->GetBackgrounds()->GetBar() : nullptr;
+    vcl::TBitmap* bitmap = w.Manager.BarBitmap;
     if (w.QuickCustomizing || (bitmap && !bitmap->GetEmpty())) {
         TxbBarItemControlFlatPainter::DrawFloatingBarBackground(w, dc, color, brush, rect, offsetRect);
         return;

@@ -2,7 +2,6 @@
 // and ellipsis buttons, caption items, the floating caption, the status bar's size grip and border, and the
 // menu window's content around its rows and its border.
 #include "bars/xbBarDraw.h"
-#include "bars/xbBarManager.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarUtils.h"
 #include "lookandfeel/xbCommon.h"

@@ -3,7 +3,6 @@
 // parts; sizes come from the theme. The family is chosen only while visual styles are on (else XP paints as
 // Enhanced); where it shares the Standard or the flat look it asks those families' instances.
 #include "bars/xbBarDraw.h"
-#include "bars/xbBarManager.h"
 #include "bars/xbBarPainter.h"
 #include "lookandfeel/xbThemeManager.h"
 #include "lookandfeel/xbUxTheme.h"
@@ -114,7 +113,7 @@ void TxbBarItemControlXPPainter::DrawDropDownNC(win::HWND window, bool hasGripBa
                            {GetGripStripHeight(), true});
 }
 
-win::TSize TxbBarItemControlXPPainter::GetSizeGripSize(const TxbBarManager* manager) const {
+win::TSize TxbBarItemControlXPPainter::GetSizeGripSize(const TxbPaintManager& manager) const {
     return PartSize(lookandfeel::teStatus, SP_GRIPPER, 0, TxbBarItemControlPainter::GetSizeGripSize(manager));
 }
 
@@ -165,7 +164,7 @@ vcl::TColor TxbBarItemControlXPPainter::GetDisabledGlyphFadeColor(const TxbPaint
 // ---- Brushes and answers
 
 win::HBRUSH TxbBarItemControlXPPainter::GetBackgroundBrush(const TxbPaintWindow& w) const {
-    win::HBRUSH brush = w.Manager ? w.Manager->GetThemedBarBrush() : nullptr;
+    win::HBRUSH brush = w.Manager.ThemedBarBrush;
     return brush ? brush : TxbBarItemControlPainter::GetBackgroundBrush(w);
 }
 
@@ -418,7 +417,7 @@ void TxbBarItemControlXPPainter::PaintFloatingFrame(const TxbPaintBar& bar, win:
 
 void TxbBarItemControlXPPainter::FillCaption(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH,
                                              const win::TRect& rect) const {
-    const bool active = !w.Manager || w.Manager->GetFormActive();
+    const bool active = w.Manager.FormActive;
     FillWith(dc, rect, win::GetSysColorBrush(active ? win::COLOR_ACTIVECAPTION : win::COLOR_INACTIVECAPTION));
 }
 

@@ -142,7 +142,7 @@ void TxbBarControl::WMNCCalcSize(vcl::TMessage& message) {
         } else if (FBar->IsStatusBar()) {
             r.Top += painter->GetStatusBarTopBorder();
             if (FSizeGrip)
-                r.Right -= painter->GetSizeGripSize(manager).cx;
+                r.Right -= painter->GetSizeGripSize(MakePaintManager(manager)).cx;
         }
     } else {
         if (painter->UsesSystemCaptionMetrics()) {

@@ -2,6 +2,7 @@
 // one for a width (its rows wrapped at group boundaries), and the mouse hovering across 30 buttons with each
 // hot button repainted.
 #include "bars/xbBar.h"
+#include "bars/xbBarPaintRecords.h"
 #include "lookandfeel/lkStartup.h"
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/vcl/Forms.h"
@@ -30,11 +31,12 @@ public:
     int32_t GetWidth() override { return 23; }
     int32_t GetHeight() override { return 22; }
     void Draw(const win::TRect& rect, bars::TxbPaintType paintType) override {
-        if (GetPainter() && GetWindow())
-            GetPainter()->DrawItemGlyph(this, GetWindow()->GetCanvas()->GetHandle(), rect,
-                                        IsSelected() ? bars::TxbItemDrawStates{bars::idsSelected}
-                                                     : bars::TxbItemDrawStates{},
-                                        paintType);
+        if (!GetPainter() || !GetWindow())
+            return;
+        const win::HDC dc = GetWindow()->GetCanvas()->GetHandle();
+        const bars::TxbItemDrawStates states =
+            IsSelected() ? bars::TxbItemDrawStates{bars::idsSelected} : bars::TxbItemDrawStates{};
+        GetPainter()->DrawItemGlyph(bars::MakePaintItem(GetPainter(), this, states, paintType, dc), dc, rect);
     }
 };
 

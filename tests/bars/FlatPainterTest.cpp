@@ -72,7 +72,7 @@ protected:
     // A menu window's paint data with the flat family's brushes.
     TxbPaintWindow MenuWindow() const {
         TxbPaintWindow w;
-        w.Manager = Manager;
+        w.Manager = MakePaintManager(Manager);
         w.Font = Font;
         w.IsMenu = true;
         w.Brush = win::GetSysColorBrush(win::COLOR_WINDOW);
@@ -280,7 +280,7 @@ TEST_F(FlatPainterTest, AFloatingBarsMarkSitsLeftOfTheCloseButton) {
     // Painted: the mark's hot face (selection frame, selection blend) ends one pixel left of the close button,
     // that pixel in the caption colour; the caption's text stops at the mark.
     TxbPaintBar bar;
-    bar.Window.Manager = Manager;
+    bar.Window.Manager = MakePaintManager(Manager);
     bar.Window.SelectionBrush = Manager->GetFlatSelectedBrush();
     bar.ShowsCloseButton = bar.ShowsMark = true;
     bar.MarkState = 1;

@@ -125,7 +125,7 @@ protected:
     // A window's paint data with the family's menu background, selection and face brushes.
     TxbPaintWindow SetWindow() const {
         TxbPaintWindow w;
-        w.Manager = Manager;
+        w.Manager = MakePaintManager(Manager);
         w.Brush = Office11Painter()->GetMenuBackgroundBrush();
         w.SelectionBrush = Office11Painter()->GetSelectionBrush(TxbPaintWindow{});
         w.FaceBrush = Office11Painter()->GetFaceBrush(TxbPaintWindow{});
@@ -227,7 +227,7 @@ TEST_F(Office11PainterTest, HotPressedButtonsShowThePressedGradientReversed) {
                  {"pressed", false, true, pressedFrom, pressedTo},
                  {"hot and pressed", true, true, pressedTo, pressedFrom}};
     TxbPaintWindow w;
-    w.Manager = Manager;
+    w.Manager = MakePaintManager(Manager);
     w.Brush = win::GetSysColorBrush(win::COLOR_BTNFACE);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -378,7 +378,8 @@ TEST_F(Office11PainterTest, VisualStylesHandTheStatusBarFloatingBackgroundAndTex
                 for (int x = 0; x < 40; ++x)
                     ASSERT_EQ(mine.Pixel(x, y), theirs.Pixel(x, y)) << x << "," << y;
         }
-        EXPECT_EQ(Office11Painter()->GetSizeGripSize(Manager).cx, expected->GetSizeGripSize(Manager).cx);
+        EXPECT_EQ(Office11Painter()->GetSizeGripSize(MakePaintManager(Manager)).cx,
+                  expected->GetSizeGripSize(MakePaintManager(Manager)).cx);
     }
 }
 
@@ -389,7 +390,7 @@ TEST_F(Office11PainterTest, TheDropDownPartsRingShowsTheBarOnToolbarsAndTheSepar
     // The bar's background under the part: a colour neither the window brush nor any frame has.
     const win::COLORREF bar = Rgb(1, 2, 3);
     TxbPaintWindow w;
-    w.Manager = Manager;
+    w.Manager = MakePaintManager(Manager);
     w.Brush = win::GetSysColorBrush(win::COLOR_WINDOW);
     w.ArrowSize = 3;
     w.PaintBackground = SolidBackground(bar);
@@ -421,7 +422,7 @@ TEST_F(Office11PainterTest, TheOpenButtonsJointTakesTheGradientEndTowardItsMenu)
     ASSERT_TRUE(lookandfeel::IsOffice11ThemedScheme());
     const win::COLORREF barLight = Rgb(221, 236, 254), barDark = Rgb(129, 169, 226), checked = Rgb(203, 225, 252);
     TxbPaintWindow w;
-    w.Manager = Manager;
+    w.Manager = MakePaintManager(Manager);
     w.Brush = win::GetSysColorBrush(win::COLOR_WINDOW);
     const win::TRect item{10, 10, 30, 32};
     struct Case {
@@ -644,7 +645,7 @@ TEST_F(Office11PainterTest, ComboButtons) {
     ForEachScheme([&] {
         const win::COLORREF ground = Rgb(1, 200, 3), ink = Rgb(10, 20, 30), given = Rgb(90, 80, 70);
         TxbPaintWindow w;
-        w.Manager = Manager;
+        w.Manager = MakePaintManager(Manager);
         w.Brush = win::GetSysColorBrush(win::COLOR_BTNFACE);
         w.PaintBackground = SolidBackground(ground);
         win::HBRUSH brush = win::CreateSolidBrush(given);

@@ -83,8 +83,6 @@ public:
     }
 
     // ---- Item controls
-    using bars::TxbBarItemControlPainter::DrawItemGlyph;
-    using bars::TxbBarItemControlPainter::FillOwnerJoint;
     void DrawItemGlyph(const bars::TxbPaintItem& item, win::HDC dc, const win::TRect& rect,
                        const win::TRect* glyphRect = nullptr) const override {
         Fill(tsItemGlyph, dc, glyphRect ? *glyphRect : rect, item.Source, item.States,
