@@ -9,6 +9,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/win/gdi/Edges.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/Text.h"
 #include "platform/win/kernel/MulDiv.h"
 #include "platform/win/user/Metrics.h"
 #include "platform/win/user/User.h"
@@ -587,6 +588,17 @@ void PaintDropDownNonClient(win::HWND window, bool hasGripBar, bool flat, int co
     }
     RestoreDCClipRegion(dc, saved, had);
     win::ReleaseDC(window, dc);
+}
+
+win::SIZE ScreenTextExtent(win::HFONT font, const std::string& text) {
+    win::HDC dc = win::GetDC(nullptr);
+    win::HGDIOBJ old = font ? win::SelectObject(dc, font) : nullptr;
+    win::SIZE size{0, 0};
+    win::GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &size);
+    if (old)
+        win::SelectObject(dc, old);
+    win::ReleaseDC(nullptr, dc);
+    return size;
 }
 
 } // namespace bars

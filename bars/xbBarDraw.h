@@ -10,6 +10,7 @@
 #include "platform/win/theme/UxTheme.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vcl {
 class TBitmap;
@@ -108,5 +109,8 @@ struct TxbDropDownStrip {
 };
 void PaintDropDownNonClient(win::HWND window, bool hasGripBar, bool flat, int corner, win::TRect& closeRect,
                             win::TRect& gripRect, bool closeHot, bool closePressed, const TxbDropDownStrip& strip);
+
+// The extent of text in the font, measured on the screen.
+win::SIZE ScreenTextExtent(win::HFONT font, const std::string& text);
 
 } // namespace bars

@@ -118,18 +118,6 @@ bool HasOwnGlyph(TxbBarItemControl* control) {
     return (glyph && !glyph->GetEmpty()) || (images && index >= 0 && index < images->GetCount());
 }
 
-// The text extent in the font, measured on the screen.
-win::SIZE ScreenTextExtent(win::HFONT font, const std::string& text) {
-    win::HDC dc = win::GetDC(nullptr);
-    win::HGDIOBJ old = font ? win::SelectObject(dc, font) : nullptr;
-    win::SIZE size{0, 0};
-    win::GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &size);
-    if (old)
-        win::SelectObject(dc, old);
-    win::ReleaseDC(nullptr, dc);
-    return size;
-}
-
 } // namespace
 
 TxbPaintManager MakePaintManager(const TxbBarManager* manager) {

@@ -24,18 +24,6 @@ namespace {
 
 win::COLORREF SysColor(int index) { return win::GetSysColor(index); }
 
-// The extent of a text in a font (the screen's device context).
-win::SIZE TextExtent(win::HFONT font, const std::string& text) {
-    win::HDC dc = win::GetDC(nullptr);
-    win::HGDIOBJ old = font ? win::SelectObject(dc, font) : nullptr;
-    win::SIZE size{0, 0};
-    win::GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &size);
-    if (old)
-        win::SelectObject(dc, old);
-    win::ReleaseDC(nullptr, dc);
-    return size;
-}
-
 int32_t FontHeight(win::HFONT font) {
     win::LOGFONT lf{};
     if (!font || !win::GetObject(font, sizeof(lf), &lf))
@@ -89,7 +77,7 @@ int32_t TxbBarItemControlPainter::CalcSubItemHeightFor(const TxbPaintWindow& w, 
 
 int32_t TxbBarItemControlPainter::CalcSubItemWidthFor(const TxbPaintWindow& w, const std::string& caption,
                                                       bool showsGlyph, bool showsCaption, bool mainMenu) const {
-    const int32_t captionWidth = TextExtent(w.Font, RemoveAccelChars(caption)).cx;
+    const int32_t captionWidth = ScreenTextExtent(w.Font, RemoveAccelChars(caption)).cx;
     if (w.IsMenu)
         return captionWidth + 2 * w.MenuRowHeight + 3;
     int32_t width = showsCaption ? captionWidth : 0;
@@ -168,7 +156,7 @@ void TxbBarItemControlPainter::PaintEditFrame(const TxbPaintWindow& w, win::HDC 
 
 win::TRect TxbBarItemControlPainter::CalcEditCaptionPart(const TxbPaintWindow& w, const win::TRect& rect,
                                                          const std::string& caption) const {
-    const int32_t captionWidth = CalcEditCaptionWidth(w, TextExtent(w.Font, RemoveAccelChars(caption)).cx);
+    const int32_t captionWidth = CalcEditCaptionWidth(w, ScreenTextExtent(w.Font, RemoveAccelChars(caption)).cx);
     return {rect.Left, rect.Top, std::min(rect.Right, rect.Left + captionWidth + 2), rect.Bottom};
 }
 
