@@ -664,11 +664,18 @@ bool ListBoxWindow::OnChar(WPARAM ch) {
 bool ListBoxWindow::OnMouseDown(MouseButton button, WPARAM keys, TPoint p) {
     if (button != MouseButton::Left)
         return false;
-    if (GetFocus() != FWnd)
-        SetFocus(FWnd);
-    int index = ListItemAt(FWnd, p, false);
-    ListMouseSelect(FWnd, index, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0, true);
-    BeginTracking();
+    // The owner may destroy the list in its answer to the focus or the selection changing, and this
+    // object goes with the window: only the handle is looked at after each notification.
+    const HWND hwnd = FWnd;
+    if (GetFocus() != hwnd) {
+        SetFocus(hwnd);
+        if (!IsWindow(hwnd))
+            return true;
+    }
+    int index = ListItemAt(hwnd, p, false);
+    ListMouseSelect(hwnd, index, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0, true);
+    if (IsWindow(hwnd))
+        BeginTracking();
     return true;
 }
 

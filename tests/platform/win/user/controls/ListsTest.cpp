@@ -46,6 +46,25 @@ TEST_F(ControlsTest, ListBoxSortsFindsAndMovesTheSelectionByKeys) {
     EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 9, 0), LB_ERR);
 }
 
+TEST_F(ControlsTest, AListBoxTheOwnerDestroysWhenItsSelectionChangesTakesTheClickWithoutTouchingItself) {
+    HWND list = Control(WC_LISTBOX, LBS_NOTIFY, {10, 10, 150, 110});
+    for (const char* s : {"one", "two", "three"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    auto record = Handlers()[Parent];
+    Handlers()[Parent] = [record, list](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+        if (msg == WM_COMMAND && HIWORD(wParam) == LBN_SELCHANGE && reinterpret_cast<HWND>(lParam) == list)
+            DestroyWindow(list);
+        return record(hwnd, msg, wParam, lParam, result);
+    };
+    SetFocus(list);
+    int h = int(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+    Click(list, 5, h + 1);
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_EQ(Count(Codes(WM_COMMAND), LBN_SELCHANGE), 1);
+    // Nothing holds the mouse for the window that went.
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(ControlsTest, ExtendedListBoxSelectsRangesWithShiftAndTogglesWithControl) {
     HWND list = Control(WC_LISTBOX, LBS_NOTIFY | LBS_EXTENDEDSEL, {10, 10, 150, 200});
     for (int i = 0; i < 6; ++i)
