@@ -21,22 +21,16 @@ cp "$DATA/disposal.gif" "$W/look.gif"
 editor_untitled
 editor_open "$W/look.gif"
 
-# The three words are read once, from a grab of the main window taken when the screen has settled after the
-# file opened: a reading takes seconds of processor time, and on a busy machine a wait of 20 s for each word
-# in turn left room for a single reading, which could fall before the window was painted.
-wait_for_still "$W/words.png" 20 || editor_fail "the screen did not settle after the file opened"
-read -r wx wy ww wh <<<"$(editor_geometry)"
-convert "$W/words.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage -colorspace gray -resize 300% "$W/words-big.png"
-OMP_THREAD_LIMIT=1 tesseract "$W/words-big.png" stdout --psm 11 tsv 2>/dev/null >"$W/words.tsv"
-# word_box WORD: "x y w h" on the screen of the first place tesseract read WORD in that grab.
+# word_box WORD: "x y w h" on the screen of the first place tesseract reads WORD in a grab of the main window.
 word_box() {
-    awk -F'\t' -v word="$1" -v x="$wx" -v y="$wy" \
-        '$12 == word { printf "%d %d %d %d\n", x + int($7 / 3), y + int($8 / 3), int(($9 + 2) / 3), int(($10 + 2) / 3); exit }' \
-        "$W/words.tsv"
+    local wx wy ww wh
+    read -r wx wy ww wh <<<"$(editor_geometry)"
+    editor_grab "$W/words.png"
+    convert "$W/words.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage -colorspace gray -resize 300% "$W/words-big.png"
+    OMP_THREAD_LIMIT=1 tesseract "$W/words-big.png" stdout --psm 11 tsv 2>/dev/null |
+        awk -F'\t' -v word="$1" -v x="$wx" -v y="$wy" \
+            '$12 == word { printf "%d %d %d %d\n", x + int($7 / 3), y + int($8 / 3), int(($9 + 2) / 3), int(($10 + 2) / 3); exit }'
 }
-for word in Open... Edit Loop; do
-    [ -n "$(word_box "$word")" ] || editor_fail "tesseract does not read \"$word\" in the settled window"
-done
 # black FILE X Y W H: the pixels darker than a quarter of full brightness (the button text, black, with the
 # edges of its smoothed strokes) in the rectangle of the grab.
 black() {
@@ -46,7 +40,8 @@ black() {
 BORDER="rgb(0,45,150)"
 
 # The caption of a hot toolbar button.
-box=$(word_box Open...)
+box=""
+wait_until 20 eval 'box=$(word_box Open...); [ -n "$box" ]' || editor_fail "tesseract does not read \"Open...\""
 read -r x y w h <<<"$box"
 xdotool mousemove $((x + w / 2)) $((y + h / 2))
 hot_read() { [ "$(black "$W/hot.png" $x $y $w $h)" -gt 10 ]; }
@@ -58,7 +53,7 @@ echo "hot toolbar caption: black on the face ($box)"
 xdotool mousemove 5 5
 
 # The menu bar's open title.
-box=$(word_box Edit)
+wait_until 20 eval 'box=$(word_box Edit); [ -n "$box" ]' || editor_fail "tesseract does not read \"Edit\""
 read -r x y w h <<<"$box"
 editor_key alt+e
 open_read() { [ "$(black "$W/open.png" $x $y $w $h)" -gt 10 ]; }
@@ -71,7 +66,7 @@ editor_key Escape Escape
 
 # The radio button of "Loop Forever", in the 18 pixels left of the word "Loop" (the group box's frame, of the
 # same colour, lies further left).
-box=$(word_box Loop)
+wait_until 20 eval 'box=$(word_box Loop); [ -n "$box" ]' || editor_fail "tesseract does not read \"Loop\""
 read -r x y w h <<<"$box"
 # The border's pixels there, as "x y" lines.
 convert "$W/words.png" -crop "18x$((h + 16))+$((x - 18))+$((y - 8))" +repage -alpha off -fill black +opaque "$BORDER" \
