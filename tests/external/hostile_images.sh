@@ -257,11 +257,20 @@ PY
     # document's error and exits 0).
     run ok "gifdump info gif-8-frames-16384sq" "$build/tools/gifdump" info gif-8-frames-16384sq.gif
     too_large "gifdump info gif-8-frames-16384sq"
-    # The editor's import, in its test program.
+    # The editor's import, in its test program. The program's own start and its main window (a sanitized
+    # build: about 1 s and 170 MB) are not the import's: the budget is held above what the same test costs
+    # when it skips for want of a file.
     if [[ -x $build/tests/test_app ]]; then
+        avi_test=(--gtest_filter=AviImportExternal.OneVideoImportedOrRefused)
+        unset LOOMWICK_APP_AVI_FILE
+        /usr/bin/time -f '%M %U %S' -o base.txt "$build/tests/test_app" "${avi_test[@]}" >/dev/null 2>&1
+        read -r base_kb base_user base_system <base.txt
+        base_seconds=$(awk -v u="$base_user" -v s="$base_system" 'BEGIN { print u + s }')
+        echo "the test program alone: $((base_kb / 1024)) MB, $base_seconds s"
         for f in avi-rle8-63-frames-4096sq.avi avi-rle8-4999-frames-460sq.avi; do
             export LOOMWICK_APP_AVI_FILE=$PWD/$f
-            run ok "editor import $f" "$build/tests/test_app" --gtest_filter=AviImportExternal.OneVideoImportedOrRefused
+            run_limited $((256 * 1024 + base_kb)) "$(awk -v b="$base_seconds" 'BEGIN { print b + 2 }')" \
+                ok "editor import $f" "$build/tests/test_app" "${avi_test[@]}"
             too_large "editor import $f"
         done
         unset LOOMWICK_APP_AVI_FILE
