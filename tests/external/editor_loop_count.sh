@@ -19,7 +19,9 @@ gifsicle --info "$GIF" | grep -q "loop forever" || editor_fail "the fixture does
 
 editor_untitled
 editor_open "$GIF"
-editor_click_text Play lowest
+# Both "Play"s are read first (the toolbar's "Play Animation" above, the panel's lower): just after the file
+# opens the panel may not be painted yet, and the lowest "Play" read would be the toolbar's.
+editor_click_text Play 2
 editor_key Tab Home shift+End
 editor_type "5"
 editor_key Tab
