@@ -228,10 +228,74 @@ int64_t TGifLzwDecoder::Decode(uint8_t* __restrict out, int64_t count) {
     bool cleared = !FStarted;
     if (FEnded)
         count = pos;
+    // The common case in a loop of its own, with few branches and all of them foreseeable: a root or a fixed
+    // string made in this call, copied 16 bytes at a time from where the output holds it (a root's entry
+    // points at the start of the output, and its pixel is stored over the first byte), the bit buffer filled
+    // up to 56 bits before every code. It runs while the source has 8 bytes and the output room for the
+    // string and its copy's overrun, and returns the first code it does not take (a clear or end code, a code
+    // not yet in the table, an entry made by an earlier call or not fixed, a string near the output's end),
+    // or -1 when it stopped before reading one. Entries from the next free one up, and those of the clear and
+    // end codes, are all zeros (a reset clears what it defined), so a length of 0 tells all codes it leaves
+    // to the general road but those of earlier entries.
+    auto decodeCommon = [&]() -> int32_t {
+        if (srcEnd - src < 8 || previous < 0 || previous >= nextFree)
+            return -1;
+        const uint64_t previousEntry = entries[previous];
+        if (DecoderLength(previousEntry) == 0 || count < 16)
+            return -1;
+        const uint8_t* const srcLast = srcEnd - 8;
+        const int64_t outLast = count - 15;
+        const auto earlier = uint32_t(copyFrom - clear);
+        // The entry the next code completes with its first pixel: the previous string's place, its length
+        // plus one and its first pixel.
+        constexpr uint64_t lengthAndFirst = 0x00FFFFFF00000000u, oneLonger = uint64_t(1) << 32;
+        uint64_t next = ((previousEntry & lengthAndFirst) + oneLonger) | uint32_t(previousAt);
+        uint32_t mask = (1u << width) - 1;
+        while (src <= srcLast) {
+            uint64_t v;
+            std::memcpy(&v, src, 8);
+            bits |= v << bitCount;
+            src += (63 - bitCount) >> 3;
+            bitCount |= 56;
+            const auto code = int32_t(bits & mask);
+            const uint64_t entry = entries[code];
+            const int32_t length = DecoderLength(entry);
+            // The code is taken from the bit buffer only here: one left to the general road is taken there.
+            if (length == 0 || uint32_t(code - clear) < earlier || pos + length > outLast)
+                return code;
+            bits >>= width;
+            bitCount -= width;
+            const int64_t at = pos;
+            DecoderCopyString(out + at, out + DecoderWhere(entry), length);
+            out[at] = DecoderFirst(entry);
+            pos += length;
+            if (nextFree < TableSize) {
+                entries[nextFree] = next | uint64_t(DecoderFirst(entry)) << 56;
+                prefix[nextFree] = uint16_t(previous);
+                ++nextFree;
+                if (nextFree >= limit && limit < TableSize) {
+                    limit *= 2;
+                    ++width;
+                    mask = (1u << width) - 1;
+                }
+            }
+            next = ((entry & lengthAndFirst) + oneLonger) | uint32_t(at);
+            previous = code;
+            previousAt = at;
+        }
+        return -1;
+    };
+
     while (pos < count) {
         int32_t code;
         if (!cleared) {
-            code = readCode();
+            code = decodeCommon();
+            if (code < 0)
+                code = readCode();
+            else {
+                bits >>= width;
+                bitCount -= width;
+            }
             if (code < 0)
                 break;
             cleared = code == clear;

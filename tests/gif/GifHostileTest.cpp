@@ -109,7 +109,8 @@ TEST(GifHostile, LzwDataBoundsThePixelsItCanProduce) {
 
 // Strings are copied from the output where it already holds them, or walked along the table where it does
 // not (entries made by an earlier call, the last pixels of the output): both give the pixels encoded, for
-// runs, noise that fills the table up to its clear code, and long repeated strings.
+// runs, noise that fills the table up to its clear code, noise whose table fills and is kept without a
+// clear, and long repeated strings.
 TEST(GifHostile, LzwDecoderCopiesAndWalksTheSameStrings) {
     std::mt19937 rng(5);
     Bytes runs, noise, stripes;
@@ -118,9 +119,14 @@ TEST(GifHostile, LzwDecoderCopiesAndWalksTheSameStrings) {
         noise.push_back(uint8_t(rng() % 256));
         stripes.push_back(uint8_t(i % 37 < 20 ? i % 37 : 4));
     }
-    for (const auto& [pixels, minCodeSize] :
-         {std::pair{runs, 2}, std::pair{noise, 8}, std::pair{stripes, 5}}) {
-        const Bytes data = ReferenceLzw(pixels, minCodeSize);
+    struct Case {
+        Bytes pixels;
+        int minCodeSize;
+        bool clearWhenFull;
+    };
+    for (const auto& [pixels, minCodeSize, clearWhenFull] :
+         {Case{runs, 2, true}, Case{noise, 8, true}, Case{noise, 8, false}, Case{stripes, 5, true}}) {
+        const Bytes data = ReferenceLzw(pixels, minCodeSize, clearWhenFull);
         for (int64_t piece : {int64_t(pixels.size()), int64_t(1), int64_t(7), int64_t(1000)}) {
             TGifLzwDecoder decoder(minCodeSize, data.data(), data.size(), true);
             Bytes out(pixels.size());
@@ -131,7 +137,8 @@ TEST(GifHostile, LzwDecoderCopiesAndWalksTheSameStrings) {
                 ASSERT_GT(got, 0);
                 at += got;
             }
-            EXPECT_EQ(out, pixels) << "minimum code size " << minCodeSize << ", pieces of " << piece;
+            EXPECT_EQ(out, pixels) << "minimum code size " << minCodeSize << ", pieces of " << piece
+                                   << (clearWhenFull ? "" : ", table kept full");
         }
     }
 }

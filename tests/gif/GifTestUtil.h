@@ -91,9 +91,10 @@ inline Bytes PackCodes(const std::vector<std::pair<int, int>>& codes) {
     return out;
 }
 
-// A naive greedy LZW encoder over a std::map: clears once code 4094 is given out, widens codes as the
+// A naive greedy LZW encoder over a std::map: clears once code 4094 is given out (or, without
+// clearWhenFull, fills the table up to code 4095 and goes on with it as it stands), widens codes as the
 // table grows. Returns the packed code stream (without the code size byte and sub-blocks).
-inline Bytes ReferenceLzw(const Bytes& pixels, int minCodeSize) {
+inline Bytes ReferenceLzw(const Bytes& pixels, int minCodeSize, bool clearWhenFull = true) {
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
     const int initial = minCodeSize + 1;
@@ -119,9 +120,9 @@ inline Bytes ReferenceLzw(const Bytes& pixels, int minCodeSize) {
                 continue;
             }
             emit(prefix);
-            if (next < 4095) {
+            if (next < 4095 || (!clearWhenFull && next < 4096)) {
                 dict[{prefix, c}] = next++;
-            } else {
+            } else if (clearWhenFull) {
                 emit(clear);
                 dict.clear();
                 next = clear + 2;
