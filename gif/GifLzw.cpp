@@ -266,7 +266,13 @@ int64_t TGifLzwDecoder::Decode(uint8_t* __restrict out, int64_t count) {
             bits >>= width;
             bitCount -= width;
             const int64_t at = pos;
-            DecoderCopyString(out + at, out + DecoderWhere(entry), length);
+            // The first 16 bytes hold nearly every string; the rest of a longer one follows.
+            const uint8_t* const from = out + DecoderWhere(entry);
+            uint8_t chunk[16];
+            std::memcpy(chunk, from, 16);
+            std::memcpy(out + at, chunk, 16);
+            if (length > 16) [[unlikely]]
+                DecoderCopyString(out + at + 16, from + 16, length - 16);
             out[at] = DecoderFirst(entry);
             pos += length;
             if (nextFree < TableSize) {
