@@ -236,11 +236,12 @@ int64_t TGifLzwDecoder::Decode(uint8_t* __restrict out, int64_t count) {
     // not yet in the table, an entry made by an earlier call or not fixed, a string near the output's end),
     // or -1 when it stopped before reading one. Entries from the next free one up, and those of the clear and
     // end codes, are all zeros (a reset clears what it defined), so a length of 0 tells all codes it leaves
-    // to the general road but those of earlier entries.
+    // to the general road but those of earlier entries. The tables are reached through this: the loop has more
+    // values than registers, and two more pointers to keep spilled its other state to the stack.
     auto decodeCommon = [&]() -> int32_t {
         if (srcEnd - src < 8 || previous < 0 || previous >= nextFree)
             return -1;
-        const uint64_t previousEntry = entries[previous];
+        const uint64_t previousEntry = FEntries[previous];
         if (DecoderLength(previousEntry) == 0 || count < 16)
             return -1;
         const uint8_t* const srcLast = srcEnd - 8;
@@ -258,7 +259,7 @@ int64_t TGifLzwDecoder::Decode(uint8_t* __restrict out, int64_t count) {
             src += (63 - bitCount) >> 3;
             bitCount |= 56;
             const auto code = int32_t(bits & mask);
-            const uint64_t entry = entries[code];
+            const uint64_t entry = FEntries[code];
             const int32_t length = DecoderLength(entry);
             // The code is taken from the bit buffer only here: one left to the general road is taken there.
             if (length == 0 || uint32_t(code - clear) < earlier || pos + length > outLast)
@@ -276,8 +277,8 @@ int64_t TGifLzwDecoder::Decode(uint8_t* __restrict out, int64_t count) {
             out[at] = DecoderFirst(entry);
             pos += length;
             if (nextFree < TableSize) {
-                entries[nextFree] = next | uint64_t(DecoderFirst(entry)) << 56;
-                prefix[nextFree] = uint16_t(previous);
+                FEntries[nextFree] = next | uint64_t(DecoderFirst(entry)) << 56;
+                FPrefix[nextFree] = uint16_t(previous);
                 ++nextFree;
                 if (nextFree >= limit && limit < TableSize) {
                     limit *= 2;
