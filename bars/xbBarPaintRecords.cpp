@@ -186,15 +186,11 @@ TxbPaintBar MakePaintBar(const TxbBarItemControlPainter* painter, TxbBarControl*
     if (!window)
         return bar;
     bar.DockingStyle = int32_t(window->GetDockingStyle());
-    win::TRect client = window->GetClientRect();
-    bar.ClientWidth = client.Right - client.Left;
-    bar.ClientHeight = client.Bottom - client.Top;
+    const win::TRect client = window->GetClientRect();
+    bar.ClientWidth = RectWidth(client);
+    bar.ClientHeight = RectHeight(client);
     bar.Truncated = window->GetTruncated();
     bar.MarkState = window->GetMarkState();
-    bar.HasBar = window->GetBar() != nullptr;
-    bar.CanMove = window->GetBar() ? window->GetBar()->CanMove() : true;
-    bar.HasBorder = window->GetBar() && window->GetBar()->GetBorderStyle() == bbsSingle;
-    bar.MainMenu = window->GetBar() && window->GetBar()->GetIsMainMenu();
     bar.CloseButtonState = window->GetCloseButtonState();
     // The caption in client coordinates (the window paints it in window coordinates).
     bar.CaptionRect = window->GetCaptionRect();
@@ -206,6 +202,10 @@ TxbPaintBar MakePaintBar(const TxbBarItemControlPainter* painter, TxbBarControl*
         win::OffsetRect(&bar.CaptionRect, screen.Left - origin.X, screen.Top - origin.Y);
     }
     if (const TxbBar* b = window->GetBar()) {
+        bar.HasBar = true;
+        bar.CanMove = b->CanMove();
+        bar.HasBorder = b->GetBorderStyle() == bbsSingle;
+        bar.MainMenu = b->GetIsMainMenu();
         bar.Caption = b->GetCaption();
         bar.ShowsCloseButton = b->GetAllowClose() && !b->GetIsMainMenu() && window->GetHasCaption();
     }
