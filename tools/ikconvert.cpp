@@ -349,8 +349,12 @@ bool Write(const std::string& name, TImage& image, TIOParamsVals& params) {
         EncodeBitmapToPng(&s, &image.Bitmap, params, progress, image.Mask.get());
     else if (ext == "bmp")
         EncodeBitmapToBmp(&s, &image.Bitmap, params, progress);
-    else if (ext == "gif")
+    else if (ext == "gif") {
+        // The pixels the read left see-through are the ones the written file hides.
+        if (image.Mask)
+            image.Bitmap.GetAlphaChannel()->AssignMask(image.Mask.get());
         EncodeBitmapToGif(&s, &image.Bitmap, params, progress);
+    }
     else if (ext == "tif" || ext == "tiff") {
         if (image.Bitmap.PixelFormat() != ikbf24Bit) {
             std::fprintf(stderr, "ikconvert: %s: a TIFF file is written from a colour image only\n",
@@ -414,7 +418,7 @@ static int Run(int argc, char** argv) {
         std::vector<std::string> warnings;
         if (!Read(files[0], image, readParams, warnings))
             return 1;
-        // The transparent colour read from a GIF file goes into a GIF file written.
+        // A GIF file read with a transparent colour is written with one for its see-through pixels.
         writeParams.GifTransparent = readParams.GifTransparent;
         writeParams.GifTransparentColor = readParams.GifTransparentColor;
         for (const std::string& w : warnings)

@@ -188,6 +188,64 @@ bool GifFilterDecodeImage(TGifFilterInput& in, const uint8_t* descriptor,
     return true;
 }
 
+// The pixels a written GIF shows see-through, one byte each (non-zero: see-through), or none at all: without
+// the transparency flag none; else those the bitmap's alpha channel leaves wholly see-through (alpha 0), or,
+// for a bitmap without one, those of exactly the transparent colour. A picture read from a GIF has the
+// alpha its transparent index gave; the colour only names the entry and must hide no opaque pixel near it.
+std::vector<uint8_t> GifSeeThroughPixels(TIKBitmap* bitmap, const TIOParamsVals& params) {
+    const int32_t width = bitmap->Width(), height = bitmap->Height();
+    std::vector<uint8_t> clear;
+    if (!params.GifTransparent || width <= 0 || height <= 0)
+        return clear;
+    clear.assign(size_t(width) * size_t(height), 0);
+    bool any = false;
+    TIKBitmap* alpha = bitmap->HasAlphaChannel() ? bitmap->GetAlphaChannel() : nullptr;
+    if (alpha && (alpha->Width() != width || alpha->Height() != height))
+        alpha = nullptr;
+    const TIKColorTriple key = params.GifTransparentColor;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* out = clear.data() + size_t(y) * size_t(width);
+        if (alpha && alpha->PixelFormat() == ikbf8BitGray) {
+            const uint8_t* a = alpha->ScanLine(y);
+            for (int32_t x = 0; x < width; ++x)
+                out[x] = a[x] == 0;
+        } else if (alpha) {
+            for (int32_t x = 0; x < width; ++x)
+                out[x] = alpha->PixelColor(x, y).G == 0;
+        } else if (bitmap->PixelFormat() == ikbf24Bit) {
+            const uint8_t* row = bitmap->ScanLine(y);
+            for (int32_t x = 0; x < width; ++x)
+                out[x] = row[x * 3] == key.B && row[x * 3 + 1] == key.G && row[x * 3 + 2] == key.R;
+        } else {
+            for (int32_t x = 0; x < width; ++x)
+                out[x] = bitmap->PixelColor(x, y) == key;
+        }
+        any = any || std::find(out, out + width, 1) != out + width;
+    }
+    if (!any)
+        clear.clear();
+    return clear;
+}
+
+// Paints the see-through pixels of a 24-bit copy with the colour of an opaque one, so that the colour
+// reduction spends no entry on what nobody sees.
+void GifHideSeeThroughColors(TIKBitmap* copy24, const std::vector<uint8_t>& seeThrough) {
+    const int32_t width = copy24->Width(), height = copy24->Height();
+    const auto opaque = std::find(seeThrough.begin(), seeThrough.end(), 0);
+    if (opaque == seeThrough.end())
+        return;
+    const auto at = size_t(opaque - seeThrough.begin());
+    const uint8_t* from = copy24->ScanLine(int32_t(at / size_t(width))) + (at % size_t(width)) * 3;
+    const uint8_t fill[3] = {from[0], from[1], from[2]};
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = copy24->ScanLine(y);
+        const uint8_t* clear = seeThrough.data() + size_t(y) * size_t(width);
+        for (int32_t x = 0; x < width; ++x)
+            if (clear[x])
+                std::memcpy(row + x * 3, fill, 3);
+    }
+}
+
 } // namespace
 
 void DecodeGifToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int32_t& imageCount, TIOParamsVals& params,
@@ -321,9 +379,15 @@ void EncodeBitmapToGif(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
         if (aborting)
             progress.SetAborting();
     };
-    const int32_t bits = std::clamp(params.BitsPerSample, 1, 8);
-    const int32_t colors = 1 << bits;
     const int32_t width = bitmap->Width(), height = bitmap->Height();
+    // The see-through pixels get the table's last entry, which no other pixel takes: the transparent index
+    // then hides nothing that was opaque. One bit would leave a single colour beside it, so such a picture
+    // is written with two at least.
+    const std::vector<uint8_t> seeThrough = GifSeeThroughPixels(bitmap, params);
+    const bool transparent = !seeThrough.empty();
+    const int32_t bits = std::max(std::clamp(params.BitsPerSample, 1, 8), transparent ? 2 : 1);
+    const int32_t colors = 1 << bits;
+    const int32_t transparentIndex = transparent ? colors - 1 : 0;
     std::vector<TIKColorTriple> palette(size_t(colors), TIKColorTriple{});
     std::vector<uint8_t> indexes(size_t(width) * size_t(height));
     std::unique_ptr<TIOPalette> quantizer;
@@ -347,20 +411,28 @@ void EncodeBitmapToGif(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
                 }
                 source = converted.get();
             }
-        } else if (bitmap->PixelFormat() != ikbf24Bit) {
+        } else if (bitmap->PixelFormat() != ikbf24Bit || transparent) {
             converted = IOCopyTo24Bit(bitmap);
             source = converted.get();
         }
+        if (transparent)
+            GifHideSeeThroughColors(source, seeThrough);
         if (source->PixelFormat() == ikbf24Bit) {
-            quantizer = std::make_unique<TIOPalette>(source, colors);
-            palette = quantizer->Colors();
+            quantizer = std::make_unique<TIOPalette>(source, transparent ? colors - 1 : colors);
+            const std::vector<TIKColorTriple>& reduced = quantizer->Colors();
+            std::copy(reduced.begin(), reduced.end(), palette.begin());
         }
+        if (transparent)
+            palette[size_t(transparentIndex)] = params.GifTransparentColor;
         for (int32_t y = 0; y < height; ++y) {
             const uint8_t* row = source->ScanLine(y);
             uint8_t* out = indexes.data() + size_t(y) * size_t(width);
+            const uint8_t* clear = transparent ? seeThrough.data() + size_t(y) * size_t(width) : nullptr;
             for (int32_t x = 0; x < width; ++x)
-                out[x] = quantizer ? uint8_t(quantizer->Index({row[x * 3], row[x * 3 + 1], row[x * 3 + 2]}))
-                                   : uint8_t(IKTestBit(row, x) ? 1 : 0);
+                out[x] = clear && clear[x]
+                             ? uint8_t(transparentIndex)
+                         : quantizer ? uint8_t(quantizer->Index({row[x * 3], row[x * 3 + 1], row[x * 3 + 2]}))
+                                     : uint8_t(IKTestBit(row, x) ? 1 : 0);
         }
     }
     auto indexOf = [&](TIKColorTriple c) {
@@ -389,10 +461,10 @@ void EncodeBitmapToGif(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     const uint8_t control[8] = {0x21,
                                 0xF9,
                                 4,
-                                uint8_t((params.GifTransparent ? 1 : 0) + 8),
+                                uint8_t((transparent ? 1 : 0) + 8),
                                 uint8_t(params.GifDelay),
                                 uint8_t(params.GifDelay >> 8),
-                                uint8_t(indexOf(params.GifTransparentColor)),
+                                uint8_t(transparentIndex),
                                 0};
     write(control, 8);
     const uint8_t descriptor[10] = {0x2C,

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -158,6 +159,62 @@ TEST(GifFilter, WritesWhatReadsBack) {
         // The control extension's packed byte: disposal 2 and the transparency flag.
         const uint8_t gce[] = {0x21, 0xF9, 4, 9};
         EXPECT_NE(std::search(bytes.begin(), bytes.end(), gce, gce + 4), bytes.end());
+    }
+}
+
+// Only pixels that are see-through (alpha 0, or without an alpha channel exactly the transparent colour) are
+// written transparent, under an entry of their own; with none the file has no transparent colour.
+TEST(GifFilter, WritesTransparentOnlyWhatIsSeeThrough) {
+    const TIKColorTriple red{0, 0, 255}, nearRed{0, 0, 250}, gray{0xDE, 0xDC, 0xD3};
+    struct Case {
+        const char* Name;
+        int32_t Bits;
+        TIKColorTriple Key;
+        int32_t AlphaZeroAt; // the pixel with alpha 0; -1: no alpha channel, -2: one that is 255 throughout
+        uint8_t Packed;      // the control extension's packed byte
+        int32_t TableBits;
+    } cases[] = {
+        {"a key no pixel has", 8, gray, -1, 8, 8},
+        {"a key near a colour the pixels have", 8, {0, 0, 252}, -1, 8, 8},
+        {"alpha 255 throughout", 8, red, -2, 8, 8},
+        {"one pixel of alpha 0", 8, red, 3, 9, 8},
+        {"one pixel of the key", 4, nearRed, -1, 9, 4},
+        {"one bit and a see-through pixel", 1, red, 0, 9, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIKBitmap bmp;
+        bmp.Allocate(4, 2, ikbf24Bit);
+        for (int32_t i = 0; i < 8; ++i) {
+            const TIKColorTriple colour = i == 6 ? nearRed : red;
+            std::memcpy(bmp.ScanLine(i / 4) + (i % 4) * 3, &colour, 3);
+        }
+        if (c.AlphaZeroAt != -1) {
+            TIKBitmap* alpha = bmp.GetAlphaChannel();
+            alpha->Fill(255);
+            if (c.AlphaZeroAt >= 0)
+                alpha->ScanLine(c.AlphaZeroAt / 4)[c.AlphaZeroAt % 4] = 0;
+        }
+        TIOParamsVals w;
+        w.BitsPerSample = c.Bits;
+        w.GifTransparent = 1;
+        w.GifTransparentColor = c.Key;
+        auto bytes = Write(bmp, w);
+        EXPECT_EQ(bytes[10] & 7, c.TableBits - 1);
+        const uint8_t gce[] = {0x21, 0xF9, 4};
+        auto at = std::search(bytes.begin(), bytes.end(), gce, gce + 3);
+        ASSERT_NE(at, bytes.end());
+        EXPECT_EQ(at[3], c.Packed);
+        TGifRead r;
+        r.Read(bytes);
+        ASSERT_FALSE(r.Aborting);
+        const int32_t clear = c.AlphaZeroAt >= 0 ? c.AlphaZeroAt : c.Packed == 9 ? 6 : -1;
+        for (int32_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(r.Mask->GetPixel(i % 4, i / 4), i == clear ? 0 : 255) << i;
+            if (i != clear) {
+                EXPECT_EQ(r.Pixel(i % 4, i / 4), i == 6 ? nearRed : red) << i;
+            }
+        }
     }
 }
 
