@@ -11,6 +11,8 @@
 #include "bars/xbBarUtils.h"
 #include "bars/xbBars.h"
 #include "bars/xbDockControl.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/Text.h"
@@ -48,6 +50,10 @@ void FillToolbar(TxbPaintWindow& w, TxbBarControl* toolbar) {
     w.Vertical = toolbar->IsVertical();
     if (const TxbBar* bar = toolbar->GetBar()) {
         w.Rotated = w.Vertical && bar->GetRotateWhenVertical();
+        // A rotated bar writes with its canvas's font, which it turned by 270 degrees: the bar's own font
+        // would lay the captions across the columns.
+        if (w.Rotated && toolbar->GetCanvas())
+            w.Font = toolbar->GetCanvas()->GetFont()->GetHandle();
         w.MainMenu = bar->GetIsMainMenu();
         w.StatusBar = bar->IsStatusBar();
         w.Bordered = bar->GetBorderStyle() == bbsSingle;

@@ -1,17 +1,24 @@
 // The toolbar window and its frame: non-client sizes, hit tests, the close button, sizing and snapping back
 // of a floating bar, the end mark's hint and timer, double-click docking, the rotated font, the position
 // kept in the bar, and a toolbar layout drawn with the tests' painter family.
+#include "PaintTestSupport.h"
 #include "ToolbarTestSupport.h"
+
+#include "bars/xbBarButton.h"
 
 #include "platform/vcl/FormResources.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/win/gdi/Fonts.h"
+#include "platform/win/gdi/Text.h"
 #include "platform/win/kernel/MulDiv.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/UserTypes.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace barstest {
 void RegisterTestForms();
@@ -290,6 +297,62 @@ TEST_F(ToolbarWindowTest, ARotatedVerticalBarTurnsItsCanvasFont) {
         EXPECT_EQ(lf.lfOrientation, rotate ? -900 : 0);
         Bar->SetVisible(false);
     }
+}
+
+// A bar docked at the left edge in the Standard family, with caption buttons.
+class RotatedCaptionTest : public ToolbarFixture {};
+
+TEST_F(RotatedCaptionTest, ARotatedVerticalBarWritesEachCaptionDownItsButtonWhole) {
+    FScreen.SetMonitors({{{0, 0, 1024, 768}, {0, 0, 1024, 768}, true}});
+    Form->Show();
+    TxbBar* bar = Manager->GetBars()->Add();
+    bar->SetDockingStyle(dsLeft);
+    const char* captions[] = {"Insert Frame...", "Toggle Preview Window"};
+    for (const char* caption : captions) {
+        auto* button = new TxbBarButton(Form);
+        button->SetCaption(caption);
+        button->SetPaintStyle(psCaption);
+        bar->GetItemLinks()->Add()->SetItem(button);
+    }
+    bar->SetVisible(true);
+    TxbBarControl* window = bar->GetControl();
+    ASSERT_NE(window, nullptr);
+    window->HandleNeeded();
+    DrainMessages();
+    win::UpdateWindow(window->GetHandle());
+    const win::TPoint origin = ClientToScreen(window, {0, 0});
+    // The caption's cell turned by 270 degrees: as wide as the text is high, centred on the button
+    // ((left + right + text height) div 2 is its right edge), running down from the caption's start as far as the
+    // text is long. The text is dark on the button face; its smoothed edges may fall short by a pixel or two.
+    win::HDC screen = win::GetDC(nullptr);
+    win::HGDIOBJ old = win::SelectObject(screen, window->GetFont());
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(captions[i]);
+        const win::TRect r = bar->GetItemLinks()->GetItem(i)->ItemRect;
+        win::SIZE extent{};
+        win::GetTextExtentPoint32(screen, captions[i], int(std::strlen(captions[i])), &extent);
+        win::TRect ink{r.Right, r.Bottom, r.Left, r.Top};
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) {
+                const win::COLORREF c = FScreen.ScreenPixel(origin.X + x, origin.Y + y);
+                if (RedOf(c) + GreenOf(c) + BlueOf(c) < 3 * 128) {
+                    ink.Left = std::min(ink.Left, x);
+                    ink.Top = std::min(ink.Top, y);
+                    ink.Right = std::max(ink.Right, x + 1);
+                    ink.Bottom = std::max(ink.Bottom, y + 1);
+                }
+            }
+        ASSERT_LT(ink.Left, ink.Right);
+        const int32_t cellRight = (r.Left + r.Right + extent.cy) / 2;
+        EXPECT_GE(ink.Left, cellRight - extent.cy);
+        EXPECT_LE(ink.Right, cellRight);
+        EXPECT_GE(ink.Top, r.Top);
+        EXPECT_LE(ink.Bottom, r.Bottom);
+        EXPECT_LE(ink.Bottom - ink.Top, extent.cx);
+        EXPECT_GE(ink.Bottom - ink.Top, extent.cx - 3);
+    }
+    win::SelectObject(screen, old);
+    win::ReleaseDC(nullptr, screen);
 }
 
 TEST_F(ToolbarWindowTest, TheWindowKeepsItsPlaceInTheBar) {
