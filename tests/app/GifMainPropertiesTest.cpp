@@ -90,15 +90,29 @@ TEST_F(EditorTest, ADelayTypedSetsTheSelectedFramesOnly) {
     Row(2)->SetSelected(true);
     EXPECT_EQ(Form->spinDelay->GetText(), "0.30");
     EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Multi-Select");
+    // The box shows what is kept: it stops at the largest delay a frame holds.
     struct Case {
         double Seconds;
         uint16_t Stored;
+        const char* Shown;
     };
-    for (Case c : {Case{0.5, 50}, Case{0.29, 29}, Case{1000, 65535}, Case{655.35, 65535}, Case{0.01, 1}}) {
+    for (Case c : {Case{0.5, 50, "0.50"}, Case{0.29, 29, "0.29"}, Case{1000, 65535, "655.35"},
+                   Case{655.35, 65535, "655.35"}, Case{655.36, 65535, "655.35"}, Case{0.01, 1, "0.01"}}) {
         Form->spinDelay->SetValue(c.Seconds);
+        EXPECT_EQ(Form->spinDelay->GetText(), c.Shown) << c.Seconds;
         EXPECT_EQ(DelayOf(Form->GetDocument(), 2), c.Stored) << c.Seconds;
         EXPECT_EQ(DelayOf(Form->GetDocument(), 4), c.Stored) << c.Seconds;
     }
+    // Typed, a longer delay is shown as kept when the box is left.
+    Form->spinDelay->SetFocus();
+    Pump();
+    Form->spinDelay->SetText("1000");
+    EXPECT_EQ(DelayOf(Form->GetDocument(), 2), 65535);
+    Form->lvFiles->SetFocus();
+    Pump();
+    EXPECT_EQ(Form->spinDelay->GetText(), "655.35");
+    EXPECT_EQ(DelayOf(Form->GetDocument(), 2), 65535);
+    Form->spinDelay->SetValue(0.01);
     for (int i : {0, 1, 3})
         EXPECT_EQ(DelayOf(Form->GetDocument(), i), 10 * (i + 1)) << i;
     EXPECT_TRUE(Form->GetModified());
