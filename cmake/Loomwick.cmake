@@ -27,6 +27,28 @@ function(loomwick_library name)
     endif()
 endfunction()
 
+# loomwick_add_test(NAME <name> BUDGET <seconds> COMMAND <program> [<arg>...])
+# A CTest entry run through scripts/test-gate, which ends it after BUDGET seconds of running and, in a run of
+# scripts/test, starts it only while the machine has room (the load gate, described there). CTest's own
+# TIMEOUT is an hour more than the budget, since the time an entry waits at the gate counts for CTest: it
+# ends only an entry whose gate never opened. A target named as the program stands for its file. The gate's
+# python3 is LOOMWICK_TEST_PYTHON where that is set (tests/CMakeLists.txt sets the interpreter itself).
+function(loomwick_add_test)
+    cmake_parse_arguments(ARG "" "NAME;BUDGET" "COMMAND" ${ARGN})
+    list(POP_FRONT ARG_COMMAND program)
+    if(TARGET ${program})
+        set(program $<TARGET_FILE:${program}>)
+    endif()
+    set(gate ${LOOMWICK_TEST_GATE_SCRIPT})
+    if(LOOMWICK_TEST_PYTHON)
+        set(gate ${LOOMWICK_TEST_PYTHON} ${gate})
+    endif()
+    add_test(NAME ${ARG_NAME} COMMAND ${gate} ${ARG_NAME} ${ARG_BUDGET} ${program} ${ARG_COMMAND})
+    math(EXPR timeout "${ARG_BUDGET} + 3600")
+    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${timeout})
+endfunction()
+get_filename_component(LOOMWICK_TEST_GATE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/test-gate ABSOLUTE)
+
 # loomwick_test(NAME DIR <folder under tests/>... [RESOURCES] [SHARDS N] DEPS libs...)
 # One GoogleTest program for every test file of a folder, registered with CTest as one test. With RESOURCES
 # its main function registers the embedded bitmaps and cursors (the library resources) before any test. With
@@ -78,16 +100,15 @@ function(loomwick_test name)
         LOOMWICK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
         LOOMWICK_BUILD_DIR="${CMAKE_BINARY_DIR}")
     if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
-        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-        set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+        loomwick_add_test(NAME ${name} BUDGET 900 COMMAND ${name} --gtest_brief=1)
         return()
     endif()
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(index RANGE ${last})
         math(EXPR number "${index} + 1")
         set(shard ${name}_${number}of${ARG_SHARDS})
-        add_test(NAME ${shard} COMMAND ${name} --gtest_brief=1)
-        set_tests_properties(${shard} PROPERTIES TIMEOUT 900
+        loomwick_add_test(NAME ${shard} BUDGET 900 COMMAND ${name} --gtest_brief=1)
+        set_tests_properties(${shard} PROPERTIES
             ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
     endforeach()
 endfunction()

@@ -1,0 +1,105 @@
+#!/bin/bash
+# The suite's load gate (scripts/test-gate) under CTest: a small project of entries made with
+# loomwick_add_test (cmake/Loomwick.cmake) runs with CTest as scripts/test runs the suite, beside a load that
+# stays above the gate (the gate reads a load file this check writes: 50, against a gate of 2), then under
+# it (0). Above the gate, the entries still all run, one at a time; an entry's wait there is not charged to its budget (the last one waits longer than its budget); an entry
+# that runs past its budget is ended with status 124. Under the gate, they run side by side.
+# $1 is the build folder (unused: the project is built here).
+# Budget: 90 s
+set -u
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+for tool in cmake ctest python3; do
+    command -v "$tool" > /dev/null || { echo "skip: $tool is missing"; exit 77; }
+done
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+cd "$TMP" || exit 1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+mkdir project
+cat > project/entry.sh << 'EOF'
+#!/bin/sh
+# entry.sh LOG NAME SECONDS: notes its start and end in LOG around a sleep.
+echo "start $2 $(date +%s.%N)" >> "$1"
+sleep "$3"
+echo "end $2 $(date +%s.%N)" >> "$1"
+EOF
+cat > project/CMakeLists.txt << EOF
+cmake_minimum_required(VERSION 3.25)
+project(gate NONE)
+include($ROOT/cmake/Loomwick.cmake)
+enable_testing()
+foreach(i RANGE 1 4)
+    loomwick_add_test(NAME entry_\${i} BUDGET 4 COMMAND sh \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} entry_\${i} 1.5)
+endforeach()
+loomwick_add_test(NAME overrun BUDGET 1 COMMAND sh \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} overrun 30)
+EOF
+
+# run NAME LOAD: the project's entries under CTest with the gate at 2 and the load file at LOAD; the
+# entries' log in NAME.log, CTest's output in NAME.out.
+run() {
+    rm -rf "build-$1" "gate-$1"
+    mkdir "gate-$1"
+    echo "$2 $2 $2 1/100 1" > "load-$1"
+    cmake -S project -B "build-$1" -DLOG="$TMP/$1.log" -DLOOMWICK_TEST_PYTHON="$python" > "$1.configure" 2>&1 ||
+        { fail "$1: configure"; return; }
+    (cd "build-$1" && LOOMWICK_TEST_GATE_LOAD=2 LOOMWICK_TEST_GATE_DIR="$TMP/gate-$1" \
+        LOOMWICK_TEST_GATE_LOADAVG="$TMP/load-$1" timeout 60 ctest --output-on-failure -j 4 > "../$1.out" 2>&1)
+    echo "$?" > "$1.status"
+}
+
+# The gate's interpreter as the suite's (tests/CMakeLists.txt): python3 itself, not a version manager's shim.
+python=$(python3 -c 'import sys; print(sys.executable)')
+run above 50.00
+run under 0.00
+
+python3 - "$TMP" << 'EOF' || failures=$((failures + 1))
+import re, sys
+tmp = sys.argv[1]
+failed = 0
+
+def check(what, ok):
+    global failed
+    print(("ok: " if ok else "FAIL: ") + what)
+    failed += not ok
+
+def spans(name):
+    times = {}
+    for line in open(f"{tmp}/{name}.log"):
+        kind, entry, at = line.split()
+        times.setdefault(entry, {})[kind] = float(at)
+    return times
+
+def most_at_once(times):
+    events = sorted([(t["start"], 1) for t in times.values()] + [(t["end"], -1) for t in times.values() if "end" in t])
+    now = most = 0
+    for _, step in events:
+        now += step
+        most = max(most, now)
+    return most
+
+for name in ("above", "under"):
+    out = open(f"{tmp}/{name}.out").read()
+    status = open(f"{tmp}/{name}.status").read().strip()
+    check(f"{name}: CTest ended by itself (status {status}; 124 is the check's time limit)", status != "124")
+    for i in range(1, 5):
+        check(f"{name}: entry_{i} passed", re.search(rf"entry_{i} \.+\s+Passed", out) is not None)
+    check(f"{name}: the entry past its budget failed", re.search(r"overrun \.+\*+Failed", out) is not None)
+    check(f"{name}: the gate said why it ended it", "ran past its budget of 1 s" in out)
+
+above = spans("above")
+check("above the gate: every entry started", len(above) == 5)
+check(f"above the gate: one entry at a time (at most {most_at_once(above)})", most_at_once(above) == 1)
+under = spans("under")
+check(f"under the gate: side by side (at most {most_at_once(under)} at once)", most_at_once(under) >= 2)
+sys.exit(1 if failed else 0)
+EOF
+if ((failures)); then
+    for f in above.out under.out; do
+        echo "--- $f"
+        cat "$f"
+    done
+    exit 1
+fi
+echo "test_gate: passed"
