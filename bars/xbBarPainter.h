@@ -634,8 +634,11 @@ public:
     virtual int32_t GetDetachBarHeight(const TxbPaintMenu& menu) const;
     // The text height of "Qq" halved, made odd: the tear-off strip's own height.
     static int32_t GetMenuHalfTextHeight(const TxbPaintMenu& menu);
+    // The group separator above a row: indent is how far the band of rarely used rows reaches left of the row,
+    // captionOffset where the row's caption starts (its item control's GetCaptionOffset).
     virtual void DrawMenuSeparator(const TxbPaintMenu& menu, win::HDC dc, bool rarelyUsedRunStart, int32_t indent,
-                                   const win::TRect& itemRect, win::TRect& separatorRect) const;
+                                   int32_t captionOffset, const win::TRect& itemRect,
+                                   win::TRect& separatorRect) const;
     virtual void DrawMenuScrollArrow(const TxbPaintMenu& menu, win::HDC dc, bool up, const win::TRect& rect) const;
     virtual void DrawMenuExpandArrow(const TxbPaintMenu& menu, win::HDC dc, bool hot, const win::TRect& rect) const;
     // The expand row at the bottom of a menu (its arrow follows).
@@ -840,7 +843,8 @@ public:
     int32_t GetMenuArrowSize(int32_t rowHeight) const override;
     int32_t GetDetachBarHeight(const TxbPaintMenu& menu) const override;
     void DrawMenuSeparator(const TxbPaintMenu& menu, win::HDC dc, bool rarelyUsedRunStart, int32_t indent,
-                           const win::TRect& itemRect, win::TRect& separatorRect) const override;
+                           int32_t captionOffset, const win::TRect& itemRect,
+                           win::TRect& separatorRect) const override;
     win::TSize CalcMenuSize(const TxbPaintMenu& menu, win::TSize content, int32_t rowHeight) const override;
     TxbMenuClientRect CalcMenuClientRect(const TxbPaintMenu& menu, bool forLayout) const override;
     void PaintMenuExpandRow(const TxbPaintMenu& menu, win::HDC dc, const win::TRect& row) const override;
@@ -1178,7 +1182,8 @@ public:
                          const win::TRect& detachRect) const override;
     void DrawMenuFrame(const TxbPaintMenu& menu, win::HDC dc, win::HBRUSH brush, win::TRect rect) const override;
     void DrawMenuSeparator(const TxbPaintMenu& menu, win::HDC dc, bool rarelyUsedRunStart, int32_t indent,
-                           const win::TRect& itemRect, win::TRect& separatorRect) const override;
+                           int32_t captionOffset, const win::TRect& itemRect,
+                           win::TRect& separatorRect) const override;
 
 private:
     friend const TxbBarItemControlPainter* XPPainter();

@@ -131,7 +131,7 @@ win::TSize TxbBarItemControlPainter::CalcMenuSize(const TxbPaintMenu& menu, win:
 }
 
 void TxbBarItemControlPainter::DrawMenuSeparator(const TxbPaintMenu& menu, win::HDC dc, bool rarelyUsedRunStart,
-                                                 int32_t indent, const win::TRect& itemRect,
+                                                 int32_t indent, int32_t, const win::TRect& itemRect,
                                                  win::TRect& separatorRect) const {
     const TxbPaintWindow& w = menu.Window;
     win::TRect area{itemRect.Left, itemRect.Top - GetMenuSeparatorHeight(), itemRect.Right, itemRect.Top};

@@ -326,13 +326,14 @@ int32_t TxbBarItemControlFlatPainter::GetMenuArrowSize(int32_t rowHeight) const 
 }
 
 void TxbBarItemControlFlatPainter::DrawMenuSeparator(const TxbPaintMenu& menu, win::HDC dc, bool rarelyUsedRunStart,
-                                                     int32_t, const win::TRect& itemRect,
+                                                     int32_t, int32_t captionOffset, const win::TRect& itemRect,
                                                      win::TRect& separatorRect) const {
-    // The glyph column goes on through the area above the link; a thin line runs from the caption on.
+    // The link's glyph column (with a check cell before it in a quick-customizing menu) goes on through the
+    // area above the link; a thin line runs from the caption on.
     const TxbPaintWindow& w = menu.Window;
     const win::TRect area{itemRect.Left, itemRect.Top - GetMenuSeparatorHeight(), itemRect.Right, itemRect.Top};
     separatorRect = area;
-    const int32_t caption = area.Left + w.MenuRowHeight + 3;
+    const int32_t caption = area.Left + captionOffset;
     const win::HBRUSH rest =
         rarelyUsedRunStart && !HandlesRarelyUsedBackground() ? GetMenuBackgroundBrush() : w.Brush;
     DrawItemBackground(w, dc, rarelyUsedRunStart, ManagerBrush(w.Manager.FlatFaceBrush, w.Brush),

@@ -513,7 +513,7 @@ void TxbBarItemControlXPPainter::DrawMenuFrame(const TxbPaintMenu&, win::HDC dc,
     win::FrameRect(dc, &rect, GetMenuBackgroundBrush());
 }
 
-void TxbBarItemControlXPPainter::DrawMenuSeparator(const TxbPaintMenu& menu, win::HDC dc, bool, int32_t,
+void TxbBarItemControlXPPainter::DrawMenuSeparator(const TxbPaintMenu& menu, win::HDC dc, bool, int32_t, int32_t,
                                                    const win::TRect& itemRect, win::TRect& separatorRect) const {
     separatorRect = {itemRect.Left, itemRect.Top - GetMenuSeparatorHeight(), itemRect.Right, itemRect.Top};
     DrawItemBackground(menu.Window, dc, false, nullptr, separatorRect);

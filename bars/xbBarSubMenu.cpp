@@ -860,7 +860,8 @@ void TxbBarSubMenuControl::PaintRow(TxbBarItemControl* control, win::HDC dc) {
             const int32_t indent = std::max(0, r.Left - menu.SideBarWidth);
             win::TRect separator = control->GetSeparatorRect();
             if (!separator.IsEmpty()) {
-                painter->DrawMenuSeparator(menu, dc, rarely && control->GetRunStart(), indent, r, separator);
+                painter->DrawMenuSeparator(menu, dc, rarely && control->GetRunStart(), indent,
+                                           control->GetCaptionOffset(), r, separator);
                 control->SetSeparatorRect(separator);
             }
             TxbRarelyUsedRow row;

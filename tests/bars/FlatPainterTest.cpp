@@ -160,7 +160,7 @@ TEST_F(FlatPainterTest, MenuSeparatorsKeepTheGlyphColumnAndDrawAThinLine) {
     menu.Window = MenuWindow(); // rows 22 high: the caption starts 25 in
     Surface out(80, 40, Paper);
     win::TRect separator;
-    FlatPainter()->DrawMenuSeparator(menu, out.Dc(), false, 0, {1, 20, 70, 42}, separator);
+    FlatPainter()->DrawMenuSeparator(menu, out.Dc(), false, 0, 25, {1, 20, 70, 42}, separator);
     EXPECT_EQ(separator, (win::TRect{1, 15, 70, 20}));
     for (int y = 15; y < 20; ++y) {
         SCOPED_TRACE(y);

@@ -43,8 +43,8 @@ public:
     void DrawMenuFrame(const bars::TxbPaintMenu&, win::HDC dc, win::HBRUSH, win::TRect rect) const override {
         Fill(MenuSlot(tsMenuFrame), dc, rect, nullptr);
     }
-    void DrawMenuSeparator(const bars::TxbPaintMenu&, win::HDC dc, bool runStart, int32_t, const win::TRect& itemRect,
-                           win::TRect& separatorRect) const override {
+    void DrawMenuSeparator(const bars::TxbPaintMenu&, win::HDC dc, bool runStart, int32_t, int32_t,
+                           const win::TRect& itemRect, win::TRect& separatorRect) const override {
         separatorRect = {itemRect.Left, itemRect.Top - GetMenuSeparatorHeight(), itemRect.Right, itemRect.Top};
         Fill(MenuSlot(tsMenuSeparator), dc, separatorRect, nullptr, {}, runStart);
     }

@@ -382,7 +382,7 @@ TEST_F(PainterDrawTest, EtchedSeparators) {
         menu.Window = Window;
         Surface m(60, 40, Paper);
         win::TRect separator;
-        painter->DrawMenuSeparator(menu, m.Dc(), false, 0, {5, 20, 55, 38}, separator);
+        painter->DrawMenuSeparator(menu, m.Dc(), false, 0, 0, {5, 20, 55, 38}, separator);
         EXPECT_EQ(separator, (win::TRect{5, 10, 55, 20}));
         EXPECT_EQ(m.Pixel(5 + indent, 14), Sys(win::COLOR_BTNSHADOW));
         EXPECT_EQ(m.Pixel(5 + indent, 15), Sys(win::COLOR_BTNHIGHLIGHT));

@@ -10,6 +10,7 @@
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBars.h"
 #include "customize/xbBarQuickControl.h"
+#include "lookandfeel/xbOffice11.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/win/kernel/MulDiv.h"
 #include "platform/win/user/User.h"
@@ -310,6 +311,55 @@ TEST_F(QuickControlTest, ACheckEntryShowsTheCommandsGlyphBesideItsCell) {
     ASSERT_EQ(entries->GetItem(entries->GetCount() - 1)->GetCaption(), "&Customize...");
     EXPECT_EQ(firstDarkColumn(rowOf(customize)), 2 * h + 3);
     bar->GetControl()->SetMarkState(0);
+}
+
+// In the Flat and Office11 families the separator above "&Customize..." keeps that row's columns: the check cell
+// (as wide as the row is high) and the glyph column (the menu's row height) + 3 are the row's caption offset, and
+// the separator's 1-pixel line runs through the middle of its 5 rows from that offset + 8. In Flat the columns
+// are the light button face (each channel raised by 16 % of what it lacks to 255) and the rest the window colour,
+// the line button shadow; in Office11 the line is the colour set's dark separator colour.
+TEST_F(QuickControlTest, TheSeparatorAboveCustomizeKeepsTheCheckCellAndGlyphColumnInFlatFamilies) {
+    const win::COLORREF face = win::GetSysColor(win::COLOR_BTNFACE);
+    auto lighter = [](int c) { return c + win::MulDiv(255 - c, 16, 100); };
+    const win::COLORREF light =
+        win::RGB(lighter(win::GetRValue(face)), lighter(win::GetGValue(face)), lighter(win::GetBValue(face)));
+    for (TxbBarManagerStyle style : {bmsFlat, bmsOffice11}) {
+        SCOPED_TRACE(style == bmsFlat ? "Flat" : "Office11");
+        Manager->SetStyle(style);
+        TxbBar* bar = ShownBar({"Open", "Save"});
+        TxbBarQuickControl* quick = Open(bar);
+        ASSERT_NE(quick, nullptr);
+        TxbBarSubMenuControl* menu = OpenSubMenu(quick);
+        ASSERT_NE(menu, nullptr);
+        win::UpdateWindow(menu->GetHandle());
+        TxbBarItemLinks* entries = quick->GetSubItem()->GetItemLinks();
+        TxbBarItemLink* last = entries->GetItem(entries->GetCount() - 1);
+        ASSERT_EQ(last->GetCaption(), "&Customize...");
+        ASSERT_TRUE(last->GetBeginGroup());
+        const win::TRect row = menu->GetItemScreenRect(last->GetControl());
+        const int32_t offset = menu->GetMenuRowHeight() + 3 + (row.Bottom - row.Top);
+        win::TRect area = last->GetControl()->GetSeparatorRect();
+        ASSERT_EQ(area.Bottom - area.Top, 5);
+        win::TPoint origin{0, 0};
+        win::ClientToScreen(menu->GetHandle(), &origin);
+        win::OffsetRect(&area, origin.X, origin.Y);
+        const int32_t caption = area.Left + offset, middle = area.Top + 2;
+        const win::COLORREF line = style == bmsFlat ? win::GetSysColor(win::COLOR_BTNSHADOW)
+                                                    : win::COLORREF(lookandfeel::SeparatorDark);
+        EXPECT_NE(FScreen.ScreenPixel(caption + 7, middle), line);
+        EXPECT_EQ(FScreen.ScreenPixel(caption + 8, middle), line);
+        EXPECT_EQ(FScreen.ScreenPixel(area.Right - 1, middle), line);
+        if (style == bmsFlat)
+            for (int32_t y = area.Top; y < area.Bottom; ++y) {
+                SCOPED_TRACE(y);
+                EXPECT_EQ(FScreen.ScreenPixel(area.Left, y), light);
+                EXPECT_EQ(FScreen.ScreenPixel(caption - 1, y), light);
+                if (y != middle)
+                    EXPECT_EQ(FScreen.ScreenPixel(caption, y), win::GetSysColor(win::COLOR_WINDOW));
+            }
+        bar->GetControl()->SetMarkState(0);
+        DrainMessages();
+    }
 }
 
 TEST_F(QuickControlTest, AnEntryWhoseCommandLeftTheToolbarDrawsEmptyAndIgnoresClicks) {
