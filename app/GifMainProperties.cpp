@@ -112,9 +112,10 @@ void TfrmGifMain::spinDelayChange(vcl::TObject*) {
     WithPreviewStopped([this] {
         SetModified(true);
         const uint16_t delay = SecondsToDelay(spinDelay->GetValue());
+        // A frame read without a control extension gets one that keeps how it is drawn.
         for (int32_t row : SelectedRows())
-            if (gif::TGifFrame* frame = GetDocument()->Frame(row))
-                SetFrameDelay(frame, delay);
+            if (gif::TGifGraphicControlExtension* gce = FrameControlExtension(GetDocument()->Frame(row)))
+                gce->SetDelayTime(delay);
     });
 }
 

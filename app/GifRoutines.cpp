@@ -756,6 +756,10 @@ void SetFrameDelay(TGifFrame* frame, int32_t delay) {
     EnsureControlExtension(frame, true)->SetDelayTime(uint16_t(std::clamp(delay, 0, 65535)));
 }
 
+TGifGraphicControlExtension* FrameControlExtension(TGifFrame* frame) {
+    return frame ? EnsureControlExtension(frame, false) : nullptr;
+}
+
 void SetFrameDisposal(TGifFrame* frame, int32_t disposal) {
     if (!frame || disposal < 0 || disposal > 3)
         return;

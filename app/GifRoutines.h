@@ -134,9 +134,12 @@ void CountFirstPlayForPainter(gif::TGifDocument* copy);
 void AddLoopExtension(gif::TGifDocument* document, int32_t frameIndex, int32_t count);
 // True when some frame carries a loop extension.
 bool HasLoopExtension(gif::TGifDocument* document);
-// The delay in hundredths of a second; a frame without a graphic control extension gets one (disposal
-// dpRestoreBackground).
+// The delay in hundredths of a second of a frame the editor made; one without a graphic control extension
+// gets one (disposal dpRestoreBackground).
 void SetFrameDelay(gif::TGifFrame* frame, int32_t delay);
+// The frame's graphic control extension. A frame read without one gets one that keeps how it plays: no
+// delay, no transparent colour and the disposal unspecified, so the frames after it are still drawn over it.
+gif::TGifGraphicControlExtension* FrameControlExtension(gif::TGifFrame* frame);
 // The disposal 0..3; a frame without a graphic control extension gets one.
 void SetFrameDisposal(gif::TGifFrame* frame, int32_t disposal);
 // Appends a comment extension whose lines are those of text.

@@ -192,6 +192,9 @@ void TfrmGifMain::AddWizardPictures(vcl::TStrings* paths) {
         const int32_t index = AddCheckedFrame(bitmap.get(), GetDocument()->FrameCount());
         if (index == -1)
             continue;
+        // A frame made from a picture gets its control extension as an inserted one does; the wizard's
+        // delay is set afterwards.
+        SetFrameDelay(GetDocument()->Frame(index), 100);
         SetModified(true);
         InsertFrameRow(index, vcl::ExtractFileName(path));
     }
@@ -225,9 +228,11 @@ void TfrmGifMain::RunNewWizard() {
                     spinPlayTimes->SetValue(wizard->PlayCount());
                 }
             }
+            // Every frame takes the wizard's delay; a frame of an animation read without a control extension
+            // gets one that keeps how it is drawn.
             const uint16_t delay = wizard->Delay();
             for (int32_t i = 0; i < GetDocument()->FrameCount(); ++i)
-                SetFrameDelay(GetDocument()->Frame(i), delay);
+                FrameControlExtension(GetDocument()->Frame(i))->SetDelayTime(delay);
             // A frame-size fit may have changed the frames' sizes.
             RefreshFrameSizeTexts();
         },

@@ -245,13 +245,8 @@ void TfrmGifMain::btnSelectTransColorClick(vcl::TObject*) {
                 }
             } else {
                 gif::TGifFrame* frame = GetDocument()->Frame(first);
-                if (!frame->GetControlExtension()) {
-                    SetFrameDelay(frame, 0);
-                    if (gif::TGifGraphicControlExtension* made = frame->GetControlExtension())
-                        made->SetDisposalMethod(gif::dpUnspecified);
-                }
                 try {
-                    gif::TGifGraphicControlExtension* gce = frame->GetControlExtension();
+                    gif::TGifGraphicControlExtension* gce = FrameControlExtension(frame);
                     if (SetFrameTransparentColor(gce, index, color))
                         SetModified(true);
                     index = gce->GetTransparentIndex();

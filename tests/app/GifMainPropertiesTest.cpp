@@ -249,10 +249,13 @@ TEST_F(EditorTest, SelectingAFrameWithoutAControlExtensionChangesNothing) {
     EXPECT_EQ(Form->cboDisposal->GetText(), "None");
     EXPECT_EQ(Form->shpTransColor->GetBrush()->GetColor(), vcl::clNone);
     EXPECT_FALSE(Form->GetModified());
-    // Editing it gives it an extension.
+    // Editing its delay gives it an extension that keeps how it is drawn: the frames after it are still
+    // drawn over it (Background would leave a hole where it was).
     Form->spinDelay->SetValue(0.2);
     ASSERT_NE(Form->GetDocument()->Frame(2)->GetControlExtension(), nullptr);
     EXPECT_EQ(DelayOf(Form->GetDocument(), 2), 20);
+    EXPECT_EQ(Form->GetDocument()->Frame(2)->GetControlExtension()->GetDisposalMethod(), gif::dpUnspecified);
+    EXPECT_FALSE(Form->GetDocument()->Frame(2)->GetControlExtension()->GetTransparentFlag());
     ExpectRowsAreFrames();
 }
 

@@ -194,6 +194,26 @@ TEST_F(AppTest, DelaysDisposalsAndComments) {
     EXPECT_EQ(comment->Lines().Get(1), "Loomwick");
 }
 
+// A control extension made for a frame read without one changes nothing of how it plays; a frame that has
+// one keeps it.
+TEST_F(AppTest, AControlExtensionMadeForAReadFrameKeepsHowItPlays) {
+    TGifDocument document;
+    TGifFrame* a = AppendPicture(document, 8, 8);
+    TGifFrame* b = AppendPicture(document, 8, 8, 1);
+    gif::TGifGraphicControlExtension* made = FrameControlExtension(a);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(a->GetControlExtension(), made);
+    EXPECT_EQ(made->GetDisposalMethod(), gif::dpUnspecified);
+    EXPECT_EQ(made->GetDelayTime(), 0);
+    EXPECT_FALSE(made->GetTransparentFlag());
+    EXPECT_EQ(FrameControlExtension(a), made);
+    EXPECT_EQ(CountControls(a), 1);
+    SetFrameDisposal(b, gif::dpRestorePrevious);
+    EXPECT_EQ(FrameControlExtension(b), b->GetControlExtension());
+    EXPECT_EQ(b->GetControlExtension()->GetDisposalMethod(), gif::dpRestorePrevious);
+    EXPECT_EQ(FrameControlExtension(nullptr), nullptr);
+}
+
 TEST_F(AppTest, NormalisingLeavesOneControlExtensionAndOneLoopBlockOnFrameZero) {
     TGifDocument document;
     TGifFrame* a = AppendPicture(document, 8, 8, 0);

@@ -186,6 +186,25 @@ TEST_F(NewWizard, AnAnimatedGifAddsAllItsFramesWithTheWizardsDelay) {
     EXPECT_EQ(Rows(), 4);
 }
 
+// The wizard's delay reaches an animation's frames read without a control extension through one that keeps
+// how they are drawn (the frames after them are still drawn over them); a frame made from a picture has the
+// disposal Background that new frames get.
+TEST_F(NewWizard, AnAnimationsFramesWithoutAControlExtensionKeepHowTheyAreDrawn) {
+    apptest::GifSpec bare = apptest::ThreeFrames(40, 0);
+    for (apptest::FrameSpec& f : bare.Frames)
+        f.Control = false;
+    const std::string anim = WriteGif("bare.gif", bare);
+    const std::string a = WriteBmp("a.bmp", 8, 8, 0x0000FF);
+    Build({a, anim}, 0, 0.5);
+    ASSERT_EQ(Form->GetDocument()->FrameCount(), 4);
+    EXPECT_EQ(Delays(), std::vector<int>(4, 50));
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(Form->GetDocument()->Frame(i)->GetControlExtension()->GetDisposalMethod(),
+                  i == 0 ? gif::dpRestoreBackground : gif::dpUnspecified)
+            << i;
+    Form->SetModified(false);
+}
+
 TEST_F(NewWizard, NextBackUpDownAndRemoveFollowThePageAndTheList) {
     const std::vector<std::string> files = {WriteBmp("a.bmp", 4, 4, 1), WriteBmp("b.bmp", 4, 4, 2),
                                             WriteBmp("c.bmp", 4, 4, 3)};
