@@ -297,6 +297,11 @@ public:
     // the frame holds them.
     void ShowFrameControls(gif::TGifFrame* frame);
     void ShowSelectedFrameControls();
+    // Shows the frame in the still preview as its file will show it: its transparent colour see-through.
+    void ShowStillFrame(gif::TGifFrame* frame);
+    // Shows the still frame of the row shown last again, when it is still selected (after a change of the
+    // frames' transparency).
+    void RefreshStillFrame();
     // The selected rows, in order.
     std::vector<int32_t> SelectedRows() const;
 

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace app {
@@ -81,6 +82,18 @@ void TfrmGifMain::ShowSelectedFrameControls() {
         ShowFrameControls(GetDocument()->Frame(rows.front()));
 }
 
+void TfrmGifMain::ShowStillFrame(gif::TGifFrame* frame) {
+    const std::unique_ptr<vcl::TBitmap> still = StillFrameBitmap(frame);
+    imgPreview->GetPicture()->Assign(still.get());
+}
+
+void TfrmGifMain::RefreshStillFrame() {
+    vcl::TListItems* items = lvFiles->GetItems();
+    if (FPanelRow >= 0 && FPanelRow < items->Count() && FPanelRow < GetDocument()->FrameCount() &&
+        items->GetItem(FPanelRow)->GetSelected())
+        ShowStillFrame(GetDocument()->Frame(FPanelRow));
+}
+
 void TfrmGifMain::lvFilesSelectItem(vcl::TObject*, vcl::TListItem* item, bool selected) {
     {
         vcl::TSetForScope setting(SettingTransparency, true);
@@ -99,7 +112,7 @@ void TfrmGifMain::lvFilesSelectItem(vcl::TObject*, vcl::TListItem* item, bool se
             FPanelRow = row;
             tsPreview->SetCaption(caption);
             gif::TGifFrame* frame = row < GetDocument()->FrameCount() ? GetDocument()->Frame(row) : nullptr;
-            imgPreview->GetPicture()->Assign(frame ? frame->FrameBitmap() : nullptr);
+            ShowStillFrame(frame);
             ShowFrameControls(frame);
         }
     }
@@ -178,17 +191,11 @@ void TfrmGifMain::chkAnimationTransClick(vcl::TObject*) {
         for (int32_t i = 0; i < GetDocument()->FrameCount(); ++i) {
             try {
                 gif::TGifFrame* frame = GetDocument()->Frame(i);
-                if (!frame->GetControlExtension()) {
-                    // Without a control extension a frame has no transparency to take away.
-                    if (!checked)
-                        continue;
-                    SetFrameDelay(frame, 100);
-                    if (gif::TGifGraphicControlExtension* made = frame->GetControlExtension())
-                        made->SetDisposalMethod(gif::dpUnspecified);
-                }
-                gif::TGifGraphicControlExtension* gce = frame->GetControlExtension();
-                if (!gce)
+                // Without a control extension a frame has no transparency to take away; ticked, it gets one
+                // that keeps its delay and disposal.
+                if (!frame->GetControlExtension() && !checked)
                     continue;
+                gif::TGifGraphicControlExtension* gce = FrameControlExtension(frame);
                 // Only the transparency changes: a frame drawn over the ones before it keeps its disposal.
                 if (gce->GetTransparentFlag() == checked)
                     continue;
@@ -200,6 +207,7 @@ void TfrmGifMain::chkAnimationTransClick(vcl::TObject*) {
         }
         GetDocument()->SetTransparent(checked);
         ShowSelectedFrameControls();
+        RefreshStillFrame();
     });
 }
 

@@ -953,6 +953,28 @@ void AssignImageKitPicture(imaging::TImageKit* kit, vcl::TBitmap* bitmap) {
 
 } // namespace
 
+std::unique_ptr<vcl::TBitmap> StillFrameBitmap(TGifFrame* frame) {
+    vcl::TBitmap* source = frame ? frame->FrameBitmap() : nullptr;
+    if (!source || source->GetEmpty())
+        return nullptr;
+    auto still = std::make_unique<vcl::TBitmap>();
+    still->Assign(source);
+    const int32_t transparent = frame->TransparentIndex();
+    if (transparent < 0)
+        return still;
+    // The pixels stay as drawn (dithered or not); those of the transparent index are keyed out.
+    int32_t rowY = -1;
+    const uint8_t* indices = nullptr;
+    KeyOutTransparentPixels(still.get(), [&](int32_t x, int32_t y) {
+        if (y != rowY) {
+            indices = frame->RowAddress(y);
+            rowY = y;
+        }
+        return indices[x] == transparent;
+    });
+    return still;
+}
+
 int32_t LoadImageFileToBitmap(const std::string& fileName, vcl::TBitmap* bitmap, int32_t type) {
     if (!vcl::FileExists(fileName)) {
         ShowLoadError(fileName);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vcl {
@@ -70,6 +71,10 @@ bool SaveGifFile(gif::TGifDocument* document, const std::string& fileName, bool 
 void NormalizeGifForSave(gif::TGifDocument* document, bool forDisplay, int32_t loopCount);
 // The bytes SaveToStream writes for the document.
 int64_t GifEncodedSize(gif::TGifDocument* document);
+// The frame as its file shows it on its own: a copy of its bitmap in which the pixels of its transparent
+// colour, when it has one, are see-through (a transparent bitmap keyed on a colour no other pixel shows).
+// Nothing for a frame without a picture.
+std::unique_ptr<vcl::TBitmap> StillFrameBitmap(gif::TGifFrame* frame);
 
 // The extension table: 0 ".gif", 1 ".jpg" (and ".jpeg"), 2 ".bmp", 3 ".jif", 4 ".dcx", 5 ".ico",
 // 6 ".pbm", 7 ".pcx", 8 ".ljp", 9 ".pgm", 10 ".pic", 11 ".png", 12 ".ppm", 13 ".rle", 14 ".tga",

@@ -264,6 +264,7 @@ void TfrmGifMain::btnSelectTransColorClick(vcl::TObject*) {
             SettingTransparency = true;
             chkAnimationTrans->SetChecked(GetDocument()->GetTransparent());
             SettingTransparency = false;
+            RefreshStillFrame();
             RefreshPreviewWindow();
             if (wasPlaying)
                 PlayPreview();

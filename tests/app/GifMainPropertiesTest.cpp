@@ -221,15 +221,54 @@ TEST_F(EditorTest, UseImageTransparencyChangesOnlyTheTransparency) {
     EXPECT_FALSE(Form->GetDocument()->GetTransparent());
     EXPECT_FALSE(Form->btnSelectTransColor->GetEnabled());
     EXPECT_TRUE(Form->GetModified());
-    // Ticked, every frame takes the flag; the frame without an extension gets one that keeps its picture
-    // (no disposal) with the delay of a second.
+    // Ticked, every frame takes the flag; the frame without an extension gets one that keeps how it plays
+    // (no delay, no disposal). Unticked again, it plays as it did.
+    for (const bool checked : {true, false}) {
+        Form->chkAnimationTrans->SetChecked(checked);
+        for (int i = 0; i < 5; ++i) {
+            gif::TGifGraphicControlExtension* gce = Form->GetDocument()->Frame(i)->GetControlExtension();
+            ASSERT_NE(gce, nullptr) << i;
+            EXPECT_EQ(gce->GetTransparentFlag(), checked) << i;
+            EXPECT_EQ(gce->GetDelayTime(), i == 0 ? 0 : 10 * (i + 1)) << i;
+            EXPECT_EQ(gce->GetDisposalMethod(), i == 0 ? gif::dpUnspecified : i == 2 ? gif::dpRestorePrevious : gif::dpKeep)
+                << i;
+        }
+    }
     Form->chkAnimationTrans->SetChecked(true);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(Form->GetDocument()->Frame(i)->GetControlExtension()->GetTransparentFlag()) << i;
-    EXPECT_EQ(Form->GetDocument()->Frame(0)->GetControlExtension()->GetDisposalMethod(), gif::dpUnspecified);
-    EXPECT_EQ(DelayOf(Form->GetDocument(), 0), 100);
-    EXPECT_EQ(Form->GetDocument()->Frame(2)->GetControlExtension()->GetDisposalMethod(), gif::dpRestorePrevious);
     EXPECT_TRUE(Form->btnSelectTransColor->GetEnabled());
+    ExpectRowsAreFrames();
+}
+
+// The still preview shows a frame as its file will: after the tick, the pixels of each frame's transparent
+// colour show the page behind the picture. Frames read without a control extension take index 0, so the
+// black frames (index 0) vanish while the green one (index 2) stays.
+TEST_F(EditorTest, TheStillPreviewShowsTheTransparencyTheFileWillHold) {
+    GifSpec spec;
+    for (int colour : {0, 2, 0})
+        spec.Frames.push_back(FrameSpec{0, 0, 8, 8, colour, 0, 0, -1, false});
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("opaque.gif", spec)));
+    ASSERT_FALSE(Form->chkAnimationTrans->GetChecked());
+    const auto pixel = [this](int32_t x, int32_t y) {
+        Pump();
+        const win::TPoint at = Form->imgPreview->ClientToScreen({x, y});
+        return FScreen.ScreenPixel(at.X, at.Y);
+    };
+    const int32_t cx = Form->imgPreview->GetWidth() / 2, cy = Form->imgPreview->GetHeight() / 2;
+    const win::COLORREF page = pixel(1, 1); // beside the 8 x 8 picture
+    ASSERT_NE(page, win::COLORREF(0));
+    EXPECT_EQ(pixel(cx, cy), win::COLORREF(0)) << "frame 1 opaque black before the tick";
+    Form->chkAnimationTrans->SetChecked(true);
+    EXPECT_EQ(pixel(cx, cy), page) << "frame 1 see-through after the tick";
+    Row(1)->SetSelected(true);
+    Row(0)->SetSelected(false);
+    EXPECT_EQ(pixel(cx, cy), win::COLORREF(0x00FF00)) << "frame 2 keeps its green";
+    Row(2)->SetSelected(true);
+    Row(1)->SetSelected(false);
+    EXPECT_EQ(pixel(cx, cy), page) << "frame 3 see-through";
+    Form->chkAnimationTrans->SetChecked(false);
+    EXPECT_EQ(pixel(cx, cy), win::COLORREF(0)) << "frame 3 opaque again after unticking";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(DelayOf(Form->GetDocument(), i), 0) << i;
     ExpectRowsAreFrames();
 }
 

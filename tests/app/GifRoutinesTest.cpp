@@ -5,6 +5,7 @@
 
 #include "app/GifRoutines.h"
 #include "imaging/core/ImageKit.h"
+#include "platform/vcl/Bitmap.h"
 #include "imaging/io/JpegFilter.h"
 #include "platform/vcl/Registry.h"
 #include "platform/vcl/Streams.h"
@@ -212,6 +213,42 @@ TEST_F(AppTest, AControlExtensionMadeForAReadFrameKeepsHowItPlays) {
     EXPECT_EQ(FrameControlExtension(b), b->GetControlExtension());
     EXPECT_EQ(b->GetControlExtension()->GetDisposalMethod(), gif::dpRestorePrevious);
     EXPECT_EQ(FrameControlExtension(nullptr), nullptr);
+}
+
+// The still picture of a frame: its transparent colour's pixels show what lies under the picture, every
+// other pixel its colour, also one of the same colour as the transparent entry (black here, at index 1,
+// beside the transparent black at index 0). Without the transparency flag every pixel is opaque.
+TEST_F(AppTest, TheStillFrameShowsTheTransparentColourSeeThrough) {
+    TGifDocument document;
+    for (int32_t c : {0x000000, 0x000000, 0x0000FF, 0x010000})
+        document.GetHeader()->GetGlobalColorMap()->AppendColor(gif::TGifColor(c));
+    document.SetWidth(4);
+    document.SetHeight(2);
+    auto* frame = new TGifFrame(&document);
+    document.AppendFrame(frame);
+    frame->ChangeGeometry(0, 0, 4, 2);
+    const uint8_t indices[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+    std::copy(indices, indices + 8, frame->GetPixels());
+    auto* gce = new gif::TGifGraphicControlExtension(frame);
+    frame->GetExtensionList()->AppendItem(gce);
+    frame->SetControlExtension(gce);
+    gce->SetTransparentIndex(0);
+    // Drawn over white: the colour each pixel shows.
+    const auto shown = [&] {
+        std::unique_ptr<vcl::TBitmap> still = StillFrameBitmap(frame);
+        auto canvas = MakeBitmap(4, 2, [](int, int) { return 0xFFFFFF; });
+        canvas->GetCanvas()->Draw(0, 0, still.get());
+        std::vector<int32_t> colours;
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                colours.push_back(canvas->GetCanvas()->GetPixel(x, y));
+        return colours;
+    };
+    EXPECT_EQ(shown(), (std::vector<int32_t>{0, 0, 0x0000FF, 0x010000, 0x010000, 0x0000FF, 0, 0}));
+    gce->SetTransparentFlag(true);
+    frame->FreeFrameBitmap();
+    EXPECT_EQ(shown(), (std::vector<int32_t>{0xFFFFFF, 0, 0x0000FF, 0x010000, 0x010000, 0x0000FF, 0, 0xFFFFFF}));
+    EXPECT_EQ(StillFrameBitmap(nullptr), nullptr);
 }
 
 TEST_F(AppTest, NormalisingLeavesOneControlExtensionAndOneLoopBlockOnFrameZero) {
