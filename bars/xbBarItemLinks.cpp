@@ -43,6 +43,18 @@ int32_t IndexIn(const std::vector<TxbBarItemLink*>& list, const TxbBarItemLink* 
     return it == list.end() ? -1 : int32_t(it - list.begin());
 }
 
+// A link shown or hidden: its window lays its links out again at once, a toolbar with its dock (before the toolbar
+// has a handle, the dock alone). A reset or a load lays the bars out when it is done.
+void LayOutWindowAgain(TxbBarItemLinks* links) {
+    TxbBarManager* manager = links->GetBarManager();
+    if (manager && (manager->IsLoading() || manager->IsResetting()))
+        return;
+    if (auto* bar = dynamic_cast<TxbBar*>(links->GetLinksOwner()))
+        bar->RebuildWindow();
+    else if (TCustomxbBarControl* window = links->GetWindow())
+        window->Rebuild();
+}
+
 } // namespace
 
 // ---- TxbBarItemLink -----------------------------------------------------------------------------------------
@@ -267,6 +279,7 @@ void TxbBarItemLink::SetVisible(bool value) {
             MarkUnused();
             DestroyControl();
         }
+        LayOutWindowAgain(FLinks);
     }
     Changed();
 }

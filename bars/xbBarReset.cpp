@@ -205,6 +205,8 @@ void TxbBar::Reset() {
         FItemLinks->CopyUsageFrom(model->GetItemLinks());
         ResetSubItemLinks(FItemLinks.get(), copy, done);
     }
+    // The links came back without laying the bar out: its window shows them now, its dock fits it.
+    Rebuild();
     manager->DoBarAfterReset(this);
 }
 

@@ -86,7 +86,7 @@ TEST_F(BarResetTest, MovedDeletedAndAddedLinksReturnToTheDesignAndTheBarStaysWhe
     ASSERT_NE(Names(Tools->GetItemLinks()), ToolsDesign);
     ASSERT_NE(Names(More->GetItemLinks()), MoreDesign);
     Tools->SetDockingStyle(dsLeft);
-    Tools->SetOneOnRow(false);
+    Tools->SetCaption("Mine");
     std::vector<std::string> events;
     Manager->OnBarBeforeReset = [&](vcl::TObject*, TxbBar* bar) { events.push_back("before " + bar->GetName()); };
     Manager->OnBarAfterReset = [&](vcl::TObject*, TxbBar* bar) { events.push_back("after " + bar->GetName()); };
@@ -101,15 +101,42 @@ TEST_F(BarResetTest, MovedDeletedAndAddedLinksReturnToTheDesignAndTheBarStaysWhe
     EXPECT_EQ(More->GetItemLinks()->GetItem(0)->GetItem(), Item("bSave"));
     ASSERT_NE(Tools->GetControl(), nullptr);
     EXPECT_EQ(Tools->GetItemLinks()->GetShownItemCount(), 3);
-    // Without a full reset the bar keeps its place and its own settings.
+    // Without a full reset the bar keeps its place and its own settings (its OneOnRow follows the row it is
+    // laid out in: alone in its row there).
     EXPECT_EQ(Tools->GetDockingStyle(), dsLeft);
-    EXPECT_FALSE(Tools->GetOneOnRow());
+    EXPECT_EQ(Tools->GetControl()->GetDockingStyle(), dsLeft);
+    EXPECT_EQ(Tools->GetCaption(), "Mine");
     EXPECT_TRUE(Tools->GetVisible());
     EXPECT_EQ(events, (std::vector<std::string>{"before Tools", "after Tools"}));
     // The copy read for the reset bound none of the form's handlers: its bars showing told nobody.
     for (vcl::TObject* sender : Reset->VisibleChangeSenders)
         EXPECT_EQ(sender, Manager);
     EXPECT_EQ(Reset->Clicks, 0);
+}
+
+// The bar shows what the reset gave it at once, in a row its dock fits: no link waits for a layout without
+// its control or its place.
+TEST_F(BarResetTest, AResetBarShowsItsLinksAtOnce) {
+    TxbBarItemLinks* links = Tools->GetItemLinks();
+    links->GetItem(1)->SetVisible(false);
+    delete links->GetItem(0);
+    DrainMessages();
+    TxbBarControl* window = Tools->GetControl();
+    ASSERT_NE(window, nullptr);
+    const int32_t before = window->GetWidth();
+    Tools->Reset();
+    ASSERT_EQ(Names(links), ToolsDesign);
+    int32_t right = 0;
+    for (int32_t i = 0; i < links->GetCount(); ++i) {
+        TxbBarItemLink* link = links->GetItem(i);
+        ASSERT_NE(link->GetControl(), nullptr) << i;
+        EXPECT_FALSE(link->ItemRect.IsEmpty()) << i;
+        EXPECT_GE(link->ItemRect.Left, right) << i;
+        right = link->ItemRect.Right;
+    }
+    EXPECT_GT(window->GetWidth(), before);
+    EXPECT_LE(right, window->GetClientWidth());
+    EXPECT_EQ(Manager->GetBars()->GetDockControl(dsTop)->GetHeight(), window->GetHeight());
 }
 
 TEST_F(BarResetTest, AFullResetTakesTheWholeBarBackOneOnRowIncluded) {

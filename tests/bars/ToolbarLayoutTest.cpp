@@ -215,4 +215,33 @@ TEST_F(ToolbarLayoutTest, TheDockSizesADockedToolbarFromItsLinks) {
     EXPECT_EQ(Manager->GetBars()->GetDockControl(dsTop)->GetHeight(), window->GetHeight());
 }
 
+// Hiding links of a wrapping bar (as the end mark's "Add or Remove Buttons" does) lays it and its dock out again
+// at once: the rest close up into one row and the dock loses the second row; showing them brings both back.
+TEST_F(ToolbarLayoutTest, HidingAndShowingLinksLaysTheBarAndItsDockOutAtOnce) {
+    ShowFormOnOneMonitor();
+    TxbBar* bar = MakeBar(Buttons(8, 90));
+    bar->SetMultiLine(true);
+    bar->SetOneOnRow(true);
+    bar->SetVisible(true);
+    DrainMessages();
+    TxbBarControl* window = bar->GetControl();
+    TxbDockControl* dock = Manager->GetBars()->GetDockControl(dsTop);
+    const int32_t frame = bar->GetNonClientHeight(dsTop);
+    const std::vector<win::TRect> wrapped = Rects(bar);
+    ASSERT_EQ(window->GetHeight(), 2 * 22 + frame);
+    TxbBarItemLinks* links = bar->GetItemLinks();
+    links->GetItem(0)->SetVisible(false);
+    links->GetItem(7)->SetVisible(false);
+    EXPECT_EQ(window->GetHeight(), 22 + frame);
+    EXPECT_EQ(dock->GetHeight(), window->GetHeight());
+    EXPECT_EQ(links->GetItem(0)->GetControl(), nullptr);
+    for (int32_t i = 1; i < 7; ++i)
+        EXPECT_EQ(links->GetItem(i)->ItemRect, (win::TRect{(i - 1) * 90, 0, i * 90, 22})) << i;
+    links->GetItem(0)->SetVisible(true);
+    links->GetItem(7)->SetVisible(true);
+    EXPECT_EQ(window->GetHeight(), 2 * 22 + frame);
+    EXPECT_EQ(dock->GetHeight(), window->GetHeight());
+    EXPECT_EQ(Rects(bar), wrapped);
+}
+
 } // namespace
