@@ -4,10 +4,11 @@
 //   gif_optimise [FILE...] [--benchmark_...]
 //
 // Without files it generates its own set of animations (full frames of a sprite moving over a still
-// background, frames with their own colour tables, a small animation of many frames). For each file it
-// prints the original size, the size after Optimize (and after the merge, when the colours fit), the size
-// gifsicle -O2 gives when gifsicle is installed, the ratios, and the time Optimize and the merge take; its
-// last line gives the totals.
+// background, frames with their own colour tables, a small animation of many frames, and 4,096 and 16,384
+// frames of one pixel that repeat the first over a table of two colours, whose times show how the work
+// grows with the number of frames). For each file it prints the original size, the size after Optimize (and
+// after the merge, when the colours fit), the size gifsicle -O2 gives when gifsicle is installed, the ratios,
+// and the time Optimize and the merge take; its last line gives the totals.
 #include "bench/BenchSupport.h"
 #include "bench/GifBenchSupport.h"
 #include "gif/GifDocument.h"
@@ -58,11 +59,12 @@ gif::TGifColor OptBenchColor(int i) {
 }
 
 // Frames of w x h painted by paint(frame, x, y); each frame gets its own table of localColors entries when
-// localColors > 0, else they share a global table of 256.
-template <typename Paint> Bytes OptBenchGenerate(int w, int h, int frames, int localColors, Paint paint) {
+// localColors > 0, else they share a global table of globalColors.
+template <typename Paint>
+Bytes OptBenchGenerate(int w, int h, int frames, int localColors, Paint paint, int globalColors = 256) {
     gif::TGifDocument doc;
     if (localColors == 0)
-        for (int i = 0; i < 256; ++i)
+        for (int i = 0; i < globalColors; ++i)
             doc.GlobalColorMap()->AppendColor(OptBenchColor(i));
     for (int f = 0; f < frames; ++f) {
         auto* frame = new gif::TGifFrame(&doc);
@@ -171,6 +173,9 @@ int main(int argc, char** argv) {
                         int d = (x - f * 2) * (x - f * 2) + (y - 45) * (y - 45);
                         return d < 300 ? 40 + int(rng() % 4) : (x / 8 + y / 8) % 8;
                     }));
+        auto still = [](int, int, int) { return 0; };
+        for (int frames : {4096, 16384})
+            OptBenchAdd("pixel-1x1x" + std::to_string(frames), OptBenchGenerate(1, 1, frames, 0, still, 2));
     } else {
         bench::ReadBenchFiles(paths, OptBenchAdd);
     }

@@ -36,6 +36,9 @@ void TGifList::WriteItems(vcl::TStream* stream) {
 }
 
 void TGifList::RemoveItem(TGifItem* item) {
+    // Looking for it would read the whole list: removing many frames would take the square of their number.
+    if (item == FFreeing)
+        return;
     int32_t index = FItems.IndexOf(item);
     if (index >= 0)
         FItems.Delete(index);
@@ -44,7 +47,9 @@ void TGifList::RemoveItem(TGifItem* item) {
 void TGifList::FreeItemAt(int32_t index) {
     TGifItem* item = ItemAt(index);
     FItems.Delete(index);
+    FFreeing = item;
     delete item;
+    FFreeing = nullptr;
 }
 
 void TGifList::FreeAll() {

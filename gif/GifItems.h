@@ -69,6 +69,8 @@ protected:
 
 private:
     friend class TGifDocument;
+    // The item FreeItemAt is freeing, already out of the list: its destructor's RemoveItem has nothing to do.
+    TGifItem* FFreeing = nullptr;
 };
 
 class TGifFrameList : public TGifList {

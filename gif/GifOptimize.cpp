@@ -126,27 +126,68 @@ bool OptimizeCanAddTransparentIndex(TGifFrame* frame) {
     return global >= 1 && global < TGifColorMap::MaxEntries;
 }
 
-// A colour index that frame can make transparent without hiding a colour it shows, or -1.
-int32_t OptimizeAllocateTransparentIndex(TGifFrame* frame) {
-    TGifLocalColorMap* local = frame->GetLocalColorMap();
-    if (local->GetEntryCount() > 0)
-        return local->GetEntryCount() < TGifColorMap::MaxEntries ? local->AppendColor(0) : -1;
-    TGifDocument* image = frame->GetOwnerImage();
-    if (!image)
-        return -1;
-    TGifGlobalColorMap* global = image->GlobalColorMap();
-    // Share a transparent entry of the global table, unless this frame shows that entry's colour.
-    for (int32_t i = 0; i < image->FrameCount(); ++i) {
-        TGifFrame* other = image->Frame(i);
-        if (other == frame || !OptimizeIsTransparent(other) || other->GetLocalColorMap()->GetEntryCount() > 0)
-            continue;
-        uint8_t index = other->GetControlExtension()->GetTransparentIndex();
-        if (index < global->GetEntryCount() &&
-            !ContainsByte(frame->GetPixels(), index, frame->GetPixelCount()))
-            return index;
+// The global table's entries that frames make transparent, each with the first frame (in frame order) that
+// does. A frame that needs a transparent entry of the global table shares the first of them that it does not
+// show: there are at most 256, so finding one takes no pass over the frames.
+class OptimizeTransparentShares {
+public:
+    explicit OptimizeTransparentShares(TGifDocument* image) {
+        for (int32_t i = 0; image && i < image->FrameCount(); ++i)
+            Note(image->Frame(i), i);
     }
-    return global->GetEntryCount() < TGifColorMap::MaxEntries ? global->AppendColor(0) : -1;
-}
+
+    // Takes in the frame at position, when it is transparent through the global table.
+    void Note(TGifFrame* frame, int32_t position) {
+        if (!OptimizeIsTransparent(frame) || frame->GetLocalColorMap()->GetEntryCount() > 0)
+            return;
+        uint8_t index = frame->GetControlExtension()->GetTransparentIndex();
+        auto same = std::find_if(FShares.begin(), FShares.end(),
+                                 [index](const Share& s) { return s.Index == index; });
+        if (same != FShares.end()) {
+            if (same->Position <= position)
+                return;
+            FShares.erase(same);
+        }
+        auto at = std::find_if(FShares.begin(), FShares.end(),
+                               [position](const Share& s) { return s.Position > position; });
+        FShares.insert(at, {position, index});
+    }
+
+    // A colour index that frame, which is not transparent, can make transparent without hiding a colour it
+    // shows, or -1.
+    int32_t Allocate(TGifFrame* frame) const {
+        TGifLocalColorMap* local = frame->GetLocalColorMap();
+        if (local->GetEntryCount() > 0)
+            return local->GetEntryCount() < TGifColorMap::MaxEntries ? local->AppendColor(0) : -1;
+        TGifDocument* image = frame->GetOwnerImage();
+        if (!image)
+            return -1;
+        TGifGlobalColorMap* global = image->GlobalColorMap();
+        const int32_t count = global->GetEntryCount();
+        bool shown[256] = {};
+        bool shownKnown = false;
+        for (const Share& share : FShares) {
+            if (share.Index >= count)
+                continue;
+            if (!shownKnown) {
+                const uint8_t* pixels = frame->GetPixels();
+                for (int64_t p = 0; pixels && p < frame->GetPixelCount(); ++p)
+                    shown[pixels[p]] = true;
+                shownKnown = true;
+            }
+            if (!shown[share.Index])
+                return share.Index;
+        }
+        return count < TGifColorMap::MaxEntries ? global->AppendColor(0) : -1;
+    }
+
+private:
+    struct Share {
+        int32_t Position;
+        uint8_t Index;
+    };
+    std::vector<Share> FShares; // by position
+};
 
 bool OptimizeSameColor(TGifColorMap* mapA, uint8_t a, TGifColorMap* mapB, uint8_t b) {
     // An index beyond its table shows no defined colour: it never counts as equal.
@@ -201,7 +242,61 @@ void OptimizeDropInvisibleSettings(TGifDocument* image, OptimizeProgress& progre
     }
 }
 
+// Makes the pixels of frame that repeat previous's colour at the same screen position transparent.
+void OptimizeBlankUnchangedPixels(TGifFrame* frame, TGifFrame* previous,
+                                  const OptimizeTransparentShares& shares) {
+    if (frame->IsEmpty() || !previous || previous->IsEmpty())
+        return;
+    uint8_t previousDisposal = OptimizeDisposal(previous);
+    if (previousDisposal == dpRestoreBackground || previousDisposal == dpRestorePrevious)
+        return;
+    const vcl::TRect rect = frame->FrameRect();
+    const vcl::TRect previousRect = previous->FrameRect();
+    const vcl::TRect overlap = win::Intersect(rect, previousRect);
+    if (overlap.IsEmpty())
+        return;
+    TGifColorMap* map = frame->EffectiveColorMap();
+    TGifColorMap* previousMap = previous->EffectiveColorMap();
+    const bool wasTransparent = OptimizeIsTransparent(frame);
+    int32_t blank = -1;
+    if (wasTransparent) {
+        blank = frame->GetControlExtension()->GetTransparentIndex();
+        // An index beyond the table could not be written back: leave such a frame as it is.
+        if (blank >= map->GetEntryCount())
+            return;
+    } else if (!OptimizeCanAddTransparentIndex(frame)) {
+        return;
+    }
+    const int32_t previousTransparent =
+        OptimizeIsTransparent(previous) ? previous->GetControlExtension()->GetTransparentIndex() : -1;
+    for (int32_t y = overlap.Top; y < overlap.Bottom; ++y) {
+        uint8_t* row = frame->RowAddress(y - rect.Top) + (overlap.Left - rect.Left);
+        const uint8_t* previousRow =
+            previous->RowAddress(y - previousRect.Top) + (overlap.Left - previousRect.Left);
+        for (int32_t x = 0; x < overlap.Right - overlap.Left; ++x) {
+            uint8_t f = row[x];
+            uint8_t p = previousRow[x];
+            if (f == blank || p == previousTransparent || !OptimizeSameColor(map, f, previousMap, p))
+                continue;
+            if (blank < 0) {
+                blank = shares.Allocate(frame);
+                if (blank < 0)
+                    return;
+            }
+            row[x] = uint8_t(blank);
+        }
+    }
+    if (!wasTransparent && blank >= 0) {
+        TGifGraphicControlExtension* control = OptimizeControlOf(frame);
+        control->SetTransparentFlag(true);
+        control->SetTransparentIndex(blank);
+    }
+    frame->FreeFrameBitmap();
+    frame->FreeMaskHandle();
+}
+
 void OptimizeBlankUnchanged(TGifDocument* image, OptimizeProgress& progress) {
+    OptimizeTransparentShares shares(image);
     // Backwards, so that each frame is compared with a predecessor that has not been changed yet.
     for (int32_t k = image->FrameCount() - 1; k >= 1; --k) {
         progress.Step();
@@ -209,7 +304,8 @@ void OptimizeBlankUnchanged(TGifDocument* image, OptimizeProgress& progress) {
         int32_t previous = k - 1;
         while (previous > 0 && OptimizeDisposal(image->Frame(previous)) == dpRestorePrevious)
             --previous;
-        image->Frame(k)->BlankUnchangedPixels(image->Frame(previous));
+        OptimizeBlankUnchangedPixels(image->Frame(k), image->Frame(previous), shares);
+        shares.Note(image->Frame(k), k);
         progress.Report();
     }
 }
@@ -379,54 +475,7 @@ void TGifFrame::TrimTransparentBorder() {
 }
 
 void TGifFrame::BlankUnchangedPixels(TGifFrame* previous) {
-    if (IsEmpty() || !previous || previous->IsEmpty())
-        return;
-    uint8_t previousDisposal = OptimizeDisposal(previous);
-    if (previousDisposal == dpRestoreBackground || previousDisposal == dpRestorePrevious)
-        return;
-    const vcl::TRect rect = FrameRect();
-    const vcl::TRect previousRect = previous->FrameRect();
-    const vcl::TRect overlap = win::Intersect(rect, previousRect);
-    if (overlap.IsEmpty())
-        return;
-    TGifColorMap* map = EffectiveColorMap();
-    TGifColorMap* previousMap = previous->EffectiveColorMap();
-    const bool wasTransparent = OptimizeIsTransparent(this);
-    int32_t blank = -1;
-    if (wasTransparent) {
-        blank = FControlExtension->GetTransparentIndex();
-        // An index beyond the table could not be written back: leave such a frame as it is.
-        if (blank >= map->GetEntryCount())
-            return;
-    } else if (!OptimizeCanAddTransparentIndex(this)) {
-        return;
-    }
-    const int32_t previousTransparent =
-        OptimizeIsTransparent(previous) ? previous->GetControlExtension()->GetTransparentIndex() : -1;
-    for (int32_t y = overlap.Top; y < overlap.Bottom; ++y) {
-        uint8_t* row = RowAddress(y - rect.Top) + (overlap.Left - rect.Left);
-        const uint8_t* previousRow =
-            previous->RowAddress(y - previousRect.Top) + (overlap.Left - previousRect.Left);
-        for (int32_t x = 0; x < overlap.Right - overlap.Left; ++x) {
-            uint8_t f = row[x];
-            uint8_t p = previousRow[x];
-            if (f == blank || p == previousTransparent || !OptimizeSameColor(map, f, previousMap, p))
-                continue;
-            if (blank < 0) {
-                blank = OptimizeAllocateTransparentIndex(this);
-                if (blank < 0)
-                    return;
-            }
-            row[x] = uint8_t(blank);
-        }
-    }
-    if (!wasTransparent && blank >= 0) {
-        TGifGraphicControlExtension* control = OptimizeControlOf(this);
-        control->SetTransparentFlag(true);
-        control->SetTransparentIndex(blank);
-    }
-    FreeFrameBitmap();
-    FreeMaskHandle();
+    OptimizeBlankUnchangedPixels(this, previous, OptimizeTransparentShares(GetOwnerImage()));
 }
 
 } // namespace gif

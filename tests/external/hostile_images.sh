@@ -9,10 +9,11 @@
 # larger limits their section states.
 # Usage: hostile_images.sh BUILD_DIR [PART]: PART "files" (the files above), "bombs" (the dimension bombs),
 # "metafile_shapes" or "metafile_curves" (metafiles whose records work far more than they write, in two
-# halves: lib/hostile_metafiles.sh), or "charges" (valid pictures and videos whose roads must charge what they
-# hold), each an entry of its own for CTest; without it the script does all. Exits 77 when a tool is missing.
+# halves: lib/hostile_metafiles.sh), "charges" (valid pictures and videos whose roads must charge what they
+# hold) or "frames" (animations of very many frames through gifopt), each an entry of its own for CTest;
+# without it the script does all. Exits 77 when a tool is missing.
 # Budget: 60 s
-# Parts: files bombs metafile_shapes metafile_curves charges
+# Parts: files bombs metafile_shapes metafile_curves charges frames
 # Serial
 set -u
 
@@ -23,10 +24,10 @@ want() { [[ -z $part || $part == "$1" ]]; }
 data=$(cd "$(dirname "$0")/../data/hostile" && pwd)
 lib=$(cd "$(dirname "$0")/lib" && pwd)
 [[ -x /usr/bin/time ]] || { echo "skip: /usr/bin/time is missing"; exit 77; }
-for tool in convert tiff2rgba python3; do
+for tool in convert tiff2rgba python3 gifsicle; do
     command -v $tool >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
 done
-for tool in ikconvert ikdecode picdump swfslides gifdump; do
+for tool in ikconvert ikdecode picdump swfslides gifdump gifopt; do
     [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
 done
 
@@ -278,6 +279,28 @@ PY
         echo "skipped the AVI imports: $build/tests/test_app is not built"
     fi
     rm -f a.pam
+fi
+
+if want frames; then
+    # 65,535 frames of one pixel, each showing what the one before it showed (1.5 MB): optimising makes every
+    # frame after the first transparent, sharing one transparent entry of the global table, and then drops
+    # the frames that show nothing. Work that grows with the square of the frames took minutes here; the
+    # run is cut at 20 s so that such work fails within the check's budget.
+    python3 - <<'PY' || { echo "FAIL: the animation was not written"; fail=1; }
+import struct
+head = b'GIF89a' + struct.pack('<HHBBB', 1, 1, 0x80, 0, 0) + bytes([0, 0, 0, 255, 255, 255])
+loop = b'\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00'
+# A control block (keep, 1/100 s), then a 1 x 1 image of index 0: clear, 0, end in 3-bit codes.
+frame = b'\x21\xf9\x04\x04\x01\x00\x00\x00' + b'\x2c' + struct.pack('<HHHHB', 0, 0, 1, 1, 0) + b'\x02\x02\x44\x01\x00'
+open('gif-65535-frames-1x1.gif', 'wb').write(head + loop + frame * 65535 + b';')
+PY
+    run ok "gifopt gif-65535-frames-1x1" timeout 20 "$build/tools/gifopt" gif-65535-frames-1x1.gif optimised.gif
+    grep -q "65535 -> 2 frames" out.txt || { echo "FAIL: gifopt gif-65535-frames-1x1: $(cat out.txt)"; fail=1; }
+    # The time of the frames dropped goes to the first: 655.34 s, then the last frame's 0.01 s.
+    info=$(gifsicle --info optimised.gif 2>&1)
+    [[ $info == *"2 images"*"delay 655.34s"*"delay 0.01s"* ]] ||
+        { echo "FAIL: gifsicle reads the optimised animation as:"; echo "$info" | sed 's/^/    /'; fail=1; }
+    rm -f gif-65535-frames-1x1.gif optimised.gif
 fi
 
 # first PAM: the RGBA bytes of the top-left pixel of a PAM file, as "R,G,B,A".

@@ -1,5 +1,5 @@
-#include "GifTestUtil.h"
 #include "gif/GifOptimize.h"
+#include "GifTestUtil.h"
 #include "gif/GifPainter.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Thread.h"
@@ -454,6 +454,38 @@ TEST(GifOptimize, BlankUnchangedSharesAnotherFramesTransparentEntryOnlyWhenUnuse
         EXPECT_EQ(FramePixels(frame), (Bytes{uint8_t(expected), uint8_t(usesIt ? 3 : 0)})) << usesIt;
         EXPECT_EQ(doc.GlobalColorMap()->GetEntryCount(), usesIt ? 5 : 4);
         EXPECT_EQ(OptCompose(doc), before) << usesIt;
+    }
+}
+
+// Over a whole document a frame shares the transparent entry of the first frame, in frame order, whose entry
+// it does not show, including the entries of frames made transparent earlier in the same pass.
+TEST(GifOptimize, BlankUnchangedSharesTheFirstEntryItDoesNotShow) {
+    {
+        TGifDocument doc;
+        OptGlobalColors(doc, 5);
+        OptGce(AddFrame(doc, 2, 1, {3, 0}), 1, 10, 3);
+        OptGce(AddFrame(doc, 2, 1, {2, 4}), 1, 10, 2);
+        AddFrame(doc, 2, 1, {1, 3});
+        TGifFrame* last = AddFrame(doc, 2, 1, {1, 3});
+        auto before = OptCompose(doc);
+        doc.Optimize(opBlankUnchanged, rdNone, dtClosestColor, 8);
+        EXPECT_EQ(FramePixels(last), (Bytes{2, 2}));
+        EXPECT_EQ(last->TransparentIndex(), 2);
+        EXPECT_EQ(doc.GlobalColorMap()->GetEntryCount(), 5);
+        EXPECT_EQ(OptCompose(doc), before);
+    }
+    {
+        // Frames 1 and 2 repeat frame 0: frame 2 gets a new entry first, frame 1 shares it.
+        TGifDocument doc;
+        OptGlobalColors(doc, 2);
+        TGifFrame* frames[3];
+        for (auto& frame : frames)
+            frame = AddFrame(doc, 1, 1, {0});
+        doc.Optimize(opBlankUnchanged, rdNone, dtClosestColor, 8);
+        EXPECT_EQ(doc.GlobalColorMap()->GetEntryCount(), 3);
+        EXPECT_EQ(frames[0]->TransparentIndex(), -1);
+        EXPECT_EQ(frames[1]->TransparentIndex(), 2);
+        EXPECT_EQ(frames[2]->TransparentIndex(), 2);
     }
 }
 
