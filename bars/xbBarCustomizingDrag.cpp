@@ -42,6 +42,20 @@ TxbBarItemLink* CustDragShownNeighbour(TxbBarItemLink* link, int32_t step) {
 
 bool CustDragCtrlDown() { return win::GetKeyState(win::VK_CONTROL) < 0; }
 
+// Over a toolbar's free part (after its last button, or a row it has no button in) a drop goes after the last
+// button it shows: that button's control, or null elsewhere.
+TxbBarItemControl* FreePartTarget(TCustomxbBarControl* window, const win::TPoint& client) {
+    TxbBarItemLinks* links = window->GetItemLinks();
+    if (!window->IsToolbar() || window->IsQuickControl() || !links || !win::Contains(window->GetClientRect(), client))
+        return nullptr;
+    for (int32_t i = links->GetShownItemCount() - 1; i >= 0; --i) {
+        TxbBarItemControl* control = links->GetShownItem(i)->GetControl();
+        if (control && control->BelongsToManager() && !window->GetItemRect(control).IsEmpty())
+            return control;
+    }
+    return nullptr;
+}
+
 // The drag loop's state: the target window and control, the side of the control, the mark, and what the
 // mouse and the Ctrl key did.
 class TCustomizingDrag {
@@ -74,6 +88,8 @@ private:
     vcl::TAliveWatch FTargetWatch;
     TxbBarItemControl* FTargetControl = nullptr;
     bool FBefore = false, FVertical = false, FInSeparator = false;
+    // The target control stands for the free part of its toolbar after it.
+    bool FFreePart = false;
     bool FMarkDrawn = false;
     TxbBarItemControl* FMarkControl = nullptr;
     vcl::TAliveWatch FMarkWatch;
@@ -163,11 +179,15 @@ void TCustomizingDrag::MouseMoved(win::TPoint screen, bool ctrlChanged) {
         return;
     TCustomxbBarControl* window = FindTarget(screen);
     TxbBarItemControl* control = nullptr;
-    bool inSeparator = false, vertical = false, before = false;
+    bool inSeparator = false, vertical = false, before = false, freePart = false;
     win::TPoint client = screen;
     if (window && window->HandleAllocated()) {
         client = window->ScreenToClient(screen);
         control = window->GetDropTarget(client, inSeparator, vertical, before);
+        if (!control && (control = FreePartTarget(window, client))) {
+            before = false;
+            freePart = true;
+        }
     }
     if (!window || (!control && window->GetItemLinks()->GetShownItemCount() > 0))
         SetCursor(crxbBarDragNoDrop);
@@ -184,6 +204,7 @@ void TCustomizingDrag::MouseMoved(win::TPoint screen, bool ctrlChanged) {
     const bool newControl = control != FTargetControl;
     FTarget = window;
     FTargetWatch = window->AliveWatch();
+    FFreePart = freePart;
     if (changed) {
         EraseMark();
         FTargetControl = control;
@@ -307,7 +328,7 @@ void TCustomizingDrag::Drop(win::TPoint screen) {
         FManager->SetSelectedItemControl(nullptr);
         return;
     }
-    if (FLink && !FCtrl && FTargetControl && FTargetControl->GetLink() == FLink) {
+    if (FLink && !FCtrl && FTargetControl && FTargetControl->GetLink() == FLink && !FFreePart) {
         DropOnItself(screen);
         return;
     }

@@ -162,6 +162,49 @@ TEST_F(CustomizingDragTest, LinksMoveBetweenBarsAndACommandDroppedOnAnEmptyToolb
     EXPECT_EQ(Items(second), (std::vector<TxbBarItem*>{a[2], b[0], b[1]}));
 }
 
+// A toolbar that wraps its buttons onto a second row has free room beside the first row's last button and after
+// its last one: a command dropped there (the cursor says it copies) goes at the end of the bar, and a link
+// dragged there moves to the end.
+TEST_F(CustomizingDragTest, ADropOnAToolbarsFreePartGoesAtItsEnd) {
+    TxbBar* bar = MakeBar(Buttons(8, 90));
+    bar->SetMultiLine(true);
+    bar->SetOneOnRow(true);
+    bar->SetVisible(true);
+    DrainMessages();
+    TxbBarControl* window = bar->GetControl();
+    TxbBarItemLinks* links = bar->GetItemLinks();
+    ASSERT_EQ(links->GetItem(5)->ItemRect, (win::TRect{450, 0, 540, 22}));
+    ASSERT_EQ(links->GetItem(7)->ItemRect, (win::TRect{90, 22, 180, 44}));
+    Manager->SetCustomizing(true);
+    std::vector<TxbBarItem*> items = Items(bar);
+    auto* command = new TSizedItem(Form);
+    for (const win::TPoint client : {win::TPoint{560, 11}, win::TPoint{200, 33}}) {
+        const win::TPoint at = window->ClientToScreen(client);
+        std::vector<vcl::TCursor> seen;
+        FScreen.ScriptMouse(win::MouseAction::Move, at);
+        Cursor(seen);
+        FScreen.ScriptMouse(win::MouseAction::LeftUp, at);
+        Manager->RunCustomizingDrag(command, nullptr);
+        DrainMessages();
+        items.push_back(command);
+        EXPECT_EQ(Items(bar), items) << client.X << "," << client.Y;
+        EXPECT_EQ(seen, (std::vector<vcl::TCursor>{crxbBarDragCopy}));
+    }
+    TxbBarItemLink* first = links->GetItem(0);
+    const win::TRect last = links->GetItem(links->GetCount() - 1)->ItemRect;
+    DragLink(first, Centre(ScreenRectOf(first)), window->ClientToScreen(win::TPoint{last.Right + 20, last.Top + 11}),
+             [] {});
+    items.push_back(items.front());
+    items.erase(items.begin());
+    EXPECT_EQ(Items(bar), items);
+    // The last link dragged onto the room after it stays as it is, without a group break.
+    TxbBarItemLink* end = links->GetItem(links->GetCount() - 1);
+    const win::TRect r = end->ItemRect;
+    DragLink(end, Centre(ScreenRectOf(end)), window->ClientToScreen(win::TPoint{r.Right + 20, r.Top + 11}), [] {});
+    EXPECT_EQ(Items(bar), items);
+    EXPECT_FALSE(links->GetItem(links->GetCount() - 1)->GetStoredBeginGroup());
+}
+
 TEST_F(CustomizingDragTest, TheCursorSaysMoveCopyOrNoDrop) {
     TxbBar* bar = ShowBar(3);
     Manager->SetCustomizing(true);
