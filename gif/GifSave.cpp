@@ -6,10 +6,61 @@
 #include "platform/vcl/Streams.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
 
 namespace gif {
 
 namespace {
+
+// Gathers the writes of a save into large ones: the raster comes in data sub-blocks of 256 bytes, each a
+// system call of its own on a file. Reading or seeking writes out what is gathered first, so the target sees
+// every byte in order. Flush writes out the rest and raises as the target's WriteBuffer does (a full disk);
+// what a save that raised had gathered is dropped with it, as the save's file is.
+class TGifSaveBuffer : public vcl::TStream {
+public:
+    explicit TGifSaveBuffer(vcl::TStream* target) : FTarget(target), FData(new uint8_t[Capacity]) {}
+
+    int32_t Read(void* buffer, int32_t count) override {
+        Flush();
+        return FTarget->Read(buffer, count);
+    }
+    int32_t Write(const void* buffer, int32_t count) override {
+        if (count <= 0)
+            return 0;
+        if (FFill + count > Capacity)
+            Flush();
+        if (count >= Capacity) {
+            FTarget->WriteBuffer(buffer, count);
+        } else {
+            std::memcpy(FData.get() + FFill, buffer, size_t(count));
+            FFill += count;
+        }
+        return count;
+    }
+    int64_t Seek(int64_t offset, vcl::TSeekOrigin origin) override {
+        Flush();
+        return FTarget->Seek(offset, origin);
+    }
+    void SetSize(int64_t size) override {
+        Flush();
+        FTarget->SetSize(size);
+    }
+    void Flush() {
+        if (FFill == 0)
+            return;
+        const int32_t fill = FFill;
+        FFill = 0;
+        FTarget->WriteBuffer(FData.get(), fill);
+    }
+
+private:
+    static constexpr int32_t Capacity = 64 * 1024;
+    vcl::TStream* FTarget;
+    std::unique_ptr<uint8_t[]> FData;
+    int32_t FFill = 0;
+};
 
 // The highest colour index among count pixels.
 uint8_t WriterHighestIndex(const uint8_t* pixels, int64_t count) {
@@ -53,10 +104,17 @@ void TGifDocument::SaveToStream(vcl::TStream* stream) {
             CoverPixelIndices();
             FSaveBitsPerPixel = MaxBitsPerPixel();
             vcl::ScopeExit found([this]() noexcept { FSaveBitsPerPixel = -1; });
-            FHeader->SaveToStream(stream);
-            FFrames->WriteItems(stream);
+            // A file takes the bytes in large writes; a stream in memory takes them as they come.
+            std::optional<TGifSaveBuffer> buffer;
+            vcl::TStream* out = stream;
+            if (!dynamic_cast<vcl::TCustomMemoryStream*>(stream))
+                out = &buffer.emplace(stream);
+            FHeader->SaveToStream(out);
+            FFrames->WriteItems(out);
             TGifTrailer trailer(this);
-            trailer.SaveToStream(stream);
+            trailer.SaveToStream(out);
+            if (buffer)
+                buffer->Flush();
         },
         [this](uint8_t percent) { ReportProgress(this, vcl::psEnding, percent, true, "Saving..."); });
 }

@@ -1,8 +1,19 @@
 #include "GifTestUtil.h"
 #include "gif/GifLzw.h"
 
+#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Streams.h"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <random>
 
 using namespace gif;
@@ -235,7 +246,9 @@ TEST(GifWriter, LzwCoderPathsMatchTheReferenceEncoder) {
                         const bool noisy = pattern == pNoise || (pattern == pMixed && (y / 20) % 2 == 1);
                         if (pattern == pCellular && y > 0) {
                             // Rule 30 over the row above, in the first two colours.
-                            auto above = [&](int i) { return pixels[size_t(y - 1) * w + size_t((i + w) % w)] & 1; };
+                            auto above = [&](int i) {
+                                return pixels[size_t(y - 1) * w + size_t((i + w) % w)] & 1;
+                            };
                             p = uint8_t((30 >> (above(x - 1) << 2 | above(x) << 1 | above(x + 1))) & 1);
                             continue;
                         }
@@ -255,11 +268,105 @@ TEST(GifWriter, LzwCoderPathsMatchTheReferenceEncoder) {
                 for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
                     static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
                     for (int y = interlaced ? start[pass] : 0; y < h; y += interlaced ? step[pass] : 1)
-                        order.insert(order.end(), pixels.begin() + long(y) * w, pixels.begin() + long(y + 1) * w);
+                        order.insert(order.end(), pixels.begin() + long(y) * w,
+                                     pixels.begin() + long(y + 1) * w);
                 }
                 EXPECT_EQ(r.CodeSize, bits);
                 ASSERT_EQ(r.Data, ReferenceLzw(order, bits));
             }
+}
+
+// A stream that keeps what is written to it and counts the writes; past Room bytes it takes nothing more, as
+// a full disk does.
+class CountingStream : public vcl::TStream {
+public:
+    int32_t Read(void*, int32_t) override { return 0; }
+    int32_t Write(const void* buffer, int32_t count) override {
+        ++Writes;
+        const auto* p = static_cast<const uint8_t*>(buffer);
+        const size_t taken = std::min(size_t(count), Room - std::min(Room, Data.size()));
+        Data.insert(Data.end(), p, p + taken);
+        return int32_t(taken);
+    }
+    int64_t Seek(int64_t offset, vcl::TSeekOrigin origin) override {
+        return offset == 0 && origin == vcl::soCurrent ? int64_t(Data.size()) : -1;
+    }
+    Bytes Data;
+    int Writes = 0;
+    size_t Room = std::numeric_limits<size_t>::max();
+};
+
+// A document of one 400 x 300 frame of noise over 256 colours: 166 KB, 650 data sub-blocks.
+void AddNoise(TGifDocument& doc, int w = 400, int h = 300) {
+    for (int i = 0; i < 256; ++i)
+        doc.GlobalColorMap()->AppendColor(i * 0x010101);
+    std::mt19937 rng(7);
+    Bytes pixels(size_t(w) * h);
+    for (auto& p : pixels)
+        p = uint8_t(rng());
+    AddFrame(doc, w, h, pixels);
+}
+
+TEST(GifWriter, ASaveReachesItsStreamInLargeWrites) {
+    TGifDocument doc;
+    AddNoise(doc);
+    const Bytes inMemory = SaveBytes(doc);
+    CountingStream stream;
+    doc.SaveToStream(&stream);
+    EXPECT_EQ(stream.Data, inMemory);
+    // One write for each sub-block made 650 of them.
+    EXPECT_LE(stream.Writes, int(inMemory.size() / 32768) + 2) << inMemory.size() << " bytes";
+}
+
+TEST(GifWriter, AStreamThatTakesNoMoreFailsTheSave) {
+    TGifDocument small;
+    AddFrame(small, 2, 2, {0, 1, 1, 0});
+    small.GlobalColorMap()->AppendColor(0);
+    small.GlobalColorMap()->AppendColor(0xFFFFFF);
+    TGifDocument large;
+    AddNoise(large);
+    for (TGifDocument* doc : {&small, &large}) {
+        const size_t size = SaveBytes(*doc).size();
+        // Nothing, all but the last byte, and (for the large one) the first part the save writes out.
+        for (size_t room : {size_t(0), size - 1, std::min(size - 1, size_t(65536))}) {
+            CountingStream stream;
+            stream.Room = room;
+            EXPECT_THROW(doc->SaveToStream(&stream), vcl::EWriteError) << size << " bytes, room " << room;
+        }
+    }
+}
+
+TEST(GifWriter, ASaveToAFullDiskSaysSoAndKeepsTheOldFile) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("loomwick-gif-full-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto target = dir / "doc.gif";
+    std::ofstream(target, std::ios::binary) << "old contents";
+    // Small enough that the whole file is written at the end of the save.
+    TGifDocument doc;
+    AddFrame(doc, 2, 2, {0, 1, 1, 0});
+    doc.GlobalColorMap()->AppendColor(0);
+    doc.GlobalColorMap()->AppendColor(0xFFFFFF);
+    std::string message;
+    try {
+        vcl::SaveFileSafely(target.string(), [&](vcl::TStream& s) {
+            // The temporary file's descriptor now writes to a device that is always full.
+            const int full = ::open("/dev/full", O_WRONLY);
+            ASSERT_GE(full, 0);
+            ::dup2(full, dynamic_cast<vcl::TFileStream&>(s).Handle());
+            ::close(full);
+            doc.SaveToStream(&s);
+        });
+    } catch (const vcl::EWriteError& e) {
+        message = e.Message();
+    }
+    std::ifstream in(target, std::ios::binary);
+    const std::string kept{std::istreambuf_iterator<char>(in), {}};
+    const auto entries = std::distance(std::filesystem::directory_iterator(dir), {});
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(message, "Cannot write file \"" + target.string() + "\". The disk is full");
+    EXPECT_EQ(kept, "old contents");
+    EXPECT_EQ(entries, 1);
 }
 
 TEST(GifWriter, RunLengthCoderHandlesLongRuns) {
