@@ -361,6 +361,36 @@ TEST_F(LiveSettersTest, TheMainMenuBarShowsItsCloseButtonAtOnceAndDropsItsSelect
     }
 }
 
+// While customizing, the close button's rebuild of the main menu bar drops the bar's selection instead of carrying
+// it into the window's new controls.
+TEST_F(LiveSettersTest, WhileCustomizingTheCloseButtonsRebuildDropsTheMainMenuBarsSelection) {
+    TxbBar* bar = ShowRowBar({new TSizedItem(Form), new TSizedItem(Form)});
+    bar->SetIsMainMenu(true);
+    DrainMessages();
+    Manager->SetCustomizing(true);
+    TxbBarControl* window = bar->GetControl();
+    window->SelectItemControl(bar->GetItemLinks()->GetItem(1)->GetControl());
+    ASSERT_EQ(Manager->GetSelectedItemControl(), bar->GetItemLinks()->GetItem(1)->GetControl());
+    Manager->SetShowCloseButton(true);
+    EXPECT_EQ(Manager->GetSelectedItemControl(), nullptr);
+    EXPECT_EQ(window->GetSelectedControl(), nullptr);
+    Manager->SetCustomizing(false);
+    Manager->SetShowCloseButton(false);
+}
+
+// A setter of the bar that calls for a rebuild (its colour) has the open window rebuild, and paint, at once.
+TEST_F(LiveSettersTest, ABarsNewColourRebuildsAndRepaintsItsWindow) {
+    TxbBar* bar = ShowRowBar({new TSizedItem(Form)});
+    TxbBarControl* window = bar->GetControl();
+    win::UpdateWindow(window->GetHandle());
+    win::TPoint free{window->GetClientWidth() - 10, window->GetClientHeight() / 2};
+    win::ClientToScreen(window->GetHandle(), &free);
+    ASSERT_NE(FScreen.ScreenPixel(free.X, free.Y) & 0xFFFFFF, Rgb(0, 128, 255));
+    bar->SetColor(vcl::TColor(Rgb(0, 128, 255)));
+    win::UpdateWindow(window->GetHandle());
+    EXPECT_EQ(FScreen.ScreenPixel(free.X, free.Y) & 0xFFFFFF, Rgb(0, 128, 255));
+}
+
 TEST_F(LiveSettersTest, TheToolbarListHearsOfANewMainMenuBar) {
     std::vector<TxbBar*> updated;
     TxbCustomizingFormSeam seam;

@@ -599,6 +599,27 @@ TEST_F(SubMenuTest, ACommandRunFromACascadeCountsAsAUseOfEveryEntryThatOpenedIt)
     EXPECT_EQ(recent->GetRecentIndex(), 0);
 }
 
+// An entry of an open menu that stops counting as recently used leaves it at once: the menu stays open, short,
+// with the other two entries and its expand arrow.
+TEST_F(SubMenuTest, AnEntryThatStopsCountingAsRecentlyUsedLeavesTheOpenMenu) {
+    MakeMenuBar();
+    Manager->SetStyle(bmsEnhanced);
+    File->GetItemLinks()->SetUseRecentItems(true);
+    Chord(win::VK_MENU, 'F');
+    TxbBarSubMenuControl* menu = MenuOf(File);
+    ASSERT_NE(menu, nullptr);
+    TxbBarItemLinks* links = File->GetItemLinks();
+    ASSERT_EQ(links->GetShownItemCount(), 3);
+    ASSERT_FALSE(menu->HasMark());
+    links->GetItem(1)->SetMostRecentlyUsed(false);
+    EXPECT_EQ(MenuOf(File), menu);
+    ASSERT_EQ(links->GetShownItemCount(), 2);
+    EXPECT_EQ(links->GetShownItem(0), links->GetItem(0));
+    EXPECT_EQ(links->GetShownItem(1), links->GetItem(2));
+    EXPECT_TRUE(menu->HasMark());
+    CloseAll();
+}
+
 TEST_F(SubMenuTest, AnOpenSubMenuHidesRarelyUsedEntriesOnlyWhenTheBarItWasOpenedFromDoes) {
     MakeMenuBar();
     Manager->SetStyle(bmsEnhanced);
