@@ -200,6 +200,9 @@ void TfrmGifMain::InsertFrames() {
         [&] {
             for (const std::string& file : files) {
                 const int32_t type = ImageFileTypeIndex(file);
+                // A file that cannot be opened (no regular file, no permission) is said to be so once.
+                if (type == 0 && !GifFileReadable(file))
+                    continue;
                 if (type == 0) {
                     Scratch->SetPaintOptions(gif::TGifPaintOptions{});
                     Scratch->LoadFromFile(file);

@@ -984,6 +984,9 @@ int32_t LoadImageFileToBitmap(const std::string& fileName, vcl::TBitmap* bitmap,
         Warn(vcl::ExtractFileName(fileName) + " is an unrecognized file type!");
         return -1;
     }
+    // A file that cannot be opened (no regular file, no permission) is said to be so, not called corrupt.
+    if (!GifFileReadable(fileName))
+        return -1;
     THourglass hourglass;
     if (type == 0) {
         TGifDocument document;

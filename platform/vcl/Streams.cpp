@@ -183,17 +183,23 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName
     case fmOpenReadWrite: flags |= O_RDWR; break;
     default: flags |= O_RDONLY; break;
     }
-    FHandle = ::open(fileName.c_str(), flags);
-    if (FHandle >= 0) {
-        struct stat st {};
-        if (::fstat(FHandle, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(FHandle);
-            FHandle = -1;
-            errno = EISDIR;
-        }
-    }
+    // Only a regular file is opened. The open itself does not wait: a FIFO's would until a writer came (for
+    // ever), a device's might. A FIFO without a reader or a socket opened for writing, or a folder opened
+    // for writing, is refused by the open itself.
+    const std::string refusal = "Cannot open file \"" + fileName + "\". ";
+    const std::string notRegular = "It is not a regular file.";
+    FHandle = ::open(fileName.c_str(), flags | O_NONBLOCK | O_NOCTTY);
     if (FHandle < 0)
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemErrorText());
+        throw EFOpenError(refusal + (errno == ENXIO || errno == EISDIR ? notRegular : SystemErrorText()));
+    struct stat st {};
+    const bool known = ::fstat(FHandle, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int error = errno;
+        ::close(FHandle);
+        FHandle = -1;
+        throw EFOpenError(refusal + (known ? notRegular : SystemErrorText(error)));
+    }
+    ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
 }
 
 TFileStream::~TFileStream() {

@@ -95,6 +95,8 @@ public:
     int32_t Write(const void*, int32_t) override;
 };
 
+// A file's bytes. fmCreate creates or empties the file; the open modes open only a regular file and refuse
+// anything else at once with EFOpenError ("... It is not a regular file."), without waiting on a FIFO.
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& fileName, uint16_t mode);

@@ -23,6 +23,7 @@
 #include "platform/win/shell/Shell.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -254,28 +255,56 @@ TEST_F(EditorTest, OpeningShowsTheTitleLoopCountAndFrameZero) {
     EXPECT_TRUE(FBoxes.empty());
 }
 
-// A file the program may not read is said to be unreadable, with the system's reason, in one box, not called
-// corrupt. (Under root no file is closed to reading: a socket named .gif stands for one.)
-TEST_F(EditorTest, AFileThatMayNotBeReadIsSaidSoOnce) {
+// A file that is no regular file (a socket, a FIFO, whose open would wait for a writer for ever) is refused at
+// once, in one box that says so and does not call it corrupt, whether it is opened, dropped or inserted; the
+// open document stays as it was.
+TEST_F(EditorTest, AFileThatIsNoRegularFileIsRefusedAtOnce) {
     const std::string good = WriteGif("good.gif", apptest::ThreeFrames());
     ASSERT_TRUE(Form->OpenGifFile(good));
-    const std::string closed = Path("closed.gif");
+    const std::string socketName = Path("socket.gif");
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    ASSERT_LT(closed.size(), sizeof(address.sun_path));
-    std::strcpy(address.sun_path, closed.c_str());
+    ASSERT_LT(socketName.size(), sizeof(address.sun_path));
+    std::strcpy(address.sun_path, socketName.c_str());
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    AnswerBox();
-    EXPECT_FALSE(Form->OpenGifFile(closed));
+    for (const char* name : {"fifo.gif", "fifo.png", "fifo.bmp"})
+        ASSERT_EQ(::mkfifo(Path(name).c_str(), 0644), 0);
+    const win::TPoint at = Form->ClientToScreen({200, 200});
+    enum TRoad { Open, Drop, Insert };
+    const struct {
+        TRoad Road;
+        const char* Name;
+    } cases[] = {{Open, "socket.gif"}, {Open, "fifo.gif"}, {Drop, "fifo.gif"},
+                 {Insert, "fifo.gif"}, {Insert, "fifo.png"}, {Insert, "fifo.bmp"}};
+    for (const auto& c : cases) {
+        const std::string file = Path(c.Name);
+        SCOPED_TRACE(file + " " + std::to_string(c.Road));
+        FBoxes.clear();
+        AnswerBox();
+        if (c.Road == Open) {
+            EXPECT_FALSE(Form->OpenGifFile(file));
+        } else if (c.Road == Drop) {
+            auto data = win::CreateFileDropDataObject({file});
+            win::ExternalDrag drag;
+            drag.Move(data.Get(), at, win::MK_LBUTTON, win::DROPEFFECT_COPY);
+            drag.Drop(data.Get(), at, 0, win::DROPEFFECT_COPY);
+            Wait(250);
+        } else {
+            FScreen.AnswerFiles({file});
+            Form->DispatchCommand(ecFrameInsert);
+        }
+        ASSERT_EQ(FBoxes.size(), 1u);
+        EXPECT_NE(FBoxes[0].Text.find(file), std::string::npos) << FBoxes[0].Text;
+        EXPECT_NE(FBoxes[0].Text.find("It is not a regular file."), std::string::npos) << FBoxes[0].Text;
+        EXPECT_EQ(FBoxes[0].Text.find("corrupted"), std::string::npos) << FBoxes[0].Text;
+        EXPECT_EQ(Form->FileName, good);
+        EXPECT_EQ(Form->GetDocument()->FrameCount(), 3);
+        EXPECT_EQ(FScreen.ScriptLeft(), 0u);
+    }
     ::close(fd);
-    ASSERT_EQ(FBoxes.size(), 1u);
-    EXPECT_NE(FBoxes[0].Text.find(closed), std::string::npos) << FBoxes[0].Text;
-    EXPECT_NE(FBoxes[0].Text.find(std::strerror(ENXIO)), std::string::npos) << FBoxes[0].Text;
-    EXPECT_EQ(FBoxes[0].Text.find("corrupted"), std::string::npos) << FBoxes[0].Text;
-    EXPECT_EQ(Form->FileName, good);
-    EXPECT_EQ(Form->GetDocument()->FrameCount(), 3);
+    ExpectRowsAreFrames();
 }
 
 // A file cut short (its last frame's extensions read, its image not) opens with the frames read before the

@@ -128,7 +128,8 @@ struct AviContainer {
     }
 
     HRESULT Open(const char* fileName) {
-        Fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
+        // Without waiting: the open of a FIFO would wait for a writer; the check below refuses it.
+        Fd = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         struct stat info;
         if (Fd < 0 || ::fstat(Fd, &info) != 0 || !S_ISREG(info.st_mode))
             return AVIERR_FILEOPEN;

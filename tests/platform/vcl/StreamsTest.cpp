@@ -325,6 +325,25 @@ TEST_F(TempDir, SafeSaveRefusesTargetsThatAreNoRegularFiles) {
     EXPECT_EQ(SafeSaveEntries(FDir), 2u);
 }
 
+// Opens refuse what saves refuse, in the same words and at once: a FIFO's open would wait for a writer.
+TEST_F(TempDir, OpensRefuseFilesThatAreNoRegularFiles) {
+    auto fifo = FDir / "pipe.gif";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_symlink("pipe.gif", FDir / "to-pipe.gif");
+    for (const fs::path& p : {fifo, FDir / "to-pipe.gif", fs::path("/dev/null"), FDir})
+        for (uint16_t mode : {fmOpenRead, fmOpenWrite, fmOpenReadWrite}) {
+            try {
+                TFileStream stream(p.string(), mode);
+                ADD_FAILURE() << p << " " << mode;
+            } catch (const EFOpenError& e) {
+                EXPECT_EQ(e.Message(), "Cannot open file \"" + p.string() + "\". It is not a regular file.");
+            }
+        }
+    std::ofstream(FDir / "real.gif") << "GIF";
+    TFileStream stream((FDir / "real.gif").string(), fmOpenRead);
+    EXPECT_EQ(::fcntl(stream.Handle(), F_GETFL) & O_NONBLOCK, 0);
+}
+
 TEST_F(TempDir, SafeSaveKeepsModeOwnerAndGroupButNoSetIdBits) {
     auto target = FDir / "doc.gif";
     struct Case {

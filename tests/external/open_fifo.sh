@@ -1,0 +1,91 @@
+#!/bin/bash
+# A FIFO given where a picture is read is refused at once with the words a save uses for it ("It is not a
+# regular file."), never waited on (the open of a FIFO waits until a writer comes: for ever).
+# tools: mkfifo makes f.gif, f.png, f.bmp and f.jpg; gifdump info, gifopt, ikconvert, ikdecode and picdump
+# (the pictures' road, --io and --imagekit) are each given one, side by side under a time-out of 20 s, and must exit 1 with
+# those words (gifdump info prints them in its "error" line), and write no output.
+# editor: on a virtual X display the editor opens a GIF, then is given the FIFO f.gif through Ctrl+O (the box
+# must say the words, and the document stays open) and through Ctrl+I as a GIF and as a PNG (each refusal says
+# the words); File, Exit then ends it with status 0. A drop of the FIFO is checked in tests/app.
+# $1 is the build folder.
+# Budget: 60 s
+# Parts: tools editor
+set -u
+part=${2:-all}
+HERE=$(cd "$(dirname "$0")" && pwd)
+# The build folder as a full path: the tools part works in a folder of its own.
+BUILD_ARG=$(cd "${1:-}" 2>/dev/null && pwd) || BUILD_ARG=${1:-}
+words="It is not a regular file."
+
+if [[ $part == tools || $part == all ]]; then
+    build=$(cd "${1:?usage: open_fifo.sh BUILD_DIR [PART]}" && pwd)
+    for tool in gifdump gifopt ikconvert ikdecode picdump; do
+        [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
+    done
+    work=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-fifo-XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    cd "$work" || exit 1
+    mkfifo f.gif f.png f.bmp f.jpg || exit 1
+    fail=0
+    T=$build/tools
+    runs=("$T/gifdump info f.gif" "$T/gifopt f.gif out1.gif" "$T/ikconvert f.gif out2.pam" "$T/ikconvert f.png out3.gif"
+          "$T/ikdecode f.gif out4.pam" "$T/ikdecode f.jpg out5.ppm" "$T/picdump f.gif out6.pam" "$T/picdump f.bmp out7.pam"
+          "$T/picdump --io f.png out8.pam" "$T/picdump --imagekit f.png out9.pam")
+    # Side by side: a run that waits on its FIFO costs its whole time-out.
+    for i in "${!runs[@]}"; do
+        (timeout 20 ${runs[i]} >"run$i.out" 2>"run$i.err"; echo $? >"run$i.status") &
+    done
+    wait
+    for i in "${!runs[@]}"; do
+        run=${runs[i]#"$T/"}
+        status=$(cat "run$i.status")
+        if [[ $status -eq 124 ]]; then
+            echo "FAIL: $run: still waiting after 20 s"
+            fail=1
+        elif [[ $run == "gifdump info"* ]]; then
+            # gifdump info reports a file it cannot read in its output ("error REASON").
+            if grep -qF "error Cannot open file \"f.gif\". $words" "run$i.out"; then
+                echo "$run: refused: $(cat "run$i.out")"
+            else
+                echo "FAIL: $run: status $status, output: $(cat "run$i.out" "run$i.err")"
+                fail=1
+            fi
+        elif [[ $status -ne 1 ]] || ! grep -qF "$words" "run$i.err"; then
+            echo "FAIL: $run: status $status, messages: $(cat "run$i.err")"
+            fail=1
+        elif [[ -e out$i.${run##*.} ]]; then
+            echo "FAIL: $run: wrote its output"
+            fail=1
+        else
+            echo "$run: refused: $(head -n 1 "run$i.err")"
+        fi
+    done
+    [[ $part == all && $fail == 0 ]] || exit $fail
+    rm -rf "$work"
+    trap - EXIT
+fi
+
+# ---- the editor: Ctrl+O and Ctrl+I ----------------------------------------------------------------------
+source "$HERE/lib/editor_check.sh"
+editor_begin "$BUILD_ARG" tesseract
+cp "$HERE/../data/editor/disposal.gif" "$W/open.gif"
+mkfifo "$W/f.gif" "$W/f.png" || editor_fail "mkfifo failed"
+
+editor_untitled
+editor_open "$W/open.gif"
+editor_key ctrl+o
+editor_file_dialog "$W/f.gif"
+editor_box_reads Warning "Cannot open file" "not a regular file"
+editor_dialog_key Return
+editor_wait_gone "$EDITOR_DIALOG"
+editor_wait_title "$TITLE - $W/open.gif"
+for picture in f.gif f.png; do
+    editor_key ctrl+i
+    editor_file_dialog "$W/$picture"
+    editor_box_reads Warning "not a regular file"
+    editor_dialog_key Return
+    editor_wait_gone "$EDITOR_DIALOG"
+done
+editor_wait_title "$TITLE - $W/open.gif"
+editor_quit
+echo "editor: the FIFO was refused at once by Open and by Insert (as a GIF and as a PNG)"
