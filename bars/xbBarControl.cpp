@@ -935,6 +935,9 @@ void TCustomxbBarControl::WMLButtonUp(vcl::TMessage& message) {
     }
     if (hadPressed && me.Alive())
         DeactivateAll();
+    // A modal box the click opened took the mouse-leave tracking with it.
+    if (me.Alive() && FTrackingMouseLeave && !MouseLeaveTracked())
+        ResumeHoverAfterBox();
 }
 
 void TCustomxbBarControl::WMLButtonDblClk(vcl::TMessage& message) {
@@ -1021,7 +1024,7 @@ void TCustomxbBarControl::WMMouseMove(vcl::TMessage& message) {
     }
     if (editing)
         return;
-    if (!FTrackingMouseLeave) {
+    if (!MouseLeaveTracked()) {
         TrackMouseLeave(true);
         if (FSelectedControl && FSelectedControl->IsButtonControl())
             FSelectedControl->Repaint();
@@ -1094,6 +1097,39 @@ void TCustomxbBarControl::TrackMouseLeave(bool start) {
     tme.hwndTrack = GetHandle();
     win::TrackMouseEvent(&tme);
     FTrackingMouseLeave = start;
+}
+
+bool TCustomxbBarControl::MouseLeaveTracked() {
+    if (FTrackingMouseLeave && HandleAllocated()) {
+        win::TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof(tme);
+        tme.dwFlags = win::TME_QUERY;
+        if (win::TrackMouseEvent(&tme) && tme.hwndTrack != GetHandle())
+            FTrackingMouseLeave = false;
+    }
+    return FTrackingMouseLeave;
+}
+
+// While a box of the desktop's own was up the window system saw the pointer neither move nor leave, and a move
+// posted to the window before the box opened (hovering resumed after keyboard mode) still holds where the
+// pointer was then. Those moves go and the screen tells where the pointer is now: still over the window, a
+// move there selects what it is over and tracks it again; elsewhere the window handles the mouse leaving it
+// (the hot button cools).
+void TCustomxbBarControl::ResumeHoverAfterBox() {
+    if (!HandleAllocated())
+        return;
+    win::MSG stale{};
+    while (win::PeekMessage(&stale, GetHandle(), win::WM_MOUSEMOVE, win::WM_MOUSEMOVE, win::PM_REMOVE)) {
+    }
+    win::TPoint pointer{0, 0};
+    win::GetScreenCursorPos(&pointer);
+    if (win::WindowFromPoint(pointer) != GetHandle()) {
+        win::SendMessage(GetHandle(), win::WM_MOUSELEAVE, 0, 0);
+        return;
+    }
+    ResetLastCursorPoint();
+    win::ScreenToClient(GetHandle(), &pointer);
+    win::SendMessage(GetHandle(), win::WM_MOUSEMOVE, 0, win::MAKELPARAM(pointer.X, pointer.Y));
 }
 
 bool TCustomxbBarControl::IsNonClientHit(int32_t hitTest) { return hitTest != win::HTCLIENT; }

@@ -234,6 +234,12 @@ protected:
     // Starts (or stops) telling the window when the mouse leaves it.
     void TrackMouseLeave(bool start);
     bool GetTrackingMouseLeave() const { return FTrackingMouseLeave; }
+    // Whether the window system still tells the window when the mouse leaves it: it forgets that without a
+    // word when the window's form is disabled (a modal box opened from a button) or hidden. The tracking
+    // flag follows it, so that the tracking starts again.
+    bool MouseLeaveTracked();
+    // After a click whose modal box took the tracking: hovering goes on where the pointer is now.
+    void ResumeHoverAfterBox();
     // The result of WM_NCHITTEST lies outside the client area (mouse-leave tracking then stops).
     virtual bool IsNonClientHit(int32_t hitTest);
     // The dock fields, kept here for every window kind.

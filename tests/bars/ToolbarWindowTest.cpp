@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace barstest {
 void RegisterTestForms();
@@ -299,27 +300,36 @@ TEST_F(ToolbarWindowTest, ARotatedVerticalBarTurnsItsCanvasFont) {
     }
 }
 
-// A bar docked at the left edge in the Standard family, with caption buttons.
-class RotatedCaptionTest : public ToolbarFixture {};
-
-TEST_F(RotatedCaptionTest, ARotatedVerticalBarWritesEachCaptionDownItsButtonWhole) {
-    FScreen.SetMonitors({{{0, 0, 1024, 768}, {0, 0, 1024, 768}, true}});
-    Form->Show();
-    TxbBar* bar = Manager->GetBars()->Add();
-    bar->SetDockingStyle(dsLeft);
-    const char* captions[] = {"Insert Frame...", "Toggle Preview Window"};
-    for (const char* caption : captions) {
-        auto* button = new TxbBarButton(Form);
-        button->SetCaption(caption);
-        button->SetPaintStyle(psCaption);
-        bar->GetItemLinks()->Add()->SetItem(button);
+// Real toolbar windows in the Standard family, with caption buttons.
+class StandardToolbarTest : public ToolbarFixture {
+protected:
+    // A shown bar of caption buttons docked in style.
+    TxbBar* ShowCaptionBar(TxbBarDockingStyle style, std::initializer_list<const char*> captions) {
+        ShowFormOnOneMonitor();
+        TxbBar* bar = Manager->GetBars()->Add();
+        bar->SetDockingStyle(style);
+        for (const char* caption : captions) {
+            auto* button = new TxbBarButton(Form);
+            button->SetCaption(caption);
+            button->SetPaintStyle(psCaption);
+            bar->GetItemLinks()->Add()->SetItem(button);
+        }
+        bar->SetVisible(true);
+        bar->GetControl()->HandleNeeded();
+        DrainMessages();
+        win::UpdateWindow(bar->GetControl()->GetHandle());
+        return bar;
     }
-    bar->SetVisible(true);
+    void Mouse(win::MouseAction action, win::TPoint screen) {
+        FScreen.InjectMouse(action, screen);
+        DrainMessages();
+    }
+};
+
+TEST_F(StandardToolbarTest, ARotatedVerticalBarWritesEachCaptionDownItsButtonWhole) {
+    const char* captions[] = {"Insert Frame...", "Toggle Preview Window"};
+    TxbBar* bar = ShowCaptionBar(dsLeft, {captions[0], captions[1]});
     TxbBarControl* window = bar->GetControl();
-    ASSERT_NE(window, nullptr);
-    window->HandleNeeded();
-    DrainMessages();
-    win::UpdateWindow(window->GetHandle());
     const win::TPoint origin = ClientToScreen(window, {0, 0});
     // The caption's cell turned by 270 degrees: as wide as the text is high, centred on the button
     // ((left + right + text height) div 2 is its right edge), running down from the caption's start as far as the
@@ -353,6 +363,50 @@ TEST_F(RotatedCaptionTest, ARotatedVerticalBarWritesEachCaptionDownItsButtonWhol
     }
     win::SelectObject(screen, old);
     win::ReleaseDC(nullptr, screen);
+}
+
+// A button whose command shows a modal box: the form is disabled meanwhile (which takes the window system's
+// mouse-leave tracking away), and the pointer moves over the box, which the window system does not see (a box
+// of the desktop's own; the screen still reports the pointer). Closed, the box leaves the button it was opened
+// from drawn as the pointer finds it: hot (a raised edge, button highlight at its left and button shadow at its
+// right) only when the pointer is over it again.
+TEST_F(StandardToolbarTest, AButtonLeftWhileItsBoxWasUpCools) {
+    const win::COLORREF light = win::GetSysColor(win::COLOR_BTNHIGHLIGHT), shadow = win::GetSysColor(win::COLOR_BTNSHADOW),
+                        face = win::GetSysColor(win::COLOR_BTNFACE);
+    struct Case {
+        const char* Name;
+        int PointerOver; // the button the pointer is over once the box closes, -1 for the form below the bar
+    } cases[] = {{"left the bar", -1}, {"over the other button", 1}, {"back over the button", 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TxbBar* bar = ShowCaptionBar(dsTop, {"Open...", "Play"});
+        TxbBarControl* window = bar->GetControl();
+        auto screenRect = [&](int i) { return window->GetItemScreenRect(bar->GetItemLinks()->GetItem(i)->GetControl()); };
+        const win::TRect open = screenRect(0), play = screenRect(1);
+        const win::TPoint over[] = {{open.Left + 5, open.Top + 5}, {play.Left + 5, play.Top + 5}};
+        const win::TPoint after = k.PointerOver < 0 ? win::TPoint{open.Left + 5, open.Bottom + 80} : over[k.PointerOver];
+        bar->GetItemLinks()->GetItem(0)->GetItem()->OnClick = [&](vcl::TObject*) {
+            win::EnableWindow(Form->GetHandle(), false);
+            FScreen.SetPointer(after);
+            win::EnableWindow(Form->GetHandle(), true);
+        };
+        Mouse(win::MouseAction::Move, over[0]);
+        Mouse(win::MouseAction::LeftDown, over[0]);
+        Mouse(win::MouseAction::LeftUp, over[0]);
+        win::UpdateWindow(window->GetHandle());
+        const int middle = (open.Top + open.Bottom) / 2;
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const win::TRect r = screenRect(i);
+            const bool hot = i == k.PointerOver;
+            EXPECT_EQ(FScreen.ScreenPixel(r.Left, middle), hot ? light : face);
+            EXPECT_EQ(FScreen.ScreenPixel(r.Right - 1, middle), hot ? shadow : face);
+        }
+        FScreen.SetPointer(std::nullopt);
+        Mouse(win::MouseAction::Move, {open.Left + 5, open.Bottom + 80});
+        bar->SetVisible(false);
+        DrainMessages();
+    }
 }
 
 TEST_F(ToolbarWindowTest, TheWindowKeepsItsPlaceInTheBar) {
