@@ -202,6 +202,36 @@ TEST_F(CustFormTest, TheOptionsFollowTheManagerBothWays) {
     EXPECT_FALSE(form->CBShowFullMenusAfterDelay->GetEnabled());
 }
 
+// A section's caption lies over its top-line bevel and interrupts it: on the bevel's line row (button shadow, an
+// etched edge's upper line) the caption's trailing blanks show the page's button face, and the line goes on
+// right after the caption.
+TEST_F(CustFormTest, SectionCaptionsInterruptTheirLines) {
+    Manager->SetStyle(bmsEnhanced);
+    TxbBarCustomizingForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    struct Case {
+        vcl::TTabSheet* Page;
+        vcl::TLabel* Caption;
+        vcl::TBevel* Line;
+    } cases[] = {{form->TabSheet2, form->LabelDescription, form->Bevel1},
+                 {form->TabSheet3, form->Label3, form->Bevel2},
+                 {form->TabSheet3, form->Label2, form->Bevel3}};
+    const win::COLORREF face = win::GetSysColor(win::COLOR_BTNFACE), shadow = win::GetSysColor(win::COLOR_BTNSHADOW);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Caption->GetCaption());
+        form->PageControl->SetActivePage(k.Page);
+        DrainMessages();
+        win::UpdateWindow(form->GetHandle());
+        win::TPoint origin{0, 0};
+        win::ClientToScreen(k.Caption->GetParent()->GetHandle(), &origin);
+        const int32_t row = origin.Y + k.Line->GetTop();
+        const int32_t captionRight = origin.X + k.Caption->GetLeft() + k.Caption->GetWidth();
+        ASSERT_LT(captionRight + 2, origin.X + k.Line->GetLeft() + k.Line->GetWidth());
+        EXPECT_EQ(FScreen.ScreenPixel(captionRight + 2, row), shadow);
+        EXPECT_EQ(FScreen.ScreenPixel(captionRight - 2, row), face);
+    }
+}
+
 TEST_F(CustFormTest, APressOnACommandThatMovesStartsTheCustomizingDrag) {
     auto* form0 = new vcl::TForm(nullptr);
     form0->SetBounds(0, 0, 300, 200);
