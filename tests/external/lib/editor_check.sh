@@ -21,6 +21,7 @@
 #     editor_keep shot.png check-step.png  # kept as BUILD/external-shots/check-step.png
 #     editor_wait_exit 20                 # the program ended by itself
 #     editor_click_text Transparency      # a caption the OCR program tesseract reads in the main window, clicked
+#     editor_text_read_in "X Y W H" Reset # whether it reads a word in an area (a menu); its place in $EDITOR_TEXT_PLACE
 #     editor_layout_click "$EDITOR_DIALOG" TfrmNewGifWizard btnNext     # a dialog's control, placed by its layout
 #     editor_quit                         # File, Exit: the program ends by itself with status 0
 #
@@ -361,12 +362,19 @@ editor_geometry() {
 # picks among the places read, top to bottom: "highest" (the default), "lowest" or a number (2: the second). The grab is enlarged three times first, as the program
 # reads small print best so.
 editor_text_place() {
-    local word=$1 which=${2:-highest} wx wy ww wh
-    read -r wx wy ww wh <<<"$(editor_geometry)"
+    editor_text_place_in "$(editor_geometry)" "$@"
+}
+
+# editor_text_place_in "X Y W H" WORD [WHICH]: the same in that area of the screen (a menu, a dialog, a strip of
+# the main window). EDITOR_TEXT_PSM=11 has the program look for words scattered over the area (lists and tabs
+# side by side in a dialog) instead of reading it as a page.
+editor_text_place_in() {
+    local wx wy ww wh word=$2 which=${3:-highest}
+    read -r wx wy ww wh <<<"$1"
     editor_grab "$EDITOR_WORK/text-place.png"
     convert "$EDITOR_WORK/text-place.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage -colorspace gray -resize 300% \
         "$EDITOR_WORK/text-place-big.png" 2>/dev/null
-    OMP_THREAD_LIMIT=1 tesseract "$EDITOR_WORK/text-place-big.png" stdout tsv 2>/dev/null |
+    OMP_THREAD_LIMIT=1 tesseract "$EDITOR_WORK/text-place-big.png" stdout --psm "${EDITOR_TEXT_PSM:-3}" tsv 2>/dev/null |
         awk -F'\t' -v word="$word" -v x="$wx" -v y="$wy" \
             '$12 == word { printf "%d %d\n", x + ($7 + $9 / 2) / 3, y + ($8 + $10 / 2) / 3 }' |
         sort -n -k2 | case $which in
@@ -394,6 +402,12 @@ editor_click_text() {
 # $EDITOR_TEXT_PLACE.
 editor_text_read() {
     EDITOR_TEXT_PLACE=$(editor_text_place "$@")
+    [ -n "$EDITOR_TEXT_PLACE" ]
+}
+
+# editor_text_read_in "X Y W H" WORD [WHICH]: the same in that area of the screen.
+editor_text_read_in() {
+    EDITOR_TEXT_PLACE=$(editor_text_place_in "$@")
     [ -n "$EDITOR_TEXT_PLACE" ]
 }
 
