@@ -505,7 +505,14 @@ bool TfrmGifMain::OpenGifFile(const std::string& file) {
     }
     FillFrameRows();
     if (lvFiles->GetItems()->Count() > 0)
-        lvFiles->GetItems()->GetItem(0)->SetSelected(true);
+        lvFiles->SetSelected(lvFiles->GetItems()->GetItem(0));
+    // The keyboard goes to the frames, on the first row (the row the arrows start from): Down shows frame 2.
+    // A window that cannot take the focus now (the main window disabled under a progress window) gives it
+    // to the list when it is active again.
+    if (lvFiles->CanFocus())
+        lvFiles->SetFocus();
+    else
+        SetActiveControl(lvFiles);
     return true;
 }
 

@@ -672,6 +672,39 @@ TEST_F(EditorTest, HelpAndSupportGoThroughTheDesktop) {
     ExpectRowsAreFrames();
 }
 
+// Whatever had the keyboard before, an opened file leaves it in the frame list on the first row, so that Down
+// goes to frame 2: after Open with the focus in the disposal box, and after a dropped file.
+TEST_F(EditorTest, AfterOpeningAFileDownGoesToTheSecondFrame) {
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("first.gif", apptest::ThreeFrames())));
+    const std::string second = WriteGif("second.gif", apptest::ThreeFrames());
+    auto expectDownGoesToFrame2 = [this](const char* road) {
+        SCOPED_TRACE(road);
+        EXPECT_EQ(win::GetFocus(), Form->lvFiles->GetHandle());
+        FScreen.InjectKeyPress(win::VK_DOWN);
+        Pump();
+        ASSERT_NE(Form->lvFiles->GetSelected(), nullptr);
+        EXPECT_EQ(Form->lvFiles->GetSelected()->GetIndex(), 1);
+        EXPECT_EQ(Form->lvFiles->GetSelCount(), 1);
+        EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 2");
+    };
+    Form->cboDisposal->SetFocus();
+    FScreen.AnswerFiles({second});
+    Form->DispatchCommand(ecOpen);
+    ASSERT_EQ(Form->FileName, second);
+    expectDownGoesToFrame2("Open");
+
+    Form->spinDelay->SetFocus();
+    auto data = win::CreateFileDropDataObject({Path("first.gif")});
+    win::ExternalDrag drag;
+    const win::TPoint at = Form->ClientToScreen({200, 200});
+    drag.Move(data.Get(), at, win::MK_LBUTTON, win::DROPEFFECT_COPY);
+    drag.Drop(data.Get(), at, 0, win::DROPEFFECT_COPY);
+    Wait(250);
+    ASSERT_EQ(Form->FileName, Path("first.gif"));
+    expectDownGoesToFrame2("a drop");
+    ExpectRowsAreFrames();
+}
+
 TEST_F(EditorTest, AfterTheOpenDialogTheFocusIsBackAndTheMenuKeysReachTheFlashExport) {
     Form->lvFiles->SetFocus();
     FScreen.AnswerFiles({WriteGif("k.gif", apptest::ThreeFrames())});
