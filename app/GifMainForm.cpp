@@ -488,10 +488,9 @@ bool TfrmGifMain::OpenGifFile(const std::string& file) {
         return false;
     if (FPlaying)
         StopPreview(true);
-    if (!ReadGifFile(FDocument.get(), file)) {
-        vcl::ShowMessage("Error Loading Image:\n\n" + file);
+    // A file that does not read is refused with the one message that names it and says why.
+    if (!ReadGifFile(FDocument.get(), file))
         return false;
-    }
     SetHasDocument(true);
     FileName = file;
     SetModified(false);

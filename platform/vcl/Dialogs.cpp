@@ -5,7 +5,9 @@
 #include "platform/vcl/Scope.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/gdi/DrawText.h"
+#include "platform/win/gdi/Fonts.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/Text.h"
 #include "platform/win/user/Metrics.h"
 #include "platform/win/user/User.h"
 
@@ -132,6 +134,25 @@ TSize DialogsMeasureText(TFont* font, const std::string& text, int32_t maxWidth)
     return {std::min(r.Width(), maxWidth), std::max(r.Height(), 1)};
 }
 
+// The width the box's caption needs: its text in the caption font, the caption's icon and three buttons (a
+// desktop's window manager may show minimise and maximise beside close whatever the box asks for) and a margin
+// on either side. A box as wide as that shows its whole title.
+int32_t DialogsCaptionWidth(const std::string& caption) {
+    win::NONCLIENTMETRICS metrics;
+    if (caption.empty() || !win::SystemParametersInfo(win::SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return 0;
+    win::HFONT font = win::CreateFontIndirect(&metrics.lfCaptionFont);
+    win::HDC dc = win::GetDC(nullptr);
+    win::HGDIOBJ old = win::SelectObject(dc, font);
+    win::SIZE text{};
+    win::GetTextExtentPoint32(dc, caption.c_str(), int(caption.size()), &text);
+    win::SelectObject(dc, old);
+    win::ReleaseDC(nullptr, dc);
+    win::DeleteObject(font);
+    return text.cx + win::GetSystemMetrics(win::SM_CXSMICON) + 3 * win::GetSystemMetrics(win::SM_CXSIZE) +
+           2 * DialogsMargin;
+}
+
 int32_t DialogsRun(const std::string& text, const std::string& caption, uint32_t icon,
                    const std::vector<DialogsButtonSpec>& buttons, size_t defaultIndex, int32_t cancelResult,
                    win::HWND owner = nullptr) {
@@ -167,7 +188,9 @@ int32_t DialogsRun(const std::string& text, const std::string& caption, uint32_t
         int32_t(buttons.size()) * DialogsButtonWidth + int32_t(buttons.size() - 1) * DialogsButtonGap;
     int32_t contentBottom = std::max(textTop + textSize.cy, icon ? DialogsMargin + DialogsIconSize : 0);
     int32_t clientWidth = std::max(left + textSize.cx, buttonsWidth) + DialogsMargin;
-    clientWidth = std::max(clientWidth, buttonsWidth + 2 * DialogsMargin);
+    // A title longer than the text may be is left for the caption to shorten.
+    const int32_t captionWidth = std::min(DialogsCaptionWidth(caption), DialogsMaxTextWidth(false) + 2 * DialogsMargin);
+    clientWidth = std::max({clientWidth, buttonsWidth + 2 * DialogsMargin, captionWidth});
     int32_t buttonTop = contentBottom + DialogsMargin + 4;
     form->SetClientWidth(clientWidth);
     form->SetClientHeight(buttonTop + DialogsButtonHeight + DialogsMargin);

@@ -360,17 +360,14 @@ TEST_F(EditorTest, ADamagedFileIsSaidToBeDamagedOnce) {
         WriteFile("damaged.gif", bytes);
         FBoxes.clear();
         AnswerBox();
-        if (!c.Opens)
-            AnswerBox();
         EXPECT_EQ(Form->OpenGifFile(Path("damaged.gif")), c.Opens);
-        ASSERT_EQ(FBoxes.size(), c.Opens ? 1u : 2u);
+        ASSERT_EQ(FBoxes.size(), 1u);
         EXPECT_NE(FBoxes[0].Text.find(Path("damaged.gif") + " is damaged"), std::string::npos)
             << FBoxes[0].Text;
         if (c.Opens) {
             EXPECT_EQ(Form->FileName, Path("damaged.gif"));
         } else {
             EXPECT_NE(FBoxes[0].Text.find("it holds no picture"), std::string::npos) << FBoxes[0].Text;
-            EXPECT_EQ(FBoxes[1].Text, "Error Loading Image:\n\n" + Path("damaged.gif"));
             EXPECT_EQ(Form->FileName, good);
             EXPECT_EQ(Form->GetDocument()->FrameCount(), 3);
         }
@@ -393,19 +390,17 @@ TEST_F(EditorTest, AFileThatCannotBeReadChangesNothing) {
     EXPECT_EQ(FBoxes[0].Text, "The following file could not be found:\r\n\r\n" + Path("missing.gif"));
     EXPECT_EQ(FBoxes[0].Icon, vcl::MB_ICONERROR);
 
-    // A truncated file through the Open command: both messages; document, rows, title, name and the
-    // unsaved changes stay.
+    // A truncated file through the Open command: one message, which names it; document, rows, title, name
+    // and the unsaved changes stay.
     std::vector<uint8_t> cut = apptest::GifBytes(apptest::ThreeFrames());
     cut.resize(9); // inside the screen descriptor
     WriteFile("cut.gif", cut);
     FScreen.AnswerFiles({Path("cut.gif")});
     AnswerWith("No"); // the unsaved changes
     AnswerBox();
-    AnswerBox();
     Form->DispatchCommand(ecOpen);
-    ASSERT_EQ(FBoxes.size(), 4u);
-    EXPECT_NE(FBoxes[2].Text.find("Error loading"), std::string::npos) << FBoxes[2].Text;
-    EXPECT_EQ(FBoxes[3].Text, "Error Loading Image:\n\n" + Path("cut.gif"));
+    ASSERT_EQ(FBoxes.size(), 3u);
+    EXPECT_NE(FBoxes[2].Text.find("Error loading " + Path("cut.gif")), std::string::npos) << FBoxes[2].Text;
     EXPECT_EQ(Form->FileName, good);
     EXPECT_EQ(Form->GetCaption(), "Quorvane Loomwick Version 7.5 - " + good);
     EXPECT_TRUE(Form->GetModified());

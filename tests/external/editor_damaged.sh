@@ -3,9 +3,10 @@
 # by the OCR program tesseract. A GIF of two 2x1 frames whose rasters hold no pixel data (a code size and the
 # terminator only) is opened with Ctrl+O: one "Warning" box must say that the file "is damaged" and that its
 # picture data is missing; Return, and the document opens without a further box. Then a GIF of a header and a
-# trailer only: the box must say that it "is damaged" and "holds no picture", then "Error Loading Image:", and
-# the first file stays open (its title). Both files used to open without a word, the second as an empty
-# document titled with its name. File, Exit ends the program with status 0.
+# trailer only: the box must say that it "is damaged" and "holds no picture", no second box may follow (one
+# once said "Error Loading Image:" after it), and the first file stays open (its title). Both files used to
+# open without a word, the second as an empty document titled with its name. File, Exit ends the program with
+# status 0.
 # $1 is the build folder.
 # Budget: 60 s
 set -u
@@ -34,9 +35,9 @@ editor_file_dialog "$W/nothing.gif"
 editor_box_reads Warning "is damaged" "holds no picture"
 editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
-editor_box_reads "$TITLE" "Error Loading Image:" "nothing"
-editor_dialog_key Return
-editor_wait_gone "$EDITOR_DIALOG"
+# A second box would be up within a second: the program shows it as soon as the first is answered.
+! wait_until 2 editor_other_window ||
+    editor_fail "a second box, \"$(xdotool getwindowname "$WAIT_WINDOW")\", after the first"
 editor_title_is "$TITLE - $W/nodata.gif" ||
     editor_fail "the title is \"$(xdotool getwindowname "$EDITOR_WINDOW")\": the refused file replaced the open one"
 editor_quit

@@ -3,10 +3,11 @@
 # here wrote (tesseract): tests/data/editor/disposal.gif is opened with Ctrl+O, frame 1's delay changed
 # (Alt+D, "0.75", Tab) and Ctrl+O asks in the "Confirm" box "Would you like to save the changes to
 # disposal.gif ?": its last word, the file's name, must be on the screen (the box once showed only "Would you
-# like to save the"). Cancel keeps the document; Ctrl+O again, No (Tab, Space), and a file named .gif that holds no picture typed into the file
-# dialog: the load error box must show its last words "corrupted file." and then the second box the file's
-# name after its first line "Error Loading Image:". Each box is grabbed until the words are read or 20 s
-# pass; the last grab is kept on failure. The program's exit status after Alt+F, X must be 0.
+# like to save the"). Cancel keeps the document; Ctrl+O again, No (Tab, Space), and a file named .gif that
+# holds no picture typed into the file dialog: the load error box must show the file's name and its last words
+# "corrupted file.", and no second box may follow it (one once said "Error Loading Image:" and the name
+# again). Each box is grabbed until the words are read or 20 s pass; the last grab is kept on failure. The
+# program's exit status after Alt+F, X must be 0.
 # $1 is the build folder.
 # Budget: 60 s
 set -u
@@ -34,12 +35,11 @@ editor_key ctrl+o
 editor_wait_window Confirm
 editor_dialog_key Tab space
 editor_file_dialog "$W/damaged-animation-file.gif"
-editor_box_reads Warning "Error loading" "corrupted file."
+editor_box_reads Warning "Error loading" "damaged-animation-file" "corrupted file."
 editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
-editor_box_reads "$TITLE" "Error Loading Image:" "damaged-animation-file"
-editor_dialog_key Return
-editor_wait_gone "$EDITOR_DIALOG"
+! wait_until 2 editor_other_window ||
+    editor_fail "a second box, \"$(xdotool getwindowname "$WAIT_WINDOW")\", after the load error"
 
 editor_key alt+f
 editor_key x

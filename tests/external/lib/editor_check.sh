@@ -16,6 +16,7 @@
 #     editor_file_dialog_entries "/path/to/folder/" '"a.png" "b.png"'     # a folder, then several names
 #     editor_wait_window "Palettes"; editor_dialog_key Return            # one of the program's dialogs
 #     editor_box_reads Warning "is damaged"  # a box whose text tesseract reads
+#     editor_other_window                 # a box or dialog of the program is up: $WAIT_WINDOW
 #     editor_grab shot.png; editor_count_colour shot.png "rgb(255,0,0)"
 #     wait_for_pixels shot.png 20 "rgb(255,0,0)" 1600    # lib/wait.sh: a grab once the screen shows it
 #     editor_keep shot.png check-step.png  # kept as BUILD/external-shots/check-step.png
@@ -159,6 +160,19 @@ editor_quit() {
 editor_window_named() {
     wait_window_named "$@" && return 0
     editor_ended && editor_fail "the editor ended while waiting for \"$1\""
+    return 1
+}
+
+# editor_other_window: whether a shown window of the program other than its main window is up (a box or a
+# dialog), kept in $WAIT_WINDOW.
+editor_other_window() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$EDITOR_PID" . 2>/dev/null); do
+        if [ "$id" != "$EDITOR_WINDOW" ]; then
+            WAIT_WINDOW=$id
+            return 0
+        fi
+    done
     return 1
 }
 

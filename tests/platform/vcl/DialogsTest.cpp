@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 using namespace vcl;
 
 namespace {
@@ -168,6 +171,52 @@ TEST_F(DialogsFixture, AnOwnedBoxStaysAboveItsOwnerAndShowsEveryLineOfItsText) {
         FScreen.InjectKeyPress(win::VK_RETURN);
     });
     EXPECT_EQ(MessageBox(owner->GetHandle(), text, "File Not Found", MB_OK | MB_ICONERROR), IDOK);
+}
+
+// The columns of a line of text that hold ink, drawn in bold 8-point Tahoma (a caption's font) on white.
+int32_t CaptionInkWidth(const std::string& text) {
+    TBitmap page;
+    page.SetPixelFormat(pf24bit);
+    page.SetWidth(2000);
+    page.SetHeight(40);
+    page.GetCanvas()->GetBrush()->SetColor(TColor(0xFFFFFF));
+    page.GetCanvas()->FillRect(TRect{0, 0, 2000, 40});
+    page.GetCanvas()->GetFont()->SetName("Tahoma");
+    page.GetCanvas()->GetFont()->SetSize(8);
+    page.GetCanvas()->GetFont()->SetStyle(TFontStyles{fsBold});
+    page.GetCanvas()->TextOut(0, 10, text);
+    int32_t right = 0;
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = right; x < 2000; ++x)
+            if ((ColorToRGB(page.GetCanvas()->GetPixel(x, y)) & 0xFF) < 128)
+                right = x + 1;
+    return right;
+}
+
+// A box is wide enough for its title beside a caption's icon and three buttons (a desktop's window manager
+// may add minimise and maximise to close): a one-word text under the program's title no longer leaves it to
+// be shortened. A title longer than a box may be wide is left to the caption.
+TEST_F(DialogsFixture, ABoxIsWideEnoughForItsTitle) {
+    Application->SetTitle("Quorvane Loomwick Version 7.5");
+    const int32_t beside = win::GetSystemMetrics(win::SM_CXSMICON) + 3 * win::GetSystemMetrics(win::SM_CXSIZE);
+    auto boxWidth = [this](const std::function<void()>& show) {
+        int32_t width = 0;
+        FScreen.Script([&] {
+            TMessageBoxView v;
+            ASSERT_TRUE(FindMessageBox(&v));
+            TRect r;
+            win::GetClientRect(v.Window, &r);
+            width = r.Width();
+            FScreen.InjectKeyPress(win::VK_RETURN);
+        });
+        show();
+        return width;
+    };
+    EXPECT_GE(boxWidth([] { ShowMessage("Done"); }), CaptionInkWidth("Quorvane Loomwick Version 7.5") + beside);
+    EXPECT_GE(boxWidth([] { MessageBox("Gone.", "Can't Delete Frame", MB_OK | MB_ICONEXCLAMATION); }),
+              CaptionInkWidth("Can't Delete Frame") + beside);
+    const std::string endless(300, 'M');
+    EXPECT_LE(boxWidth([&] { MessageBox("Gone.", endless, MB_OK); }), 1024 * 5 / 8);
 }
 
 // The pixel rows of a picture that hold ink (a pixel darker than mid-grey), counted from its top.
