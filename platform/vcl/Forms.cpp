@@ -492,6 +492,22 @@ void TCustomForm::Release() {
     win::PostMessage(GetHandle(), CM_RELEASE, 0, 0);
 }
 
+namespace {
+
+// The top-level window a modal form shown now comes from: the active window's, when it is shown and does not
+// itself belong (through its chain of owners) to the form. Null for none.
+win::HWND FormsModalOwner(win::HWND active, win::HWND form) {
+    win::HWND from = active ? win::GetAncestor(active, win::GA_ROOT) : nullptr;
+    if (!from || from == form || !win::IsWindowVisible(from))
+        return nullptr;
+    for (win::HWND w = win::GetWindow(from, win::GW_OWNER); w; w = win::GetWindow(w, win::GW_OWNER))
+        if (w == form)
+            return nullptr;
+    return from;
+}
+
+} // namespace
+
 TModalResult TCustomForm::ShowModal() {
     if (FVisible || !FEnabled || FModal || FParent)
         throw EInvalidOperation("Cannot make a visible window modal");
@@ -504,6 +520,13 @@ TModalResult TCustomForm::ShowModal() {
     HandleNeeded();
     win::HWND activeBefore = win::GetActiveWindow();
     win::HWND focusBefore = win::GetFocus();
+    // While it is up the form belongs to the window it was shown from (a box over a dialog belongs to the
+    // dialog, not to the main form), so that when it goes the window system and a desktop's window manager
+    // both give the activation back to that window; its own owner returns afterwards.
+    const win::HWND ownerBefore = win::GetWindow(FHandle, win::GW_OWNER);
+    const win::HWND shownFrom = FormsModalOwner(activeBefore, FHandle);
+    if (shownFrom && shownFrom != ownerBefore)
+        win::SetWindowLong(FHandle, win::GWL_HWNDPARENT, reinterpret_cast<win::LONG_PTR>(shownFrom));
 
     // Every other window of the program is disabled while the form is up.
     struct Collect {
@@ -536,6 +559,8 @@ TModalResult TCustomForm::ShowModal() {
         }
         FVisible = false;
         FModal = false;
+        if (shownFrom && shownFrom != ownerBefore && FHandle)
+            win::SetWindowLong(FHandle, win::GWL_HWNDPARENT, reinterpret_cast<win::LONG_PTR>(ownerBefore));
         if (activeBefore && win::IsWindow(activeBefore))
             win::SetActiveWindow(activeBefore);
         if (focusBefore && win::IsWindow(focusBefore))

@@ -197,6 +197,26 @@ void QtInstallThemeScheme() {
     SetThemeScheme(scheme);
 }
 
+// Keys released while the desktop's keyboard was elsewhere never reached the window system, which would still
+// hold them down: the Ctrl of the Ctrl+I that opened a file dialog turned the next dialog's Tab into Ctrl+Tab
+// and its Alt+T into Ctrl+Alt+T, and the Ctrl of the Ctrl+N that showed the new-animation wizard, released
+// while the desktop still had the main window (which Qt keeps from every key while a modal window is up over
+// it), made the wizard's Escape Ctrl+Escape. When one of Qt's dialogs goes and when the desktop's focus comes
+// to a window, every key the window system holds is released but the modifiers the keyboard still holds.
+void QtReleaseLostKeys() {
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    for (int vk = 1; vk < 255; ++vk) {
+        if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON)
+            continue;
+        if (!(GetAsyncKeyState(vk) & 0x8000))
+            continue;
+        if ((vk == VK_SHIFT && (held & Qt::ShiftModifier)) || (vk == VK_CONTROL && (held & Qt::ControlModifier)) ||
+            (vk == VK_MENU && (held & Qt::AltModifier)))
+            continue;
+        QueueKeyInput(vk, false, 0);
+    }
+}
+
 // Whether an X display can be opened; Qt ends the process when it cannot, so this is asked first.
 bool QtDisplayReachable(std::string& why) {
     const char* display = std::getenv("DISPLAY");
@@ -530,6 +550,7 @@ struct QtScreen::Impl {
     QRect Fit(QtTopWindow& w, const QRect& geometry);
     void Refit(QtTopWindow& w);
     void TellMove(HWND hwnd, QPoint at, std::optional<QPoint> from = std::nullopt);
+    HWND FocusTarget(HWND hwnd);
 };
 
 void QtTopWindow::paintEvent(QPaintEvent* event) {
@@ -549,13 +570,53 @@ void QtTopWindow::paintEvent(QPaintEvent* event) {
     }
 }
 
+// The desktop's focus came to a window: the window system activates it, or, when the window is disabled under
+// a modal window (the desktop gave the focus back to the main window when a box over a dialog closed, or
+// focused it late after the dialog was shown), the modal window over it, to which the desktop's focus goes
+// too: keys go to the window that takes them, never to a window that cannot.
 void QtTopWindow::focusInEvent(QFocusEvent* e) {
     HWND hwnd = FHwnd;
-    FOwner.Defer([hwnd] {
-        if (IsWindow(hwnd) && IsWindowVisible(hwnd) && GetActiveWindow() != hwnd)
-            SetActiveWindow(hwnd);
+    QtScreen::Impl* owner = &FOwner;
+    FOwner.Defer([hwnd, owner] {
+        QtReleaseLostKeys();
+        HWND target = IsWindow(hwnd) && IsWindowVisible(hwnd) ? owner->FocusTarget(hwnd) : nullptr;
+        if (!target)
+            return;
+        if (GetActiveWindow() != target)
+            SetActiveWindow(target);
+        if (QtTopWindow* w = target != hwnd ? owner->Find(target) : nullptr)
+            w->requestActivate();
     });
     QRasterWindow::focusInEvent(e);
+}
+
+// The window to activate when the desktop focuses hwnd: hwnd when it is enabled, else the topmost shown and
+// enabled window of the desktop that belongs to it through its owners (its modal window, or a box over that);
+// null when there is none.
+HWND QtScreen::Impl::FocusTarget(HWND hwnd) {
+    if (IsWindowEnabled(hwnd))
+        return hwnd;
+    struct Walk {
+        Impl* Self;
+        HWND Owner;
+        HWND Found;
+    } walk{this, hwnd, nullptr};
+    // EnumWindows lists the topmost first.
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* walk = reinterpret_cast<Walk*>(p);
+            QtTopWindow* top = walk->Self->Find(w);
+            if (!top || top->Kind().Popup || !IsWindowVisible(w) || !IsWindowEnabled(w))
+                return TRUE;
+            for (HWND o = GetWindow(w, GW_OWNER); o; o = GetWindow(o, GW_OWNER))
+                if (o == walk->Owner) {
+                    walk->Found = w;
+                    return FALSE;
+                }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&walk));
+    return walk.Found;
 }
 
 void QtTopWindow::exposeEvent(QExposeEvent* e) {
@@ -1089,37 +1150,15 @@ bool QtScreen::Composited() {
     return owned;
 }
 
-namespace {
-
-// Keys released while one of Qt's dialogs had the keyboard never reached the window system, which would
-// still hold them down: the Ctrl of the Ctrl+I that opened a file dialog turned the next dialog's Tab into
-// Ctrl+Tab and its Alt+T into Ctrl+Alt+T. Once the dialog is gone, every key the window system holds is
-// released but the modifiers the keyboard still holds.
-void QtReleaseKeysLostToDialog() {
-    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-    for (int vk = 1; vk < 255; ++vk) {
-        if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON)
-            continue;
-        if (!(GetAsyncKeyState(vk) & 0x8000))
-            continue;
-        if ((vk == VK_SHIFT && (held & Qt::ShiftModifier)) || (vk == VK_CONTROL && (held & Qt::ControlModifier)) ||
-            (vk == VK_MENU && (held & Qt::AltModifier)))
-            continue;
-        QueueKeyInput(vk, false, 0);
-    }
-}
-
-} // namespace
-
 bool QtScreen::FileDialog(const FileDialogRequest& request, FileDialogResult* result) {
     const bool chosen = QtRunFileDialog(request, result);
-    QtReleaseKeysLostToDialog();
+    QtReleaseLostKeys();
     return chosen;
 }
 
 bool QtScreen::ColorDialog(const ColorDialogRequest& request, ColorDialogResult* result) {
     const bool chosen = QtRunColorDialog(request, result);
-    QtReleaseKeysLostToDialog();
+    QtReleaseLostKeys();
     return chosen;
 }
 

@@ -123,6 +123,33 @@ TEST_F(FormsFixture, ModalFormDisablesTheOthersAndGivesTheFocusBack) {
     EXPECT_EQ(Application->ModalLevel(), 0);
 }
 
+// A modal form shown from a dialog belongs to that dialog while it is up (a desktop's window manager gives the
+// focus back to the owner of a dialog that closes: to the main window, under the dialog, it would be lost),
+// and to its own owner again afterwards.
+TEST_F(FormsFixture, AModalFormBelongsToTheWindowItWasShownFromWhileItIsUp) {
+    auto* main = new TForm(nullptr);
+    main->Show();
+    Dialog outer;
+    Dialog inner;
+    inner.Form->HandleNeeded();
+    const win::HWND innerWindow = inner.Form->GetHandle();
+    const win::HWND ownerBefore = win::GetWindow(innerWindow, win::GW_OWNER);
+    ASSERT_NE(ownerBefore, outer.Form->GetHandle());
+    FScreen.Script([&] {
+        FScreen.Script([&] {
+            EXPECT_EQ(win::GetWindow(innerWindow, win::GW_OWNER), outer.Form->GetHandle());
+            FScreen.InjectKeyPress(win::VK_ESCAPE);
+        });
+        EXPECT_EQ(inner.Form->ShowModal(), mrCancel);
+        EXPECT_EQ(win::GetActiveWindow(), outer.Form->GetHandle());
+        EXPECT_EQ(win::GetWindow(innerWindow, win::GW_OWNER), ownerBefore);
+        FScreen.InjectKeyPress(win::VK_ESCAPE);
+    });
+    EXPECT_EQ(outer.Form->ShowModal(), mrCancel);
+    EXPECT_EQ(win::GetActiveWindow(), main->GetHandle());
+    EXPECT_EQ(FScreen.ScriptLeft(), 0u);
+}
+
 TEST_F(FormsFixture, OnCloseQueryCanRefuseAndOnCloseChoosesWhatCloseDoes) {
     Dialog d;
     int asked = 0;

@@ -217,6 +217,41 @@ TEST_F(QtScreenTest, TheProgramIsInactiveWhileTheDesktopsFocusIsElsewhere) {
     EXPECT_EQ(AppActivations(), (std::vector<int>{1, 1}));
 }
 
+// The desktop's focus coming to a window disabled under a modal one (a window manager gives it back to the
+// main window when a box over a dialog closes, or focuses it late after a dialog was shown) activates the
+// modal window, and the desktop's focus goes there too. A key whose release the desktop gave to the blocked
+// window (the Ctrl of the Ctrl+N that showed the dialog) is not held by the window system any more.
+TEST_F(QtScreenTest, TheDesktopsFocusOnAWindowUnderAModalOneGoesToTheModalOne) {
+    HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {100, 100, 600, 400});
+    auto settle = [this] {
+        for (int i = 0; i < 5; ++i)
+            FScreen->WaitForEvents(20, "test");
+    };
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QCoreApplication::sendEvent(Desktop("main"), &ctrl);
+    ASSERT_TRUE(GetAsyncKeyState(VK_CONTROL) & 0x8000);
+    EnableWindow(main, FALSE);
+    HWND dialog = CreateWindowEx(WS_EX_DLGMODALFRAME, QtTestClass, "dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                 200, 150, 200, 100, main, nullptr, GetModuleHandle(nullptr), nullptr);
+    FMade.push_back(dialog);
+    ShowWindow(dialog, SW_SHOW);
+    settle();
+    ASSERT_EQ(GetActiveWindow(), dialog);
+
+    Desktop("main")->requestActivate();
+    settle();
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    EXPECT_EQ(QGuiApplication::focusWindow(), Desktop("dialog"));
+    EXPECT_FALSE(GetAsyncKeyState(VK_CONTROL) & 0x8000) << "the window system still holds Ctrl down";
+
+    // Once the main window is enabled again, the desktop's focus activates it as before.
+    DestroyWindow(dialog);
+    EnableWindow(main, TRUE);
+    Desktop("main")->requestActivate();
+    settle();
+    EXPECT_EQ(GetActiveWindow(), main);
+}
+
 namespace {
 
 // A main window whose WM_CLOSE ends the program when the document has no unsaved changes and is refused
