@@ -555,36 +555,53 @@ void TfrmGifMain::ShowSupport() { ShellOpen(SupportAddress, GetHandle()); }
 
 // ---- Dropped files ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Why a dropped file or folder was not opened.
+std::string RefusedDropText(const std::string& name) {
+    if (vcl::DirectoryExists(name))
+        return vcl::ExtractFileName(name) + " was not opened: it is a folder. Only GIF files open when dropped here.";
+    return vcl::ExtractFileName(name) +
+           " was not opened: only GIF files open when dropped here. Insert Frame adds pictures of other formats "
+           "to the animation.";
+}
+
+} // namespace
+
 void TfrmGifMain::dftFilesDrop(vcl::TObject*, vcl::TShiftState, vcl::TPoint, int32_t& effect) {
     vcl::TStrings* names = dftFiles->GetFileNames();
     DroppedFile.clear();
     RefusedDrop.clear();
     for (int32_t i = 0; i < names->Count(); ++i) {
         const std::string name = names->Get(i);
-        if (vcl::LowerCase(vcl::ExtractFileExt(name)) == ".gif") {
-            DroppedFile = name;
-            timerDelayedFileOpen->SetEnabled(true);
-            return;
+        if (vcl::LowerCase(vcl::ExtractFileExt(name)) != ".gif")
+            continue;
+        // A folder named like a GIF file is no file to open: it is named to the user if nothing else opens.
+        if (vcl::DirectoryExists(name)) {
+            if (RefusedDrop.empty())
+                RefusedDrop = name;
+            continue;
         }
+        DroppedFile = name;
+        RefusedDrop.clear();
+        timerDelayedFileOpen->SetEnabled(true);
+        return;
     }
     // Nothing was taken: the drag source hears that no copy was made.
     effect = int32_t(win::DROPEFFECT_NONE);
     // A drop of other files alone is answered too (once the drop is over), never ignored in silence.
-    if (names->Count() > 0) {
+    if (RefusedDrop.empty() && names->Count() > 0)
         RefusedDrop = names->Get(0);
+    if (!RefusedDrop.empty())
         timerDelayedFileOpen->SetEnabled(true);
-    }
 }
 
 void TfrmGifMain::timerDelayedFileOpenTimer(vcl::TObject*) {
     timerDelayedFileOpen->SetEnabled(false);
     if (DroppedFile.empty()) {
         if (!RefusedDrop.empty())
-            vcl::MessageBox(GetHandle(),
-                            vcl::ExtractFileName(RefusedDrop) +
-                                " was not opened: only GIF files open when dropped here. Insert Frame adds "
-                                "pictures of other formats to the animation.",
-                            "Not a GIF File", vcl::MB_OK | vcl::MB_ICONWARNING);
+            vcl::MessageBox(GetHandle(), RefusedDropText(RefusedDrop), "Not a GIF File",
+                            vcl::MB_OK | vcl::MB_ICONWARNING);
         RefusedDrop.clear();
         return;
     }

@@ -505,6 +505,40 @@ TEST_F(EditorTest, ADroppedGifOpensAfterAQuarterSecond) {
     ExpectRowsAreFrames();
 }
 
+// A folder named like a GIF file is refused at once, the drag source told that nothing was copied, with a
+// message that says it is a folder; a GIF file dropped with it opens.
+TEST_F(EditorTest, ADroppedFolderNamedLikeAGifIsRefusedAsAFolder) {
+    const std::string folder = Path("x.gif");
+    std::filesystem::create_directory(folder);
+    const std::string gif = WriteGif("y.gif", apptest::ThreeFrames());
+    const win::TPoint at = Form->ClientToScreen({200, 200});
+    struct Case {
+        std::vector<std::string> Files;
+        bool Opens;
+    };
+    for (const Case& c : {Case{{folder}, false}, Case{{folder, gif}, true}}) {
+        FBoxes.clear();
+        if (!c.Opens)
+            AnswerWith("OK");
+        auto data = win::CreateFileDropDataObject(c.Files);
+        win::ExternalDrag drag;
+        drag.Move(data.Get(), at, win::MK_LBUTTON, win::DROPEFFECT_COPY);
+        EXPECT_EQ(drag.Drop(data.Get(), at, 0, win::DROPEFFECT_COPY),
+                  c.Opens ? win::DROPEFFECT_COPY : win::DROPEFFECT_NONE);
+        Wait(250);
+        EXPECT_EQ(Form->GetHasDocument(), c.Opens);
+        if (c.Opens) {
+            EXPECT_TRUE(FBoxes.empty());
+            EXPECT_EQ(Form->FileName, gif);
+        } else {
+            ASSERT_EQ(FBoxes.size(), 1u);
+            EXPECT_EQ(FBoxes[0].Caption, "Not a GIF File");
+            EXPECT_EQ(FBoxes[0].Text, "x.gif was not opened: it is a folder. Only GIF files open when dropped here.");
+        }
+    }
+    ExpectRowsAreFrames();
+}
+
 TEST_F(EditorTest, ThePlacementIsRestoredOnceOnTheFirstActivation) {
     EXPECT_TRUE(Form->GetPlacementRestored());
     Form->SetBounds(40, 30, 600, 460);

@@ -680,22 +680,23 @@ bool QtTopWindow::event(QEvent* e) {
         FOwner.FDragData = nullptr;
         return true;
     case QEvent::Drop: {
-        // The source hears the last answer now; the target's drop handler runs once Qt's event handling
-        // has returned, since it may open windows and wait in loops of its own.
+        // The target takes the drop now, as in a drag loop, and the source hears what it did: a drop the
+        // target refused copied nothing. (A handler that opened a window here would keep the source waiting
+        // for the answer until it closed: a target that answers the user does so once the drop is over.)
         auto* d = static_cast<QDropEvent*>(e);
         TPoint at = Global(mapToGlobal(d->position()));
         DWORD allowed = QtDropEffects(d->possibleActions());
         DWORD keys = QtKeyState(d->buttons(), d->modifiers());
         ComPtr<IDataObject> data = FOwner.FDragData ? FOwner.FDragData : QtDropDataObject(d->mimeData());
         FOwner.FDragData = nullptr;
-        if (FOwner.FDragEffect) {
-            d->setDropAction(QtDropAction(FOwner.FDragEffect));
+        const DWORD effect = FOwner.FDrag.Drop(data.Get(), at, keys, allowed);
+        if (effect) {
+            d->setDropAction(QtDropAction(effect));
             d->accept();
         } else {
+            d->setDropAction(Qt::IgnoreAction);
             d->ignore();
         }
-        QtScreen::Impl* owner = &FOwner;
-        FOwner.Defer([owner, data, at, keys, allowed] { owner->FDrag.Drop(data.Get(), at, keys, allowed); });
         return true;
     }
     default:

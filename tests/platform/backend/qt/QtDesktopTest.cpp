@@ -214,8 +214,7 @@ TEST_F(QtDesktopTest, FilesDroppedFromTheDesktopReachTheRegisteredTarget) {
     QDropEvent drop(QPointF(60, 70), Qt::CopyAction | Qt::MoveAction, &mime, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &drop);
     EXPECT_TRUE(drop.isAccepted());
-    // The target's drop runs once Qt's event handling has returned.
-    FScreen->WaitForEvents(5, "test");
+    // The target takes the drop while the source waits for the answer.
     EXPECT_EQ(target->Calls, (std::vector<std::string>{"enter", "over", "drop"}));
     EXPECT_EQ(target->Files, (std::vector<std::string>{"/tmp/one.gif", "/tmp/two words.gif"}));
     EXPECT_EQ(target->At, (TPoint{160, 170}));
@@ -264,6 +263,16 @@ TEST_F(QtDesktopTest, FilesDroppedFromTheDesktopReachAFileDropTargetDecoded) {
     EXPECT_EQ(names, (std::vector<std::string>{"/tmp/my pictures/one.gif", "/tmp/caf\u00e9.gif"}));
     EXPECT_EQ(at, form->ScreenToClient({160, 170}));
     EXPECT_EQ(target->GetFileNames()->Count(), 0); // the names last as long as the drop
+
+    // A drop the target refuses tells the source that nothing was copied, though the moves over it said copy.
+    target->OnDrop = [](vcl::TObject*, vcl::TShiftState, vcl::TPoint, int32_t& effect) { effect = DROPEFFECT_NONE; };
+    QDragEnterEvent again(QPoint(50, 60), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &again);
+    EXPECT_EQ(again.dropAction(), Qt::CopyAction);
+    QDropEvent refused(QPointF(60, 70), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_EQ(refused.dropAction(), Qt::IgnoreAction);
     form->Free();
     vcl::Application->ResetForTesting();
     dragdrop::FinalizeDragDrop();
