@@ -734,6 +734,39 @@ TEST_F(EditorTest, AfterOpeningAFileDownGoesToTheSecondFrame) {
     ExpectRowsAreFrames();
 }
 
+// The menus are personalised as they are used: the File menu starts with every command; once Open has been
+// chosen from it far more often than the rest, it shows Open alone and keeps the others behind its » row.
+TEST_F(EditorTest, AMenuShowsTheCommandsChosenFarMoreOftenThanTheRest) {
+    bars::TxbBarItemLinks* links = Form->siFile->GetItemLinks();
+    auto altF = [this] {
+        FScreen.InjectKey(win::VK_MENU, true);
+        FScreen.InjectKeyPress('F');
+        FScreen.InjectKey(win::VK_MENU, false);
+        Pump();
+    };
+    auto chooseOpen = [&] {
+        FScreen.CancelFileDialog();
+        altF();
+        FScreen.InjectKeyPress('O');
+        Pump();
+    };
+    chooseOpen();
+    altF();
+    EXPECT_EQ(links->GetShownItemCount(), links->GetVisibleItemCount()) << "a menu starts full";
+    FScreen.InjectKeyPress(win::VK_ESCAPE);
+    FScreen.InjectKeyPress(win::VK_ESCAPE);
+    Pump();
+    for (int i = 0; i < 11; ++i)
+        chooseOpen();
+    altF();
+    ASSERT_EQ(links->GetShownItemCount(), 1);
+    EXPECT_EQ(links->GetShownItem(0)->GetItem(), Form->miOpen);
+    FScreen.InjectKeyPress(win::VK_ESCAPE);
+    FScreen.InjectKeyPress(win::VK_ESCAPE);
+    Pump();
+    EXPECT_EQ(bars::GetActiveBarControl(), nullptr);
+}
+
 TEST_F(EditorTest, AfterTheOpenDialogTheFocusIsBackAndTheMenuKeysReachTheFlashExport) {
     Form->lvFiles->SetFocus();
     FScreen.AnswerFiles({WriteGif("k.gif", apptest::ThreeFrames())});
