@@ -2,6 +2,7 @@
 // grip, its entries' captions inside the rectangles the layout gave them, and the end mark with its
 // quick-customize triangle, pixels read from the screen and compared with colours and places computed here.
 #include "EditorFormSupport.h"
+#include "PaintTestSupport.h"
 
 #include "bars/xbBarUtils.h"
 #include "platform/vcl/FormResources.h"
@@ -28,16 +29,7 @@ protected:
     // The bounds of the pixels of a colour (or, with other, of every other colour) inside a rect (window or
     // client coordinates from origin).
     win::TRect Ink(win::TPoint origin, const win::TRect& area, win::COLORREF colour, bool other = false) {
-        win::TRect r{area.Right, area.Bottom, area.Left, area.Top};
-        for (int y = area.Top; y < area.Bottom; ++y)
-            for (int x = area.Left; x < area.Right; ++x)
-                if ((At(origin, x, y) == colour) != other) {
-                    r.Left = std::min(r.Left, x);
-                    r.Top = std::min(r.Top, y);
-                    r.Right = std::max(r.Right, x + 1);
-                    r.Bottom = std::max(r.Bottom, y + 1);
-                }
-        return r.Right > r.Left ? r : win::TRect{};
+        return ScreenBounds(FScreen, origin, area, [colour, other](win::COLORREF c) { return (c == colour) != other; });
     }
 };
 

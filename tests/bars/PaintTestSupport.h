@@ -2,11 +2,13 @@
 // expected values are computed with.
 #pragma once
 
+#include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/gdi/Gdi.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -33,6 +35,22 @@ inline std::function<void(win::HDC, const win::TRect&, win::HBRUSH)> SolidBackgr
         win::FillRect(dc, &rect, brush);
         win::DeleteObject(brush);
     };
+}
+
+// The smallest rect holding every pixel of an area the predicate accepts (empty when none); the area's
+// coordinates are relative to origin on the screen (a window's client or frame).
+inline win::TRect ScreenBounds(const headless::HeadlessScreen& screen, win::TPoint origin, const win::TRect& area,
+                               const std::function<bool(win::COLORREF)>& accept) {
+    win::TRect r{area.Right, area.Bottom, area.Left, area.Top};
+    for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+            if (accept(screen.ScreenPixel(origin.X + x, origin.Y + y))) {
+                r.Left = std::min(r.Left, x);
+                r.Top = std::min(r.Top, y);
+                r.Right = std::max(r.Right, x + 1);
+                r.Bottom = std::max(r.Bottom, y + 1);
+            }
+    return r.Right > r.Left ? r : win::TRect{};
 }
 
 struct Surface {

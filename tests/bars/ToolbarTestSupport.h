@@ -5,7 +5,10 @@
 #include "BarsTestSupport.h"
 #include "TestPainter.h"
 
+#include "bars/xbBarButton.h"
+
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace barstest {
@@ -69,6 +72,16 @@ protected:
             link->SetBeginGroup(spec.Group);
         }
         return bar;
+    }
+    // Buttons of this manager that show only their captions, one link each at the bar's end.
+    void AddCaptionButtons(bars::TxbBar* bar, const std::vector<std::string>& captions) {
+        for (const std::string& text : captions) {
+            auto* item = new bars::TxbBarButton(Form);
+            item->SetBarManager(Manager);
+            item->SetCaption(text);
+            item->SetPaintStyle(bars::psCaption);
+            bar->GetItemLinks()->Add()->SetItem(item);
+        }
     }
     // One monitor of 1024 x 768 whose work area is the whole screen, and the form shown on it.
     void ShowFormOnOneMonitor() {

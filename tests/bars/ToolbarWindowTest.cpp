@@ -1,10 +1,9 @@
 // The toolbar window and its frame: non-client sizes, hit tests, the close button, sizing and snapping back
-// of a floating bar, the end mark's hint and timer, double-click docking, the rotated font, the position
-// kept in the bar, and a toolbar layout drawn with the tests' painter family.
+// of a floating bar, the end mark's hint and timer, double-click docking, the rotated font and the captions
+// written with it, a button cooling after the modal box it opened, the position kept in the bar, and a
+// toolbar layout drawn with the tests' painter family.
 #include "PaintTestSupport.h"
 #include "ToolbarTestSupport.h"
-
-#include "bars/xbBarButton.h"
 
 #include "platform/vcl/FormResources.h"
 #include "platform/vcl/StdCtrls.h"
@@ -304,16 +303,11 @@ TEST_F(ToolbarWindowTest, ARotatedVerticalBarTurnsItsCanvasFont) {
 class StandardToolbarTest : public ToolbarFixture {
 protected:
     // A shown bar of caption buttons docked in style.
-    TxbBar* ShowCaptionBar(TxbBarDockingStyle style, std::initializer_list<const char*> captions) {
+    TxbBar* ShowCaptionBar(TxbBarDockingStyle style, const std::vector<std::string>& captions) {
         ShowFormOnOneMonitor();
         TxbBar* bar = Manager->GetBars()->Add();
         bar->SetDockingStyle(style);
-        for (const char* caption : captions) {
-            auto* button = new TxbBarButton(Form);
-            button->SetCaption(caption);
-            button->SetPaintStyle(psCaption);
-            bar->GetItemLinks()->Add()->SetItem(button);
-        }
+        AddCaptionButtons(bar, captions);
         bar->SetVisible(true);
         bar->GetControl()->HandleNeeded();
         DrainMessages();
@@ -341,17 +335,9 @@ TEST_F(StandardToolbarTest, ARotatedVerticalBarWritesEachCaptionDownItsButtonWho
         const win::TRect r = bar->GetItemLinks()->GetItem(i)->ItemRect;
         win::SIZE extent{};
         win::GetTextExtentPoint32(screen, captions[i], int(std::strlen(captions[i])), &extent);
-        win::TRect ink{r.Right, r.Bottom, r.Left, r.Top};
-        for (int y = r.Top; y < r.Bottom; ++y)
-            for (int x = r.Left; x < r.Right; ++x) {
-                const win::COLORREF c = FScreen.ScreenPixel(origin.X + x, origin.Y + y);
-                if (RedOf(c) + GreenOf(c) + BlueOf(c) < 3 * 128) {
-                    ink.Left = std::min(ink.Left, x);
-                    ink.Top = std::min(ink.Top, y);
-                    ink.Right = std::max(ink.Right, x + 1);
-                    ink.Bottom = std::max(ink.Bottom, y + 1);
-                }
-            }
+        const win::TRect ink = ScreenBounds(FScreen, origin, r, [](win::COLORREF c) {
+            return RedOf(c) + GreenOf(c) + BlueOf(c) < 3 * 128;
+        });
         ASSERT_LT(ink.Left, ink.Right);
         const int32_t cellRight = (r.Left + r.Right + extent.cy) / 2;
         EXPECT_GE(ink.Left, cellRight - extent.cy);

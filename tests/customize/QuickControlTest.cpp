@@ -31,13 +31,7 @@ protected:
         TxbBar* bar = Manager->GetBars()->Add();
         bar->SetCaption("Frames");
         bar->SetDockingStyle(dsTop);
-        for (const std::string& text : captions) {
-            auto* item = new TxbBarButton(Form);
-            item->SetBarManager(Manager);
-            item->SetCaption(text);
-            item->SetPaintStyle(psCaption);
-            bar->GetItemLinks()->Add()->SetItem(item);
-        }
+        AddCaptionButtons(bar, captions);
         bar->SetVisible(true);
         bar->GetControl()->HandleNeeded();
         DrainMessages();
