@@ -242,8 +242,9 @@ TEST_F(EditorTest, OpeningShowsTheTitleLoopCountAndFrameZero) {
         EXPECT_FALSE(Form->GetModified());
         EXPECT_EQ(Form->optLoopForever->GetChecked(), c.Forever);
         EXPECT_EQ(Form->optLoopSpecified->GetChecked(), !c.Forever);
-        if (!c.Forever)
+        if (!c.Forever) {
             EXPECT_EQ(Form->spinPlayTimes->GetIntValue(), c.Times);
+        }
         EXPECT_EQ(GetLoopCount(Form->GetDocument()), c.Times);
         EXPECT_EQ(HasLoopExtension(Form->GetDocument()), c.Loop >= 0);
         EXPECT_EQ(Row(0)->GetCaption(), "Frame 1 - " + vcl::ExtractFileName(file));
@@ -888,8 +889,9 @@ TEST_F(EditorTest, TheCutOffToolbarsMarkMenuListsItsLastCommandsAndGotoFirstFram
             EXPECT_LE(r.Right, mark.Left) << link->GetCaption();
         }
     }
-    if (Form->GetClientWidth() == 784) // the layout's first size
+    if (Form->GetClientWidth() == 784) { // the layout's first size
         EXPECT_EQ(cut, (std::vector<std::string>{"Pause Animation", "Goto First Frame"}));
+    }
     ASSERT_FALSE(cut.empty());
     // A click on the mark opens its menu: the cut-off commands, then "&Add or Remove Buttons".
     const auto click = [this](const win::TPoint& at) {

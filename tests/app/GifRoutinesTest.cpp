@@ -610,8 +610,9 @@ TEST_F(AppTest, SavingAndLoadingWithTheUsersMessages) {
         EXPECT_EQ(FBoxes[0].Text, "Error loading " + Path(name) +
                                       "! Loomwick does not support the file type or it is a corrupted file.");
         EXPECT_EQ(Encoded(loaded), before) << name;
-        if (std::string(name) != "missing.gif")
+        if (std::string(name) != "missing.gif") {
             EXPECT_GT(FScreen.Beeps().size(), beeps) << name;
+        }
     }
 }
 

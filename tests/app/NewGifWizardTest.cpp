@@ -388,8 +388,9 @@ TEST_F(NewWizard, AOneFrameGifKeepsItsTransparency) {
         for (int x = 0; x < 8; ++x) {
             const bool inside = x >= 2 && x < 6 && y >= 3 && y < 7;
             EXPECT_EQ(frame->PixelAt(x, y) == t, !inside) << x << "," << y;
-            if (inside)
+            if (inside) {
                 EXPECT_EQ(frame->EffectiveColorMap()->EntryColor(frame->PixelAt(x, y)), 0x00FF00u);
+            }
         }
     EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
 }

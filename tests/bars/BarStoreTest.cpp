@@ -256,8 +256,9 @@ TEST_P(BarStoreTest, AHandEditedStoreLoadsAsFarAsItMakesSense) {
     // The bar read from beyond the gap has its place but no link keys.
     EXPECT_EQ(Manager->GetBars()->GetItem(4)->GetCaption(), "Tools 2");
     EXPECT_EQ(Manager->GetBars()->GetItem(4)->GetItemLinks()->GetCount(), 0);
-    if (bar->GetControl() && bar->GetControl()->GetDockControl())
+    if (bar->GetControl() && bar->GetControl()->GetDockControl()) {
         EXPECT_LE(bar->GetControl()->GetDockControl()->GetRowCount(), Manager->GetBars()->GetCount());
+    }
 }
 
 TEST_P(BarStoreTest, AnIniBarSectionCountsWithARowAndTakesDefaultsForWhatItLacks) {

@@ -354,13 +354,15 @@ TEST_F(ButtonControlTest, ADropDownButtonWithoutAPopupOpensNothing) {
         const win::TRect r = bar->GetControl()->GetItemScreenRect(c);
         button->DropDown(c, r.Left, r.Bottom, true);
         Click(ScreenPoint(c, -2, 2));
-        if (popup)
+        if (popup) {
             EXPECT_EQ(popup->GetControl(), nullptr);
+        }
         EXPECT_FALSE(IsAnyPopupMenuOpen());
         EXPECT_FALSE(c->GetDropDownShown());
         // A drop-down that was asked for and did not open takes the press: its release runs no command.
-        if (what == 1)
+        if (what == 1) {
             EXPECT_TRUE(Log().empty());
+        }
         bar->GetControl()->DeactivateAll();
         delete bar;
     }

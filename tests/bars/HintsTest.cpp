@@ -214,8 +214,9 @@ TEST_F(HintsTest, AnActionsOnHintChangesTheTextOrWithdrawsIt) {
         DrainMessages();
         Wait(1000);
         EXPECT_EQ(Visible(), c.CanShow) << c.CanShow << (c.Rewritten ? c.Rewritten : "");
-        if (c.CanShow)
+        if (c.CanShow) {
             EXPECT_EQ(BarHintWindow()->GetText(), c.Rewritten ? c.Rewritten : "Open a file");
+        }
         FScreen.InjectMouse(win::MouseAction::Move, {300, 280});
         DrainMessages();
         Wait(500);

@@ -59,8 +59,9 @@ TEST_F(LinksTest, AGroupBreakOfAHiddenLinkPassesToTheNextShownLink) {
             links[i]->SetVisible(c.Visible[i]);
         }
         for (size_t i = 0; i < 5; ++i)
-            if (c.Visible[i])
+            if (c.Visible[i]) {
                 EXPECT_EQ(links[i]->GetBeginGroup(), c.Effective[i]) << i;
+            }
     }
 }
 

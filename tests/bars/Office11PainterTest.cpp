@@ -603,8 +603,9 @@ TEST_F(Office11PainterTest, TheEndMarkIsTheGradientOfItsStateWithItsGlyphs) {
             const bool plain = c.MainMenu;
             MarkGlyphs(expected, own, vertical, c.Truncated, plain ? 2 : 0, plain ? 1 : 0);
             for (const auto& [at, colour] : expected)
-                if (at.first < out.Width && at.second < out.Height)
+                if (at.first < out.Width && at.second < out.Height) {
                     ASSERT_EQ(out.Pixel(at.first, at.second), colour) << at.first << "," << at.second;
+                }
         }
     });
 }
@@ -773,8 +774,9 @@ TEST_F(Office11PainterTest, QuickCustomizingChecksFrameAndMenuColumns) {
             for (int x = 0; x < 24; ++x)
                 ASSERT_EQ(out.Pixel(x, 5), TwoStage(x, 24, C(c.From), C(c.To), p)) << x;
             const int rest = c.Quick ? 24 + 22 : 24;
-            if (c.Quick)
+            if (c.Quick) {
                 EXPECT_EQ(out.Pixel(24, 5), C(c.To));
+            }
             EXPECT_EQ(out.Pixel(rest - 1, 5), c.Quick ? C(c.To) : TwoStage(23, 24, C(c.From), C(c.To), p));
             EXPECT_EQ(out.Pixel(rest, 5), C(lookandfeel::MenuBackground));
         }

@@ -260,8 +260,9 @@ TEST_F(OwnerFormTest, AChangedSystemMenuFontIsTakenByTheManagerAndItsBars) {
         EXPECT_EQ(faceOf(MainWindow()->GetCanvas()->GetFont()->GetHandle()), std::pair(wantFace, c.wantHandleHeight));
         if (c.wantHandleHeight != was)
             EXPECT_GT(MainWindow()->GetTextRowHeight(), rowHeight);
-        else if (!c.wantFace)
+        else if (!c.wantFace) {
             EXPECT_EQ(MainWindow()->GetTextRowHeight(), rowHeight);
+        }
         // A bar with a font of its own keeps it.
         EXPECT_EQ(own->GetFont()->GetName(), "Courier New");
         EXPECT_EQ(faceOf(own->GetControl()->GetFont()).first, "Courier New");

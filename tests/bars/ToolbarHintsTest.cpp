@@ -132,8 +132,9 @@ TEST_F(ToolbarHintsTest, ADisabledButtonShowsItsHintOnlyWhenTheManagerAllows) {
         Wait(1000);
         EXPECT_EQ(Visible(), allow);
         // The application's HintShortCuts adds the shortcut.
-        if (allow)
+        if (allow) {
             EXPECT_EQ(BarHintWindow()->GetText(), "Cut (Ctrl+X)");
+        }
         MoveTo(OffTheBars);
         Wait(500);
         EXPECT_FALSE(Visible());

@@ -113,8 +113,9 @@ TEST_F(BitmapPaintingTest, LinearGradientsFollowTheFixedPointRule) {
         // Short of Color1 at the start by one increment, or by a band's increments where bands merge.
         const int pixels = c.Direction == gdVertical || c.Direction == gdHorizontal ? length : length / 2 + 1;
         EXPECT_LE(Channel(along[0], 0), band * (255 / pixels + 1));
-        if (length <= 255 && band == 1)
+        if (length <= 255 && band == 1) {
             EXPECT_NE(along[0], c1);
+        }
         int wrong = 0;
         for (int y = 0; y < c.H; ++y)
             for (int x = 0; x < c.W; ++x) {
@@ -132,8 +133,9 @@ TEST_F(BitmapPaintingTest, LinearGradientsFollowTheFixedPointRule) {
                 ++runLength;
                 continue;
             }
-            if (c.Direction == gdVertical || c.Direction == gdHorizontal)
+            if (c.Direction == gdVertical || c.Direction == gdHorizontal) {
                 EXPECT_GE(runLength, band) << "band ending at " << p + 1;
+            }
             runLength = 1;
         }
     }
@@ -153,17 +155,20 @@ TEST_F(BitmapPaintingTest, DiagonalGradientsRunFromCornerToCorner) {
             const int d = int(std::sqrt(double(w) * w + double(h) * h)) + 1;
             EXPECT_EQ(s.Pixel(farX, h - 1), White);
             EXPECT_LE(Grey(s, startX, 0), GradientBandSize(uint8_t(steps)) * (255 / d + 1));
-            if (steps == 1)
+            if (steps == 1) {
                 EXPECT_NE(s.Pixel(startX, 0), Black);
+            }
             // Lighter toward the far corner along both axes, the same along every anti-diagonal line.
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     int fx = fromRight ? w - 1 - x : x;
                     ASSERT_EQ(s.Pixel(x, y) & 0xFF, (s.Pixel(x, y) >> 8) & 0xFF); // grey
-                    if (fx + 1 < w)
+                    if (fx + 1 < w) {
                         ASSERT_LE(Grey(s, x, y), Grey(s, fromRight ? x - 1 : x + 1, y)) << x << "," << y;
-                    if (y + 1 < h)
+                    }
+                    if (y + 1 < h) {
                         ASSERT_LE(Grey(s, x, y), Grey(s, x, y + 1)) << x << "," << y;
+                    }
                 }
         }
     }
@@ -191,10 +196,12 @@ TEST_F(BitmapPaintingTest, RectangularGradientsRunFromTheCentreOutward) {
                     ASSERT_EQ(s.Pixel(x, y), s.Pixel(w - 1 - x, y)) << x << "," << y;
                     ASSERT_EQ(s.Pixel(x, y), s.Pixel(x, h - 1 - y)) << x << "," << y;
                     // Lighter toward the centre.
-                    if (x + 1 < hw)
+                    if (x + 1 < hw) {
                         ASSERT_LE(Grey(s, x, y), Grey(s, x + 1, y)) << x << "," << y;
-                    if (y + 1 < hh)
+                    }
+                    if (y + 1 < hh) {
                         ASSERT_LE(Grey(s, x, y), Grey(s, x, y + 1)) << x << "," << y;
+                    }
                 }
             // The centre band: white across a quarter of the width on the middle row (wide band), a quarter
             // of the height in the middle column (high band).
@@ -210,10 +217,12 @@ TEST_F(BitmapPaintingTest, RectangularGradientsRunFromTheCentreOutward) {
                     n += s.Pixel(hw - 1, y) == White;
                 return n;
             }();
-            if (direction == gdRectangularWideBand || direction == gdRectangularBand)
+            if (direction == gdRectangularWideBand || direction == gdRectangularBand) {
                 EXPECT_GE(whiteAcross, w / 4);
-            if (direction == gdRectangularHighBand || direction == gdRectangularBand)
+            }
+            if (direction == gdRectangularHighBand || direction == gdRectangularBand) {
                 EXPECT_GE(whiteDown, h / 4);
+            }
             if (direction == gdRectangular && w > 8 && h > 8) {
                 EXPECT_LE(whiteAcross, 2);
                 EXPECT_LE(whiteDown, 2);

@@ -178,8 +178,9 @@ TEST_F(CustFormDesignTest, TheCategoryPopupEnablesByTheSelectionAndActsOnTheCate
         EXPECT_EQ(form->CategoriesVisible->GetEnabled(), c.Selected) << c.Line;
         EXPECT_EQ(form->CategoriesVisible->GetDown(), c.Down) << c.Line;
         EXPECT_EQ(form->CategoriesItemsVisible->GetEnabled(), c.Selected) << c.Line;
-        if (c.Selected)
+        if (c.Selected) {
             EXPECT_EQ(form->CategoriesItemsVisible->GetItemIndex(), c.ItemsVisible) << c.Line;
+        }
         EXPECT_EQ(form->CategoriesDelete->GetEnabled(), c.Selected) << c.Line;
     }
 

@@ -127,7 +127,9 @@ TEST_F(CustPopupTest, TheToolbarsPopupListsTheClosableShownBarsThenCustomize) {
 
     // While a customizing form exists the command is disabled.
     seen.clear();
-    SetCustomizingFormSeam({nullptr, [] { return true; }});
+    TxbCustomizingFormSeam seam;
+    seam.CustomizingFormExists = [] { return true; };
+    SetCustomizingFormSeam(seam);
     Manager->DeactivateBarControls();
     bars::ShowToolbarsPopup(nullptr, Manager, {100, 100});
     DrainMessages();
@@ -237,8 +239,9 @@ TEST_F(CustPopupTest, TheEntriesPerMode) {
         EXPECT_EQ(Tags(popup->GetPopupLinks()), c.Tags) << c.Design << c.Standard << c.Link << c.OnToolbar;
         EXPECT_EQ(popup->GetDesignEntryCount(), c.Design ? (c.OnToolbar ? 4 : 3) : 0);
         EXPECT_FALSE(popup->IsCustomizing());
-        if (c.Link >= 0)
+        if (c.Link >= 0) {
             EXPECT_EQ(Entry(popup, cpName)->GetCaption(), c.Design ? "&Caption:" : "&Name:");
+        }
         popup->FreeMenu();
         EXPECT_EQ(GetCustomizingPopup(), nullptr);
         EXPECT_EQ(GetCustomizingPopupLink(), nullptr);

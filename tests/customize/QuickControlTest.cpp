@@ -348,8 +348,9 @@ TEST_F(QuickControlTest, TheSeparatorAboveCustomizeKeepsTheCheckCellAndGlyphColu
                 SCOPED_TRACE(y);
                 EXPECT_EQ(FScreen.ScreenPixel(area.Left, y), light);
                 EXPECT_EQ(FScreen.ScreenPixel(caption - 1, y), light);
-                if (y != middle)
+                if (y != middle) {
                     EXPECT_EQ(FScreen.ScreenPixel(caption, y), win::GetSysColor(win::COLOR_WINDOW));
+                }
             }
         bar->GetControl()->SetMarkState(0);
         DrainMessages();

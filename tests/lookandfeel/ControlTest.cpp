@@ -91,8 +91,9 @@ TEST_F(ControlTest, TheBarsShowForWhatTheContentNeeds) {
             EXPECT_EQ(C->GetHScrollBar()->GetPageSize(), client.Width());
             EXPECT_TRUE(C->GetHScrollBar()->GetEnabled());
         }
-        if (c.V)
+        if (c.V) {
             EXPECT_EQ(C->GetVScrollBar()->GetBoundsRect(), (TRect{client.Right, 0, 200, client.Bottom}));
+        }
     }
 }
 
@@ -126,8 +127,9 @@ TEST_F(ControlTest, ARangeThatLeavesNothingToScrollHidesOrDisablesTheBar) {
         C->SetScrollBarInfo(vcl::sbVertical, c.Min, c.Max, 1, c.Page, c.Position, true, c.AllowHide);
         C->GetVScrollBar()->ApplyParameters();
         EXPECT_EQ(C->GetVScrollBar()->GetVisible(), c.Visible) << c.Min << " " << c.Max << " " << c.Page;
-        if (c.Visible)
+        if (c.Visible) {
             EXPECT_EQ(C->GetVScrollBar()->GetEnabled(), c.Enabled) << c.Min << " " << c.Max << " " << c.Page;
+        }
     }
     // A page above what a step can be is the largest step.
     C->SetScrollBarInfo(vcl::sbHorizontal, 0, 99999, 1, 50000, 0, true, true);

@@ -371,8 +371,9 @@ TEST_F(LookAndFeelPaintTest, IndicatorImagesOnlyForKindsOneToFive) {
         const bool image = kind >= 1 && kind <= 5;
         EXPECT_EQ(s.Count(Black) > 0, image) << kind;
         // The image is centred: its black pixels lie in the middle 11 by 11.
-        if (image)
+        if (image) {
             EXPECT_TRUE(win::Contains(win::TRect{4, 4, 16, 16}, s.Bounds(Black))) << kind;
+        }
     }
 }
 

@@ -338,8 +338,9 @@ TEST_F(Office11Test, GradientBandEdges) {
             }
         }
         EXPECT_EQ(s.Pixel(2, 1), from);
-        if (length > 1)
+        if (length > 1) {
             EXPECT_EQ(s.Pixel(1 + length, 1), to);
+        }
         // Nothing outside the rect.
         EXPECT_EQ(s.Pixel(1, 1), Rgb(1, 2, 3));
         EXPECT_EQ(s.Pixel(2 + length, 1), Rgb(1, 2, 3));

@@ -87,10 +87,12 @@ TEST_F(RadioGlyphsTest, PixelClassesSplitByTheAntiDiagonal) {
             ++counts[cls];
             const bool below = (h - 1) * (w - 1 - x) < y * (w - 1);
             const bool on = (h - 1) * (w - 1 - x) == y * (w - 1);
-            if (cls == rpcOutlineUpper || cls == rpcOutlineLower)
+            if (cls == rpcOutlineUpper || cls == rpcOutlineLower) {
                 EXPECT_EQ(cls == rpcOutlineLower, below) << x << "," << y;
-            if (cls == rpcRingUpper || cls == rpcRingLower)
+            }
+            if (cls == rpcRingUpper || cls == rpcRingLower) {
                 EXPECT_EQ(cls == rpcRingLower, below || (on && x > w / 2)) << x << "," << y;
+            }
         }
     for (int cls = 0; cls < 7; ++cls)
         EXPECT_GT(counts[cls], 0) << cls;

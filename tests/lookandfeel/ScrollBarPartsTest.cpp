@@ -54,9 +54,10 @@ TEST_F(ScrollBarPartsTest, StandardAndFlatDrawHotLikeNormalUltraFlatDoesNot) {
             for (auto painter : {StandardLookAndFeelPainter(), FlatLookAndFeelPainter()})
                 EXPECT_EQ(Draw(painter, horizontal, cxbsHot, part), Draw(painter, horizontal, cxbsNormal, part))
                     << painter->ClassName() << " part " << int(part);
-            if (part <= sbpThumbnail)
+            if (part <= sbpThumbnail) {
                 EXPECT_NE(Draw(UltraFlatLookAndFeelPainter(), horizontal, cxbsHot, part),
                           Draw(UltraFlatLookAndFeelPainter(), horizontal, cxbsNormal, part));
+            }
         }
 }
 
@@ -103,8 +104,9 @@ TEST_F(ScrollBarPartsTest, StandardArrowsAreTheSystemsWithTheScrollButtonBorder)
             ExpectRing(s, Part, 0, Face, DkShadow, what);
             ExpectRing(s, Part, 1, White, Shadow, what);
         }
-        if (c.State == cxbsDisabled)
-            EXPECT_EQ(s.Count(Black), 0) << what; // the inactive glyph: shadow with a highlight emboss
+        if (c.State == cxbsDisabled) {
+            EXPECT_EQ(s.Count(Black), 0) << what;
+        } // the inactive glyph: shadow with a highlight emboss
     }
 }
 

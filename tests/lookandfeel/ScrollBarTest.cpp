@@ -423,8 +423,9 @@ TEST_F(ScrollBarTest, HoverRepaintsOnlyWithPaintersThatShowHotStates) {
         Mouse(MouseAction::Move, {25, 8});    // thumb
         Mouse(MouseAction::Move, {100, 8});   // track after
         EXPECT_EQ(FPainter.Paints(), hot ? 4 : 0) << hot; // entering, then three part changes
-        if (hot)
+        if (hot) {
             EXPECT_EQ(FPainter.Calls.back(), (PartCall{cxbsHot, sbpPageDown, {36, 0, 216, 16}}));
+        }
     }
     // Pressed: only the pressed part under the pointer is drawn pressed.
     Mouse(MouseAction::LeftDown, {228, 8});

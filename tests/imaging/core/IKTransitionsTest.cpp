@@ -273,7 +273,7 @@ TEST_F(IKTransitionsTest, TheTimerDrivesTheSteps) {
 TEST_F(IKTransitionsTest, EveryEffectAgainstTheTable) {
     // 3 x 3: at 512 the right-left and down-up wipes round to a start of 2 and a size of 2, one past the
     // picture.
-    for (const auto [w, h] : {std::pair{8, 4}, std::pair{3, 3}}) {
+    for (const auto& [w, h] : {std::pair{8, 4}, std::pair{3, 3}}) {
         SizeView(w, h);
         for (int e = 1; e < IKTransitionCount; ++e) {
             TTransModel model(w, h, Picture(w, h, false), Picture(w, h, true), {0x33, 0x66, 0x99});

@@ -221,8 +221,9 @@ TEST_F(ImageKitMViewLoadTest, RandomOrdersLoseNoRequestAndStoreNoImageInTheWrong
         // Whatever has been stored belongs to its entry.
         if (step % 500 == 0)
             for (int32_t i = 0; i < View->ImageCount(); ++i)
-                if (View->HasImage(i))
+                if (View->HasImage(i)) {
                     ASSERT_EQ(StoredColour(i), idOf(i)) << "entry " << i << " at step " << step;
+                }
     }
     // Every entry asked for once more loads: no request waits for a starter that sleeps.
     for (int32_t i = 0; i < View->ImageCount(); ++i)

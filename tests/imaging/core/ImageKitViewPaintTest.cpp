@@ -71,8 +71,9 @@ TEST_F(ImageKitViewPaintTest, ZoomTablesAtThreeHundredPerCent) {
     }
     for (int c = 0; c < 10; ++c) {
         // The last row shows only what the extent leaves of it.
-        if (c < 9)
+        if (c < 9) {
             EXPECT_TRUE(cover[size_t(c)] == 3 || cover[size_t(c)] == 4) << c;
+        }
         // Each bitmap row maps back to the first screen row that shows it.
         int32_t first = 0;
         while (s2b[size_t(first)] != c)

@@ -81,8 +81,9 @@ TEST(IOComponentMetafile, SizesFollowTheRequest) {
         EXPECT_EQ(io.GetParams().Height, c.expectH);
         // The whole picture, stretched: red at the left edge, blue at the right, down to the last row.
         // (A 1 x 1 picture has the blue half drawn last over its only pixel.)
-        if (c.expectW > 1)
+        if (c.expectW > 1) {
             EXPECT_EQ(image->PixelColor(0, c.expectH - 1), MetaRgb(255, 0, 0));
+        }
         EXPECT_EQ(image->PixelColor(c.expectW - 1, c.expectH - 1), MetaRgb(0, 0, 255));
     }
     std::filesystem::remove(wide);

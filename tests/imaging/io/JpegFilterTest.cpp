@@ -476,8 +476,9 @@ TEST(JpegFilter, RowsHandedOnWriteWhatTheWholeBitmapWrites) {
         const std::vector<uint8_t> expected = whole(part, Depth{8, 3}, wholeFailed);
         const std::vector<uint8_t> got = rows(part, Depth{8, 3}, rowsFailed);
         EXPECT_EQ(rowsFailed, wholeFailed) << cut;
-        if (!wholeFailed)
+        if (!wholeFailed) {
             EXPECT_EQ(got, expected) << cut;
+        }
     }
 
     // PNM to JPEG: colour and gray files, full range, a smaller maxval and two-byte samples.
@@ -530,8 +531,9 @@ TEST(JpegFilter, RowsHandedOnWriteWhatTheWholeBitmapWrites) {
                     return unread ? nullptr : row.data();
                 });
             EXPECT_EQ(unread, wholeFailed);
-            if (!wholeFailed)
+            if (!wholeFailed) {
                 EXPECT_EQ(iotest::BytesOf(out), expected);
+            }
         }
     // Other files are left to the whole-picture road, the stream where it was.
     const std::string asciiText = "P3 1 1 255 1 2 3";

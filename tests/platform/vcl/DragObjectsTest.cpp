@@ -378,10 +378,12 @@ TEST_F(DragObjectsTest, AHandlerMayFreeWhatTheDragHoldsAndTheDragEndsQuietly) {
         EXPECT_EQ(win::GetCapture(), nullptr);
         EXPECT_FALSE(win::ImageList_DragShowing());
         EXPECT_EQ(win::GetCursor(), before);
-        if (k.what == FreeImages) // the drag itself goes on without its images
+        if (k.what == FreeImages) { // the drag itself goes on without its images
             EXPECT_EQ(Log, (std::vector<std::string>{"drop", "end Target"}));
-        if (k.what == FreeTarget && k.inDrop)
+        }
+        if (k.what == FreeTarget && k.inDrop) {
             EXPECT_EQ(Log, (std::vector<std::string>{"drop", "end none"}));
+        }
         if (source)
             source->Free();
         if (target)

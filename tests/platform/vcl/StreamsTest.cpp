@@ -354,8 +354,9 @@ TEST_F(TempDir, SafeSaveKeepsModeOwnerAndGroupButNoSetIdBits) {
         std::ofstream(target, std::ios::binary) << "old";
         ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
         const bool root = ::geteuid() == 0;
-        if (root)
+        if (root) {
             ASSERT_EQ(::chown(target.c_str(), 1234, 5678), 0);
+        }
         // A read-only file is written only by those who may write it (the super-user may).
         if (!root && !(c.mode & 0200)) {
             EXPECT_THROW(SafeSaveWrite(target, "new"), EFCreateError);

@@ -21,8 +21,9 @@ TEST(RectArithmetic, IntersectAndUnionAgreeWithTheirCalls) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Intersect(c.A, c.B).IsEmpty(), c.Overlap.IsEmpty());
-        if (!c.Overlap.IsEmpty())
+        if (!c.Overlap.IsEmpty()) {
             EXPECT_EQ(Intersect(c.A, c.B), c.Overlap);
+        }
         EXPECT_EQ(Intersect(c.A, c.B), Intersect(c.B, c.A));
         EXPECT_EQ(Union(c.A, c.B), c.Both);
         EXPECT_EQ(Union(c.B, c.A), c.Both);
