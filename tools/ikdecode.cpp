@@ -67,7 +67,8 @@ void IkdecodeWritePam(const std::string& path, imaging::TIKBitmap& bitmap) {
 
 // JPEG to PNM: each row goes to the file as the decoder makes it, so that no image of the whole picture is
 // made (its memory, fresh pages the system clears, took longer than the decoding). The file's bytes are
-// those of the bitmap's writer, asked for the depth wanted.
+// those of the bitmap's writer, asked for the depth wanted; a colour file's rows are made by the library in
+// the file's order, R, G, B, where the writer keeps them.
 class IkdecodePnmRows : public imaging::TIKJpegRowSink {
 public:
     IkdecodePnmRows(vcl::TStream& out, imaging::TIOParamsVals& params, imaging::TIKProgressContext& progress,
@@ -80,6 +81,11 @@ public:
         FWriter.emplace(&FOut, width, imaging::ikbf24Bit, height, FParams, FProgress);
     }
     void Row(int32_t, imaging::TIKBitmap& row) override { FWriter->Row(&row, 0); }
+    bool TakesRgb() const override {
+        return imaging::TIKPnmRowWriter::WritesRgb(imaging::ikbf24Bit, FBits, FSamples);
+    }
+    uint8_t* RgbRow(int32_t) override { return FWriter->RgbRow(); }
+    void RgbRowDone(int32_t) override { FWriter->RgbRowDone(); }
     void Finish() {
         if (FWriter)
             FWriter->Flush();
@@ -195,7 +201,7 @@ static int Run(int argc, char** argv) {
                 rows.Finish();
             });
         }
-        // PNM to JPEG: each row read goes to the encoder, likewise.
+        // PNM to JPEG: each row read goes to the encoder, likewise, in the file's order (R, G, B).
         if (entry->FormatId == imaging::ikfPnm && writer && writer->FormatId == imaging::ikfJpeg) {
             vcl::TFileStream stream(input, vcl::fmOpenRead | vcl::fmShareDenyWrite);
             imaging::TIKPnmRowReader reader(&stream);
@@ -207,11 +213,13 @@ static int Run(int argc, char** argv) {
                 std::vector<uint8_t> row(size_t(reader.Width()) * 3);
                 return IkdecodeSaveStreamed(input, output, aborting, progress, [&](vcl::TStream& out) {
                     bool unread = false;
-                    imaging::WriteJpegEntryRows(&out, reader.Width(), reader.Height(), params, progress,
-                                                [&](int32_t) -> uint8_t* {
-                                                    unread = !reader.Row(row.data(), progress);
-                                                    return unread ? nullptr : row.data();
-                                                });
+                    imaging::WriteJpegEntryRows(
+                        &out, reader.Width(), reader.Height(), params, progress,
+                        [&](int32_t) -> uint8_t* {
+                            unread = !reader.Row(row.data(), progress, true);
+                            return unread ? nullptr : row.data();
+                        },
+                        true);
                     if (unread)
                         throw IkdecodeUnreadable();
                 });

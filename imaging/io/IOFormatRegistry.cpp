@@ -397,9 +397,10 @@ int32_t RegistryProbe(vcl::TStream* stream) {
 } // namespace
 
 void WriteJpegEntryRows(vcl::TStream* stream, int32_t width, int32_t height, TIOParamsVals& params,
-                        TIKProgressContext& progress, const std::function<uint8_t*(int32_t y)>& rowAt) {
+                        TIKProgressContext& progress, const std::function<uint8_t*(int32_t y)>& rowAt,
+                        bool rgbRows) {
     RegistryJpegMetadataBeforeWrite(params);
-    EncodeJpegRows(stream, width, height, params, progress, rowAt);
+    EncodeJpegRows(stream, width, height, params, progress, rowAt, rgbRows);
 }
 
 void NoFormatRead(vcl::TStream*, TIKBitmap*, TIOParamsVals&, TIKProgressContext& progress, TIKReadMode) {

@@ -132,10 +132,11 @@ const TIKFormatEntry* FindFormatEntryById(int32_t id);
 // The first entry one of whose extensions (listed, then further ones) equals ext (without its dot), case
 // ignored; null when none.
 const TIKFormatEntry* FindFormatEntryByExtension(const std::string& ext);
-// The JPEG entry's writer fed a row at a time (EncodeJpegRows, JpegFilter.h): the datastream its Write
-// makes of a 24-bit bitmap of those rows, the metadata it adds included.
+// The JPEG entry's writer fed a row at a time (EncodeJpegRows, JpegFilter.h, B, G, R rows or R, G, B with
+// rgbRows): the datastream its Write makes of a 24-bit bitmap of those rows, the metadata it adds included.
 void WriteJpegEntryRows(vcl::TStream* stream, int32_t width, int32_t height, TIOParamsVals& params,
-                        TIKProgressContext& progress, const std::function<uint8_t*(int32_t y)>& rowAt);
+                        TIKProgressContext& progress, const std::function<uint8_t*(int32_t y)>& rowAt,
+                        bool rgbRows = false);
 // The number of extensions of the entry with that id (0 when there is none), and the index-th of them
 // (empty when the id or the index does not exist).
 int32_t FormatExtensionCount(int32_t id);

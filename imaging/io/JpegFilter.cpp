@@ -478,6 +478,7 @@ void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bit
     std::string tablesError;
     bool storedRgb = false;
     bool cmyk = false;
+    bool rgbRows = false;
     std::vector<uint8_t> conversion;
     bool tooLarge = false;
 
@@ -549,6 +550,12 @@ void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bit
             storedRgb = false;
             cmyk = false;
         }
+        // A sink of R, G, B rows has the library make them so, where it keeps them.
+        rgbRows = sink && sink->TakesRgb() && output == ikjoConverted &&
+                  (cinfo->jpeg_color_space == JCS_GRAYSCALE || cinfo->jpeg_color_space == JCS_YCbCr ||
+                   storedRgb || cmyk);
+        if (rgbRows && !cmyk)
+            cinfo->out_color_space = JCS_RGB;
         J_DCT_METHOD dct;
         if (JpegSetDct(params.JpegDctMethod, dct))
             cinfo->dct_method = dct;
@@ -646,14 +653,14 @@ void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bit
         progress.PerRowStep = height > 0 ? 100.0 / height : 0;
         if (cmyk)
             conversion.resize(size_t(width) * 4);
-        else if (storedRgb)
+        else if (storedRgb && !rgbRows)
             conversion.resize(size_t(width) * 3);
         while (cinfo->output_scanline < cinfo->output_height) {
             const int32_t y = int32_t(cinfo->output_scanline);
             // The decoder (or the conversion below) writes the row's every pixel: only its padding is cleared.
             if (clearer)
                 clearer->ReachWritten(y, int64_t(width) * 3);
-            uint8_t* row = bitmap->ScanLine(sink ? 0 : y);
+            uint8_t* row = rgbRows ? sink->RgbRow(y) : bitmap->ScanLine(sink ? 0 : y);
             JSAMPROW target = conversion.empty() ? row : conversion.data();
             JDIMENSION read = 0;
             const bool decoded =
@@ -665,20 +672,23 @@ void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bit
                 break;
             }
             if (cmyk) {
+                const int32_t blue = rgbRows ? 2 : 0, red = 2 - blue;
                 for (int32_t x = 0; x < width; ++x) {
                     const TIKColorTriple c = JpegCmykToBgr(&conversion[size_t(x) * 4]);
-                    row[x * 3] = c.B;
+                    row[x * 3 + blue] = c.B;
                     row[x * 3 + 1] = c.G;
-                    row[x * 3 + 2] = c.R;
+                    row[x * 3 + red] = c.R;
                 }
-            } else if (storedRgb) {
+            } else if (storedRgb && !rgbRows) {
                 for (int32_t x = 0; x < width; ++x) {
                     row[x * 3] = conversion[size_t(x) * 3 + 2];
                     row[x * 3 + 1] = conversion[size_t(x) * 3 + 1];
                     row[x * 3 + 2] = conversion[size_t(x) * 3];
                 }
             }
-            if (sink)
+            if (rgbRows)
+                sink->RgbRowDone(y);
+            else if (sink)
                 sink->Row(y, *bitmap);
             progress.AdvanceRows(int32_t(read));
             if (progress.IsAborting())
@@ -751,11 +761,11 @@ void DecodeJpegRows(vcl::TStream* stream, TIOParamsVals& params, TIKProgressCont
 
 namespace {
 
-// The writing of EncodeBitmapToJpeg from width x height 24-bit rows, row y at rowAt(y); a null row ends the
-// writing there, without the datastream's end.
+// The writing of EncodeBitmapToJpeg from width x height 24-bit rows (B, G, R, or R, G, B with rgbRows), row y
+// at rowAt(y); a null row ends the writing there, without the datastream's end.
 template <typename RowAt>
 void JpegEncode(vcl::TStream* stream, int32_t sourceWidth, int32_t sourceHeight, TIOParamsVals& params,
-                TIKProgressContext& progress, RowAt rowAt) {
+                TIKProgressContext& progress, RowAt rowAt, bool rgbRows) {
     auto enc = std::make_unique<TJpegEncoder>();
     jpeg_compress_struct* cinfo = &enc->Info;
     cinfo->err = codecs::InitJpegErrorBridge(enc->Err, progress.Aborting, JpegMessageText);
@@ -775,7 +785,7 @@ void JpegEncode(vcl::TStream* stream, int32_t sourceWidth, int32_t sourceHeight,
     s.Width = sourceWidth;
     s.Height = sourceHeight;
     s.Components = 3;
-    s.InSpace = JCS_EXT_BGR;
+    s.InSpace = rgbRows ? JCS_RGB : JCS_EXT_BGR;
     bool rgbFile = false, cmyk = false;
     switch (params.JpegColorSpace) {
     case ikjcGray:
@@ -819,7 +829,9 @@ void JpegEncode(vcl::TStream* stream, int32_t sourceWidth, int32_t sourceHeight,
     const int32_t width = s.Width, height = s.Height;
     progress.RowsDone = 0;
     progress.PerRowStep = height > 0 ? 100.0 / height : 0;
-    std::vector<uint8_t> conversion(cmyk ? size_t(width) * 4 : rgbFile ? size_t(width) * 3 : 0);
+    const bool swapRows = rgbFile && !rgbRows;
+    std::vector<uint8_t> conversion(cmyk ? size_t(width) * 4 : swapRows ? size_t(width) * 3 : 0);
+    const int32_t blue = rgbRows ? 2 : 0, red = 2 - blue;
     while (cinfo->next_scanline < cinfo->image_height) {
         uint8_t* row = rowAt(int32_t(cinfo->next_scanline));
         if (!row)
@@ -827,9 +839,10 @@ void JpegEncode(vcl::TStream* stream, int32_t sourceWidth, int32_t sourceHeight,
         uint8_t* pass = row;
         if (cmyk) {
             for (int32_t x = 0; x < width; ++x)
-                JpegBgrToCmyk({row[x * 3], row[x * 3 + 1], row[x * 3 + 2]}, &conversion[size_t(x) * 4]);
+                JpegBgrToCmyk({row[x * 3 + blue], row[x * 3 + 1], row[x * 3 + red]},
+                              &conversion[size_t(x) * 4]);
             pass = conversion.data();
-        } else if (rgbFile) {
+        } else if (swapRows) {
             for (int32_t x = 0; x < width; ++x) {
                 conversion[size_t(x) * 3] = row[x * 3 + 2];
                 conversion[size_t(x) * 3 + 1] = row[x * 3 + 1];
@@ -857,13 +870,15 @@ void EncodeBitmapToJpeg(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& 
         converted = IOCopyTo24Bit(bitmap);
         source = converted.get();
     }
-    JpegEncode(stream, source->Width(), source->Height(), params, progress,
-               [source](int32_t y) { return source->ScanLine(y); });
+    JpegEncode(
+        stream, source->Width(), source->Height(), params, progress,
+        [source](int32_t y) { return source->ScanLine(y); }, false);
 }
 
 void EncodeJpegRows(vcl::TStream* stream, int32_t width, int32_t height, TIOParamsVals& params,
-                    TIKProgressContext& progress, const std::function<uint8_t*(int32_t y)>& rowAt) {
-    JpegEncode(stream, width, height, params, progress, rowAt);
+                    TIKProgressContext& progress, const std::function<uint8_t*(int32_t y)>& rowAt,
+                    bool rgbRows) {
+    JpegEncode(stream, width, height, params, progress, rowAt, rgbRows);
 }
 
 } // namespace imaging

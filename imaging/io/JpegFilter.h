@@ -38,11 +38,17 @@ void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBit
                         TIKJpegOutput output);
 // Where DecodeJpegRows hands the rows: Start with the picture's size, then Row for each row in turn, the
 // row's 24-bit pixels in row 0 of a bitmap of one row. Either may raise, which ends the reading.
+// A sink that keeps R, G, B rows (a PNM file's order) says so with TakesRgb: the library then writes each row
+// in that order straight where RgbRow(y) points (3 * width bytes), and RgbRowDone(y) is called instead of
+// Row.
 class TIKJpegRowSink {
 public:
     virtual ~TIKJpegRowSink() = default;
     virtual void Start(int32_t width, int32_t height) = 0;
     virtual void Row(int32_t y, TIKBitmap& row) = 0;
+    virtual bool TakesRgb() const { return false; }
+    virtual uint8_t* RgbRow(int32_t y) { return nullptr; }
+    virtual void RgbRowDone(int32_t y) {}
 };
 // Reads as DecodeJpegToBitmap reads a whole image (ikrmImage, ikjoConverted, no tables stream), each row
 // handed to sink as it is made instead of kept: rows after a row the decoder could not deliver are not
@@ -55,10 +61,11 @@ void DecodeJpegRows(vcl::TStream* stream, TIOParamsVals& params, TIKProgressCont
 void EncodeBitmapToJpeg(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,
                         TIKProgressContext& progress);
 // Writes as EncodeBitmapToJpeg writes a 24-bit bitmap of width x height whose row y rowAt(y) gives (B, G, R
-// pixels, as the bitmap's rows) when asked for, in order; a null row ends the writing there, the datastream
-// unfinished.
+// pixels, as the bitmap's rows, or R, G, B with rgbRows) when asked for, in order; a null row ends the
+// writing there, the datastream unfinished.
 void EncodeJpegRows(vcl::TStream* stream, int32_t width, int32_t height, TIOParamsVals& params,
-                    TIKProgressContext& progress, const std::function<uint8_t*(int32_t y)>& rowAt);
+                    TIKProgressContext& progress, const std::function<uint8_t*(int32_t y)>& rowAt,
+                    bool rgbRows = false);
 // The absolute position of the first FF D8 FF within the 100 positions from the stream's position, or -1.
 // The position is restored.
 int64_t LocateJpegSignature(vcl::TStream* stream);

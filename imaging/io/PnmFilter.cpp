@@ -263,16 +263,17 @@ struct TPnmBinaryRows {
     std::vector<uint8_t> Buffer;
 };
 
-// One row of a binary file into a bitmap row; false (the Aborting flag set) when the data ends first.
+// One row of a binary file into a bitmap row (R, G, B with rgb); false (the Aborting flag set) when the data
+// ends first.
 bool PnmDecodeBinaryRow(TIKByteReader& in, const TPnmHeader& h, TPnmBinaryRows& rows, uint8_t* row,
-                        TIKProgressContext& progress) {
+                        TIKProgressContext& progress, bool rgb = false) {
     const size_t count = size_t(h.Width) * size_t(rows.Samples);
     const size_t rowBytes = rows.RowBytes;
     std::vector<uint8_t>& buffer = rows.Buffer;
     uint8_t* data = rows.Direct ? row : buffer.data();
     const int64_t got = in.Read(data, int64_t(rowBytes));
     if (got < int64_t(rowBytes)) {
-        if (rows.Direct) // the whole pixels read so far stay, in the image's order
+        if (rows.Direct && !rgb) // the whole pixels read so far stay, in the image's order
             PnmSwapRedBlue(row, int32_t(std::max<int64_t>(got, 0) / 3));
         progress.SetAborting("the pixel data ends before the picture is complete");
         return false;
@@ -282,7 +283,8 @@ bool PnmDecodeBinaryRow(TIKByteReader& in, const TPnmHeader& h, TPnmBinaryRows& 
         for (size_t i = 0; i < rowBytes; ++i)
             row[i] = uint8_t(~buffer[i]);
     } else if (rows.Direct) {
-        PnmSwapRedBlue(row, h.Width);
+        if (!rgb)
+            PnmSwapRedBlue(row, h.Width);
     } else {
         const std::vector<uint8_t>& scale = rows.Scale;
         // Scale in place: two-byte samples shrink to one byte each, front to back.
@@ -299,7 +301,8 @@ bool PnmDecodeBinaryRow(TIKByteReader& in, const TPnmHeader& h, TPnmBinaryRows& 
             }
         } else {
             std::memcpy(row, buffer.data(), count);
-            PnmSwapRedBlue(row, h.Width);
+            if (!rgb)
+                PnmSwapRedBlue(row, h.Width);
         }
     }
     return true;
@@ -441,9 +444,10 @@ int32_t TIKPnmRowReader::Height() const {
     return state && state->Rows ? state->Header.Height : 0;
 }
 
-bool TIKPnmRowReader::Row(uint8_t* row, TIKProgressContext& progress) {
+bool TIKPnmRowReader::Row(uint8_t* row, TIKProgressContext& progress, bool rgb) {
     TPnmRowState* state = PnmRowState(FState);
-    if (!state || !state->Rows || !PnmDecodeBinaryRow(state->In, state->Header, *state->Rows, row, progress))
+    if (!state || !state->Rows ||
+        !PnmDecodeBinaryRow(state->In, state->Header, *state->Rows, row, progress, rgb))
         return false;
     progress.AdvanceRows();
     return true;
@@ -470,22 +474,23 @@ void DecodePnmToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
 
 namespace {
 
-// The kind a bitmap of this format is written as for these parameters ('4', '5' or '6'; 0: none).
-char PnmWrittenKind(TIKBitmapFormat format, const TIOParamsVals& params) {
-    if ((params.BitsPerSample == 1 && params.SamplesPerPixel == 1) || format == ikbf1Bit)
+// The kind a bitmap of this format is written as for these sample counts ('4', '5' or '6'; 0: none).
+char PnmWrittenKind(TIKBitmapFormat format, int32_t bitsPerSample, int32_t samplesPerPixel) {
+    if ((bitsPerSample == 1 && samplesPerPixel == 1) || format == ikbf1Bit)
         return '4';
-    if (params.BitsPerSample == 8 && params.SamplesPerPixel == 1)
+    if (bitsPerSample == 8 && samplesPerPixel == 1)
         return '5';
-    if ((params.BitsPerSample == 8 && params.SamplesPerPixel == 3) || format == ikbf24Bit)
+    if ((bitsPerSample == 8 && samplesPerPixel == 3) || format == ikbf24Bit)
         return '6';
     return 0;
 }
 
 } // namespace
 
-TIKPnmRowWriter::TIKPnmRowWriter(vcl::TStream* stream, int32_t width, TIKBitmapFormat format,
-                                 int32_t height, const TIOParamsVals& params, TIKProgressContext& progress)
-    : FStream(stream), FProgress(progress), FWidth(width), FKind(PnmWrittenKind(format, params)) {
+TIKPnmRowWriter::TIKPnmRowWriter(vcl::TStream* stream, int32_t width, TIKBitmapFormat format, int32_t height,
+                                 const TIOParamsVals& params, TIKProgressContext& progress)
+    : FStream(stream), FProgress(progress), FWidth(width),
+      FKind(PnmWrittenKind(format, params.BitsPerSample, params.SamplesPerPixel)) {
     if (FKind == 0)
         return;
     std::string comments;
@@ -545,6 +550,21 @@ void TIKPnmRowWriter::Row(TIKBitmap* bitmap, int32_t y) {
             }
         }
     }
+    FProgress.AdvanceRows();
+}
+
+bool TIKPnmRowWriter::WritesRgb(TIKBitmapFormat format, int32_t bitsPerSample, int32_t samplesPerPixel) {
+    return PnmWrittenKind(format, bitsPerSample, samplesPerPixel) == '6';
+}
+
+uint8_t* TIKPnmRowWriter::RgbRow() {
+    if (FBlockUsed + FRowBytes > FBlockSize)
+        Flush();
+    return FBlock.get() + FBlockUsed;
+}
+
+void TIKPnmRowWriter::RgbRowDone() {
+    FBlockUsed += FRowBytes;
     FProgress.AdvanceRows();
 }
 

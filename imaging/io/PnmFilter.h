@@ -30,7 +30,8 @@ void DecodePnmToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
 // Reads a binary gray or colour file (P5, P6) a row at a time, the pixels and parameters DecodePnmToBitmap
 // gives for it: Open reads the header (false, the stream where it was, for any other file); a header or
 // size DecodePnmToBitmap refuses sets the Aborting flag and leaves Width 0. Row fills a 24-bit row of
-// Width pixels with the next row; false, the Aborting flag set, when the data ends first.
+// Width pixels with the next row (B, G, R as a bitmap's rows; R, G, B, the file's order, with rgb); false,
+// the Aborting flag set, when the data ends first.
 class TIKPnmRowReader {
 public:
     explicit TIKPnmRowReader(vcl::TStream* stream);
@@ -41,7 +42,7 @@ public:
     bool Open(TIOParamsVals& params, TIKProgressContext& progress);
     int32_t Width() const;
     int32_t Height() const;
-    bool Row(uint8_t* row, TIKProgressContext& progress);
+    bool Row(uint8_t* row, TIKProgressContext& progress, bool rgb = false);
 
     // What the reading keeps between rows (PnmFilter.cpp).
     struct TState {
@@ -56,7 +57,8 @@ private:
 // Writes a PNM file a row at a time, the bytes EncodeBitmapToPnm writes for a bitmap of that format and
 // size: the header, then each row handed to Row (row y of the bitmap given), gathered into blocks of about
 // 64 KB that are written whole; Flush writes the last block. A format and parameters that make no file
-// (Writes false) write nothing.
+// (Writes false) write nothing. A colour file's rows (WritesRgb) may instead be written in place, R, G, B:
+// RgbRow gives where the next row's 3 * width bytes go, RgbRowDone takes them.
 class TIKPnmRowWriter {
 public:
     TIKPnmRowWriter(vcl::TStream* stream, int32_t width, TIKBitmapFormat format, int32_t height,
@@ -68,6 +70,10 @@ public:
     bool Writes() const { return FKind != 0; }
     void Row(TIKBitmap* bitmap, int32_t y);
     void Flush();
+    // Whether a bitmap of this format is written with these sample counts as a colour file.
+    static bool WritesRgb(TIKBitmapFormat format, int32_t bitsPerSample, int32_t samplesPerPixel);
+    uint8_t* RgbRow();
+    void RgbRowDone();
 
 private:
     vcl::TStream* FStream;

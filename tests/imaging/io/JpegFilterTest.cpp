@@ -416,7 +416,8 @@ TEST(JpegFilter, WhatAReadHoldsIsChargedToThePictureBudgetBeforeItIsAllocated) {
 TEST(JpegFilter, RowsHandedOnWriteWhatTheWholeBitmapWrites) {
     // JPEG to PNM a row at a time (DecodeJpegRows into TIKPnmRowWriter), and PNM to JPEG (TIKPnmRowReader
     // into EncodeJpegRows), against the same through a bitmap of the whole picture: the same bytes, and the
-    // same failure for data that ends early.
+    // same failure for data that ends early; both with the bitmap's B, G, R rows and with the file's R, G, B
+    // rows that the library makes and takes itself.
     struct Depth {
         int32_t Bits, Samples;
     };
@@ -436,6 +437,7 @@ TEST(JpegFilter, RowsHandedOnWriteWhatTheWholeBitmapWrites) {
         TIOParamsVals* Params = nullptr;
         TIKProgressContext* Progress = nullptr;
         Depth D{};
+        bool Rgb = false;
         std::optional<TIKPnmRowWriter> Writer;
         void Start(int32_t width, int32_t height) override {
             Params->BitsPerSample = D.Bits;
@@ -443,8 +445,13 @@ TEST(JpegFilter, RowsHandedOnWriteWhatTheWholeBitmapWrites) {
             Writer.emplace(&Out, width, ikbf24Bit, height, *Params, *Progress);
         }
         void Row(int32_t, TIKBitmap& row) override { Writer->Row(&row, 0); }
+        bool TakesRgb() const override {
+            return Rgb && TIKPnmRowWriter::WritesRgb(ikbf24Bit, D.Bits, D.Samples);
+        }
+        uint8_t* RgbRow(int32_t) override { return Writer->RgbRow(); }
+        void RgbRowDone(int32_t) override { Writer->RgbRowDone(); }
     };
-    auto rows = [](const std::vector<uint8_t>& jpeg, Depth d, bool& failed) {
+    auto rows = [](const std::vector<uint8_t>& jpeg, Depth d, bool rgb, bool& failed) {
         TIOParamsVals params;
         std::atomic<bool> aborting{false};
         TIKProgressContext progress(aborting);
@@ -452,6 +459,7 @@ TEST(JpegFilter, RowsHandedOnWriteWhatTheWholeBitmapWrites) {
         sink.Params = &params;
         sink.Progress = &progress;
         sink.D = d;
+        sink.Rgb = rgb;
         auto s = iotest::StreamOf(jpeg);
         DecodeJpegRows(s.get(), params, progress, sink);
         failed = aborting;
@@ -461,25 +469,28 @@ TEST(JpegFilter, RowsHandedOnWriteWhatTheWholeBitmapWrites) {
     };
     const std::vector<uint8_t> ycc = iotest::ReadFixture("jpeg-ycc.jpg");
     for (const char* name : {"jpeg-ycc.jpg", "jpeg-gray.jpg", "jpeg-rgb.jpg", "jpeg-progressive.jpg", "jpeg-cmyk.jpg"})
-        for (Depth d : {Depth{8, 3}, Depth{8, 1}, Depth{1, 1}}) {
-            SCOPED_TRACE(::testing::Message() << name << " " << d.Bits << "x" << d.Samples);
-            bool wholeFailed = true, rowsFailed = true;
-            const std::vector<uint8_t> jpeg = iotest::ReadFixture(name);
-            const std::vector<uint8_t> expected = whole(jpeg, d, wholeFailed);
-            ASSERT_FALSE(wholeFailed);
-            EXPECT_EQ(rows(jpeg, d, rowsFailed), expected);
-            EXPECT_FALSE(rowsFailed);
+        for (Depth d : {Depth{8, 3}, Depth{8, 1}, Depth{1, 1}})
+            for (bool rgb : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << name << " " << d.Bits << "x" << d.Samples << " rgb " << rgb);
+                bool wholeFailed = true, rowsFailed = true;
+                const std::vector<uint8_t> jpeg = iotest::ReadFixture(name);
+                const std::vector<uint8_t> expected = whole(jpeg, d, wholeFailed);
+                ASSERT_FALSE(wholeFailed);
+                EXPECT_EQ(rows(jpeg, d, rgb, rowsFailed), expected);
+                EXPECT_FALSE(rowsFailed);
+            }
+    for (size_t cut : {size_t(30), ycc.size() / 2})
+        for (bool rgb : {false, true}) {
+            bool wholeFailed = false, rowsFailed = false;
+            const std::vector<uint8_t> part(ycc.begin(), ycc.begin() + ptrdiff_t(cut));
+            const std::vector<uint8_t> expected = whole(part, Depth{8, 3}, wholeFailed);
+            const std::vector<uint8_t> got = rows(part, Depth{8, 3}, rgb, rowsFailed);
+            EXPECT_EQ(rowsFailed, wholeFailed) << cut;
+            if (!wholeFailed) {
+                EXPECT_EQ(got, expected) << cut;
+            }
         }
-    for (size_t cut : {size_t(30), ycc.size() / 2}) {
-        bool wholeFailed = false, rowsFailed = false;
-        const std::vector<uint8_t> part(ycc.begin(), ycc.begin() + ptrdiff_t(cut));
-        const std::vector<uint8_t> expected = whole(part, Depth{8, 3}, wholeFailed);
-        const std::vector<uint8_t> got = rows(part, Depth{8, 3}, rowsFailed);
-        EXPECT_EQ(rowsFailed, wholeFailed) << cut;
-        if (!wholeFailed) {
-            EXPECT_EQ(got, expected) << cut;
-        }
-    }
 
     // PNM to JPEG: colour and gray files, full range, a smaller maxval and two-byte samples.
     TIKBitmap picture;
@@ -502,39 +513,44 @@ TEST(JpegFilter, RowsHandedOnWriteWhatTheWholeBitmapWrites) {
     };
     for (auto [magic, maxval] : {std::pair{"P6", 255}, std::pair{"P5", 255}, std::pair{"P6", 100},
                                  std::pair{"P6", 65535}, std::pair{"P5", 1000}})
-        for (size_t cut : {size_t(0), size_t(500)}) {
-            SCOPED_TRACE(::testing::Message() << magic << " " << maxval << " cut " << cut);
-            std::vector<uint8_t> file = pnmOf(magic, maxval);
-            file.resize(file.size() - cut);
-            std::vector<uint8_t> expected;
-            bool wholeFailed = false;
-            {
-                TJpegRead w; // its bitmap, parameters and progress
+        for (size_t cut : {size_t(0), size_t(500)})
+            for (bool rgb : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << magic << " " << maxval << " cut " << cut << " rgb " << rgb);
+                std::vector<uint8_t> file = pnmOf(magic, maxval);
+                file.resize(file.size() - cut);
+                std::vector<uint8_t> expected;
+                bool wholeFailed = false;
+                {
+                    TJpegRead w; // its bitmap, parameters and progress
+                    auto s = iotest::StreamOf(file);
+                    DecodePnmToBitmap(s.get(), &w.Bitmap, w.Params, w.Progress, ikrmImage);
+                    wholeFailed = w.Aborting;
+                    vcl::TMemoryStream out;
+                    if (!wholeFailed)
+                        EncodeBitmapToJpeg(&out, &w.Bitmap, w.Params, w.Progress);
+                    expected = iotest::BytesOf(out);
+                }
+                TJpegRead r;
                 auto s = iotest::StreamOf(file);
-                DecodePnmToBitmap(s.get(), &w.Bitmap, w.Params, w.Progress, ikrmImage);
-                wholeFailed = w.Aborting;
+                TIKPnmRowReader reader(s.get());
+                ASSERT_TRUE(reader.Open(r.Params, r.Progress));
+                bool unread = r.Aborting || reader.Width() <= 0;
                 vcl::TMemoryStream out;
-                if (!wholeFailed)
-                    EncodeBitmapToJpeg(&out, &w.Bitmap, w.Params, w.Progress);
-                expected = iotest::BytesOf(out);
+                std::vector<uint8_t> row(size_t(std::max(reader.Width(), 0)) * 3);
+                if (!unread)
+                    EncodeJpegRows(
+                        &out, reader.Width(), reader.Height(), r.Params, r.Progress,
+                        [&](int32_t) -> uint8_t* {
+                            unread = !reader.Row(row.data(), r.Progress, rgb);
+                            return unread ? nullptr : row.data();
+                        },
+                        rgb);
+                EXPECT_EQ(unread, wholeFailed);
+                if (!wholeFailed) {
+                    EXPECT_EQ(iotest::BytesOf(out), expected);
+                }
             }
-            TJpegRead r;
-            auto s = iotest::StreamOf(file);
-            TIKPnmRowReader reader(s.get());
-            ASSERT_TRUE(reader.Open(r.Params, r.Progress));
-            bool unread = r.Aborting || reader.Width() <= 0;
-            vcl::TMemoryStream out;
-            std::vector<uint8_t> row(size_t(std::max(reader.Width(), 0)) * 3);
-            if (!unread)
-                EncodeJpegRows(&out, reader.Width(), reader.Height(), r.Params, r.Progress, [&](int32_t) -> uint8_t* {
-                    unread = !reader.Row(row.data(), r.Progress);
-                    return unread ? nullptr : row.data();
-                });
-            EXPECT_EQ(unread, wholeFailed);
-            if (!wholeFailed) {
-                EXPECT_EQ(iotest::BytesOf(out), expected);
-            }
-        }
     // Other files are left to the whole-picture road, the stream where it was.
     const std::string asciiText = "P3 1 1 255 1 2 3";
     const std::vector<uint8_t> ascii(asciiText.begin(), asciiText.end());
