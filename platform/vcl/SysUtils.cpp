@@ -1024,7 +1024,7 @@ int AnsiCompareStr(const std::string& a, const std::string& b) {
     // Equal but for case: the first letter that differs decides, the lower-case one first.
     size_t i = 0;
     while (i < a.size() && i < b.size()) {
-        char32_t ca, cb;
+        char32_t ca = 0, cb = 0;
         size_t la, lb;
         bool va = SysDecodeUtf8(a, i, ca, la), vb = SysDecodeUtf8(b, i, cb, lb);
         if (!va)
