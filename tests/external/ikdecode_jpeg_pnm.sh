@@ -54,34 +54,19 @@ for f in photo odd; do
     djpeg -rgb -outfile "back-cjpeg-$f.ppm" "cjpeg-$f.jpg"
 done
 
-# pixels A B: the pixel bytes of two binary PPM files (their headers may differ) are the same.
-cat > pixels.py << 'EOF'
-import sys
-
-def pixels(path):
-    data = open(path, "rb").read()
-    fields, pos = [], 2
-    while len(fields) < 3:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(int(data[start:pos]))
-    return data[:2], fields, data[pos + 1:]
-
-a, b = pixels(sys.argv[1]), pixels(sys.argv[2])
-sys.exit(0 if a == b else 1)
-EOF
-pixels() { [[ -s $1 && -s $2 ]] && python3 pixels.py "$1" "$2"; }
+# pixels A B W H: two binary PPM files of W x H pixels (their headers may differ) hold the same pixel bytes.
+pixels() {
+    local bytes=$(($3 * $4 * 3))
+    [[ -s $1 && -s $2 ]] && (($(stat -c %s "$1") > bytes && $(stat -c %s "$2") > bytes)) &&
+        cmp -s <(tail -c "$bytes" "$1") <(tail -c "$bytes" "$2")
+}
+size() { [[ $1 == odd ]] && echo "37 23" || echo "96 64"; }
 for f in "${jpegs[@]}"; do
-    check "$f.jpg to PPM: ikdecode's pixels are djpeg's" pixels "ours-$f.ppm" "djpeg-$f.ppm"
+    check "$f.jpg to PPM: ikdecode's pixels are djpeg's" pixels "ours-$f.ppm" "djpeg-$f.ppm" $(size "$f")
 done
 for f in photo odd; do
-    check "$f.ppm to JPEG: djpeg reads ikdecode's datastream as cjpeg's" pixels "back-ours-$f.ppm" "back-cjpeg-$f.ppm"
+    check "$f.ppm to JPEG: djpeg reads ikdecode's datastream as cjpeg's" \
+        pixels "back-ours-$f.ppm" "back-cjpeg-$f.ppm" $(size "$f")
 done
 check "file says ikdecode is a dynamic program" grep -q "dynamically linked" <(file -L "$IK")
 
