@@ -66,6 +66,17 @@ protected:
     void Cursor(std::vector<vcl::TCursor>& seen) {
         FScreen.Script([&seen] { seen.push_back(vcl::Screen->GetCursor()); });
     }
+    // A command dragged from the customizing form's list and released at a screen point: the cursor it showed
+    // there.
+    std::vector<vcl::TCursor> DropCommand(TxbBarItem* command, win::TPoint at) {
+        std::vector<vcl::TCursor> seen;
+        FScreen.ScriptMouse(win::MouseAction::Move, at);
+        Cursor(seen);
+        FScreen.ScriptMouse(win::MouseAction::LeftUp, at);
+        Manager->RunCustomizingDrag(command, nullptr);
+        DrainMessages();
+        return seen;
+    }
     static std::vector<TxbBarItem*> Items(TxbBar* bar) {
         std::vector<TxbBarItem*> items;
         for (int32_t i = 0; i < bar->GetItemLinks()->GetCount(); ++i)
@@ -154,10 +165,7 @@ TEST_F(CustomizingDragTest, LinksMoveBetweenBarsAndACommandDroppedOnAnEmptyToolb
     win::GetWindowRect(empty->GetControl()->GetHandle(), &window);
     const win::TPoint inside = empty->GetControl()->ClientToScreen(win::TPoint{2, 2});
     ASSERT_TRUE(win::Contains(window, inside));
-    FScreen.ScriptMouse(win::MouseAction::Move, inside);
-    FScreen.ScriptMouse(win::MouseAction::LeftUp, inside);
-    Manager->RunCustomizingDrag(b[1], nullptr);
-    DrainMessages();
+    DropCommand(b[1], inside);
     EXPECT_EQ(Items(empty), (std::vector<TxbBarItem*>{b[1]}));
     EXPECT_EQ(Items(second), (std::vector<TxbBarItem*>{a[2], b[0], b[1]}));
 }
@@ -166,11 +174,7 @@ TEST_F(CustomizingDragTest, LinksMoveBetweenBarsAndACommandDroppedOnAnEmptyToolb
 // its last one: a command dropped there (the cursor says it copies) goes at the end of the bar, and a link
 // dragged there moves to the end.
 TEST_F(CustomizingDragTest, ADropOnAToolbarsFreePartGoesAtItsEnd) {
-    TxbBar* bar = MakeBar(Buttons(8, 90));
-    bar->SetMultiLine(true);
-    bar->SetOneOnRow(true);
-    bar->SetVisible(true);
-    DrainMessages();
+    TxbBar* bar = ShowWrappingBar();
     TxbBarControl* window = bar->GetControl();
     TxbBarItemLinks* links = bar->GetItemLinks();
     ASSERT_EQ(links->GetItem(5)->ItemRect, (win::TRect{450, 0, 540, 22}));
@@ -179,16 +183,9 @@ TEST_F(CustomizingDragTest, ADropOnAToolbarsFreePartGoesAtItsEnd) {
     std::vector<TxbBarItem*> items = Items(bar);
     auto* command = new TSizedItem(Form);
     for (const win::TPoint client : {win::TPoint{560, 11}, win::TPoint{200, 33}}) {
-        const win::TPoint at = window->ClientToScreen(client);
-        std::vector<vcl::TCursor> seen;
-        FScreen.ScriptMouse(win::MouseAction::Move, at);
-        Cursor(seen);
-        FScreen.ScriptMouse(win::MouseAction::LeftUp, at);
-        Manager->RunCustomizingDrag(command, nullptr);
-        DrainMessages();
+        EXPECT_EQ(DropCommand(command, window->ClientToScreen(client)), (std::vector<vcl::TCursor>{crxbBarDragCopy}));
         items.push_back(command);
         EXPECT_EQ(Items(bar), items) << client.X << "," << client.Y;
-        EXPECT_EQ(seen, (std::vector<vcl::TCursor>{crxbBarDragCopy}));
     }
     TxbBarItemLink* first = links->GetItem(0);
     const win::TRect last = links->GetItem(links->GetCount() - 1)->ItemRect;
@@ -246,13 +243,7 @@ TEST_F(CustomizingDragTest, ASubItemsOwnMenuIsNoTarget) {
     win::GetWindowRect(menu->GetHandle(), &r);
     const win::TPoint over = Centre(r);
     ASSERT_EQ(win::WindowFromPoint(over), menu->GetHandle());
-    std::vector<vcl::TCursor> seen;
-    FScreen.ScriptMouse(win::MouseAction::Move, over);
-    Cursor(seen);
-    FScreen.ScriptMouse(win::MouseAction::LeftUp, over);
-    Manager->RunCustomizingDrag(sub, nullptr);
-    DrainMessages();
-    EXPECT_EQ(seen, std::vector<vcl::TCursor>{crxbBarDragNoDrop});
+    EXPECT_EQ(DropCommand(sub, over), std::vector<vcl::TCursor>{crxbBarDragNoDrop});
     EXPECT_EQ(sub->GetItemLinks()->GetCount(), 2);
     for (int32_t i = 0; i < sub->GetItemLinks()->GetCount(); ++i)
         EXPECT_NE(sub->GetItemLinks()->GetItem(i)->GetItem(), nullptr);

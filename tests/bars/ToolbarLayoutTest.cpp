@@ -219,11 +219,7 @@ TEST_F(ToolbarLayoutTest, TheDockSizesADockedToolbarFromItsLinks) {
 // at once: the rest close up into one row and the dock loses the second row; showing them brings both back.
 TEST_F(ToolbarLayoutTest, HidingAndShowingLinksLaysTheBarAndItsDockOutAtOnce) {
     ShowFormOnOneMonitor();
-    TxbBar* bar = MakeBar(Buttons(8, 90));
-    bar->SetMultiLine(true);
-    bar->SetOneOnRow(true);
-    bar->SetVisible(true);
-    DrainMessages();
+    TxbBar* bar = ShowWrappingBar();
     TxbBarControl* window = bar->GetControl();
     TxbDockControl* dock = Manager->GetBars()->GetDockControl(dsTop);
     const int32_t frame = bar->GetNonClientHeight(dsTop);

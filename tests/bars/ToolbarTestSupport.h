@@ -89,6 +89,16 @@ protected:
         Form->Show();
         DrainMessages();
     }
+    // Eight buttons 90 wide on a bar that wraps (MultiLine), alone in its row of the top dock and shown: six in
+    // its first row, two in its second, on the 640-pixel form.
+    bars::TxbBar* ShowWrappingBar() {
+        bars::TxbBar* bar = MakeBar(Buttons(8, 90));
+        bar->SetMultiLine(true);
+        bar->SetOneOnRow(true);
+        bar->SetVisible(true);
+        DrainMessages();
+        return bar;
+    }
     static std::vector<LinkSpec> Buttons(int count, int32_t width = 23) {
         return std::vector<LinkSpec>(size_t(count), LinkSpec{width, 22});
     }
