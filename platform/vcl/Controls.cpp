@@ -1771,27 +1771,35 @@ void TWinControl::AlignControls(TControl*, TRect& rect) {
             switch (align) {
             case alTop:
                 b = {rect.Left, rect.Top, rect.Left + rw, rect.Top + h};
-                rect.Top += h;
                 break;
             case alBottom:
                 b = {rect.Left, rect.Bottom - h, rect.Left + rw, rect.Bottom};
-                rect.Bottom -= h;
                 break;
             case alLeft:
                 b = {rect.Left, rect.Top, rect.Left + w, rect.Top + rh};
-                rect.Left += w;
                 break;
             case alRight:
                 b = {rect.Right - w, rect.Top, rect.Right, rect.Top + rh};
-                rect.Right -= w;
                 break;
             default:
                 b = {rect.Left, rect.Top, rect.Left + rw, rect.Top + rh};
                 break;
             }
-            c->FAligning = true;
-            ScopeExit aligned([c]() noexcept { c->FAligning = false; });
-            c->SetBounds(b.Left, b.Top, b.Width(), b.Height());
+            {
+                c->FAligning = true;
+                ScopeExit aligned([c]() noexcept { c->FAligning = false; });
+                c->SetBounds(b.Left, b.Top, b.Width(), b.Height());
+            }
+            // The rest of the room is what the control left: it may take another size than it was given (a dock
+            // fitting its rows to its new width).
+            if (align == alTop)
+                rect.Top += c->FHeight;
+            else if (align == alBottom)
+                rect.Bottom -= c->FHeight;
+            else if (align == alLeft)
+                rect.Left += c->FWidth;
+            else if (align == alRight)
+                rect.Right -= c->FWidth;
         }
     }
 }

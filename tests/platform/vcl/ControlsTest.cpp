@@ -174,6 +174,67 @@ TEST_F(ControlsFixture, AlignedChildrenFillTheirSidesInOrderAndFollowResizes) {
     EXPECT_GE(right->GetHeight(), 0);
 }
 
+// A bar along one side of its parent that wraps into two rows when it is short: told its new length by its
+// parent's layout, it makes itself as thick as its rows, as a dock of command bars does.
+class TWrappingBar : public TProbe {
+public:
+    using TProbe::TProbe;
+
+protected:
+    void AlignControls(TControl* control, TRect& rect) override {
+        TProbe::AlignControls(control, rect);
+        if (!GetParent())
+            return;
+        const bool vertical = GetAlign() == alLeft || GetAlign() == alRight;
+        const int32_t thickness = (vertical ? GetHeight() : GetWidth()) < 300 ? 40 : 20;
+        const int32_t grow = thickness - (vertical ? GetWidth() : GetHeight());
+        if (grow == 0)
+            return;
+        // The far side's bar keeps its outer edge.
+        GetParent()->DisableAlign();
+        if (vertical)
+            SetBounds(GetAlign() == alRight ? GetLeft() - grow : GetLeft(), GetTop(), thickness, GetHeight());
+        else
+            SetBounds(GetLeft(), GetAlign() == alBottom ? GetTop() - grow : GetTop(), GetWidth(), thickness);
+        GetParent()->EnableAlign();
+    }
+};
+
+// The user makes the form narrower (lower, for the side bars) and wider again: a bar that changes its
+// thickness while the layout places it leaves the client control the room beside its new thickness.
+TEST_F(ControlsFixture, AnAlignedControlThatTakesAnotherSizeLeavesTheRestByTheSizeItTook) {
+    struct Case {
+        TAlign Align;
+        TRect Short, Long; // the client control's bounds in a 250 x 250 and a 400 x 400 client
+    } cases[] = {
+        {alTop, {0, 40, 250, 250}, {0, 20, 400, 400}},
+        {alBottom, {0, 0, 250, 210}, {0, 0, 400, 380}},
+        {alLeft, {40, 0, 250, 250}, {20, 0, 400, 400}},
+        {alRight, {0, 0, 210, 250}, {0, 0, 380, 400}},
+    };
+    for (const Case& c : cases) {
+        TForm* form = MakeForm();
+        form->SetClientWidth(400);
+        form->SetClientHeight(400);
+        auto* bar = new TWrappingBar(form);
+        bar->SetBounds(0, 0, 20, 20);
+        bar->SetAlign(c.Align);
+        bar->SetParent(form);
+        auto* client = new TProbe(form);
+        client->SetAlign(alClient);
+        client->SetParent(form);
+        TRect w;
+        win::GetWindowRect(form->GetHandle(), &w);
+        const int32_t frameW = w.Width() - 400, frameH = w.Height() - 400;
+        for (int32_t side : {250, 400, 250, 400}) {
+            win::SetWindowPos(form->GetHandle(), nullptr, 0, 0, side + frameW, side + frameH,
+                              win::SWP_NOMOVE | win::SWP_NOZORDER);
+            EXPECT_EQ(client->GetBoundsRect(), side == 250 ? c.Short : c.Long) << int(c.Align) << " at " << side;
+        }
+        form->Free();
+    }
+}
+
 TEST_F(ControlsFixture, ScalingMovesEveryEdgeByTheRatioAndReachesTheChildren) {
     TForm* form = MakeForm({100, 100, 500, 400});
     auto* panel = new TPanel(form);
