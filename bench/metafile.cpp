@@ -1,6 +1,9 @@
 // Metafile playback into a 1600 x 1200 24-bit DIB: a WMF of 2000 filled polygons and an EMF of 500 paths
-// (Bézier figures filled and stroked), in records per second.
+// (Bézier figures filled and stroked), in records per second. BM_WorkUnit: pictures whose records each do
+// one kind of work over and over, played into 1024 x 1024 until the play's budget ends them, in nanoseconds
+// per unit of the budget (what weighs the units against each other).
 #include "platform/win/gdi/Metafile.h"
+#include "platform/win/gdi/GdiObjects.h"
 #include "tests/platform/win/gdi/MetafileWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -21,11 +24,11 @@ struct BenchTarget {
     HDC Dc;
     HBITMAP Bmp;
     HGDIOBJ Old;
-    BenchTarget() {
+    BenchTarget(int width = BenchWidth, int height = BenchHeight) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = BenchWidth;
-        info.bmiHeader.biHeight = BenchHeight;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = height;
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 24;
         void* bits = nullptr;
@@ -113,5 +116,143 @@ void BM_Emf500Paths(benchmark::State& state) {
     BenchPlay(state, bytes, false, 500 * 9);
 }
 BENCHMARK(BM_Emf500Paths)->Unit(benchmark::kMillisecond);
+
+// ---- Work units: each case is a picture of 1024 x 1024 reference pixels whose records repeat one kind of
+// work far past the budget.
+constexpr int WorkSide = 1024;
+constexpr int32_t WorkHuge = 1 << 30;
+
+metatest::Bytes WorkPoints16(const std::vector<std::pair<int, int>>& pts) {
+    metatest::Bytes b;
+    b.I32(0).I32(0).I32(-1).I32(-1).U32(uint32_t(pts.size()));
+    for (auto [x, y] : pts)
+        b.I16(int16_t(x)).I16(int16_t(y));
+    return b;
+}
+
+std::vector<std::pair<int, int>> WorkZigzag(int n) {
+    std::vector<std::pair<int, int>> pts;
+    for (int i = 0; i < n; ++i)
+        pts.emplace_back(int(int64_t(i) * 32767 / n), i % 2 ? 32767 : 0);
+    return pts;
+}
+
+metatest::Bytes WorkGradient(uint32_t mode, uint32_t count) {
+    const bool triangles = mode == GRADIENT_FILL_TRIANGLE;
+    metatest::Bytes b;
+    b.I32(0).I32(0).I32(-1).I32(-1).U32(triangles ? 3 : 2).U32(count).U32(mode);
+    b.I32(-WorkHuge).I32(-WorkHuge).U16(0xFF00).U16(0).U16(0).U16(0);
+    if (triangles)
+        b.I32(WorkHuge).I32(-WorkHuge).U16(0).U16(0xFF00).U16(0).U16(0).I32(0).I32(WorkHuge);
+    else
+        b.I32(WorkHuge).I32(WorkHuge);
+    b.U16(0).U16(0).U16(0xFF00).U16(0);
+    for (uint32_t i = 0; i < count; ++i)
+        triangles ? b.U32(0).U32(1).U32(2) : b.U32(0).U32(1);
+    return b;
+}
+
+struct WorkCase {
+    const char* Name;
+    void (*Write)(metatest::EmfWriter&);
+};
+
+// Logical units 0..32767 across the picture.
+void WorkMapping(metatest::EmfWriter& e) {
+    e.Ints(17, {MM_ANISOTROPIC}).Ints(9, {32767, 32767}).Ints(11, {WorkSide, WorkSide});
+}
+
+const WorkCase WorkCases[] = {
+    {"solid ellipses", [](metatest::EmfWriter& e) { e.Ellipse(0, 0, WorkSide, WorkSide).Repeat(2999); }},
+    {"pattern blits",
+     [](metatest::EmfWriter& e) {
+         metatest::Bytes b; // BITBLT with PATINVERT and no source
+         b.I32(0).I32(0).I32(-1).I32(-1).I32(0).I32(0).I32(WorkSide).I32(WorkSide).U32(0x005A0049);
+         for (int i = 0; i < 15; ++i)
+             b.U32(0);
+         e.Rec(76, b).Repeat(2999);
+     }},
+    {"xor rectangles",
+     [](metatest::EmfWriter& e) {
+         e.Ints(20, {R2_XORPEN}).Rectangle(0, 0, WorkSide, WorkSide).Repeat(2999);
+     }},
+    {"gradient triangles",
+     [](metatest::EmfWriter& e) { e.Rec(118, WorkGradient(GRADIENT_FILL_TRIANGLE, 1)).Repeat(2999); }},
+    {"gradient rectangles",
+     [](metatest::EmfWriter& e) { e.Rec(118, WorkGradient(GRADIENT_FILL_RECT_H, 1)).Repeat(2999); }},
+    {"stretched bitmaps",
+     [](metatest::EmfWriter& e) {
+         e.StretchDib(0, 0, WorkSide, WorkSide, 3, 3,
+                      metatest::PackedDib32(3, 3, std::vector<uint32_t>(9, 0xFF)))
+             .Repeat(2999);
+     }},
+    {"turned bitmaps",
+     [](metatest::EmfWriter& e) {
+         e.World(0.866f, 0.5f, -0.5f, 0.866f, WorkSide / 2, -WorkSide / 4)
+             .StretchDib(0, 0, WorkSide, WorkSide, 3, 3,
+                         metatest::PackedDib32(3, 3, std::vector<uint32_t>(9, 0xFF)))
+             .Repeat(2999);
+     }},
+    {"polygon zig-zags",
+     [](metatest::EmfWriter& e) {
+         WorkMapping(e);
+         e.Rec(86, WorkPoints16(WorkZigzag(100000))).Repeat(99);
+     }},
+    {"polyline zig-zags",
+     [](metatest::EmfWriter& e) {
+         WorkMapping(e);
+         e.Rec(87, WorkPoints16(WorkZigzag(10000))).Repeat(999);
+     }},
+    {"wide zig-zags",
+     [](metatest::EmfWriter& e) {
+         WorkMapping(e);
+         e.Pen(1, PS_SOLID, 200, 0xFF).Select(1).Rec(87, WorkPoints16(WorkZigzag(1000))).Repeat(999);
+     }},
+    {"huge pies",
+     [](metatest::EmfWriter& e) {
+         e.Ints(47, {-WorkHuge, -WorkHuge, WorkHuge, WorkHuge, 0, -WorkHuge, -WorkHuge, 0}).Repeat(9999);
+     }},
+    {"huge curves",
+     [](metatest::EmfWriter& e) {
+         metatest::Bytes b;
+         b.I32(0).I32(0).I32(-1).I32(-1).U32(4).I32(-WorkHuge).I32(-WorkHuge).I32(WorkHuge).I32(-WorkHuge);
+         b.I32(-WorkHuge).I32(WorkHuge).I32(WorkHuge).I32(WorkHuge);
+         e.Rec(2, b).Repeat(9999);
+     }},
+    {"excluded rectangles",
+     [](metatest::EmfWriter& e) {
+         for (int i = 0; i < 40000; ++i) {
+             const int x = i * 37 % WorkSide, y = i * 91 % WorkSide;
+             e.Ints(29, {x, y, x + 1, y + 1});
+         }
+         e.Ellipse(0, 0, WorkSide, WorkSide).Repeat(999);
+     }},
+    {"flood fills",
+     [](metatest::EmfWriter& e) {
+         e.Ints(53, {WorkSide / 2, WorkSide / 2, 0xFF, 0}).Repeat(2999);
+     }},
+};
+
+void BM_WorkUnit(benchmark::State& state) {
+    const WorkCase& c = WorkCases[state.range(0)];
+    state.SetLabel(c.Name);
+    metatest::EmfWriter e(0, 0, WorkSide * 10, WorkSide * 10);
+    c.Write(e);
+    const std::vector<uint8_t> bytes = e.Take();
+    BenchTarget target(WorkSide, WorkSide);
+    HENHMETAFILE mf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+    RECT rect{0, 0, WorkSide, WorkSide};
+    uint64_t units = 0;
+    for (auto _ : state) {
+        const uint64_t before = gdi::PixelsWritten();
+        PlayEnhMetaFile(target.Dc, mf, &rect);
+        units += gdi::PixelsWritten() - before;
+    }
+    state.counters["ns_per_unit"] =
+        benchmark::Counter(double(units) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["units"] = double(units) / double(state.iterations());
+    DeleteEnhMetaFile(mf);
+}
+BENCHMARK(BM_WorkUnit)->DenseRange(0, int(std::size(WorkCases)) - 1)->Unit(benchmark::kMillisecond);
 
 } // namespace

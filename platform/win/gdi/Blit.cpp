@@ -433,6 +433,8 @@ private:
                          bpp * size_t(n));
             return;
         }
+        if (FSrc && !FDirect)
+            gdi::CountWork(uint64_t(n) * gdi::WorkPerSampledPixel);
         bool anyKeep = FSrc && (FDirect ? FetchSource(r, j, n) : SampleSource(r, j, n));
         bool anyClear = FUsesPat && FetchPattern(r.Left, y, n);
         gdi::LoadRow(FDst, r.Left, y, n, FD.data());

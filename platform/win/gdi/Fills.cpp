@@ -1,7 +1,9 @@
 // Flood fills and gradient fills.
 #include "platform/win/gdi/GdiObjects.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace win {
 
@@ -26,7 +28,8 @@ BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type) {
             std::fill_n(seen.begin() + ptrdiff_t(size_t(py) * size_t(w) + size_t(c.Left)), c.Right - c.Left,
                         0);
     }
-    gdi::CountWork(vis.FRects.size() * gdi::WorkPerRect);
+    // The look-up costs a pixel of the bitmap, the fill a few tests of each pixel it reaches.
+    gdi::CountWork(vis.FRects.size() * gdi::WorkPerRect + uint64_t(w) * uint64_t(h));
     auto fillable = [&](int px, int py) {
         if (seen[size_t(py) * size_t(w) + size_t(px)])
             return false;
@@ -52,6 +55,7 @@ BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type) {
         for (int i = l; i <= r; ++i)
             seen[size_t(s.Y) * size_t(w) + size_t(i)] = 1;
         spans.push_back(TRect{l, s.Y, r + 1, s.Y + 1});
+        gdi::CountWork(uint64_t(r + 1 - l) * gdi::WorkPerTestedPixel);
         for (int ny : {s.Y - 1, s.Y + 1}) {
             if (ny < 0 || ny >= h)
                 continue;
@@ -85,15 +89,21 @@ FillsColor FillsOf(const TRIVERTEX& v) {
     return FillsColor{double(v.Red), double(v.Green), double(v.Blue), double(v.Alpha)};
 }
 
-// Sets a pixel the caller found visible.
-void FillsPut(HDC dc, int x, int y, const FillsColor& c) {
-    HBITMAP b = dc->FState.FBitmap;
-    auto ch = [](double v) { return uint8_t(std::clamp(int(v) >> 8, 0, 255)); };
+// The pixel value of a colour of 16-bit channels (alpha kept where the bitmap has an alpha byte).
+uint32_t FillsValue(const HBITMAP__* b, const FillsColor& c) {
+    auto ch = [](double v) { return uint32_t(std::clamp(int(v) >> 8, 0, 255)); };
+    if (b->FBitsPixel == 24)
+        return ch(c.R) << 16 | ch(c.G) << 8 | ch(c.B);
     uint32_t v = b->FromRgb(RGB(ch(c.R), ch(c.G), ch(c.B)));
     if (b->IsNative32())
-        v |= uint32_t(ch(c.A)) << 24;
-    b->SetRaw(x, y, v);
-    gdi::CountPixelsWritten(1);
+        v |= ch(c.A) << 24;
+    return v;
+}
+
+// Work units of a gradient pixel: its colour is worked out on its own (and looked up in the colour table
+// of an indexed bitmap).
+uint64_t FillsPixelWork(const HBITMAP__* b) {
+    return gdi::WorkPerGradientPixel + (b->FBitsPixel <= 8 ? b->FColors.size() : 0);
 }
 
 FillsColor FillsMix(const FillsColor& a, const FillsColor& b, double t) {
@@ -134,21 +144,31 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG nVertices, const void
             gdi::Region area = gdi::Region::Combine(gdi::PolygonRegion(p, &three, 1, ALTERNATE, vis.FBox.Top,
                                                                        vis.FBox.Bottom, gdi::PolygonCentres),
                                                     vis, RGN_AND);
-            for (const TRect& q : area.FRects)
-                for (int y = q.Top; y < q.Bottom; ++y)
-                    for (int x = q.Left; x < q.Right; ++x) {
-                        double px = x + 0.5, py = y + 0.5;
-                        double a =
-                            ((p[1].Y - p[2].Y) * (px - p[2].X) + (p[2].X - p[1].X) * (py - p[2].Y)) / den;
-                        double b =
-                            ((p[2].Y - p[0].Y) * (px - p[2].X) + (p[0].X - p[2].X) * (py - p[2].Y)) / den;
-                        double g = 1 - a - b;
-                        FillsPut(dc, x, y,
-                                 FillsColor{a * c[0].R + b * c[1].R + g * c[2].R,
-                                            a * c[0].G + b * c[1].G + g * c[2].G,
-                                            a * c[0].B + b * c[1].B + g * c[2].B,
-                                            a * c[0].A + b * c[1].A + g * c[2].A});
+            HBITMAP bmp = dc->FState.FBitmap;
+            std::vector<uint32_t> row;
+            for (const TRect& q : area.FRects) {
+                const int n = q.Right - q.Left;
+                row.resize(size_t(n));
+                for (int y = q.Top; y < q.Bottom && !gdi::OverWorkLimit(); ++y) {
+                    // The weights of each pixel's centre, the part that changes along the row worked out for
+                    // each pixel and the rest once a row (the same values as worked out whole).
+                    const double py = y + 0.5;
+                    const double rowA = (p[2].X - p[1].X) * (py - p[2].Y);
+                    const double rowB = (p[0].X - p[2].X) * (py - p[2].Y);
+                    for (int i = 0; i < n; ++i) {
+                        const double px = q.Left + i + 0.5;
+                        const double a = ((p[1].Y - p[2].Y) * (px - p[2].X) + rowA) / den;
+                        const double bw = ((p[2].Y - p[0].Y) * (px - p[2].X) + rowB) / den;
+                        const double g = 1 - a - bw;
+                        row[size_t(i)] = FillsValue(bmp, FillsColor{a * c[0].R + bw * c[1].R + g * c[2].R,
+                                                                    a * c[0].G + bw * c[1].G + g * c[2].G,
+                                                                    a * c[0].B + bw * c[1].B + g * c[2].B,
+                                                                    a * c[0].A + bw * c[1].A + g * c[2].A});
                     }
+                    gdi::StoreRow(bmp, q.Left, y, n, row.data());
+                    gdi::CountWork(uint64_t(n) * (FillsPixelWork(bmp) - 1));
+                }
+            }
         }
         return TRUE;
     }
@@ -169,12 +189,27 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG nVertices, const void
         int span = horizontal ? r.Right - r.Left : r.Bottom - r.Top;
         if (span <= 0)
             continue;
+        // Along the gradient each column (or row) has one colour, worked out once for a visible rectangle.
+        HBITMAP bmp = dc->FState.FBitmap;
+        std::vector<uint32_t> values;
         gdi::ForEachVisible(dc, r, [&](const TRect& c) {
-            for (int y = c.Top; y < c.Bottom; ++y)
-                for (int x = c.Left; x < c.Right; ++x) {
-                    double t = horizontal ? double(x - r.Left) / span : double(y - r.Top) / span;
-                    FillsPut(dc, x, y, FillsMix(ca, cb, t));
+            const int n = c.Right - c.Left;
+            auto value = [&](int k) { return FillsValue(bmp, FillsMix(ca, cb, double(k) / span)); };
+            if (horizontal) {
+                values.resize(size_t(n));
+                for (int x = c.Left; x < c.Right; ++x)
+                    values[size_t(x - c.Left)] = value(x - r.Left);
+                gdi::CountWork(uint64_t(n) * FillsPixelWork(bmp));
+            } else {
+                values.assign(size_t(n), 0);
+            }
+            for (int y = c.Top; y < c.Bottom && !gdi::OverWorkLimit(); ++y) {
+                if (!horizontal) {
+                    std::fill(values.begin(), values.end(), value(y - r.Top));
+                    gdi::CountWork(FillsPixelWork(bmp));
                 }
+                gdi::StoreRow(bmp, c.Left, y, n, values.data());
+            }
         });
     }
     return TRUE;

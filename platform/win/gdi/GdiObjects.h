@@ -270,20 +270,38 @@ template <class F> void ForEachVisible(HDC dc, const TRect& r, F&& fn) {
     }
 }
 
-// The pixels this thread's drawing has written: rows stored, spans and rectangles filled, pixels plotted;
-// with them the work a drawing call does besides writing (pixels it tests, rectangles, spans and points it
-// collects), each counted as the pixels it could have written in the same time. A player of untrusted
-// drawing (the metafile player) measures and bounds its work by it.
+// The work this thread's drawing has done, in units of what writing a pixel takes (about 1.5 ns on a current
+// processor for a pixel loaded, combined with the raster operation and stored; a solid fill's pixels, a few
+// times quicker, count one too): pixels written count one each (rows stored, spans and rectangles filled,
+// pixels plotted), and the work a drawing call does besides writing, or in working out what it writes,
+// counts as the pixels it could have written in the same time (the weights below, measured by
+// bench/metafile's BM_WorkUnit). A player of untrusted drawing (the metafile player) measures and bounds its
+// work by it.
 extern thread_local uint64_t PixelsWrittenOnThread;
 inline void CountPixelsWritten(uint64_t n) { PixelsWrittenOnThread += n; }
 inline uint64_t PixelsWritten() { return PixelsWrittenOnThread; }
 inline void CountWork(uint64_t n) {
     PixelsWrittenOnThread += n;
 }
-// Work units of a rectangle of a region built, combined or copied, and of a point a curve is flattened into
-// (each costs what writing a few pixels does).
-constexpr uint64_t WorkPerRect = 4;
-constexpr uint64_t WorkPerPoint = 4;
+// A rectangle of a region built, combined or copied.
+constexpr uint64_t WorkPerRect = 32;
+// A point a curve is flattened into, or an edge a polygon is made of.
+constexpr uint64_t WorkPerPoint = 16;
+// A pixel of a gradient, whose colour is worked out on its own.
+constexpr uint64_t WorkPerGradientPixel = 4;
+// An edge crossing a row of a polygon; and, when the crossings of a row change order, each crossing for
+// each halving of their sort.
+constexpr uint64_t WorkPerCrossing = 16;
+constexpr uint64_t WorkPerCrossingSorted = 2;
+// A pixel a one-pixel line visits, a pixel a flood fill tests, a pixel a stretch samples (besides writing
+// it), a pixel of a turned bitmap's box mapped back to the bitmap.
+constexpr uint64_t WorkPerLinePixel = 2;
+constexpr uint64_t WorkPerTestedPixel = 2;
+constexpr uint64_t WorkPerSampledPixel = 1;
+constexpr uint64_t WorkPerMappedPixel = 6;
+// A test of a pixel's direction from an arc's centre, and a row of a figure so tested.
+constexpr uint64_t WorkPerArcTest = 32;
+constexpr uint64_t WorkPerArcRow = 4;
 
 // The count past which the drawing calls of this thread stop early, leaving what they drew so far: their
 // loops over pixels, rows, segments and figures look at it as they go, so that one call stays within a

@@ -1495,7 +1495,7 @@ void Player::TransformedBlit(Pt dst, Pt dstSize, const Dib& src, int sx, int sy,
     bool any = false;
     // Every pixel of the box is mapped back, whether the picture covers it or not: the work counts.
     for (int y = 0; y < h && !gdi::OverWorkLimit(); ++y) {
-        gdi::CountWork(uint64_t(w));
+        gdi::CountWork(uint64_t(w) * gdi::WorkPerMappedPixel);
         for (int xx = 0; xx < w; ++xx) {
             Pt l = inv.Apply(Pt{x0 + xx + 0.5, y0 + y + 0.5});
             double u = (l.X - dst.X) / dstSize.X, v = (l.Y - dst.Y) / dstSize.Y;
@@ -1723,8 +1723,8 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE mf, const RECT* rect) {
             meta::PlayEmfRecords(player, mf->FData.data(), mf->FData.size());
         }
         if (player.OverFillBudget())
-            LastPlayWarning = "The picture is drawn in part: its records fill its area more than " +
-                              std::to_string(meta::MetafileFillBudget) + " times over";
+            LastPlayWarning =
+                "The picture is drawn in part: its records take more work than a drawing may do";
     } catch (const std::bad_alloc&) {
         return FALSE;
     }

@@ -232,9 +232,9 @@ public:
     void SetEmfFrame(double left, double top, double right, double bottom, SIZE devicePixels,
                      SIZE millimetres);
     bool IsWmf() const { return FWmf; }
-    // Whether the records have filled more pixels than the play may (MetafileFillBudget times the pixels of
-    // the destination the DC can show): the record loops stop there, with the picture drawn so far.
-    // The drawing calls keep to the same budget within a record (gdi::WorkLimitScope).
+    // Whether the records have done more work than the play may (MetafileFillBudget times the pixels of the
+    // destination the DC can show, in units of gdi::CountWork): the record loops stop there, with the picture
+    // drawn so far. The drawing calls keep to the same budget within a record (gdi::WorkLimitScope).
     bool OverFillBudget() const { return gdi::PixelsWritten() - FWrittenBefore > FFillBudget; }
     DrawState& St() { return FState; }
     void MappingChanged() {

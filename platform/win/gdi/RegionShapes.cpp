@@ -3,6 +3,8 @@
 // top-left corner does (PolygonSampling); either way a rectangle's right and bottom edges are out.
 #include "platform/win/gdi/GdiObjects.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace win::gdi {
@@ -65,7 +67,13 @@ Region PolygonRegion(const POINT* pts, const int* counts, int polys, int fillMod
               [](const Edge& a, const Edge& b) { return std::min(a.Y0, a.Y1) < std::min(b.Y0, b.Y1); });
     std::vector<const Edge*> active;
     size_t nextEdge = 0;
-    std::vector<std::pair<double, int>> xs;
+    struct Crossing {
+        double X;
+        int Dir;
+        const Edge* From;
+        bool operator<(const Crossing& o) const { return X < o.X || (X == o.X && Dir < o.Dir); }
+    };
+    std::vector<Crossing> xs;
     for (int y = y0; y < y1; ++y) {
         if (OverWorkLimit())
             break;
@@ -75,17 +83,25 @@ Region PolygonRegion(const POINT* pts, const int* counts, int polys, int fillMod
         std::erase_if(active, [yc](const Edge* e) { return yc >= std::max(e->Y0, e->Y1); });
         xs.clear();
         for (const Edge* e : active)
-            xs.emplace_back(e->X0 + (yc - e->Y0) * (e->X1 - e->X0) / (e->Y1 - e->Y0), e->Dir);
-        CountWork(active.size() + 1);
-        std::sort(xs.begin(), xs.end());
+            xs.push_back(Crossing{e->X0 + (yc - e->Y0) * (e->X1 - e->X0) / (e->Y1 - e->Y0), e->Dir, e});
+        // The active edges keep the order of their crossings on the row before: unless edges cross or join,
+        // the crossings come sorted, and a row costs its edges rather than a sort of them.
+        uint64_t work = (active.size() + 1) * WorkPerCrossing;
+        if (!std::is_sorted(xs.begin(), xs.end())) {
+            std::sort(xs.begin(), xs.end());
+            for (size_t i = 0; i < xs.size(); ++i)
+                active[i] = xs[i].From;
+            work += xs.size() * uint64_t(std::bit_width(xs.size())) * WorkPerCrossingSorted;
+        }
+        CountWork(work);
         int winding = 0;
         for (size_t i = 0; i + 1 < xs.size(); ++i) {
-            winding += xs[i].second;
+            winding += xs[i].Dir;
             bool inside = fillMode == WINDING ? winding != 0 : (i % 2) == 0;
             if (!inside)
                 continue;
             int a, b;
-            ShapesSpanPixels(xs[i].first, xs[i + 1].first, a, b, offset);
+            ShapesSpanPixels(xs[i].X, xs[i + 1].X, a, b, offset);
             ShapesAddRow(rgn.FRects, y, a, b);
         }
     }

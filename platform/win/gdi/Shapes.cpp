@@ -303,7 +303,7 @@ void ShapesStroke(HDC dc, std::vector<POINT> pts, bool closed, bool includeLast)
             pen.Plot(x, y, base + step);
     };
     for (size_t i = 0; i + 1 < pts.size() && !gdi::OverWorkLimit(); ++i) {
-        gdi::CountWork(uint64_t(ShapesWalkLine(pts[i], pts[i + 1], box, plot)));
+        gdi::CountWork(uint64_t(ShapesWalkLine(pts[i], pts[i + 1], box, plot)) * gdi::WorkPerLinePixel);
         base += std::max(std::llabs(int64_t(pts[i + 1].X) - pts[i].X),
                          std::llabs(int64_t(pts[i + 1].Y) - pts[i].Y));
         if (pen.FDashTotal > 0)
@@ -412,7 +412,7 @@ gdi::Region ShapesFilterRows(const gdi::Region& rgn, int testCount, Tests&& test
                 if (cuts[i] < cuts[i + 1] && keep(at(cuts[i], y)))
                     out.FRects.push_back(TRect{cuts[i], y, cuts[i + 1], y + 1});
         }
-        gdi::CountWork(evaluations + uint64_t(r.Bottom - r.Top) * gdi::WorkPerRect);
+        gdi::CountWork(evaluations * gdi::WorkPerArcTest + uint64_t(r.Bottom - r.Top) * gdi::WorkPerArcRow);
         evaluations = 0;
     }
     out.FinishFromBands();

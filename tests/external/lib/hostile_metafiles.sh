@@ -23,15 +23,15 @@ hostile_metafile() {
 hostile_metafiles() {
     python3 "$(dirname "${BASH_SOURCE[0]}")/hostile_metafiles.py" || { echo "FAIL: the metafiles were not written"; fail=1; return; }
     if [[ $1 == shapes ]]; then
-        hostile_metafile emf-1000-huge-pies whole
+        hostile_metafile emf-1000-huge-pies part
         hostile_metafile emf-3000-huge-chords part
         hostile_metafile emf-polyline-2000-zigzag whole
-        hostile_metafile emf-polyline-10000-zigzag whole
+        hostile_metafile emf-polyline-10000-zigzag part
         hostile_metafile emf-polygon-10000-zigzag part
     else
         hostile_metafile emf-gradient-huge-triangle whole
         hostile_metafile emf-gradient-5000-huge-triangles part
-        hostile_metafile emf-1000-huge-beziers whole
+        hostile_metafile emf-1000-huge-beziers part
         hostile_metafile emf-widened-path-1000-huge-beziers part
         hostile_metafile emf-40000-excluded-rects part
     fi

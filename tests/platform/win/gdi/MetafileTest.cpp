@@ -923,7 +923,8 @@ TEST(Metafile, PaletteRecordsColourPaletteIndexedDibs) {
 // visible pixel tested), a zig-zag of 20,000 points with a one-pixel pen (every pixel of every segment
 // gathered), one gradient record of 5,000 triangles over the picture, 3,000 curves with control points at
 // +-2^30, 1,000 such curves in a path widened and stroked, and 5,000 excluded rectangles (the clip rebuilt at
-// each). Each play ends drawn in part, having counted at most a few targets' worth past the budget.
+// each). Each play ends drawn in part, past the budget by at most what one step of a drawing call counts
+// (the polygon's steps are rows, each crossed by 20,000 edges: five targets' worth).
 TEST(Metafile, WorkThatWritesFewPixelsEndsThePlayAtItsBudget) {
     constexpr int Side = 256; // the smallest target that counts as its own size
     constexpr uint64_t Target = uint64_t(Side) * Side;
@@ -992,9 +993,9 @@ TEST(Metafile, WorkThatWritesFewPixelsEndsThePlayAtItsBudget) {
         ASSERT_TRUE(Play(target.Dc, w.Take(), false, RECT{0, 0, Side, Side}));
         const uint64_t work = gdi::PixelsWritten() - before;
         EXPECT_EQ(MetafilePlayWarning(),
-                  "The picture is drawn in part: its records fill its area more than 50 times over");
+                  "The picture is drawn in part: its records take more work than a drawing may do");
         EXPECT_GT(work, 50 * Target);
-        EXPECT_LE(work, 53 * Target);
+        EXPECT_LE(work, 64 * Target);
     }
 }
 
@@ -1031,9 +1032,52 @@ TEST(Metafile, APlayEndsOnceItHasFilledFiftyTimesItsTarget) {
                 EXPECT_GE(written, 40 * Target);
             } else {
                 EXPECT_EQ(MetafilePlayWarning(),
-                          "The picture is drawn in part: its records fill its area more than 50 times over");
+                          "The picture is drawn in part: its records take more work than a drawing may do");
                 EXPECT_GT(written, 50 * Target);
                 EXPECT_LE(written, 52 * Target);
             }
         }
+}
+
+// Work that costs more than writing pixels counts for more: 20 gradient triangles over the picture and a
+// polygon of 2,000 zig-zag points (1,000 edges crossing every row) end drawn in part at the budget of 50
+// fills, which 20 solid fills keep well within.
+TEST(Metafile, WorkCountsAsWhatItCosts) {
+    constexpr int Side = 256;
+    constexpr int32_t Huge = 1 << 30;
+    struct Case {
+        const char* name;
+        std::function<void(EmfWriter&)> write;
+        bool whole;
+    } cases[] = {
+        {"rectangles", [](EmfWriter& w) { w.Rectangle(-10, -10, Side + 10, Side + 10).Repeat(19); }, true},
+        {"gradient triangles",
+         [](EmfWriter& w) {
+             Bytes b;
+             b.I32(0).I32(0).I32(-1).I32(-1).U32(3).U32(1).U32(GRADIENT_FILL_TRIANGLE);
+             b.I32(-Huge).I32(-Huge).U16(0xFF00).U16(0).U16(0).U16(0);
+             b.I32(Huge).I32(-Huge).U16(0).U16(0xFF00).U16(0).U16(0);
+             b.I32(0).I32(Huge).U16(0).U16(0).U16(0xFF00).U16(0);
+             w.Rec(118, b.U32(0).U32(1).U32(2)).Repeat(19);
+         },
+         false},
+        {"zig-zag polygon",
+         [](EmfWriter& w) {
+             Bytes b;
+             b.I32(0).I32(0).I32(-1).I32(-1).U32(2000);
+             for (int i = 0; i < 2000; ++i)
+                 b.I16(int16_t(i * Side / 2000)).I16(int16_t(i % 2 ? Side - 1 : 0));
+             w.Rec(86, b);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfWriter w(0, 0, 2560, 2560);
+        c.write(w);
+        DibDC target(Side, Side, 32);
+        target.Fill(RGB(255, 255, 255));
+        ASSERT_TRUE(Play(target.Dc, w.Take(), false, RECT{0, 0, Side, Side}));
+        EXPECT_EQ(MetafilePlayWarning().empty(), c.whole) << MetafilePlayWarning();
+    }
 }
