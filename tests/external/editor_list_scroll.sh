@@ -14,12 +14,13 @@ convert -delay 10 -size 8x8 xc:red xc:blue -duplicate 29,0-1 "$W/long.gif" &&
 FACE="rgb(212,208,200)"
 
 # right_edge FILE: the rightmost pixel of the selected row's band in the window's left half (the end of the
-# last column, where the bar stands beside 60 rows).
+# last column, where the bar stands beside 60 rows). The focused list's dotted focus rectangle inverts every
+# other pixel of the band's last column.
 right_edge() {
     local wx wy ww wh
     read -r wx wy ww wh <<<"$(editor_geometry)"
     convert "$1" -crop "$((ww / 2 + 120))x1+${wx}+$((EDITOR_ROW_TOP + EDITOR_ROW_HEIGHT / 2))" +repage -alpha off txt:- |
-        awk -F'[,: ]+' -v x0="$wx" '/#0A246A/ { last = $1 } END { print x0 + last }'
+        awk -F'[,: ]+' -v x0="$wx" '/#0A246A|#F5DB95/ { last = $1 } END { print x0 + last }'
 }
 
 # row_shown FILE: the selected row is found in the grab, below the title bar and the bars (which share its

@@ -340,8 +340,10 @@ editor_find_rows() {
     local file=$1 wx wy ww wh band
     read -r wx wy ww wh <<<"$(editor_geometry)"
     [ -n "$wh" ] || editor_fail "no geometry of the main window"
+    # The focused list draws a dotted focus rectangle over the band's first and last pixel rows: half their
+    # pixels keep the band's colour, so a row counts from an eighth of the window's width.
     band=$(editor_colour_rows "$file" "rgb(10,36,106)" $((wx + 8)) "$wy" $((ww / 2 - 8)) "$wh" |
-        awk -v min=$((ww / 4)) '$2 >= min { if ($1 != last + 1) top = $1; last = $1 } END { print top, last - top + 1 }')
+        awk -v min=$((ww / 8)) '$2 >= min { if ($1 != last + 1) top = $1; last = $1 } END { print top, last - top + 1 }')
     read -r EDITOR_ROW_TOP EDITOR_ROW_HEIGHT <<<"$band"
     editor_colour_rows "$file" "rgb(0,0,0)" $((wx + 8)) "$wy" $((ww / 2 - 8)) "$wh" 50 >"$EDITOR_WORK/text.rows"
     [ -n "$EDITOR_ROW_HEIGHT" ] && [ "$EDITOR_ROW_HEIGHT" -ge 12 ] && [ "$EDITOR_ROW_HEIGHT" -le 24 ]
