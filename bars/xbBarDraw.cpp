@@ -7,6 +7,7 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/win/gdi/DrawText.h"
 #include "platform/win/gdi/Edges.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/Text.h"
@@ -17,6 +18,8 @@
 #include "platform/win/user/controls/CommCtrl.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace bars {
 
@@ -599,6 +602,66 @@ win::SIZE ScreenTextExtent(win::HFONT font, const std::string& text) {
         win::SelectObject(dc, old);
     win::ReleaseDC(nullptr, dc);
     return size;
+}
+
+namespace {
+
+struct TxbMeasuredFont {
+    win::HFONT Font = nullptr;
+    win::LOGFONT Log{};
+    TxbFontMetrics Metrics;
+};
+
+// The description a font handle has now (zeros for none or for the screen's default font).
+win::LOGFONT DescriptionOf(win::HFONT font) {
+    win::LOGFONT lf{};
+    if (font)
+        win::GetObject(font, sizeof lf, &lf);
+    return lf;
+}
+
+TxbFontMetrics Measure(win::HFONT font) {
+    TxbFontMetrics m;
+    win::HDC dc = win::GetDC(nullptr);
+    win::HGDIOBJ old = font ? win::SelectObject(dc, font) : nullptr;
+    win::GetTextExtentPoint32(dc, "0", 1, &m.Zero);
+    win::GetTextExtentPoint32(dc, "Qq", 2, &m.Qq);
+    win::TRect r{0, 0, 0, 0};
+    win::DrawText(dc, "0", -1, &r, win::DT_CALCRECT | win::DT_SINGLELINE);
+    m.ZeroLineHeight = r.Height();
+    r = {0, 0, 0, 0};
+    win::DrawText(dc, "Qq", -1, &r, win::DT_CALCRECT | win::DT_SINGLELINE);
+    m.QqLineHeight = r.Height();
+    if (old)
+        win::SelectObject(dc, old);
+    win::ReleaseDC(nullptr, dc);
+    return m;
+}
+
+} // namespace
+
+const TxbFontMetrics& FontMetrics(win::HFONT font) {
+    // The bars use a handful of fonts (the manager's, a bar's or a popup menu's own, a turned one): a short
+    // list, the last one found first.
+    thread_local std::vector<TxbMeasuredFont> measured;
+    const win::LOGFONT log = DescriptionOf(font);
+    for (size_t i = 0; i < measured.size(); ++i) {
+        TxbMeasuredFont& entry = measured[i];
+        if (entry.Font != font)
+            continue;
+        if (std::memcmp(&entry.Log, &log, sizeof log) != 0) {
+            entry.Log = log;
+            entry.Metrics = Measure(font);
+        }
+        if (i != 0)
+            std::swap(measured[0], entry);
+        return measured[0].Metrics;
+    }
+    constexpr size_t Kept = 16;
+    if (measured.size() == Kept)
+        measured.pop_back();
+    measured.insert(measured.begin(), TxbMeasuredFont{font, log, Measure(font)});
+    return measured[0].Metrics;
 }
 
 } // namespace bars

@@ -113,4 +113,15 @@ void PaintDropDownNonClient(win::HWND window, bool hasGripBar, bool flat, int co
 // The extent of text in the font, measured on the screen.
 win::SIZE ScreenTextExtent(win::HFONT font, const std::string& text);
 
+// What the bars measure of a font alone, on the screen: the extents of "0" and "Qq" (GetTextExtentPoint32)
+// and their heights as a line of DrawText. Each font is measured once and its figures kept with it; a handle
+// that describes another font than when it was measured (freed and made again) is measured again.
+struct TxbFontMetrics {
+    win::SIZE Zero{0, 0};
+    win::SIZE Qq{0, 0};
+    int32_t ZeroLineHeight = 0;
+    int32_t QqLineHeight = 0;
+};
+const TxbFontMetrics& FontMetrics(win::HFONT font);
+
 } // namespace bars

@@ -234,8 +234,9 @@ TxbPaintMenu MakePaintMenu(const TxbBarItemControlPainter* painter, TxbBarSubMen
     m.ClientWidth = RectWidth(client);
     m.ClientHeight = RectHeight(client);
     m.SideBarWidth = menu->GetBarSize();
-    m.TextHeight = ScreenTextExtent(m.Window.Font, "0").cy;
-    m.QqTextHeight = ScreenTextExtent(m.Window.Font, "Qq").cy;
+    const TxbFontMetrics& metrics = FontMetrics(m.Window.Font);
+    m.TextHeight = metrics.Zero.cy;
+    m.QqTextHeight = metrics.Qq.cy;
     m.Detachable = menu->IsDetachable();
     m.DetachBarHot = menu->GetDetachHot();
     m.ShowsExpandButton = menu->HasMark();

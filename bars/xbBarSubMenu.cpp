@@ -2,6 +2,7 @@
 #include "bars/xbBarContainer.h"
 
 #include "bars/xbBarCommon.h"
+#include "bars/xbBarDraw.h"
 #include "bars/xbBarItem.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
@@ -368,19 +369,6 @@ bool TxbBarSubMenuControl::IsDetachable() {
     return sub && sub->GetDetachable() && sub->GetDetachingBarObject();
 }
 
-int32_t TxbBarSubMenuControl::GetTextHeight(const char* text) {
-    win::HDC dc = win::GetDC(nullptr);
-    win::HGDIOBJ old = nullptr;
-    if (win::HFONT font = GetFont())
-        old = win::SelectObject(dc, win::ToGdiObj(font));
-    win::TRect r{0, 0, 0, 0};
-    win::DrawText(dc, text, -1, &r, win::DT_CALCRECT | win::DT_SINGLELINE);
-    if (old)
-        win::SelectObject(dc, old);
-    win::ReleaseDC(nullptr, dc);
-    return r.Height();
-}
-
 TxbPaintMenu TxbBarSubMenuControl::MakePaintMenu() {
     const TxbBarItemControlPainter* painter = GetPainter();
     return painter ? bars::MakePaintMenu(painter, this) : TxbPaintMenu{};
@@ -389,7 +377,7 @@ TxbPaintMenu TxbBarSubMenuControl::MakePaintMenu() {
 int32_t TxbBarSubMenuControl::GetExpandArrowHeight() {
     if (FExpandArrowHeight == 0)
         if (const TxbBarItemControlPainter* painter = GetPainter())
-            FExpandArrowHeight = painter->CalcMenuMetrics(GetRowHeight(nullptr), GetTextHeight("0")).ExpandRowHeight;
+            FExpandArrowHeight = painter->CalcMenuMetrics(GetRowHeight(nullptr), FontMetrics(GetFont()).ZeroLineHeight).ExpandRowHeight;
     return FExpandArrowHeight;
 }
 
@@ -404,7 +392,7 @@ int32_t TxbBarSubMenuControl::GetDetachBarHeight() {
     if (!IsDetachable() || !painter)
         return 0;
     TxbPaintMenu menu;
-    menu.QqTextHeight = GetTextHeight("Qq");
+    menu.QqTextHeight = FontMetrics(GetFont()).QqLineHeight;
     menu.Detachable = true;
     return painter->GetDetachBarHeight(menu);
 }

@@ -173,7 +173,6 @@ private:
     TxbPaintMenu MakePaintMenu();
     // The picture behind the rows: the popup menu's own, else the manager's SubMenu background.
     vcl::TBitmap* GetBackgroundBitmap();
-    int32_t GetTextHeight(const char* text);
     // The tear-off strip's height (0 unless the menu is detachable).
     int32_t GetDetachBarHeight();
     void ScrollTick();
