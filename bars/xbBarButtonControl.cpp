@@ -5,7 +5,6 @@
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarControl.h"
 #include "bars/xbBarManager.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubMenu.h"
@@ -276,7 +275,7 @@ void TxbBarButtonControl::DrawDropDownPart(const TxbBarItemControlPainter* paint
     if (highlighted && overArrow)
         arrowStates.Include(idsDropDownSelected);
     arrowStates.Include(idsOpensMenu);
-    painter->DrawDropDownButtonPart(MakePaintItem(painter, this, arrowStates, ptToolbar, GetDC()), GetDC(),
+    painter->DrawDropDownButtonPart(MakePaintItem(painter, arrowStates, ptToolbar, GetDC()), GetDC(),
                                     arrow);
 }
 

@@ -4,7 +4,6 @@
 #include "bars/xbBarCombo.h"
 
 #include "bars/xbBarControl.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarToolbar.h"
 #include "lookandfeel/lkClasses.h"
@@ -57,7 +56,7 @@ void TCustomxbBarComboControl::CloseUp(bool byKey) {
 
 void TCustomxbBarComboControl::GetColors(TxbItemDrawStates states, int32_t& textColor, win::HBRUSH& brush) {
     if (const TxbBarItemControlPainter* painter = GetPainter())
-        painter->GetComboColors(MakePaintWindow(painter, GetWindow()), states, textColor, brush);
+        painter->GetComboColors(MakePaintWindow(painter), states, textColor, brush);
 }
 
 void TCustomxbBarComboControl::Draw(const win::TRect& rect, TxbPaintType paintType) {
@@ -84,7 +83,7 @@ void TCustomxbBarComboControl::Draw(const win::TRect& rect, TxbPaintType paintTy
         states.Include(idsDown);
     if (paintType == ptMenu)
         states.Include(idsInMenu);
-    TxbPaintItem item = MakePaintItem(painter, this, states, paintType, GetDC());
+    TxbPaintItem item = MakePaintItem(painter, states, paintType, GetDC());
     item.Window.ComboButtonWidth = GetWindow()->GetComboButtonWidth();
     painter->DrawComboButton(item, GetDC(), r, FButtonRect);
 }

@@ -1,9 +1,9 @@
 #include "bars/xbBarControl.h"
 #include "bars/xbBarHints.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarShadow.h"
 
 #include "bars/xbBarCommon.h"
+#include "bars/xbBarDraw.h"
 #include "bars/xbBarItem.h"
 #include "bars/xbBarItemControl.h"
 #include "bars/xbBarItemLinks.h"
@@ -261,26 +261,26 @@ bool TCustomxbBarControl::UsesFlatSelection() {
 
 win::HBRUSH TCustomxbBarControl::GetBackgroundBrush() {
     const TxbBarItemControlPainter* painter = GetPainter();
-    FBackgroundBrush = painter ? painter->GetBackgroundBrush(MakePaintWindow(painter, this))
+    FBackgroundBrush = painter ? painter->GetBackgroundBrush(MakePaintWindow(painter))
                                : win::GetSysColorBrush(win::COLOR_BTNFACE);
     return FBackgroundBrush;
 }
 
 win::HBRUSH TCustomxbBarControl::GetSecondaryBrush() {
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter ? painter->GetSecondaryBrush(MakePaintWindow(painter, this))
+    return painter ? painter->GetSecondaryBrush(MakePaintWindow(painter))
                    : win::GetSysColorBrush(win::COLOR_BTNSHADOW);
 }
 
 win::HBRUSH TCustomxbBarControl::GetFaceBrush() {
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter ? painter->GetFaceBrush(MakePaintWindow(painter, this))
+    return painter ? painter->GetFaceBrush(MakePaintWindow(painter))
                    : win::GetSysColorBrush(win::COLOR_BTNFACE);
 }
 
 win::HBRUSH TCustomxbBarControl::GetSelectionBrush() {
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter ? painter->GetSelectionBrush(MakePaintWindow(painter, this))
+    return painter ? painter->GetSelectionBrush(MakePaintWindow(painter))
                    : win::GetSysColorBrush(win::COLOR_HIGHLIGHT);
 }
 
@@ -1136,6 +1136,122 @@ bool TCustomxbBarControl::IsNonClientHit(int32_t hitTest) { return hitTest != wi
 
 // ---- Backgrounds ---------------------------------------------------------------------------------------------
 
+void TCustomxbBarControl::SetBkBrush(win::HBRUSH value) {
+    FBackgroundBrush = value;
+    // A kept record follows: its brushes and background are those of the row now painted.
+    if (FPaintRecordKept)
+        if (const TxbBarItemControlPainter* painter = GetPainter()) {
+            FillPaintBrushes(painter, FPaintRecord);
+            FillPaintBackground(FPaintRecord);
+        }
+}
+
+TxbPaintWindow TCustomxbBarControl::MakePaintWindow(const TxbBarItemControlPainter* painter) {
+    const TxbBarItemControlPainter* own = GetPainter();
+    if (!painter)
+        painter = own;
+    if (!painter || painter != own || FPaintRecordDepth == 0) {
+        TxbPaintWindow w;
+        if (painter)
+            FillPaintWindow(painter, w);
+        return w;
+    }
+    if (!FPaintRecordKept) {
+        FPaintRecord = TxbPaintWindow{};
+        FillPaintWindow(painter, FPaintRecord);
+        FPaintRecordKept = true;
+        ++FPaintRecordFills;
+    }
+    return FPaintRecord;
+}
+
+void TCustomxbBarControl::FillPaintWindow(const TxbBarItemControlPainter* painter, TxbPaintWindow& w) {
+    w.Source = this;
+    const TxbBarManager* manager = GetBarManager();
+    w.Manager = manager ? manager->MakePaintManager() : TxbPaintManager{};
+    if (manager) {
+        w.ButtonWidth = manager->GetButtonWidth();
+        w.ButtonHeight = manager->GetButtonHeight();
+        w.StretchGlyphs = manager->GetStretchGlyphs();
+        w.LargeIcons = manager->GetLargeIcons();
+        w.MakeDisabledImagesFaded = manager->GetMakeDisabledImagesFaded();
+        w.GlyphSize = w.LargeIcons ? 32 : 16;
+    }
+    w.Font = GetFont();
+    w.IsMenu = IsMenu();
+    w.HasOwnBackground = HasOwnBackground();
+    w.QuickCustomizing = IsQuickCustomizingMenu();
+    w.DockingStyle = int32_t(GetDockingStyle());
+    w.Floating = GetDockingStyle() == dsNone;
+    // A toolbar and a menu add their facts (a turned toolbar its turned font) before what the font gives.
+    FillOwnPaintWindow(w);
+    w.TextRowHeight = GetTextRowHeight();
+    w.MenuRowHeight = GetMenuRowHeight();
+    // The window rect in its own window coordinates, the client rect in them.
+    const win::TRect client = GetClientRect();
+    if (HandleAllocated()) {
+        win::TRect screen{};
+        win::GetWindowRect(GetHandle(), &screen);
+        w.Bounds = {0, 0, screen.Right - screen.Left, screen.Bottom - screen.Top};
+    } else {
+        w.Bounds = {0, 0, client.Right, client.Bottom};
+    }
+    const win::TPoint origin = GetBackgroundOrigin();
+    w.ClientInWindow = {origin.X, origin.Y, origin.X + client.Right, origin.Y + client.Bottom};
+    w.OwnerJoint = GetOwnerJointRect(false);
+    w.BackgroundCache = GetBackgroundCache();
+    w.ArrowSize = TxbBarItemControlPainter::GetSubItemArrowSizeFor(w.Font);
+    w.SmallFont = FontMetrics(w.Font).SmallFont;
+    // The brushes last: the family answers them from what the record says of the window.
+    FillPaintBrushes(painter, w);
+    FillPaintBackground(w);
+}
+
+void TCustomxbBarControl::FillPaintBrushes(const TxbBarItemControlPainter* painter, TxbPaintWindow& w) {
+    w.OwnBrush = GetBkBrush();
+    w.Brush = w.OwnBrush ? w.OwnBrush : painter->GetBackgroundBrush(w);
+    w.FaceBrush = painter->GetFaceBrush(w);
+    w.SelectionBrush = painter->GetSelectionBrush(w);
+    w.SecondaryBrush = painter->GetSecondaryBrush(w);
+}
+
+void TCustomxbBarControl::FillPaintBackground(TxbPaintWindow& w) {
+    w.Background = {};
+    w.Background.IsMenu = w.IsMenu;
+    w.Background.ArrowSize = w.ArrowSize;
+    w.Background.Origin = GetBackgroundOrigin();
+    w.Background.Painter = GetPainter();
+    w.Background.Kind = w.Background.Painter ? pbBar : pbBrush;
+}
+
+// The owner joint of an open menu (screen, one pixel into its owner) in the coordinates of dc: the owner
+// control's client area when the joint lies in it, else its window; without an owner control the device
+// context's origin.
+win::TRect TCustomxbBarControl::OpenMenuJointIn(win::HDC dc) {
+    win::TRect joint = GetOwnerJointRect(true);
+    if (joint.IsEmpty())
+        return {};
+    vcl::TWinControl* owner = GetOwnerControl();
+    if (!owner || !owner->HandleAllocated()) {
+        win::POINT origin{0, 0};
+        win::GetDCOrgEx(dc, &origin);
+        win::OffsetRect(&joint, -origin.X, -origin.Y);
+        return joint;
+    }
+    win::TPoint client{0, 0};
+    win::ClientToScreen(owner->GetHandle(), &client);
+    win::TRect inClient = joint;
+    win::OffsetRect(&inClient, -client.X, -client.Y);
+    win::TRect area{};
+    win::GetClientRect(owner->GetHandle(), &area);
+    if (!win::Intersect(inClient, area).IsEmpty())
+        return inClient;
+    win::TRect bounds{};
+    win::GetWindowRect(owner->GetHandle(), &bounds);
+    win::OffsetRect(&joint, -bounds.Left, -bounds.Top);
+    return joint;
+}
+
 void TCustomxbBarControl::DrawBackground(win::HDC dc, const win::TRect& rect, bool withOrigin, int32_t color,
                                          win::HBRUSH brush) {
     const TxbBarItemControlPainter* painter = GetPainter();
@@ -1143,11 +1259,10 @@ void TCustomxbBarControl::DrawBackground(win::HDC dc, const win::TRect& rect, bo
         win::FillRect(dc, &rect, brush);
         return;
     }
-    const win::TRect offset = ToWindowCoordinates(rect, withOrigin);
-    if (FDockingStyle != dsNone)
-        painter->DrawDockedBarBackground(MakePaintWindow(painter, this), dc, color, brush, rect, offset);
-    else
-        painter->DrawFloatingBarBackground(MakePaintWindow(painter, this), dc, color, brush, rect, offset);
+    TxbPaintWindow w = MakePaintWindow(painter);
+    if (!withOrigin)
+        w.Background.Origin = {};
+    painter->DrawWindowBackground(w, dc, brush, rect, color);
 }
 
 win::TRect TCustomxbBarControl::ToWindowCoordinates(const win::TRect& rect, bool withOrigin) {
@@ -1203,7 +1318,7 @@ bool TCustomxbBarControl::IsShadowVisible() {
     // Whether the window itself shows is the window system's to say (UpdateShadow asks it): menus and floating
     // bars are shown by ShowWindow and SetWindowPos, which leave the control's Visible as it was.
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter && painter->HasShadow(MakePaintWindow(painter, this));
+    return painter && painter->HasShadow(MakePaintWindow(painter));
 }
 
 void TCustomxbBarControl::SetDockControl(TxbDockControl* value) {

@@ -100,6 +100,35 @@ public:
     virtual void ClearBackgroundCache();
     virtual void UpdateDoubleBuffered();
 
+    // ---- The record the painters draw from
+    // What the painter reads of this window, with painter's brushes (the window's own painter when none).
+    // While the window paints (TPaintRecordScope) the record for its own painter is filled once and kept;
+    // outside a paint it is filled at each call.
+    TxbPaintWindow MakePaintWindow(const TxbBarItemControlPainter* painter = nullptr);
+    // Where this open menu meets the item control that opened it, in the coordinates of dc (empty where it
+    // does not).
+    win::TRect OpenMenuJointIn(win::HDC dc);
+    // How many times paints filled the window's record (a record the window derives from it is good while
+    // this stays).
+    uint32_t GetPaintRecordFills() const { return FPaintRecordFills; }
+    // Keeps the window's record from its first use to the end of the paint (nested scopes share it).
+    class TPaintRecordScope {
+    public:
+        explicit TPaintRecordScope(TCustomxbBarControl* window) : FWindow(window), FAlive(window->AliveWatch()) {
+            ++window->FPaintRecordDepth;
+        }
+        ~TPaintRecordScope() {
+            if (FAlive.Alive() && --FWindow->FPaintRecordDepth == 0)
+                FWindow->FPaintRecordKept = false;
+        }
+        TPaintRecordScope(const TPaintRecordScope&) = delete;
+        TPaintRecordScope& operator=(const TPaintRecordScope&) = delete;
+
+    private:
+        TCustomxbBarControl* FWindow;
+        vcl::TAliveWatch FAlive;
+    };
+
     // ---- Docking: the dock site holding the window and its side (none while floating or for menus)
     TxbDockControl* GetDockControl() const { return FDockControl; }
     void SetDockControl(TxbDockControl* value);
@@ -202,7 +231,17 @@ protected:
     void WndProc(vcl::TMessage& message) override;
     void SetPressedControl(TxbBarItemControl* value) { FPressedControl = value; }
     // A window whose brush changes while it paints (a menu's rarely used rows) reports it here.
-    void SetBkBrush(win::HBRUSH value) { FBackgroundBrush = value; }
+    void SetBkBrush(win::HBRUSH value);
+    // Fills what the painters read of this window.
+    void FillPaintWindow(const TxbBarItemControlPainter* painter, TxbPaintWindow& w);
+    // A toolbar and a menu add their own facts to the record.
+    virtual void FillOwnPaintWindow(TxbPaintWindow& w) {}
+    // What the window shows behind its items (w.Background, a toolbar's w.DockUnder).
+    virtual void FillPaintBackground(TxbPaintWindow& w);
+    // The family's brushes, the window's own background brush first.
+    void FillPaintBrushes(const TxbBarItemControlPainter* painter, TxbPaintWindow& w);
+    // A paint keeps the window's record (inside a TPaintRecordScope).
+    bool KeepsPaintRecord() const { return FPaintRecordDepth > 0; }
     // The window leaves its manager for good (its links and selection go too): what remains of it asks the
     // manager nothing more, even while the manager frees it.
     void DetachFromManager();
@@ -254,6 +293,11 @@ private:
     TxbBarManager* FBarManager;
     TxbBarItemLinks* FItemLinks = nullptr;
     win::HBRUSH FBackgroundBrush = nullptr;
+    // The record kept for the paint in progress.
+    TxbPaintWindow FPaintRecord;
+    int32_t FPaintRecordDepth = 0;
+    bool FPaintRecordKept = false;
+    uint32_t FPaintRecordFills = 0;
     vcl::TAliveToken FAliveToken;
     TCustomxbBarControl* FChildMenu = nullptr;
     vcl::TAliveWatch FChildWatch;

@@ -622,6 +622,8 @@ win::LOGFONT DescriptionOf(win::HFONT font) {
 
 TxbFontMetrics Measure(win::HFONT font) {
     TxbFontMetrics m;
+    if (win::LOGFONT lf{}; font && win::GetObject(font, sizeof lf, &lf))
+        m.SmallFont = win::MulDiv(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight, 72, 96) < 16;
     win::HDC dc = win::GetDC(nullptr);
     win::HGDIOBJ old = font ? win::SelectObject(dc, font) : nullptr;
     win::GetTextExtentPoint32(dc, "0", 1, &m.Zero);
@@ -640,7 +642,7 @@ TxbFontMetrics Measure(win::HFONT font) {
 
 } // namespace
 
-const TxbFontMetrics& FontMetrics(win::HFONT font) {
+TxbFontMetrics FontMetrics(win::HFONT font) {
     // The bars use a handful of fonts (the manager's, a bar's or a popup menu's own, a turned one): a short
     // list, the last one found first.
     thread_local std::vector<TxbMeasuredFont> measured;

@@ -121,7 +121,9 @@ struct TxbFontMetrics {
     win::SIZE Qq{0, 0};
     int32_t ZeroLineHeight = 0;
     int32_t QqLineHeight = 0;
+    // Below 16 points (a thin check mark); so is no font.
+    bool SmallFont = true;
 };
-const TxbFontMetrics& FontMetrics(win::HFONT font);
+TxbFontMetrics FontMetrics(win::HFONT font);
 
 } // namespace bars

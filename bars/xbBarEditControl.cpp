@@ -8,7 +8,6 @@
 #include "bars/xbBarHooks.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBarUtils.h"
@@ -458,7 +457,7 @@ int32_t TxbBarEditControl::GetCaptionWidth() {
     win::GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &size);
     win::SelectObject(dc, old);
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter->CalcEditCaptionWidth(MakePaintWindow(painter, GetWindow()), size.cx);
+    return painter->CalcEditCaptionWidth(MakePaintWindow(painter), size.cx);
 }
 
 int32_t TxbBarEditControl::GetHeight() {
@@ -479,8 +478,8 @@ bool TxbBarEditControl::IsHighlighted() {
 void TxbBarEditControl::DrawFrameAndCaption(win::TRect& rect, TxbPaintType paintType, bool highlighted) {
     const TxbBarItemControlPainter* painter = GetPainter();
     const win::HDC dc = GetDC();
-    const TxbPaintItem item = MakePaintItem(
-        painter, this, GetEnabled() ? TxbItemDrawStates{idsEnabled} : TxbItemDrawStates{}, paintType, dc);
+    const TxbPaintItem item =
+        MakePaintItem(painter, GetEnabled() ? TxbItemDrawStates{idsEnabled} : TxbItemDrawStates{}, paintType, dc);
     if (ShowsCaption())
         painter->DrawEdit(item, dc, rect, highlighted);
     painter->DrawEditFrame(item, dc, rect, highlighted);
@@ -491,7 +490,7 @@ void TxbBarEditControl::DrawValueText(win::HDC dc, const win::TRect& rect) {
     TxbBarEdit* edit = GetEdit();
     if (!window || !edit)
         return;
-    const TxbPaintWindow w = MakePaintWindow(GetPainter(), window);
+    const TxbPaintWindow w = window->MakePaintWindow(GetPainter());
     win::COLORREF textColour, background;
     GetPainter()->GetEditColors(w, GetEnabled(), textColour, background);
     vcl::TCanvas* canvas = window->GetCanvas();

@@ -81,6 +81,8 @@ public:
     // ---- Hooks the kinds replace
     virtual void BarManagerChanged() {}
     virtual bool CanClick() const { return true; }
+    // The item's caption shows beside its glyph in the standard paint style (a sub item may hide it).
+    virtual bool ShowsCaptionWithGlyph() const { return true; }
     virtual void CaptionChanged();
     virtual void EnabledChanged();
     virtual int32_t GetImageIndex() const { return FImageIndex; }

@@ -4,7 +4,6 @@
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarControl.h"
 #include "bars/xbBarManager.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBarUtils.h"
 #include "lookandfeel/lkClasses.h"
@@ -320,13 +319,42 @@ void TxbBarItemControl::GetColors(TxbItemDrawStates states, int32_t& textColor, 
     textColor = int32_t(0x80000000u | win::COLOR_BTNTEXT);
     brush = nullptr;
     if (painter)
-        painter->GetItemColors(MakePaintWindow(painter, GetWindow()), states, textColor, brush);
+        painter->GetItemColors(MakePaintWindow(painter), states, textColor, brush);
 }
 
 int32_t TxbBarItemControl::GetCaptionOffset() {
     const TxbBarItemControlPainter* painter = GetPainter();
-    return painter ? painter->GetMenuCaptionOffset(MakePaintWindow(painter, GetWindow())) : 0;
+    return painter ? painter->GetMenuCaptionOffset(MakePaintWindow(painter)) : 0;
 }
+
+TxbPaintItem TxbBarItemControl::MakePaintItem(const TxbBarItemControlPainter* painter, TxbItemDrawStates states,
+                                             TxbPaintType paintType, win::HDC dc) {
+    TxbPaintItem item;
+    item.States = states;
+    item.PaintType = paintType;
+    item.Source = this;
+    item.Window = MakePaintWindow(painter);
+    item.State = TxbBarItemControlPainter::MakePaintState(states, GetRarelyUsed());
+    if (TCustomxbBarControl* open = GetSubMenuWindow())
+        item.State.OpenMenuJoint = open->OpenMenuJointIn(dc);
+    item.Glyph = {GetImages(false), GetImageIndex(), GetGlyph()};
+    item.LargeImages = GetImages(true);
+    const bool ownBitmap = item.Glyph.Bitmap && !item.Glyph.Bitmap->GetEmpty();
+    const int32_t index = item.Glyph.ImageIndex;
+    item.HasGlyph = ownBitmap || (item.Glyph.Images && index >= 0 && index < item.Glyph.Images->GetCount());
+    item.Caption = GetCaption();
+    const TxbBarItem* owner = GetItem();
+    item.ShowsCaption = !owner || owner->ShowsCaptionWithGlyph() || GetPaintStyle() != psStandard;
+    item.ShowsGlyph = GetPaintStyle() != psCaption && HasGlyph();
+    FillPaintItem(item);
+    return item;
+}
+
+TxbPaintWindow TxbBarItemControl::MakePaintWindow(const TxbBarItemControlPainter* painter) {
+    return FWindow ? FWindow->MakePaintWindow(painter) : TxbPaintWindow{};
+}
+
+void TxbBarButtonControl::FillPaintItem(TxbPaintItem& item) { item.ButtonDown = GetDown(); }
 
 win::HDC TxbBarItemControl::GetDC() const {
     return WindowAlive() && FWindow->GetCanvas() ? FWindow->GetCanvas()->GetHandle() : nullptr;
@@ -334,25 +362,25 @@ win::HDC TxbBarItemControl::GetDC() const {
 
 void TxbBarItemControl::DrawLoweredFrame(win::TRect& rect) {
     if (const TxbBarItemControlPainter* painter = GetPainter())
-        painter->DrawLoweredFrame(MakePaintItem(painter, this, {}, ptToolbar, GetDC()), GetDC(), rect);
+        painter->DrawLoweredFrame(MakePaintItem(painter, {}, ptToolbar, GetDC()), GetDC(), rect);
 }
 
 void TxbBarItemControl::DrawGlyph(const win::TRect& rect, TxbItemDrawStates states, TxbPaintType paintType,
                                   const win::TRect* glyphRect) {
     if (const TxbBarItemControlPainter* painter = GetPainter())
-        painter->DrawItemGlyph(MakePaintItem(painter, this, states, paintType, GetDC()), GetDC(), rect,
+        painter->DrawItemGlyph(MakePaintItem(painter, states, paintType, GetDC()), GetDC(), rect,
                                glyphRect);
 }
 
 void TxbBarItemControl::DrawMenuItem(TxbItemDrawStates states, const win::TRect& rect) {
     if (const TxbBarItemControlPainter* painter = GetPainter())
-        painter->DrawMenuButton(MakePaintItem(painter, this, states, ptMenu, GetDC()), GetDC(), rect);
+        painter->DrawMenuButton(MakePaintItem(painter, states, ptMenu, GetDC()), GetDC(), rect);
 }
 
 void TxbBarItemControl::DrawCaption(TxbItemDrawStates states, int32_t alignment, const win::TRect& rect,
                                     const std::string& text, bool clip, bool rotated, bool keepColor) {
     if (const TxbBarItemControlPainter* painter = GetPainter())
-        painter->DrawItemCaption(MakePaintItem(painter, this, states, ptToolbar, GetDC()), GetDC(), alignment,
+        painter->DrawItemCaption(MakePaintItem(painter, states, ptToolbar, GetDC()), GetDC(), alignment,
                                  rect, text, clip, rotated, keepColor);
 }
 

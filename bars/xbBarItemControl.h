@@ -111,6 +111,12 @@ public:
 
     // ---- Drawing through the painter, into the window's canvas
     win::HDC GetDC() const;
+    // What the painters read of this control drawn by painter in states as paintType, on dc (where the joint
+    // of its open menu is placed); the window's part is its window's record.
+    TxbPaintItem MakePaintItem(const TxbBarItemControlPainter* painter, TxbItemDrawStates states,
+                               TxbPaintType paintType, win::HDC dc);
+    // Its window's record (empty without a window).
+    TxbPaintWindow MakePaintWindow(const TxbBarItemControlPainter* painter);
     // Draws the lowered frame, shrinking rect by it.
     void DrawLoweredFrame(win::TRect& rect);
     void DrawGlyph(const win::TRect& rect, TxbItemDrawStates states, TxbPaintType paintType,
@@ -158,6 +164,8 @@ public:
     void SetSeparatorRect(const win::TRect& value) { FSeparatorRect = value; }
 
 protected:
+    // A control adds what its kind shows (a sub item's control, a button's down state).
+    virtual void FillPaintItem(TxbPaintItem& item) {}
     // The window lives (it may have gone while user code ran).
     bool WindowAlive() const;
     void SetHasWindow(bool value) { FHasWindow = value; }
@@ -228,6 +236,9 @@ public:
     bool IsOverArrow();
     bool IsArrowPressed() { return IsPressedNow() && IsOverArrow(); }
 
+
+protected:
+    void FillPaintItem(TxbPaintItem& item) override;
 private:
     bool InToolbar() const;
     // In a vertical toolbar whose bar turns its captions.

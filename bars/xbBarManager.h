@@ -392,6 +392,8 @@ public:
     win::HBRUSH GetFlatSelectedBrush() const { return FFlatSelectedBrush; }
     vcl::TColor GetFlatSelectedColor() const { return FFlatSelectedColor; }
     win::HBRUSH GetThemedBarBrush() const { return FThemedBarBrush; }
+    // What the painters read of the manager.
+    TxbPaintManager MakePaintManager() const;
     // The colours the Flat brushes are made of, from the system colours now.
     static vcl::TColor FlatBorderColor();
     static vcl::TColor FlatFaceColor();

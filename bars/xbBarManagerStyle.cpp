@@ -3,7 +3,6 @@
 #include "bars/xbBarDraw.h"
 #include "bars/xbBarItem.h"
 #include "bars/xbBarManager.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarShadow.h"
 #include "bars/xbBarToolbar.h"
@@ -79,7 +78,24 @@ void TxbBarManager::UpdateSizeMetrics() {
         FImageSize = UsesLargeImages() ? FLargeImages->GetWidth() : 32;
     FButtonWidth = FImageSize + FPainterClass->GetButtonWidthIndent();
     FButtonHeight = FImageSize + FPainterClass->GetButtonHeightIndent();
-    FArrowWidth = FPainterClass->GetButtonArrowWidth(MakePaintManager(this));
+    FArrowWidth = FPainterClass->GetButtonArrowWidth(MakePaintManager());
+}
+
+TxbPaintManager TxbBarManager::MakePaintManager() const {
+    TxbPaintManager m;
+    m.FlatFaceBrush = GetFlatFaceBrush();
+    m.FlatCheckedBrush = GetFlatCheckedBrush();
+    m.FlatPressedBrush = GetFlatPressedBrush();
+    m.FlatSelectedBrush = GetFlatSelectedBrush();
+    m.FlatBorderBrush = GetFlatBorderBrush();
+    m.ThemedBarBrush = GetThemedBarBrush();
+    m.BarBitmap = GetBackgrounds() ? GetBackgrounds()->GetBar() : nullptr;
+    m.ButtonArrowWidth = GetButtonArrowWidth();
+    m.LargeButtonArrowWidth = GetLargeButtonArrowWidth();
+    m.LargeIcons = GetLargeIcons();
+    m.ThemeActive = GetThemeActive();
+    m.FormActive = GetFormActive();
+    return m;
 }
 
 // ---- Brushes ------------------------------------------------------------------------------------------------

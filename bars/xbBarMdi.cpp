@@ -9,7 +9,6 @@
 #include "bars/xbBarControl.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarToolbar.h"
@@ -602,7 +601,7 @@ void TxbBarControl::PaintMDIButtons(win::HDC dc, const std::function<void(const 
         const bool pressed = mine && GMDIButtons.Pressing && GMDIButtons.Pressed == i;
         const TxbBarManager* manager = GetBarManager();
         const bool flat = i == 2 && manager && manager->GetFlatCloseButton() && manager->GetShowCloseButton();
-        painter->DrawMenuBarCaptionButton(MakePaintWindow(painter, this), i, r, dc, hot, pressed,
+        painter->DrawMenuBarCaptionButton(MakePaintWindow(painter), i, r, dc, hot, pressed,
                                           IsMenuBarCaptionButtonInactive(manager, i), flat);
         exclude(r);
     }

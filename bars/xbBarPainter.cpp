@@ -100,10 +100,81 @@ void TxbBarItemControlPainter::DrawDockedBarBackground(const TxbPaintWindow& w, 
                                                        win::HBRUSH brush, const win::TRect& rect,
                                                        const win::TRect& offsetRect) const {
     // The dock's background at the bar's place, so that a dock bitmap continues under the bar.
-    if (w.PaintDockUnder)
-        w.PaintDockUnder(dc, rect, color, brush, offsetRect);
-    else
+    const TxbPaintDockUnder& under = w.DockUnder;
+    if (!under.Present) {
         FillRectOrTileBitmap(dc, rect, offsetRect, nullptr, color, brush);
+        return;
+    }
+    win::TRect offset = offsetRect;
+    win::OffsetRect(&offset, under.Offset.X, under.Offset.Y);
+    if (under.Tiled)
+        FillRectOrTileBitmap(dc, rect, offset, under.Bitmap, color, brush);
+    else if (under.Dock && under.Painter)
+        under.Painter->DrawDockBackground(*under.Dock, dc, color, brush, rect, offset);
+}
+
+void TxbBarItemControlPainter::DrawWindowBackground(const TxbPaintWindow& record, win::HDC dc, win::HBRUSH brush,
+                                                    const win::TRect& rect, int32_t face) const {
+    const TxbPaintBackground& b = record.Background;
+    if (!brush)
+        brush = record.Brush;
+    win::TRect offset = rect;
+    win::OffsetRect(&offset, b.Origin.X, b.Origin.Y);
+    switch (b.Kind) {
+    case pbBrush:
+        win::FillRect(dc, &rect, brush);
+        return;
+    case pbSolid: {
+        win::HBRUSH solid = win::CreateSolidBrush(b.Color);
+        win::FillRect(dc, &rect, solid);
+        win::DeleteObject(win::ToGdiObj(solid));
+        return;
+    }
+    case pbTiled:
+        FillRectOrTileBitmap(dc, rect, offset, b.Bitmap, face, brush);
+        return;
+    default:
+        break;
+    }
+    // The rest read the window as it is, not as an item's copy of its record says the item is drawn.
+    TxbPaintWindow own;
+    const TxbPaintWindow* w = &record;
+    if (record.IsMenu != b.IsMenu || record.ArrowSize != b.ArrowSize) {
+        own = record;
+        own.IsMenu = b.IsMenu;
+        own.ArrowSize = b.ArrowSize;
+        w = &own;
+    }
+    const TxbBarItemControlPainter* family = b.Painter ? b.Painter : this;
+    switch (b.Kind) {
+    case pbStatusBar: {
+        // The status background is one picture over the whole window; rect shows its part of it.
+        const win::TRect whole{rect.Left - offset.Left, rect.Top - offset.Top,
+                               rect.Left - offset.Left + b.WindowSize.cx, rect.Top - offset.Top + b.WindowSize.cy};
+        const int saved = win::SaveDC(dc);
+        win::IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
+        family->DrawFloatingBackground(*w, dc, face, brush, whole);
+        win::RestoreDC(dc, saved);
+        return;
+    }
+    case pbBar:
+        if (w->Floating)
+            family->DrawFloatingBarBackground(*w, dc, face, brush, rect, offset);
+        else
+            family->DrawDockedBarBackground(*w, dc, face, brush, rect, offset);
+        return;
+    case pbMenu: {
+        TxbPaintMenu menu;
+        menu.Window = *w;
+        menu.Window.IsMenu = true;
+        menu.SideBarWidth = w->SideBarWidth;
+        menu.RarelyUsedRow = b.RarelyUsedRow;
+        family->DrawMenuBackground(menu, dc, vcl::TColor(face), brush, rect, b.Bitmap);
+        return;
+    }
+    default:
+        return;
+    }
 }
 
 void TxbBarItemControlPainter::DrawFloatingBarBackground(const TxbPaintWindow& w, win::HDC dc, int32_t color,

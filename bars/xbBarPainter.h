@@ -11,7 +11,6 @@
 #include "platform/win/gdi/Gdi.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,8 +63,44 @@ struct TxbPaintManager {
     bool FormActive = true;
 };
 
+struct TxbPaintDock;
+class TxbBarItemControlPainter;
+
+// What lies under a docked toolbar: its dock's background at the bar's place, so that a dock picture goes on
+// under the bar. The dock's own picture (or the manager's bar picture) is tiled; else the dock's family paints
+// the dock from its record.
+struct TxbPaintDockUnder {
+    bool Present = false;
+    win::TPoint Offset{}; // the bar's place on the dock
+    bool Tiled = false;   // Bitmap tiled (none: the brush)
+    vcl::TBitmap* Bitmap = nullptr;
+    const TxbPaintDock* Dock = nullptr; // the dock's record, for its family (none: nothing is painted)
+    const TxbBarItemControlPainter* Painter = nullptr;
+};
+
+// What a window shows behind its items, as the painters draw it (TxbBarItemControlPainter::
+// DrawWindowBackground): the brush given, a solid colour, a tiled picture, a status bar's background over its
+// whole window, a toolbar's (docked: its dock's under it), or a menu's.
+enum TxbPaintBackgroundKind { pbBrush, pbSolid, pbTiled, pbStatusBar, pbBar, pbMenu };
+
+struct TxbPaintBackground {
+    TxbPaintBackgroundKind Kind = pbBrush;
+    win::COLORREF Color = 0;        // pbSolid
+    vcl::TBitmap* Bitmap = nullptr; // pbTiled, pbMenu
+    // Where the client area lies in the window: a picture or gradient is placed in window coordinates.
+    win::TPoint Origin{};
+    win::TSize WindowSize{}; // pbStatusBar: the whole window
+    bool RarelyUsedRow = false; // pbMenu: painted for a rarely used row
+    // The window's own menu flag and arrow size: an item's copy of the record may say how the item is drawn.
+    bool IsMenu = false;
+    int32_t ArrowSize = 0;
+    // The family that draws the window's own background (a status bar's, a toolbar's, a menu's): the window's,
+    // whichever family draws the items on it.
+    const TxbBarItemControlPainter* Painter = nullptr;
+};
+
 // Where the painters paint: what they read from the bar or menu window holding the items (never changed).
-// The window builds it when it paints (bars/xbBarPaintRecords.h); tests make one by hand.
+// The window fills it (TCustomxbBarControl::MakePaintWindow), once a paint; tests make one by hand.
 struct TxbPaintWindow {
     // The window the record was made for, as an identity only: the painters never read it (the tests'
     // recording painter compares it).
@@ -79,11 +114,10 @@ struct TxbPaintWindow {
     win::HBRUSH FaceBrush = nullptr;
     win::HBRUSH SelectionBrush = nullptr;
     win::HBRUSH SecondaryBrush = nullptr;
-    // The window paints its own background into the rect (a colour, a tiled bitmap or a gradient); without
-    // one the rect is filled with the brush given.
-    std::function<void(win::HDC, const win::TRect&, win::HBRUSH)> PaintBackground;
-    // A docked toolbar: the dock's background under the window's rect (offsetRect in window coordinates).
-    std::function<void(win::HDC, const win::TRect&, int32_t, win::HBRUSH, const win::TRect&)> PaintDockUnder;
+    // What the window shows behind its items (pbBrush: the rect is filled with the brush given).
+    TxbPaintBackground Background;
+    // A docked toolbar: its dock's background under it.
+    TxbPaintDockUnder DockUnder;
     bool IsMenu = false;
     bool SubMenu = false;     // a drop-down menu window (its side strip and rows)
     bool Toolbar = false;     // a toolbar window
@@ -149,7 +183,7 @@ struct TxbGlyphSource {
 };
 
 // One item control as the painters read it: its window, its state, glyph and caption, and what kind of item
-// it is. The item control fills it when it paints (bars/xbBarPaintRecords.h).
+// it is. The item control fills it when it paints (TxbBarItemControl::MakePaintItem).
 struct TxbPaintItem {
     const void* Source = nullptr; // the item control, as TxbPaintWindow::Source
     TxbPaintWindow Window;        // IsMenu as the item is drawn (in a menu, or on a bar)
@@ -340,8 +374,8 @@ public:
     virtual int32_t GetProgressChunkSize() const { return 12; }
     virtual int32_t GetFlatExtraIndent() const { return 0; }
 
-    // ---- Drawing the windows and item controls ask for, from the records they fill
-    // (bars/xbBarPaintRecords.h). Rectangles are in the coordinates of dc; an operation taking the rectangle
+    // ---- Drawing the windows and item controls ask for, from the records they fill (their MakePaint*
+    // methods). Rectangles are in the coordinates of dc; an operation taking the rectangle
     // by reference shrinks it by what it drew. Item controls.
     virtual void DrawItemGlyph(const TxbPaintItem& item, win::HDC dc, const win::TRect& rect,
                                const win::TRect* glyphRect = nullptr) const;
@@ -480,7 +514,11 @@ public:
     static void FillDownTriangle(win::HDC dc, win::COLORREF colour, int32_t size, int32_t x, int32_t y);
     void DrawPlainText(win::HDC dc, const win::TRect& rect, bool opaque, const std::string& text,
                        int32_t offset) const;
-    // With useBrush the rect is filled with the brush; without, the window paints its background there.
+    // The window's background in rect as its record describes it (w.Background); brush, else the window's,
+    // for what the description leaves to a brush.
+    void DrawWindowBackground(const TxbPaintWindow& w, win::HDC dc, win::HBRUSH brush, const win::TRect& rect,
+                              int32_t color = int32_t(vcl::clBtnFace)) const;
+    // With useBrush the rect is filled with the brush; without, the window's background is drawn there.
     void DrawItemBackground(const TxbPaintWindow& w, win::HDC dc, bool useBrush, win::HBRUSH brush,
                             const win::TRect& rect) const;
     // A 1-pixel ring: framed with the brush, or the window background in it.

@@ -51,11 +51,11 @@ int AccelPosition(const std::string& text) {
 
 void TxbBarItemControlPainter::DrawItemBackground(const TxbPaintWindow& w, win::HDC dc, bool useBrush,
                                                   win::HBRUSH brush, const win::TRect& rect) const {
-    if (useBrush || !w.PaintBackground) {
+    if (useBrush || w.Background.Kind == pbBrush) {
         win::FillRect(dc, &rect, brush ? brush : w.Brush);
         return;
     }
-    w.PaintBackground(dc, rect, brush);
+    DrawWindowBackground(w, dc, brush, rect);
 }
 
 void TxbBarItemControlPainter::FrameItemBackground(const TxbPaintWindow& w, win::HDC dc, bool useBrush,

@@ -47,6 +47,7 @@ public:
     TxbBarItemLinks* GetItemLinks() const { return FItemLinks.get(); }
     void SetItemLinks(TxbBarItemLinks* value);
     bool GetShowCaption() const { return FShowCaption; }
+    bool ShowsCaptionWithGlyph() const override { return FShowCaption; }
     void SetShowCaption(bool value);
     // Runs the first enabled item of the menu (or of a menu below it) with that shortcut; true when one ran.
     bool HandleShortCut(vcl::TShortCut shortCut);

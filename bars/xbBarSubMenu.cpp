@@ -6,7 +6,6 @@
 #include "bars/xbBarItem.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubItem.h"
 #include "bars/xbBarToolbar.h"
@@ -369,9 +368,74 @@ bool TxbBarSubMenuControl::IsDetachable() {
     return sub && sub->GetDetachable() && sub->GetDetachingBarObject();
 }
 
+void TxbBarSubMenuControl::FillOwnPaintWindow(TxbPaintWindow& w) {
+    w.SubMenu = true;
+    w.SideBarWidth = GetBarSize();
+}
+
+void TxbBarSubMenuControl::FillPaintBackground(TxbPaintWindow& w) {
+    TCustomxbBarControl::FillPaintBackground(w);
+    if (w.Background.Kind == pbBrush)
+        return;
+    w.Background.Kind = pbMenu;
+    w.Background.Bitmap = GetBackgroundBitmap();
+    w.Background.RarelyUsedRow = FRowRarelyUsed;
+}
+
 TxbPaintMenu TxbBarSubMenuControl::MakePaintMenu() {
-    const TxbBarItemControlPainter* painter = GetPainter();
-    return painter ? bars::MakePaintMenu(painter, this) : TxbPaintMenu{};
+    if (!GetPainter())
+        return {};
+    // Inside a paint the menu's own part is filled once; the window part follows the row painted.
+    TxbPaintWindow window = MakePaintWindow();
+    if (KeepsPaintRecord() && FPaintMenuFill == GetPaintRecordFills()) {
+        FPaintMenu.Window = std::move(window);
+        FPaintMenu.Window.IsMenu = true;
+        return FPaintMenu;
+    }
+    TxbPaintMenu m;
+    m.Window = std::move(window);
+    m.Window.IsMenu = true;
+    const win::TRect client = GetClientRect();
+    m.ClientWidth = RectWidth(client);
+    m.ClientHeight = RectHeight(client);
+    m.SideBarWidth = GetBarSize();
+    const TxbFontMetrics metrics = FontMetrics(m.Window.Font);
+    m.TextHeight = metrics.Zero.cy;
+    m.QqTextHeight = metrics.Qq.cy;
+    m.Detachable = IsDetachable();
+    m.DetachBarHot = GetDetachHot();
+    m.ShowsExpandButton = HasMark();
+    m.ExpandHot = GetMarkState() != 0;
+    m.ExpandRowHeight = GetExpandArrowHeight();
+    m.LightBrush = GetRarelyUsedBrush();
+    m.LightPalette = GetRarelyUsedPalette();
+    if (KeepsPaintRecord()) {
+        FPaintMenu = m;
+        FPaintMenuFill = GetPaintRecordFills();
+    }
+    return m;
+}
+
+void TxbBarSubItemControl::FillPaintItem(TxbPaintItem& item) { item.SubItemControl = true; }
+
+bool TxbBarSubMenuControl::MakeMenuContent(TxbMenuContent& content) {
+    TxbBarItemLinks* links = GetItemLinks();
+    if (!links || links->GetShownItemCount() == 0)
+        return false;
+    const int32_t first = std::clamp(GetTopIndex(), 0, links->GetShownItemCount() - 1);
+    const int32_t last =
+        std::clamp(first + std::max(GetPageLinkCount(), 1) - 1, first, links->GetShownItemCount() - 1);
+    content.FirstRect = links->GetShownItem(first)->ItemRect;
+    content.LastRect = links->GetShownItem(last)->ItemRect;
+    content.HiddenAbove = CanScrollUp();
+    content.HiddenBelow = CanScrollDown();
+    auto rarely = [&](int32_t i) {
+        TxbBarItemControl* control = links->GetShownItem(i)->GetControl();
+        return control && control->GetRarelyUsed();
+    };
+    content.LastRarelyUsed = rarely(last);
+    content.LastStartsRun = last > 0 && rarely(last) != rarely(last - 1);
+    return true;
 }
 
 int32_t TxbBarSubMenuControl::GetExpandArrowHeight() {
@@ -783,6 +847,8 @@ void TxbBarSubMenuControl::PaintContent(win::HDC dc) {
     const TxbBarItemControlPainter* painter = GetPainter();
     if (!painter)
         return;
+    // The menu, its rows and their item controls read one record of the window for the whole paint.
+    const TPaintRecordScope keep(this);
     const win::TRect client = GetClientRect();
     win::HBRUSH brush = GetBackgroundBrush();
     painter->DrawMenuFrame(MakePaintMenu(), dc, brush, client);
@@ -791,7 +857,7 @@ void TxbBarSubMenuControl::PaintContent(win::HDC dc) {
         // The painter paints around the rows (arrow rows, the rest of the client area, the expand row); the
         // rows of the page between the arrow rows paint themselves.
         CalcLayout();
-        if (TxbMenuContent content; MakeMenuContent(this, content))
+        if (TxbMenuContent content; MakeMenuContent(content))
             painter->PaintMenuContent(MakePaintMenu(), dc, content);
         const int32_t last = FTopIndex + std::max(FPageLinkCount, 1) - 1;
         for (int32_t i = FTopIndex; i <= last && i < links->GetShownItemCount(); ++i) {
@@ -863,7 +929,7 @@ void TxbBarSubMenuControl::PaintRow(TxbBarItemControl* control, win::HDC dc) {
             row.StartsRun = control->GetRunStart();
             row.RarelyUsed = rarely;
             row.SeparatorRect = control->GetSeparatorRect();
-            painter->PaintRarelyUsedItemFrame(MakePaintMenu(), dc, row);
+            painter->PaintRarelyUsedItemFrame(menu, dc, row);
             control->Draw(r, ptMenu);
         },
         [this] {
@@ -879,7 +945,10 @@ void TxbBarSubMenuControl::RepaintItemControl(TxbBarItemControl* control) {
     if (!control || !HandleAllocated() || !control->GetLink() || (GetAnimatedMenu() == this && FAnimate) ||
         IsDestroyingControls())
         return;
-    PaintRow(control, GetCanvas()->GetHandle());
+    {
+        const TPaintRecordScope keep(this);
+        PaintRow(control, GetCanvas()->GetHandle());
+    }
     // Outside Paint the row went to the window's own DC: releasing it hands the pixels to the screen.
     if (!FInPaint)
         static_cast<vcl::TControlCanvas*>(GetCanvas())->FreeHandle();
@@ -1384,14 +1453,14 @@ TxbBarSubMenuControl* TxbBarSubItemControl::CreateSubMenuWindow() {
 int32_t TxbBarSubItemControl::CalcHeight() {
     const TxbBarItemControlPainter* painter = GetPainter();
     return WindowAlive() && painter
-               ? painter->CalcSubItemHeight(MakePaintItem(painter, this, {}, ptToolbar, GetDC()))
+               ? painter->CalcSubItemHeight(MakePaintItem(painter, {}, ptToolbar, GetDC()))
                : 0;
 }
 
 int32_t TxbBarSubItemControl::CalcWidth() {
     const TxbBarItemControlPainter* painter = GetPainter();
     return WindowAlive() && painter
-               ? painter->CalcSubItemWidth(MakePaintItem(painter, this, {}, ptToolbar, GetDC()))
+               ? painter->CalcSubItemWidth(MakePaintItem(painter, {}, ptToolbar, GetDC()))
                : 0;
 }
 
@@ -1593,7 +1662,7 @@ void TxbBarSubItemControl::Draw(const win::TRect& rect, TxbPaintType paintType) 
     if (const TxbBarItemControlPainter* painter = GetPainter()) {
         const win::HDC dc = window->GetCanvas()->GetHandle();
         const TxbItemDrawStates states = GetEnabled() ? TxbItemDrawStates{idsEnabled} : TxbItemDrawStates{};
-        painter->DrawSubItem(MakePaintItem(painter, this, states, paintType, dc), dc,
+        painter->DrawSubItem(MakePaintItem(painter, states, paintType, dc), dc,
                              GetDroppedDown() && GetSubMenuControl(), IsHighlighted(), rect);
     }
 }

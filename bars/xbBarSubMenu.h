@@ -133,6 +133,10 @@ public:
     bool IsDetachable();
 
 protected:
+    // A menu's facts: its side strip.
+    void FillOwnPaintWindow(TxbPaintWindow& w) override;
+    // The menu's background (its picture, the row's rarely used state), drawn by the family.
+    void FillPaintBackground(TxbPaintWindow& w) override;
     // A container item's link the window expanded: where it stood and whether it was taken out.
     struct TContainerLink {
         TxbBarItemLink* Link;
@@ -171,6 +175,8 @@ private:
     void PaintRow(TxbBarItemControl* control, win::HDC dc);
     // What the painters read from this menu.
     TxbPaintMenu MakePaintMenu();
+    // What the menu shows of its rows, for the painting around them; false when it shows none.
+    bool MakeMenuContent(TxbMenuContent& content);
     // The picture behind the rows: the popup menu's own, else the manager's SubMenu background.
     vcl::TBitmap* GetBackgroundBitmap();
     // The tear-off strip's height (0 unless the menu is detachable).
@@ -207,6 +213,9 @@ private:
     win::HBRUSH FRowBrush = nullptr;
     // A rarely used row paints: the background painted meanwhile is that row's.
     bool FRowRarelyUsed = false;
+    // The menu's own part of its record, filled once a paint (with the window record's fill count then).
+    TxbPaintMenu FPaintMenu;
+    uint32_t FPaintMenuFill = 0;
     // The menu paints whole (Paint, PaintTo): rows are drawn into its DC; outside it a row drawn on the
     // window's own DC is handed to the screen at once.
     bool FInPaint = false;
@@ -245,6 +254,9 @@ public:
     void SetOpenedByMouse(bool value) override { FOpenedByMouse = value; }
     TCustomxbBarSubItem* GetSubItem() const;
 
+
+protected:
+    void FillPaintItem(TxbPaintItem& item) override;
 private:
     // DropDown's steps: the open a mouse hover starts; where the menu opens.
     void OpenAfterHover(TCustomxbBarControl* window, const vcl::TAliveWatch& windowAlive);

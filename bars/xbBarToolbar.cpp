@@ -2,7 +2,6 @@
 // double-click docking, fonts (rotated on vertical bars), the rebuild and painting, and the toolbar's part
 // of the mouse. The layout is in bars/xbBarToolbarLayout.cpp, the frame in bars/xbBarToolbarFrame.cpp.
 #include "bars/xbBarToolbar.h"
-#include "bars/xbBarPaintRecords.h"
 
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarDraw.h"
@@ -424,7 +423,7 @@ void TxbBarControl::SetMarkState(int32_t state) {
         // A docked bar invalidates its mark (and its frame, where the mark reaches into it); a floating one
         // repaints its frame, where the mark sits.
         if (FDockingStyle != dsNone) {
-            const win::TRect mark = painter->CalcMarkRect(MakePaintBar(painter, this));
+            const win::TRect mark = painter->CalcMarkRect(MakePaintBar(painter));
             win::InvalidateRect(GetHandle(), &mark, win::FALSE);
         }
         if (FDockingStyle == dsNone || painter->MarkReachesFrame())
@@ -540,9 +539,44 @@ void TxbBarControl::RepaintItemControl(TxbBarItemControl* control) {
 
 void TxbBarControl::DrawBackground(win::HDC dc, const win::TRect& rect, bool withOrigin, int32_t color,
                                    win::HBRUSH brush) {
+    if (GetPainter()) {
+        TCustomxbBarControl::DrawBackground(dc, rect, withOrigin, color, brush);
+        return;
+    }
+    const vcl::TColor own = FBar ? FBar->GetColor() : vcl::clDefault;
+    const vcl::TColor colour = own == vcl::clDefault ? vcl::clBtnFace : own;
+    win::HBRUSH solid = win::CreateSolidBrush(win::COLORREF(vcl::ColorToRGB(colour)));
+    win::FillRect(dc, &rect, solid);
+    win::DeleteObject(win::ToGdiObj(solid));
+}
+
+void TxbBarControl::FillOwnPaintWindow(TxbPaintWindow& w) {
+    w.Toolbar = true;
+    w.Vertical = IsVertical();
+    if (const TxbBar* bar = GetBar()) {
+        w.Rotated = w.Vertical && bar->GetRotateWhenVertical();
+        // A rotated bar writes with its canvas's font, which it turned by 270 degrees: the bar's own font
+        // would lay the captions across the columns.
+        if (w.Rotated && GetCanvas())
+            w.Font = GetCanvas()->GetFont()->GetHandle();
+        w.MainMenu = bar->GetIsMainMenu();
+        w.StatusBar = bar->IsStatusBar();
+        w.Bordered = bar->GetBorderStyle() == bbsSingle;
+    }
+    // The dock's background at the bar's place, so that a dock bitmap continues under the bar.
+    if (TxbDockControl* dock = GetDockControl()) {
+        w.DockUnder = dock->MakePaintDockUnder();
+        w.DockUnder.Offset = {GetLeft(), GetTop()};
+    }
+}
+
+void TxbBarControl::FillPaintBackground(TxbPaintWindow& w) {
+    TCustomxbBarControl::FillPaintBackground(w);
+    TxbPaintBackground& b = w.Background;
     vcl::TBitmap* bitmap = FBar ? FBar->GetBackgroundBitmap() : nullptr;
     if (bitmap && !bitmap->GetEmpty()) {
-        FillRectOrTileBitmap(dc, rect, ToWindowCoordinates(rect, withOrigin), bitmap, color, brush);
+        b.Kind = pbTiled;
+        b.Bitmap = bitmap;
         return;
     }
     TxbBarManager* manager = GetBarManager();
@@ -550,27 +584,54 @@ void TxbBarControl::DrawBackground(win::HDC dc, const win::TRect& rect, bool wit
     if (FBar && FBar->IsStatusBar() && GetPainter() && HandleAllocated() &&
         !(managerBitmap && !managerBitmap->GetEmpty())) {
         // The painter draws the status background for the whole window (a themed one is one picture across
-        // frame and client area); rect shows its part of it.
+        // frame and client area).
         win::TRect window{};
         win::GetWindowRect(GetHandle(), &window);
-        const win::TRect inWindow = ToWindowCoordinates(rect, withOrigin);
-        const win::TRect whole{rect.Left - inWindow.Left, rect.Top - inWindow.Top,
-                               rect.Left - inWindow.Left + window.Right - window.Left,
-                               rect.Top - inWindow.Top + window.Bottom - window.Top};
-        const int saved = win::SaveDC(dc);
-        win::IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
-        GetPainter()->DrawFloatingBackground(MakePaintWindow(GetPainter(), this), dc, color, brush, whole);
-        win::RestoreDC(dc, saved);
+        b.Kind = pbStatusBar;
+        b.WindowSize = {window.Right - window.Left, window.Bottom - window.Top};
         return;
     }
     const vcl::TColor own = FBar ? FBar->GetColor() : vcl::clDefault;
     if (own != vcl::clDefault || !GetPainter()) {
-        win::HBRUSH solid = win::CreateSolidBrush(win::COLORREF(vcl::ColorToRGB(own == vcl::clDefault ? vcl::clBtnFace : own)));
-        win::FillRect(dc, &rect, solid);
-        win::DeleteObject(win::ToGdiObj(solid));
-        return;
+        b.Kind = pbSolid;
+        b.Color = win::COLORREF(vcl::ColorToRGB(own == vcl::clDefault ? vcl::clBtnFace : own));
     }
-    TCustomxbBarControl::DrawBackground(dc, rect, withOrigin, color, brush);
+}
+
+TxbPaintBar TxbBarControl::MakePaintBar(const TxbBarItemControlPainter* painter) {
+    TxbPaintBar bar;
+    bar.Window = MakePaintWindow(painter);
+    bar.DockingStyle = int32_t(GetDockingStyle());
+    const win::TRect client = GetClientRect();
+    bar.ClientWidth = RectWidth(client);
+    bar.ClientHeight = RectHeight(client);
+    bar.Truncated = GetTruncated();
+    bar.MarkState = GetMarkState();
+    bar.CloseButtonState = GetCloseButtonState();
+    // The caption in client coordinates (the window paints it in window coordinates).
+    bar.CaptionRect = GetCaptionRect();
+    if (HandleAllocated()) {
+        win::TRect screen{};
+        win::GetWindowRect(GetHandle(), &screen);
+        win::TPoint origin{0, 0};
+        win::ClientToScreen(GetHandle(), &origin);
+        win::OffsetRect(&bar.CaptionRect, screen.Left - origin.X, screen.Top - origin.Y);
+    }
+    if (const TxbBar* b = GetBar()) {
+        bar.HasBar = true;
+        bar.CanMove = b->CanMove();
+        bar.HasBorder = b->GetBorderStyle() == bbsSingle;
+        bar.MainMenu = b->GetIsMainMenu();
+        bar.Caption = b->GetCaption();
+        bar.ShowsCloseButton = b->GetAllowClose() && !b->GetIsMainMenu() && GetHasCaption();
+    }
+    bar.HasMark = HasMark();
+    bar.ShowsMark = bar.DockingStyle == 0 && bar.HasMark;
+    if (const TxbBarManager* manager = GetBarManager()) {
+        bar.Active = manager->GetFormActive();
+        bar.UseSystemFont = manager->GetUseSystemFont();
+    }
+    return bar;
 }
 
 bool TxbBarControl::HasBackgroundBitmap() {
@@ -602,6 +663,8 @@ void TxbBarControl::Paint() {
     if ((form && !form->GetVisible()) || IsDestroyingControls() || !painter)
         return;
     ArrangeItemLinks();
+    // The window and its item controls read one record of the window for the whole paint.
+    const TPaintRecordScope keep(this);
     win::HDC dc = GetCanvas()->GetHandle();
     win::HBRUSH brush = GetBackgroundBrush();
     const win::TRect client = GetClientRect();
@@ -628,7 +691,7 @@ void TxbBarControl::Paint() {
         const win::TRect separator = control->GetSeparatorRect();
         if (!separator.IsEmpty()) {
             // A separator above its link runs across the bar; one beside it runs along its row.
-            painter->DrawToolbarSeparator(MakePaintWindow(painter, this), dc, separator.Bottom <= r.Top,
+            painter->DrawToolbarSeparator(MakePaintWindow(painter), dc, separator.Bottom <= r.Top,
                                           brush, separator);
             exclude(separator);
         }
@@ -636,7 +699,7 @@ void TxbBarControl::Paint() {
     PaintMDIButtons(dc, exclude);
     if (FDockingStyle != dsNone && HasMark()) {
         const win::TRect mark = GetMarkRect();
-        painter->DrawMark(MakePaintBar(painter, this), dc, brush, mark);
+        painter->DrawMark(MakePaintBar(painter), dc, brush, mark);
         exclude(mark);
     }
     win::SelectClipRgn(dc, rest);

@@ -151,7 +151,16 @@ public:
     win::TPoint GetDragPressOffset() const { return FDragPressOffset; }
     win::TSize GetDragPressSize() const { return FDragPressSize; }
 
+    // What the bar painters read of this window, with painter's brushes (its own painter when none).
+    TxbPaintBar MakePaintBar(const TxbBarItemControlPainter* painter = nullptr);
+
 protected:
+    // A toolbar's facts: its side, bar kind and the dock under it.
+    void FillOwnPaintWindow(TxbPaintWindow& w) override;
+    // The bar's own bitmap tiled from the window's corner; a status bar's themed background over the whole
+    // window (unless the manager tiles a bar bitmap); the bar's own colour as a solid fill; else the painter's
+    // docked or floating background, in which a dock's picture continues under the bar.
+    void FillPaintBackground(TxbPaintWindow& w) override;
     // The window leaves its bar (the bar's links forget it); it no longer touches the bar.
     void ReleaseBar();
     void CreateParams(vcl::TCreateParams& params) override;
@@ -183,10 +192,8 @@ private:
     // The separators between groups, remembered in the controls (drawn by Paint).
     void PlaceSeparators(TxbBarDockingStyle style, int32_t clientWidth, int32_t clientHeight);
 
-    // The bar's own bitmap tiled from the window's corner; a status bar's themed background over the whole
-    // window (unless the manager tiles a bar bitmap); the bar's own colour as a solid fill; else the painter's
-    // docked or floating background, in which a dock's picture continues under the bar (withOrigin: rect is in
-    // client coordinates, else window coordinates).
+    // Without a painter the bar's own colour, else the button face (withOrigin: rect is in client coordinates,
+    // else window coordinates); with one the background the record describes (FillPaintBackground).
     void DrawBackground(win::HDC dc, const win::TRect& rect, bool withOrigin, int32_t color,
                         win::HBRUSH brush) override;
     // The client area's origin in window coordinates (bars/xbBarToolbarFrame.cpp).

@@ -1,7 +1,6 @@
 // The non-client part of a toolbar window: the border and grip of a docked bar, the top strip and size grip
 // of a status bar, the sizing frame, caption and close button of a floating bar; their hit tests, the close
 // button's press loop, and the floating window's sizing and snapping back onto a screen.
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarToolbar.h"
 
 #include "bars/xbBarCommon.h"
@@ -87,7 +86,7 @@ win::TRect TxbBarControl::GetCloseButtonRect() {
 
 win::TRect TxbBarControl::GetMarkRect() {
     if (const TxbBarItemControlPainter* painter = GetPainter()) {
-        const win::TRect r = painter->GetMarkRect(MakePaintBar(painter, this));
+        const win::TRect r = painter->GetMarkRect(MakePaintBar(painter));
         if (!r.IsEmpty())
             return r;
     }
@@ -142,7 +141,7 @@ void TxbBarControl::WMNCCalcSize(vcl::TMessage& message) {
         } else if (FBar->IsStatusBar()) {
             r.Top += painter->GetStatusBarTopBorder();
             if (FSizeGrip)
-                r.Right -= painter->GetSizeGripSize(MakePaintManager(manager)).cx;
+                r.Right -= painter->GetSizeGripSize(manager->MakePaintManager()).cx;
         }
     } else {
         if (painter->UsesSystemCaptionMetrics()) {
@@ -304,7 +303,7 @@ void TxbBarControl::DrawCloseButton() {
     win::TRect r = GetCloseButtonRect();
     r = {r.Left + origin.X, r.Top + origin.Y, r.Right + origin.X, r.Bottom + origin.Y};
     win::HDC dc = win::GetWindowDC(GetHandle());
-    painter->DrawCaptionCloseButton(MakePaintBar(painter, this), dc, r);
+    painter->DrawCaptionCloseButton(MakePaintBar(painter), dc, r);
     win::ReleaseDC(GetHandle(), dc);
 }
 
@@ -315,6 +314,8 @@ void TxbBarControl::WMNCPaint(vcl::TMessage& message) {
     const TxbBarItemControlPainter* painter = GetPainter();
     if (!HandleAllocated() || !painter || !FBar)
         return;
+    // The frame's parts read one record of the window.
+    const TPaintRecordScope keep(this);
     win::TRect screen{};
     win::GetWindowRect(GetHandle(), &screen);
     const win::TRect window{0, 0, screen.Right - screen.Left, screen.Bottom - screen.Top};
@@ -328,13 +329,13 @@ void TxbBarControl::WMNCPaint(vcl::TMessage& message) {
         win::TRect area;
         if (floating) {
             TxbBarManager* manager = GetBarManager();
-            painter->DrawFloatingFrame(MakePaintBar(painter, this), dc, brush,
+            painter->DrawFloatingFrame(MakePaintBar(painter), dc, brush,
                                        manager ? manager->GetFloatFrameWidth() : 0, window);
             const int32_t side = painter->GetFloatingSideBorder();
             area = {inner.Left - side, inner.Top - painter->GetFloatingTopBorder(), inner.Right + side,
                     inner.Bottom + painter->GetFloatingBottomBorder()};
         } else {
-            const win::TRect frame = painter->GetDockedFrameWidths(MakePaintBar(painter, this));
+            const win::TRect frame = painter->GetDockedFrameWidths(MakePaintBar(painter));
             area = {window.Left + frame.Left, window.Top + frame.Top, window.Right - frame.Right,
                     window.Bottom - frame.Bottom};
         }
@@ -351,17 +352,17 @@ void TxbBarControl::WMNCPaint(vcl::TMessage& message) {
             // The frame and the grip, around (not over) the client area.
             const int saved = win::SaveDC(dc);
             win::ExcludeClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
-            painter->DrawDockedFrame(MakePaintBar(painter, this), dc, window);
+            painter->DrawDockedFrame(MakePaintBar(painter), dc, window);
             win::RestoreDC(dc, saved);
         } else if (FHasCaption) {
-            painter->DrawFloatingCaption(MakePaintBar(painter, this), dc, brush, GetCaptionRect());
+            painter->DrawFloatingCaption(MakePaintBar(painter), dc, brush, GetCaptionRect());
         }
     } else if (FBar->IsStatusBar()) {
         const int32_t top = painter->GetStatusBarTopBorder();
-        painter->DrawStatusBarBorder(MakePaintWindow(painter, this), dc, brush,
+        painter->DrawStatusBarBorder(MakePaintWindow(painter), dc, brush,
                                      {window.Left, window.Top, window.Right, window.Top + top});
         if (FSizeGrip)
-            painter->DrawSizeGrip(MakePaintWindow(painter, this), dc, brush,
+            painter->DrawSizeGrip(MakePaintWindow(painter), dc, brush,
                                   {inner.Right, inner.Top, window.Right, window.Bottom});
     }
     win::ReleaseDC(GetHandle(), dc);

@@ -3,7 +3,6 @@
 #include "bars/xbBarManager.h"
 
 #include "bars/xbBarControl.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarSubItem.h"
@@ -215,7 +214,7 @@ int32_t TxbBar::GetNonClientWidth(TxbBarDockingStyle style) const {
             width += manager->GetBarGripSize(this);
         return width;
     }
-    return IsSizeGripVisible() ? painter->GetSizeGripSize(MakePaintManager(manager)).cx : 0;
+    return IsSizeGripVisible() ? painter->GetSizeGripSize(manager->MakePaintManager()).cx : 0;
 }
 
 int32_t TxbBar::GetNonClientHeight(TxbBarDockingStyle style) const {

@@ -3,7 +3,6 @@
 #include "bars/xbBarControl.h"
 #include "bars/xbBarDraw.h"
 #include "bars/xbBarItemLinks.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarToolbar.h"
 #include "bars/xbBars.h"
@@ -789,8 +788,52 @@ void TxbDockControl::DrawBackground(win::HDC dc, const win::TRect& rect, vcl::TC
     }
     win::TRect client = GetClientRect();
     if (!client.IsEmpty() && FBarManager->GetPainter())
-        FBarManager->GetPainter()->DrawDockBackground(MakePaintDock(this), dc, color, brush, rect,
-                                                      offsetRect);
+        FBarManager->GetPainter()->DrawDockBackground(MakePaintDock(), dc, color, brush, rect, offsetRect);
+}
+
+TxbPaintDockUnder TxbDockControl::MakePaintDockUnder() {
+    // As DrawBackground paints it: the own bitmap, the manager's bar bitmap, or the painter's dock background.
+    TxbPaintDockUnder under;
+    under.Present = true;
+    if (HasOwnBackground() || !FBarManager) {
+        under.Tiled = true;
+        under.Bitmap = FBackgroundBitmap.get();
+        return under;
+    }
+    vcl::TBitmap* bar = FBarManager->GetBackgrounds() ? FBarManager->GetBackgrounds()->GetBar() : nullptr;
+    if (bar && !bar->GetEmpty()) {
+        under.Tiled = true;
+        under.Bitmap = bar;
+        return under;
+    }
+    if (!GetClientRect().IsEmpty() && FBarManager->GetPainter()) {
+        under.Dock = &MakePaintDock();
+        under.Painter = FBarManager->GetPainter();
+    }
+    return under;
+}
+
+const TxbPaintDock& TxbDockControl::MakePaintDock() {
+    TxbPaintDock& d = FPaintRecord;
+    d.Source = this;
+    d.DockingStyle = int32_t(GetDockingStyle());
+    d.Align = int32_t(GetAlign());
+    d.ClientRect = GetClientRect();
+    d.BackgroundCache = GetBackgroundCache();
+    d.Rows.clear();
+    for (int32_t i = 0; i < GetRowCount(); ++i) {
+        // The row's leading bar: its first visible one, else its first.
+        TxbDockRow* row = GetRow(i);
+        TxbBarControl* leading = nullptr;
+        for (int32_t c = 0; row && c < row->GetColCount() && !leading; ++c)
+            if (row->GetCol(c)->GetToolbarWindow() && row->GetCol(c)->GetToolbarWindow()->GetVisible())
+                leading = row->GetCol(c)->GetToolbarWindow();
+        if (!leading && row && row->GetColCount() > 0)
+            leading = row->GetCol(0)->GetToolbarWindow();
+        TxbBar* bar = leading ? leading->GetBar() : nullptr;
+        d.Rows.push_back({GetRowRect(i), bar && bar->GetBorderStyle() != bbsNone && !bar->IsStatusBar()});
+    }
+    return d;
 }
 
 void TxbDockControl::InitiateAction() {

@@ -135,6 +135,11 @@ public:
     virtual void DrawBackground(win::HDC dc, const win::TRect& rect, vcl::TColor color, win::HBRUSH brush,
                                 const win::TRect& offsetRect);
     virtual bool HasOwnBackground() const;
+    // What the dock painters read of the dock: filled anew at each call and kept by the dock, so that a
+    // toolbar's record may point at it for the paint in progress.
+    const TxbPaintDock& MakePaintDock();
+    // What a docked toolbar shows of the dock under it (the toolbar adds its place).
+    TxbPaintDockUnder MakePaintDockUnder();
     // A picture or the painter's own background shows behind the bars.
     virtual bool HasBackground() const;
     virtual bool GetSunkenBorder() const;
@@ -171,6 +176,7 @@ private:
     std::unique_ptr<vcl::TBitmap> FBackgroundBitmap;
     std::unique_ptr<vcl::TBitmap> FBackgroundCache;
     std::vector<std::unique_ptr<TxbDockRow>> FRows;
+    TxbPaintDock FPaintRecord;
     // The row list exists from the first docked window on; until then the dock keeps the size it has.
     bool FRowsMade = false;
 };

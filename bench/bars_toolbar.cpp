@@ -2,7 +2,6 @@
 // one for a width (its rows wrapped at group boundaries), and the mouse hovering across 30 buttons with each
 // hot button repainted.
 #include "bars/xbBar.h"
-#include "bars/xbBarPaintRecords.h"
 #include "lookandfeel/lkStartup.h"
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/vcl/Forms.h"
@@ -36,7 +35,7 @@ public:
         const win::HDC dc = GetWindow()->GetCanvas()->GetHandle();
         const bars::TxbItemDrawStates states =
             IsSelected() ? bars::TxbItemDrawStates{bars::idsSelected} : bars::TxbItemDrawStates{};
-        GetPainter()->DrawItemGlyph(bars::MakePaintItem(GetPainter(), this, states, paintType, dc), dc, rect);
+        GetPainter()->DrawItemGlyph(MakePaintItem(GetPainter(), states, paintType, dc), dc, rect);
     }
 };
 

@@ -4,7 +4,6 @@
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarItemLinks.h"
 #include "bars/xbBarManager.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarSubMenu.h"
 #include "bars/xbBarUtils.h"
@@ -81,10 +80,10 @@ void DrawQuickEntry(TxbBarButtonControl* control, const win::TRect& rect, bool c
     if (checked)
         states.Include(idsDown);
     const vcl::TAliveWatch alive = window->AliveWatch();
-    painter->DrawItemGlyph(MakePaintItem(painter, control, states, ptMenu, control->GetDC()), control->GetDC(), cell);
+    painter->DrawItemGlyph(control->MakePaintItem(painter, states, ptMenu, control->GetDC()), control->GetDC(), cell);
     drawButton({cell.Right, rect.Top, rect.Right, rect.Bottom});
     if (alive.Alive())
-        painter->DrawQuickItemCheck(MakePaintWindow(painter, window), control->GetDC(), checked, cell);
+        painter->DrawQuickItemCheck(window->MakePaintWindow(painter), control->GetDC(), checked, cell);
 }
 
 } // namespace
@@ -260,7 +259,7 @@ void TxbBarQuickControl::WndProc(vcl::TMessage& message) {
         if (me.Alive() && HandleAllocated())
             if (const TxbBarItemControlPainter* painter = GetPainter()) {
                 win::HDC dc = win::GetWindowDC(GetHandle());
-                painter->FillOwnerJoint(MakePaintWindow(painter, this), dc);
+                painter->FillOwnerJoint(MakePaintWindow(painter), dc);
                 win::ReleaseDC(GetHandle(), dc);
             }
         return;

@@ -4,7 +4,6 @@
 #include "PaintTestSupport.h"
 
 #include "bars/xbBarButton.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/TypInfo.h"
@@ -75,7 +74,7 @@ TEST_F(DockWindowTest, DockBitmapContinuesUnderADockedToolbar) {
     EXPECT_TRUE(dock->HasBackground());
     const int w = 30, h = 12;
     Surface out(w, h);
-    EnhancedPainter()->DrawDockedBarBackground(MakePaintWindow(EnhancedPainter(), window), out.Dc(), 0,
+    EnhancedPainter()->DrawDockedBarBackground(window->MakePaintWindow(EnhancedPainter()), out.Dc(), 0,
                                                nullptr, {0, 0, w, h}, {0, 0, w, h});
     const int left = window->GetLeft(), top = window->GetTop();
     for (int y = 0; y < h; ++y)
@@ -128,7 +127,7 @@ TEST_F(DockWindowTest, ADockBitmapContinuesAcrossADockedToolbarsEdgeFrameAndItem
                 check(x, y);
         // The frame's background strip: the rows just inside the one-pixel frame, over the client's width.
         const win::TRect frame =
-            window->GetPainter()->GetDockedFrameWidths(MakePaintBar(window->GetPainter(), window));
+            window->GetPainter()->GetDockedFrameWidths(window->MakePaintBar(window->GetPainter()));
         ASSERT_EQ(frame, (win::TRect{1, 1, 1, 1}));
         for (int x = clientOrigin.X; x < clientOrigin.X + window->GetClientWidth(); ++x)
             for (int y : {outer.Top + 1, outer.Bottom - 2})

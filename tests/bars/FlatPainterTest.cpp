@@ -3,7 +3,6 @@
 #include "PaintTestSupport.h"
 #include "ToolbarTestSupport.h"
 
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarShadow.h"
 #include "platform/win/gdi/Fonts.h"
 #include "platform/win/gdi/Text.h"
@@ -72,7 +71,7 @@ protected:
     // A menu window's paint data with the flat family's brushes.
     TxbPaintWindow MenuWindow() const {
         TxbPaintWindow w;
-        w.Manager = MakePaintManager(Manager);
+        w.Manager = Manager->MakePaintManager();
         w.Font = Font;
         w.IsMenu = true;
         w.Brush = win::GetSysColorBrush(win::COLOR_WINDOW);
@@ -186,7 +185,7 @@ TEST_F(FlatPainterTest, MenusAreContentSideBarAndFourWide) {
 TEST_F(FlatPainterTest, ItemFacesTakeTheManagersLightBrushes) {
     TxbBarControl* window = ShowBar(dsTop);
     ASSERT_EQ(Manager->GetPainter(), FlatPainter());
-    const TxbPaintWindow w = MakePaintWindow(FlatPainter(), window);
+    const TxbPaintWindow w = window->MakePaintWindow(FlatPainter());
     auto brushColour = [](win::HBRUSH brush) {
         win::LOGBRUSH lb{};
         win::GetObject(brush, sizeof(lb), &lb);
@@ -231,9 +230,9 @@ TEST_F(FlatPainterTest, FloatingWindowsCastShadowsOpaqueWhereTheScreenCannotBlen
     Manager->SetStyle(bmsStandard);
     DrainMessages();
     EXPECT_FALSE(FlatPainter()->HasShadow(TxbPaintWindow{}));
-    EXPECT_FALSE(StandardPainter()->HasShadow(MakePaintWindow(StandardPainter(), floating)));
-    EXPECT_FALSE(EnhancedPainter()->HasShadow(MakePaintWindow(EnhancedPainter(), floating)));
-    EXPECT_TRUE(FlatPainter()->HasShadow(MakePaintWindow(FlatPainter(), floating)));
+    EXPECT_FALSE(StandardPainter()->HasShadow(floating->MakePaintWindow(StandardPainter())));
+    EXPECT_FALSE(EnhancedPainter()->HasShadow(floating->MakePaintWindow(EnhancedPainter())));
+    EXPECT_TRUE(FlatPainter()->HasShadow(floating->MakePaintWindow(FlatPainter())));
     // Without compositing, and at 8 bits per pixel: opaque strips 2 deep, not layered windows.
     for (bool composited : {false, true}) {
         SCOPED_TRACE(composited);
@@ -280,7 +279,7 @@ TEST_F(FlatPainterTest, AFloatingBarsMarkSitsLeftOfTheCloseButton) {
     // Painted: the mark's hot face (selection frame, selection blend) ends one pixel left of the close button,
     // that pixel in the caption colour; the caption's text stops at the mark.
     TxbPaintBar bar;
-    bar.Window.Manager = MakePaintManager(Manager);
+    bar.Window.Manager = Manager->MakePaintManager();
     bar.Window.SelectionBrush = Manager->GetFlatSelectedBrush();
     bar.ShowsCloseButton = bar.ShowsMark = true;
     bar.MarkState = 1;
@@ -313,11 +312,11 @@ TEST_F(FlatPainterTest, AButtonWhoseMenuIsOpenIsFramedOpenTowardTheMenu) {
     menu->SetOwnerRect({origin.X + button.Left, origin.Y + button.Top, origin.X + button.Right, origin.Y + button.Bottom});
     menu->SetBounds(origin.X + button.Left, origin.Y + button.Bottom, menu->GetWidth(), menu->GetHeight());
     ASSERT_TRUE(menu->TouchesOwnerRect());
-    const TxbPaintWindow w = MakePaintWindow(FlatPainter(), toolbar);
+    const TxbPaintWindow w = toolbar->MakePaintWindow(FlatPainter());
     TxbItemPaintState s;
     s.Down = s.OpensMenu = true;
     Surface out(40, 40, Paper);
-    s.OpenMenuJoint = OpenMenuJointIn(menu, out.Dc());
+    s.OpenMenuJoint = menu->OpenMenuJointIn(out.Dc());
     FlatPainter()->DrawButtonFace(w, out.Dc(), s, button, w.Brush);
     // The frame on the three other sides and at the bottom corners; the joint (the bottom row less a pixel at
     // each end) in the bar brush.
@@ -337,7 +336,7 @@ TEST_F(FlatPainterTest, MdiCaptionButtonsAreCopiedTransparentlyOntoTheirFace) {
     TxbPaintWindow w = MenuWindow();
     w.IsMenu = false;
     const win::COLORREF ground = Rgb(40, 50, 60);
-    w.PaintBackground = SolidBackground(ground);
+    w.Background = SolidBackground(ground);
     struct Case {
         const char* Name;
         bool Selected, Pressed;
@@ -487,7 +486,7 @@ TEST_F(FlatPainterTest, SpinHalvesCaptionItemsAndQuickChecks) {
 
     // The quick customization check: unchecked a ring of the window's background; checked the selection frame
     // and a 2-pixel column right of it in the selection blend.
-    w.PaintBackground = SolidBackground(ground);
+    w.Background = SolidBackground(ground);
     for (bool checked : {false, true}) {
         SCOPED_TRACE(checked ? "checked" : "unchecked");
         Surface out(30, 24, Paper);

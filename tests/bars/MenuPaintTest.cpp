@@ -132,6 +132,24 @@ TEST_F(MenuPaintTest, FrameRowsAndASeparatorAboveItsRow) {
     });
 }
 
+TEST_F(MenuPaintTest, APaintFillsTheMenusRecordOnce) {
+    // Twelve entries in three groups: a whole paint, then one row repainted on its own (as hot tracking does),
+    // each fills the menu window's record once, however many rows and item controls read it.
+    std::vector<TxbBarButton*> entries;
+    for (int i = 0; i < 12; ++i)
+        entries.push_back(AddEntry(Popup->GetItemLinks(), "Entry " + std::to_string(i), i % 4 == 0));
+    WithPopup({60, 40}, [&](TxbBarSubMenuControl* menu) {
+        const uint32_t before = menu->GetPaintRecordFills();
+        win::RedrawWindow(menu->GetHandle(), nullptr, nullptr,
+                          win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
+        EXPECT_EQ(menu->GetPaintRecordFills(), before + 1);
+        TxbBarItemControl* row = Popup->GetItemLinks()->GetItem(5)->GetControl();
+        ASSERT_NE(row, nullptr);
+        menu->RepaintItemControl(row);
+        EXPECT_EQ(menu->GetPaintRecordFills(), before + 2);
+    });
+}
+
 TEST_F(MenuPaintTest, AMenuScrolledToItsMiddleShowsBothArrowsWithNothingPaintedOverThem) {
     for (int i = 0; i < 80; ++i)
         AddEntry(Popup->GetItemLinks(), "Entry " + std::to_string(i));

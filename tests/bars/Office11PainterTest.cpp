@@ -6,7 +6,6 @@
 
 #include "bars/xbBarButton.h"
 #include "bars/xbBarDraw.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarShadow.h"
 #include "bars/xbBarSubMenu.h"
@@ -125,7 +124,7 @@ protected:
     // A window's paint data with the family's menu background, selection and face brushes.
     TxbPaintWindow SetWindow() const {
         TxbPaintWindow w;
-        w.Manager = MakePaintManager(Manager);
+        w.Manager = Manager->MakePaintManager();
         w.Brush = Office11Painter()->GetMenuBackgroundBrush();
         w.SelectionBrush = Office11Painter()->GetSelectionBrush(TxbPaintWindow{});
         w.FaceBrush = Office11Painter()->GetFaceBrush(TxbPaintWindow{});
@@ -227,7 +226,7 @@ TEST_F(Office11PainterTest, HotPressedButtonsShowThePressedGradientReversed) {
                  {"pressed", false, true, pressedFrom, pressedTo},
                  {"hot and pressed", true, true, pressedTo, pressedFrom}};
     TxbPaintWindow w;
-    w.Manager = MakePaintManager(Manager);
+    w.Manager = Manager->MakePaintManager();
     w.Brush = win::GetSysColorBrush(win::COLOR_BTNFACE);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -273,9 +272,9 @@ TEST_F(Office11PainterTest, MenusCastShadowsAndToolbarsDoNot) {
                  {"Office11", Office11Painter(), true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(c.Painter->HasShadow(MakePaintWindow(c.Painter, &menu)), c.Menu);
-        EXPECT_EQ(c.Painter->HasShadow(MakePaintWindow(c.Painter, floating)), c.Floating);
-        EXPECT_FALSE(c.Painter->HasShadow(MakePaintWindow(c.Painter, docked)));
+        EXPECT_EQ(c.Painter->HasShadow(menu.MakePaintWindow(c.Painter)), c.Menu);
+        EXPECT_EQ(c.Painter->HasShadow(floating->MakePaintWindow(c.Painter)), c.Floating);
+        EXPECT_FALSE(c.Painter->HasShadow(docked->MakePaintWindow(c.Painter)));
     }
 }
 
@@ -346,13 +345,13 @@ TEST_F(Office11PainterTest, VisualStylesHandTheStatusBarFloatingBackgroundAndTex
         using Draw = std::function<void(const TxbBarItemControlPainter*, win::HDC)>;
         const Draw parts[] = {
             [&](const TxbBarItemControlPainter* p, win::HDC dc) {
-                p->DrawSizeGrip(MakePaintWindow(p, window), dc, brush, {0, 0, 20, 30});
+                p->DrawSizeGrip(window->MakePaintWindow(p), dc, brush, {0, 0, 20, 30});
             },
             [&](const TxbBarItemControlPainter* p, win::HDC dc) {
-                p->DrawStatusBarBorder(MakePaintWindow(p, window), dc, brush, {0, 0, 40, 2});
+                p->DrawStatusBarBorder(window->MakePaintWindow(p), dc, brush, {0, 0, 40, 2});
             },
             [&](const TxbBarItemControlPainter* p, win::HDC dc) {
-                p->DrawFloatingBackground(MakePaintWindow(p, window), dc, int32_t(vcl::clBtnFace), brush,
+                p->DrawFloatingBackground(window->MakePaintWindow(p), dc, int32_t(vcl::clBtnFace), brush,
                                           {0, 0, 40, 30});
             },
             [&](const TxbBarItemControlPainter* p, win::HDC dc) {
@@ -378,8 +377,8 @@ TEST_F(Office11PainterTest, VisualStylesHandTheStatusBarFloatingBackgroundAndTex
                 for (int x = 0; x < 40; ++x)
                     ASSERT_EQ(mine.Pixel(x, y), theirs.Pixel(x, y)) << x << "," << y;
         }
-        EXPECT_EQ(Office11Painter()->GetSizeGripSize(MakePaintManager(Manager)).cx,
-                  expected->GetSizeGripSize(MakePaintManager(Manager)).cx);
+        EXPECT_EQ(Office11Painter()->GetSizeGripSize(Manager->MakePaintManager()).cx,
+                  expected->GetSizeGripSize(Manager->MakePaintManager()).cx);
     }
 }
 
@@ -390,10 +389,10 @@ TEST_F(Office11PainterTest, TheDropDownPartsRingShowsTheBarOnToolbarsAndTheSepar
     // The bar's background under the part: a colour neither the window brush nor any frame has.
     const win::COLORREF bar = Rgb(1, 2, 3);
     TxbPaintWindow w;
-    w.Manager = MakePaintManager(Manager);
+    w.Manager = Manager->MakePaintManager();
     w.Brush = win::GetSysColorBrush(win::COLOR_WINDOW);
     w.ArrowSize = 3;
-    w.PaintBackground = SolidBackground(bar);
+    w.Background = SolidBackground(bar);
     struct Case {
         const char* Name;
         bool Menu, Hot;
@@ -422,7 +421,7 @@ TEST_F(Office11PainterTest, TheOpenButtonsJointTakesTheGradientEndTowardItsMenu)
     ASSERT_TRUE(lookandfeel::IsOffice11ThemedScheme());
     const win::COLORREF barLight = Rgb(221, 236, 254), barDark = Rgb(129, 169, 226), checked = Rgb(203, 225, 252);
     TxbPaintWindow w;
-    w.Manager = MakePaintManager(Manager);
+    w.Manager = Manager->MakePaintManager();
     w.Brush = win::GetSysColorBrush(win::COLOR_WINDOW);
     const win::TRect item{10, 10, 30, 32};
     struct Case {
@@ -454,8 +453,8 @@ TEST_F(Office11PainterTest, ADockedBorderedBarsMarkReachesIntoItsFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.Style));
         TxbBarControl* window = ShowBar(c.Style);
-        const win::TRect common = Office11Painter()->CalcMarkRect(MakePaintBar(Office11Painter(), window));
-        const win::TRect mark = Office11Painter()->GetMarkRect(MakePaintBar(Office11Painter(), window));
+        const win::TRect common = Office11Painter()->CalcMarkRect(window->MakePaintBar(Office11Painter()));
+        const win::TRect mark = Office11Painter()->GetMarkRect(window->MakePaintBar(Office11Painter()));
         EXPECT_EQ(mark.Left, common.Left - c.Left);
         EXPECT_EQ(mark.Top, common.Top - c.Top);
         EXPECT_EQ(mark.Right, common.Right + c.Right);
@@ -464,7 +463,7 @@ TEST_F(Office11PainterTest, ADockedBorderedBarsMarkReachesIntoItsFrame) {
     // The main menu bar keeps the common rect.
     TxbBarControl* menuBar = ShowBar(dsTop);
     menuBar->GetBar()->SetIsMainMenu(true);
-    const TxbPaintBar menuBarRecord = MakePaintBar(Office11Painter(), menuBar);
+    const TxbPaintBar menuBarRecord = menuBar->MakePaintBar(Office11Painter());
     const win::TRect common = Office11Painter()->CalcMarkRect(menuBarRecord),
                      mark = Office11Painter()->GetMarkRect(menuBarRecord);
     EXPECT_EQ(mark.Right, common.Right);
@@ -646,9 +645,9 @@ TEST_F(Office11PainterTest, ComboButtons) {
     ForEachScheme([&] {
         const win::COLORREF ground = Rgb(1, 200, 3), ink = Rgb(10, 20, 30), given = Rgb(90, 80, 70);
         TxbPaintWindow w;
-        w.Manager = MakePaintManager(Manager);
+        w.Manager = Manager->MakePaintManager();
         w.Brush = win::GetSysColorBrush(win::COLOR_BTNFACE);
-        w.PaintBackground = SolidBackground(ground);
+        w.Background = SolidBackground(ground);
         win::HBRUSH brush = win::CreateSolidBrush(given);
         const win::COLORREF highlight = C(lookandfeel::HighlightFrame), window = Sys(win::COLOR_WINDOW);
         struct Case {
@@ -694,7 +693,7 @@ TEST_F(Office11PainterTest, EditFramesAndCaptions) {
     ForEachScheme([&] {
         const win::COLORREF ground = Rgb(1, 200, 3);
         TxbPaintWindow w = SetWindow();
-        w.PaintBackground = SolidBackground(ground);
+        w.Background = SolidBackground(ground);
         struct Case {
             const char* Name;
             bool Active, Enabled, Menu;

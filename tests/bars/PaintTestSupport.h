@@ -2,6 +2,7 @@
 // expected values are computed with.
 #pragma once
 
+#include "bars/xbBarPainter.h"
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
@@ -28,13 +29,12 @@ inline int32_t RoundedMulDiv(int32_t a, int32_t b, int32_t c) {
     return int32_t(negative ? -q : q);
 }
 
-// A window background painting that fills every rect it is given with one colour.
-inline std::function<void(win::HDC, const win::TRect&, win::HBRUSH)> SolidBackground(win::COLORREF colour) {
-    return [colour](win::HDC dc, const win::TRect& rect, win::HBRUSH) {
-        win::HBRUSH brush = win::CreateSolidBrush(colour);
-        win::FillRect(dc, &rect, brush);
-        win::DeleteObject(brush);
-    };
+// A window background of one colour.
+inline bars::TxbPaintBackground SolidBackground(win::COLORREF colour) {
+    bars::TxbPaintBackground background;
+    background.Kind = bars::pbSolid;
+    background.Color = colour;
+    return background;
 }
 
 // The smallest rect holding every pixel of an area the predicate accepts (empty when none); the area's

@@ -5,7 +5,6 @@
 
 #include "bars/xbBarDraw.h"
 #include "bars/xbBarMdi.h"
-#include "bars/xbBarPaintRecords.h"
 #include "platform/win/gdi/DrawText.h"
 #include "platform/win/gdi/Edges.h"
 #include "platform/win/gdi/Fonts.h"
@@ -17,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <type_traits>
 
 using namespace bars;
 using namespace barstest;
@@ -249,13 +249,81 @@ TEST_F(PainterDrawTest, ToolbarGlyphIsCentredAndMovesWhenPressedAndChecked) {
     }
 }
 
+// A record describes what is drawn and holds no call back into a window: it copies as plain bytes.
+static_assert(std::is_trivially_copyable_v<TxbPaintWindow>);
+static_assert(std::is_trivially_copyable_v<TxbPaintMenu>);
+
+TEST_F(PainterDrawTest, AFontsMetricsAreItsOwnAndFollowAHandleMadeAgain) {
+    // Each font's figures are what the screen measures of it; a handle freed and made again for another font
+    // (the same value, when the handle table gives it back) is measured again.
+    win::HFONT big = MakeFont(-30, "Verdana");
+    for (win::HFONT font : {Font, big, win::HFONT(nullptr)}) {
+        const TxbFontMetrics m = FontMetrics(font);
+        EXPECT_EQ(m.Zero.cy, ScreenTextExtent(font, "0").cy);
+        EXPECT_EQ(m.Zero.cx, ScreenTextExtent(font, "0").cx);
+        EXPECT_EQ(m.Qq.cy, ScreenTextExtent(font, "Qq").cy);
+    }
+    EXPECT_LT(FontMetrics(Font).Zero.cy, FontMetrics(big).Zero.cy);
+    const int32_t bigHeight = FontMetrics(big).Zero.cy;
+    win::DeleteObject(big);
+    win::HFONT small = MakeFont(-9, "Verdana");
+    EXPECT_EQ(FontMetrics(small).Zero.cy, ScreenTextExtent(small, "0").cy);
+    EXPECT_LT(FontMetrics(small).Zero.cy, bigHeight);
+    win::DeleteObject(small);
+}
+
+TEST_F(PainterDrawTest, TheWindowBackgroundIsDrawnFromItsDescription) {
+    // A 4 x 4 picture whose pixel (x, y) is Rgb(10 x, 20 y, 7), tiled from the window's corner: the client area
+    // starts at (3, 2) of the window, so client pixel (x, y) shows the picture's ((x + 3) % 4, (y + 2) % 4). The
+    // same picture under a docked bar whose place on the dock is (5, 1) shows ((x + 3 + 5) % 4, (y + 2 + 1) % 4).
+    vcl::TBitmap picture;
+    picture.SetPixelFormat(vcl::pf24bit);
+    picture.SetSize(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture.GetCanvas()->SetPixel(x, y, vcl::TColor(Rgb(10 * x, 20 * y, 7)));
+    struct Case {
+        const char* Name;
+        bool UnderDock;
+        int ShiftX, ShiftY;
+    } cases[] = {{"the window's picture", false, 3, 2}, {"the dock's picture under a docked bar", true, 8, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TxbPaintWindow w = Window;
+        w.Background.Origin = {3, 2};
+        if (c.UnderDock) {
+            w.Background.Kind = pbBar;
+            w.DockingStyle = dsTop;
+            w.DockUnder.Present = true;
+            w.DockUnder.Tiled = true;
+            w.DockUnder.Bitmap = &picture;
+            w.DockUnder.Offset = {5, 1};
+        } else {
+            w.Background.Kind = pbTiled;
+            w.Background.Bitmap = &picture;
+        }
+        Surface out(12, 10, Paper);
+        EnhancedPainter()->DrawItemBackground(w, out.Dc(), false, nullptr, {1, 1, 11, 9});
+        for (int y = 1; y < 9; ++y)
+            for (int x = 1; x < 11; ++x)
+                ASSERT_EQ(out.Pixel(x, y), Rgb(10 * ((x + c.ShiftX) % 4), 20 * ((y + c.ShiftY) % 4), 7)) << x << "," << y;
+        EXPECT_EQ(out.Pixel(0, 0), Paper);
+        // An item's copy of the record that says the item is drawn as in a menu draws the window's background
+        // all the same.
+        w.IsMenu = true;
+        Surface item(12, 10, Paper);
+        EnhancedPainter()->DrawItemBackground(w, item.Dc(), false, nullptr, {1, 1, 11, 9});
+        EXPECT_EQ(item.Pixel(5, 5), out.Pixel(5, 5));
+    }
+}
+
 TEST_F(PainterDrawTest, CheckedAndOpenPartsKeepTheWindowBackgroundInBothFamilies) {
     // Both families keep the window background under a pressed, checked or hot item: a checked glyphless
     // button shows it inside its 1-pixel frame and sunken edge, an open drop-down part inside its sunken edge;
     // only a rarely used item takes the item brush (the checked one's is the secondary brush).
     const win::COLORREF background = Rgb(10, 120, 230);
     TxbPaintWindow w = Window;
-    w.PaintBackground = SolidBackground(background);
+    w.Background = SolidBackground(background);
     const win::TRect part{20, 0, 31, 22};
     for (const TxbBarItemControlPainter* painter : {StandardPainter(), EnhancedPainter()})
         for (bool rarelyUsed : {false, true}) {
@@ -557,13 +625,13 @@ TEST_F(PainterDrawTest, ToolbarWindowsRequestsReachTheFamilies) {
     win::TRect client = window->GetClientRect();
     const int w = client.Right, h = client.Bottom;
     ASSERT_GT(w, 11);
-    EXPECT_EQ(EnhancedPainter()->CalcMarkRect(MakePaintBar(EnhancedPainter(), window)),
+    EXPECT_EQ(EnhancedPainter()->CalcMarkRect(window->MakePaintBar(EnhancedPainter())),
               (win::TRect{w - 11, 0, w, h}));
-    EXPECT_EQ(StandardPainter()->CalcMarkRect(MakePaintBar(StandardPainter(), window)),
+    EXPECT_EQ(StandardPainter()->CalcMarkRect(window->MakePaintBar(StandardPainter())),
               (win::TRect{w - 11, 0, w, 9}));
     // The docked frame through the window: Enhanced's single grip from the indent.
     Surface out(100, 26, Paper);
-    EnhancedPainter()->DrawDockedFrame(MakePaintBar(EnhancedPainter(), window), out.Dc(), {0, 0, 100, 26});
+    EnhancedPainter()->DrawDockedFrame(window->MakePaintBar(EnhancedPainter()), out.Dc(), {0, 0, 100, 26});
     win::SelectClipRgn(out.Dc(), nullptr);
     EXPECT_EQ(out.Pixel(3, 3), Sys(win::COLOR_BTNHIGHLIGHT));
     EXPECT_EQ(out.Pixel(3, 22), Sys(win::COLOR_BTNHIGHLIGHT));
@@ -571,7 +639,7 @@ TEST_F(PainterDrawTest, ToolbarWindowsRequestsReachTheFamilies) {
     // The mark with the window's state: truncated windows get chevrons.
     window->SetTruncated(true);
     Surface mark(100, 26, Paper);
-    EnhancedPainter()->DrawMark(MakePaintBar(EnhancedPainter(), window), mark.Dc(),
+    EnhancedPainter()->DrawMark(window->MakePaintBar(EnhancedPainter()), mark.Dc(),
                                 win::GetSysColorBrush(win::COLOR_BTNFACE), {89, 0, 100, 26});
     EXPECT_EQ(mark.Pixel(92, 19), Sys(win::COLOR_BTNTEXT));
     bool chevron = false;
@@ -586,7 +654,7 @@ TEST_F(PainterDrawTest, ToolbarWindowsRequestsReachTheFamilies) {
         win::EnableMenuItem(system, win::UINT(win::SC_CLOSE), win::MF_BYCOMMAND | (disabled ? win::MF_GRAYED : 0));
         Surface out(16, 14, Paper), ref(16, 14, Paper);
         StandardPainter()->DrawMenuBarCaptionButton(
-            MakePaintWindow(StandardPainter(), window), 2, {0, 0, 16, 14}, out.Dc(), false, false,
+            window->MakePaintWindow(StandardPainter()), 2, {0, 0, 16, 14}, out.Dc(), false, false,
             IsMenuBarCaptionButtonInactive(window->GetBarManager(), 2), false);
         win::TRect r{0, 0, 16, 14};
         win::DrawFrameControl(ref.Dc(), &r, win::DFC_CAPTION, win::DFCS_CAPTIONCLOSE | (disabled ? win::DFCS_INACTIVE : 0));

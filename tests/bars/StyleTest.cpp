@@ -78,7 +78,7 @@ TEST_F(StyleTest, EachStyleCachesItsGripIndentAndArrowMetrics) {
         EXPECT_EQ(manager->GetMenuSeparatorIndent(), c.SeparatorIndent) << c.Style;
         EXPECT_EQ(manager->GetArrowWidth(), c.Arrow) << c.Style;
     }
-    EXPECT_EQ(XPPainter()->GetButtonArrowWidth(MakePaintManager(manager)), 14);
+    EXPECT_EQ(XPPainter()->GetButtonArrowWidth(manager->MakePaintManager()), 14);
     manager->SetStyle(bmsEnhanced);
     manager->SetLargeIcons(true);
     EXPECT_EQ(manager->GetArrowWidth(), 23); // 22 raised to the next odd number

@@ -7,7 +7,6 @@
 #include "bars/xbBarControl.h"
 #include "bars/xbBarItemControl.h"
 #include "bars/xbBarManager.h"
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbBarPainter.h"
 #include "bars/xbBarToolbar.h"
 #include "platform/win/gdi/Gdi.h"

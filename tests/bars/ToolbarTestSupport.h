@@ -31,7 +31,7 @@ public:
     // The painter's glyph operation over the whole rectangle, so that tests see where the control drew.
     void Draw(const win::TRect& rect, bars::TxbPaintType paintType) override {
         if (GetPainter() && GetWindow())
-            GetPainter()->DrawItemGlyph(bars::MakePaintItem(GetPainter(), this, {}, paintType, nullptr),
+            GetPainter()->DrawItemGlyph(MakePaintItem(GetPainter(), {}, paintType, nullptr),
                                         GetWindow()->GetCanvas()->GetHandle(), rect);
     }
 };

@@ -4,7 +4,6 @@
 #include "PaintTestSupport.h"
 #include "ToolbarTestSupport.h"
 
-#include "bars/xbBarPaintRecords.h"
 #include "bars/xbDockControl.h"
 #include "lookandfeel/xbThemeManager.h"
 #include "lookandfeel/xbUxTheme.h"
@@ -132,7 +131,7 @@ TEST_F(XPPainterTest, TheDockPaintsTheRebarOncePerSizeAndLinesPerRow) {
     dock->ClearBackgroundCache();
     Surface out(client.Width(), client.Height(), Paper);
     for (int i = 0; i < 3; ++i)
-        XPPainter()->DrawDockBackground(MakePaintDock(dock), out.Dc(), int32_t(vcl::clBtnFace), nullptr,
+        XPPainter()->DrawDockBackground(dock->MakePaintDock(), out.Dc(), int32_t(vcl::clBtnFace), nullptr,
                                         client, client);
     EXPECT_EQ(Drawn("Rebar").size(), 1u);
     const int x = 300;
@@ -146,14 +145,14 @@ TEST_F(XPPainterTest, TheDockPaintsTheRebarOncePerSizeAndLinesPerRow) {
     // A part of the dock (a bar's place) is copied from the cache.
     Surface part(40, 10, Paper);
     const win::TRect at{x - 20, row0.Bottom - 5, x + 20, row0.Bottom + 5};
-    XPPainter()->DrawDockBackground(MakePaintDock(dock), part.Dc(), int32_t(vcl::clBtnFace), nullptr,
+    XPPainter()->DrawDockBackground(dock->MakePaintDock(), part.Dc(), int32_t(vcl::clBtnFace), nullptr,
                                     {0, 0, 40, 10}, at);
     EXPECT_EQ(part.Pixel(20, 4), shade);
     EXPECT_EQ(part.Pixel(20, 5), light);
     EXPECT_EQ(Drawn("Rebar").size(), 1u);
     // A cleared cache (the dock resized or changed) is painted again.
     dock->ClearBackgroundCache();
-    XPPainter()->DrawDockBackground(MakePaintDock(dock), out.Dc(), int32_t(vcl::clBtnFace), nullptr, client,
+    XPPainter()->DrawDockBackground(dock->MakePaintDock(), out.Dc(), int32_t(vcl::clBtnFace), nullptr, client,
                                     client);
     EXPECT_EQ(Drawn("Rebar").size(), 2u);
 }
@@ -323,7 +322,7 @@ TEST_F(XPPainterTest, TheFloatingBackgroundIsDrawnOnceIntoTheWindowsCache) {
     const win::TRect rect{3, 4, 63, 28};
     Surface out(70, 30, Paper);
     for (int i = 0; i < 3; ++i)
-        XPPainter()->DrawFloatingBackground(MakePaintWindow(XPPainter(), window), out.Dc(),
+        XPPainter()->DrawFloatingBackground(window->MakePaintWindow(XPPainter()), out.Dc(),
                                             int32_t(vcl::clBtnFace), nullptr, rect);
     const auto calls = Drawn("Status");
     ASSERT_EQ(calls.size(), 1u);
@@ -335,7 +334,7 @@ TEST_F(XPPainterTest, TheFloatingBackgroundIsDrawnOnceIntoTheWindowsCache) {
     EXPECT_EQ(out.Pixel(rect.Right, rect.Bottom), Paper);
     // The window placed anew (its cache cleared) draws the part again.
     window->ClearBackgroundCache();
-    XPPainter()->DrawFloatingBackground(MakePaintWindow(XPPainter(), window), out.Dc(),
+    XPPainter()->DrawFloatingBackground(window->MakePaintWindow(XPPainter()), out.Dc(),
                                         int32_t(vcl::clBtnFace), nullptr, rect);
     EXPECT_EQ(Drawn("Status").size(), 2u);
 }
