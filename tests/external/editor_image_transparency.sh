@@ -60,7 +60,13 @@ wait_for_grab "$W/opened.png" 20 sky_is "$W/opened.png" 19200 ||
     editor_fail "the preview shows $(sky_count "$W/opened.png") sky-blue pixels after opening, not frame 1's 19200"
 
 # (a) Ticked.
-editor_click_text Transparency
+# The box's caption is read in the properties panel, the window's upper right quarter.
+transparency_click() {
+    local wx wy ww wh
+    read -r wx wy ww wh <<<"$(editor_geometry)"
+    editor_click_text_in "$((wx + ww / 2)) $wy $((ww / 2)) $((wh / 2))" Transparency
+}
+transparency_click
 wait_for_grab "$W/ticked.png" 20 sky_is "$W/ticked.png" 0 || {
     editor_keep "$W/ticked.png" editor_image_transparency-ticked.png
     editor_fail "(a) the preview still shows $(sky_count "$W/ticked.png") sky-blue pixels of frame 1, which the file holds see-through"

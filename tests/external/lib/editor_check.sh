@@ -405,13 +405,19 @@ editor_text_place_in() {
 # until the main window has changed from that grab: the program took the click (a box ticked, a row selected,
 # a button pressed).
 editor_click_text() {
-    wait_until 30 editor_text_read "$1" "${2:-highest}" || editor_fail "no \"$1\" read in the main window"
+    editor_click_text_in "$(editor_geometry)" "$@"
+}
+
+# editor_click_text_in "X Y W H" WORD [WHICH]: the same, reading WORD in that area of the screen only (the OCR
+# program can miss a caption among the whole window's columns that it reads in a part of it).
+editor_click_text_in() {
+    wait_until 30 editor_text_read_in "$1" "$2" "${3:-highest}" || editor_fail "no \"$2\" read in the main window"
     # shellcheck disable=SC2086 # "x y"
     xdotool mousemove $EDITOR_TEXT_PLACE click 1
     local wx wy ww wh
     read -r wx wy ww wh <<<"$(editor_geometry)"
     wait_for_change "$EDITOR_WORK/clicked.png" "$EDITOR_WORK/text-place.png" 20 "${ww}x$wh+$wx+$wy" ||
-        editor_fail "a click on \"$1\" changed nothing in the main window"
+        editor_fail "a click on \"$2\" changed nothing in the main window"
 }
 
 # editor_text_read WORD [WHICH]: whether the OCR program reads WORD in a fresh grab; its place in
