@@ -3,8 +3,8 @@
 # virtual X display, driven with xdotool, its menus read by the OCR program tesseract): at the window's first
 # size the toolbar wraps onto a second row; unticking "Toggle Preview Window" and "New" lays the toolbar out
 # again at once, in one row without those buttons, and the frame list moves up by the row the dock no longer
-# needs; "Reset Toolbar", answered OK, brings the buttons and the second row back at once. No resize in between.
-# Then the window made wide enough for one row and narrow again: the dock follows each width at once.
+# needs; "Reset Toolbar", answered OK, brings the buttons and the second row back at once. No resize in between
+# (editor_toolbar_resize.sh checks the rows across resizes).
 # $1 is the build folder.
 # Budget: 60 s
 set -u
@@ -53,14 +53,5 @@ wait_until 20 list_top_is -eq "$top" ||
 wait_until 30 toolbar_reads Toggle || editor_fail "Reset Toolbar did not bring \"Toggle Preview Window\" back"
 echo "reset: the frame list starts at y $top again, \"Toggle Preview Window\" is back"
 
-# Resizes: 1000 pixels wide the toolbar's buttons fit in one row, and the dock gives up the second row with the
-# same resize; back at the first width the second row comes back.
-xdotool windowsize "$EDITOR_WINDOW" 1000 "$wh"
-wait_until 20 list_top_is -eq "$one_row" ||
-    editor_fail "1000 pixels wide the list starts at y $LIST_TOP, not $one_row (the toolbar in one row)"
-xdotool windowsize "$EDITOR_WINDOW" "$ww" "$wh"
-wait_until 20 list_top_is -eq "$top" ||
-    editor_fail "back at $ww pixels the list starts at y $LIST_TOP, not $top (the toolbar in two rows)"
-echo "resized to 1000 pixels and back: the list starts at y $one_row, then $top"
 editor_quit
 echo "editor toolbar buttons: as expected"
