@@ -1,13 +1,14 @@
 // picdump [--io | --imagekit] FILE OUT.pam: loads FILE through the class library's picture classes when one
-// is registered for its extension (BMP, icons, GIF, metafiles drawn at their own size on white), otherwise,
-// and for every format it reads when --io is given (JPEG, PNG, TIFF, GIF, BMP, PCX, TGA, PNM, icons, cursors,
-// JPEG 2000, metafiles through the metafile import), through the imaging library's I/O component by its
-// extension; and writes its pixels as an RGBA PAM (P7, TUPLTYPE RGB_ALPHA; alpha 255 where the picture has
-// none). Used by the checks against other programs' decoders. With --imagekit it takes the editor's road for
-// image files of other formats instead: a TImageKit (on the headless screen) loads the file by its extension,
-// reduces it to 256 colours (ConvertTo(256, false)) and hands out its bitmap, whose pixels are written. A BMP
-// read whole from a damaged file (indexes beyond its colour table) is written with a warning on stderr. Exits
-// with 1 and a message when the file cannot be read or written.
+// is registered for its extension (BMP, icons, GIF, metafiles drawn at their own size on white, one of more
+// than 64 MB of 24-bit rows in bands), otherwise, and for every format it reads when --io is given (JPEG,
+// PNG, TIFF, GIF, BMP, PCX, TGA, PNM, icons, cursors, JPEG 2000, metafiles through the metafile import),
+// through the imaging library's I/O component by its extension; and writes its pixels as an RGBA PAM (P7,
+// TUPLTYPE RGB_ALPHA; alpha 255 where the picture has none). Used by the checks against other programs'
+// decoders. With --imagekit it takes the editor's road for image files of other formats instead: a TImageKit
+// (on the headless screen) loads the file by its extension, reduces it to 256 colours (ConvertTo(256, false))
+// and hands out its bitmap, whose pixels are written. A BMP read whole from a damaged file (indexes beyond
+// its colour table) is written with a warning on stderr. Exits with 1 and a message when the file cannot be
+// read or written.
 #include "gif/GifDocument.h"
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/ImageKit.h"
@@ -39,11 +40,23 @@ struct TPicdumpRows {
 };
 
 TPicdumpRows PicdumpDibRows(const vcl::TDibFormat& format, std::function<const uint8_t*(int32_t)> rowAt) {
-    return {format.Width, format.Height, [format, rowAt](int32_t y, uint8_t* out) {
+    // Rows of 24 bits and of 8-bit indexes (what the roads draw and reduce into) are read straight, the
+    // others a pixel at a time.
+    std::vector<uint32_t> table;
+    if (format.BitCount == 8)
+        for (uint32_t index = 0; index < 256; ++index)
+            table.push_back(index < format.Colors.size() ? format.Colors[index] & 0xFFFFFF : 0);
+    return {format.Width, format.Height, [format, rowAt, table](int32_t y, uint8_t* out) {
                 const uint8_t* row = rowAt(y);
                 for (int32_t x = 0; x < format.Width; ++x) {
                     uint8_t alpha = 255;
-                    uint32_t c = vcl::DibPixelColor(format, row, x, &alpha);
+                    uint32_t c;
+                    if (format.BitCount == 24)
+                        c = uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
+                    else if (format.BitCount == 8)
+                        c = table[row[x]];
+                    else
+                        c = vcl::DibPixelColor(format, row, x, &alpha);
                     out[4 * x] = uint8_t(c >> 16);
                     out[4 * x + 1] = uint8_t(c >> 8);
                     out[4 * x + 2] = uint8_t(c);
@@ -52,22 +65,26 @@ TPicdumpRows PicdumpDibRows(const vcl::TDibFormat& format, std::function<const u
             }};
 }
 
-// A picture's rows drawn on white into band, a 24-bit bitmap of up to 16 MB of rows, each band drawn when its
-// first row is asked for (rows are asked for from the top).
-TPicdumpRows PicdumpBandedRows(vcl::TGraphic* graphic, vcl::TBitmap& band) {
+// A picture's rows drawn on white into band, a 24-bit bitmap of up to bandBytes of rows, each band drawn when
+// its first row is asked for (rows are asked for from the top). warning receives what the first play of a
+// metafile that ends early says.
+TPicdumpRows PicdumpBandedRows(vcl::TGraphic* graphic, vcl::TBitmap& band, int64_t bandBytes,
+                               std::string& warning) {
     const int32_t width = graphic->GetWidth(), height = graphic->GetHeight();
-    const int32_t bandRows =
-        int32_t(std::clamp<int64_t>((int64_t(16) << 20) / (int64_t(width) * 3 + 1), 1, height));
+    const int32_t bandRows = int32_t(std::clamp<int64_t>(bandBytes / (int64_t(width) * 3 + 1), 1, height));
     auto top = std::make_shared<int32_t>(-1);
     band.SetPixelFormat(vcl::pf24bit);
-    return {width, height, [graphic, &band, top, bandRows, width, height](int32_t y, uint8_t* out) {
-                if (*top < 0 || y < *top || y >= *top + band.GetHeight()) {
+    return {width, height, [graphic, &band, &warning, top, bandRows, width, height](int32_t y, uint8_t* out) {
+                if (*top < 0 || y < *top || y >= *top + bandRows) {
+                    // Every band has the same size (the last one's rows past the picture stay unused), so
+                    // that the bitmap is made once.
                     *top = y - y % bandRows;
-                    const int32_t rows = std::min(bandRows, height - *top);
-                    band.SetSize(width, rows);
+                    band.SetSize(width, bandRows);
                     band.GetCanvas()->GetBrush()->SetColor(vcl::clWhite);
-                    band.GetCanvas()->FillRect(vcl::Rect(0, 0, width, rows));
+                    band.GetCanvas()->FillRect(vcl::Rect(0, 0, width, bandRows));
                     band.GetCanvas()->Draw(0, -*top, graphic);
+                    if (warning.empty())
+                        warning = win::MetafilePlayWarning();
                 }
                 PicdumpDibRows(band.GetDibFormat(), [&band](int32_t row) {
                     return static_cast<const uint8_t*>(band.ScanLine(row));
@@ -75,8 +92,16 @@ TPicdumpRows PicdumpBandedRows(vcl::TGraphic* graphic, vcl::TBitmap& band) {
             }};
 }
 
-// The picture's rows; converted receives the drawing of a picture that is no bitmap.
-TPicdumpRows PicdumpRows(vcl::TGraphic* graphic, vcl::TBitmap& converted) {
+// Bands of 16 MB: a one-frame GIF is drawn in them, and a metafile of more than 64 MB of 24-bit rows (one up
+// to that size is drawn whole). Each play of a metafile's band has the band's share of the work a play of
+// the whole picture may do, so that the bands together cost what the whole does; a flood fill stops at a
+// band's edge.
+constexpr int64_t PicdumpBandBytes = int64_t(16) << 20;
+constexpr int64_t PicdumpMetafileWholeBytes = int64_t(64) << 20;
+
+// The picture's rows; converted receives the drawing of a picture that is no bitmap, warning what a play of
+// a metafile that ends early says.
+TPicdumpRows PicdumpRows(vcl::TGraphic* graphic, vcl::TBitmap& converted, std::string& warning) {
     if (auto* icon = dynamic_cast<vcl::TIcon*>(graphic)) {
         const vcl::TDibImage& image = icon->GetImage();
         return PicdumpDibRows(image.Format, [&image](int32_t y) { return image.TopRow(y); });
@@ -84,11 +109,14 @@ TPicdumpRows PicdumpRows(vcl::TGraphic* graphic, vcl::TBitmap& converted) {
     auto* bitmap = dynamic_cast<vcl::TBitmap*>(graphic);
     if (dynamic_cast<vcl::TMetafile*>(graphic)) {
         // A metafile shows white where it draws nothing.
+        if (int64_t(graphic->GetWidth()) * 3 * graphic->GetHeight() > PicdumpMetafileWholeBytes)
+            return PicdumpBandedRows(graphic, converted, PicdumpBandBytes, warning);
         converted.SetPixelFormat(vcl::pf24bit);
         converted.SetSize(graphic->GetWidth(), graphic->GetHeight());
         converted.GetCanvas()->GetBrush()->SetColor(vcl::clWhite);
         converted.GetCanvas()->FillRect(vcl::Rect(0, 0, graphic->GetWidth(), graphic->GetHeight()));
         converted.GetCanvas()->Draw(0, 0, graphic);
+        warning = win::MetafilePlayWarning();
         bitmap = &converted;
     } else if (!bitmap) {
         // Any other picture class is drawn onto a white 24-bit bitmap (its pixels are opaque there). One that
@@ -97,7 +125,7 @@ TPicdumpRows PicdumpRows(vcl::TGraphic* graphic, vcl::TBitmap& converted) {
         // whole picture beside the document's.
         auto* gif = dynamic_cast<gif::TGifDocument*>(graphic);
         if (gif && gif->FrameCount() == 1)
-            return PicdumpBandedRows(graphic, converted);
+            return PicdumpBandedRows(graphic, converted, PicdumpBandBytes, warning);
         converted.SetPixelFormat(vcl::pf24bit);
         converted.Assign(graphic);
         bitmap = &converted;
@@ -106,11 +134,14 @@ TPicdumpRows PicdumpRows(vcl::TGraphic* graphic, vcl::TBitmap& converted) {
                           [bitmap](int32_t y) { return static_cast<const uint8_t*>(bitmap->ScanLine(y)); });
 }
 
-// The image's rows; its alpha channel where it has one.
+// The image's rows (24-bit ones read straight, others a pixel at a time); its alpha channel where it has one.
 TPicdumpRows PicdumpRows(imaging::TIKBitmap& image) {
     return {image.Width(), image.Height(), [&image](int32_t y, uint8_t* out) {
+                const uint8_t* row = image.PixelFormat() == imaging::ikbf24Bit ? image.ScanLine(y) : nullptr;
                 for (int32_t x = 0; x < image.Width(); ++x) {
-                    const imaging::TIKColorTriple c = image.PixelColor(x, y);
+                    const imaging::TIKColorTriple c =
+                        row ? imaging::TIKColorTriple{row[3 * x], row[3 * x + 1], row[3 * x + 2]}
+                            : image.PixelColor(x, y);
                     out[4 * x] = c.R;
                     out[4 * x + 1] = c.G;
                     out[4 * x + 2] = c.B;
@@ -124,12 +155,17 @@ TPicdumpRows PicdumpRows(imaging::TIKBitmap& image) {
             }};
 }
 
+bool PicdumpIsMetafile(const std::string& fileName) {
+    const int32_t id = imaging::TImageKitIO::FormatIdOfExtension(fileName);
+    return id == imaging::ikfWmf || id == imaging::ikfEmf;
+}
+
 // Whether the I/O component has a reader for the file's extension (metafiles only with --io: without it they
 // are left to the pictures).
 bool PicdumpImagingReads(const std::string& fileName, bool forceIO) {
-    const int32_t id = imaging::TImageKitIO::FormatIdOfExtension(fileName);
-    if (id == imaging::ikfWmf || id == imaging::ikfEmf)
+    if (PicdumpIsMetafile(fileName))
         return forceIO;
+    const int32_t id = imaging::TImageKitIO::FormatIdOfExtension(fileName);
     if (id == imaging::ikfUnknown)
         return false;
     const imaging::TIKFormatEntry* entry = imaging::FindFormatEntryById(id);
@@ -168,6 +204,7 @@ static int Run(int argc, char** argv) {
     vcl::TPicture picture;
     vcl::TBitmap converted;
     TPicdumpRows rows;
+    std::string playWarning; // a metafile drawn in part says why
     try {
         const bool viaIO =
             imageKit  ? false
@@ -177,33 +214,34 @@ static int Run(int argc, char** argv) {
             static headless::HeadlessScreen screen;
             kit = std::make_unique<imaging::TImageKit>(nullptr);
             rows = PicdumpImageKit(*kit, fileName);
+            if (PicdumpIsMetafile(fileName))
+                playWarning = win::MetafilePlayWarning();
         } else if (viaIO) {
             io = std::make_unique<imaging::TImageKitIO>();
-            const int32_t id = imaging::TImageKitIO::FormatIdOfExtension(fileName);
-            if (id == imaging::ikfWmf || id == imaging::ikfEmf)
+            if (PicdumpIsMetafile(fileName))
                 io->SetBackground(0xFFFFFF); // metafiles on white, as through the pictures
             io->LoadFromFileByExtension(fileName);
             imaging::TIKBitmap* image = io->GetIKBitmap();
             if (io->GetAborting() || !image || image->Width() <= 0 || image->Height() <= 0)
                 throw vcl::EInvalidGraphic("the image cannot be read");
             rows = PicdumpRows(*image);
+            if (PicdumpIsMetafile(fileName))
+                playWarning = win::MetafilePlayWarning();
         } else {
             picture.LoadFromFile(fileName);
             vcl::TGraphic* graphic = picture.GetGraphic();
             if (!graphic || graphic->GetEmpty())
                 throw vcl::EInvalidGraphic("the picture is empty");
-            rows = PicdumpRows(graphic, converted);
+            rows = PicdumpRows(graphic, converted, playWarning);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picdump: %s: %s\n", fileName, e.what());
         return 1;
     }
-    // A bitmap read from a damaged file, and a metafile drawn in part, say why.
+    // A bitmap read from a damaged file says why.
     if (auto* bitmap = dynamic_cast<vcl::TBitmap*>(picture.GetGraphic());
         bitmap && !bitmap->GetLoadWarning().empty())
         std::fprintf(stderr, "picdump: %s: %s\n", fileName, bitmap->GetLoadWarning().c_str());
-    if (const std::string warning = win::MetafilePlayWarning(); !warning.empty())
-        std::fprintf(stderr, "picdump: %s: %s\n", fileName, warning.c_str());
     try {
         const std::string header = "P7\nWIDTH " + std::to_string(rows.Width) + "\nHEIGHT " +
                                    std::to_string(rows.Height) +
@@ -220,6 +258,9 @@ static int Run(int argc, char** argv) {
         std::fprintf(stderr, "picdump: %s: %s\n", outName, e.what());
         return 1;
     }
+    // A metafile drawn in part says why (a picture drawn in bands is drawn as its rows are written).
+    if (!playWarning.empty())
+        std::fprintf(stderr, "picdump: %s: %s\n", fileName, playWarning.c_str());
     return 0;
 }
 

@@ -43,6 +43,10 @@ constexpr int64_t MaxBlitArea = 1 << 24;   // device pixels of one transformed b
 constexpr double MaxDeviceCoord = 1 << 29; // mapped points are clamped to this
 constexpr uint64_t MetafileFillBudget = 50; // times the shown target's pixels one play may fill
 constexpr int64_t MetafileFillFloor = 1 << 16; // pixels a target smaller than this counts as
+// Work (gdi::CountWork units) a play of a whole picture may do whatever its size: about 0.025 s on a current
+// processor, a quarter of a second in a sanitized build. It bounds pictures of more than 335,000 pixels
+// (580 x 580).
+constexpr uint64_t MetafileWorkCeiling = uint64_t(1) << 24;
 
 // ---- Little-endian reads of a record's bytes. Every read is bounded by the record; out of range gives 0
 // and marks the record bad, so a handler checks Bad() before acting on what it read.
@@ -233,8 +237,9 @@ public:
                      SIZE millimetres);
     bool IsWmf() const { return FWmf; }
     // Whether the records have done more work than the play may (MetafileFillBudget times the pixels of the
-    // destination the DC can show, in units of gdi::CountWork): the record loops stop there, with the picture
-    // drawn so far. The drawing calls keep to the same budget within a record (gdi::WorkLimitScope).
+    // destination the DC can show, MetafileWorkCeiling at most, in units of gdi::CountWork): the record
+    // loops stop there, with the picture drawn so far. The drawing calls keep to the same budget within a
+    // record (gdi::WorkLimitScope).
     bool OverFillBudget() const { return gdi::PixelsWritten() - FWrittenBefore > FFillBudget; }
     DrawState& St() { return FState; }
     void MappingChanged() {

@@ -1,6 +1,8 @@
 # Metafiles whose records cost work that writes few pixels, or do all their work in one record, written into
-# the current folder for hostile_images.sh (lib/hostile_metafiles.sh). Each is a 256 x 256 EMF at 96 pixels per inch;
-# the name says what it holds. Usage: hostile_metafiles.py
+# the current folder for hostile_images.sh (lib/hostile_metafiles.sh). Each is an EMF at 96 pixels per inch,
+# 256 x 256 unless its name says another size (2800sq, the largest the imaging library draws a metafile at,
+# or 8000sq, which the pictures draw at its own size); the name says what it holds.
+# Usage: hostile_metafiles.py
 import random
 import struct
 
@@ -12,13 +14,13 @@ def record(kind, payload=b''):
     return struct.pack('<II', kind, 8 + len(payload)) + payload
 
 
-def emf(name, records):
-    frame, mm = round(SIDE * 2540 / 96), round(SIDE * 25.4 / 96)
+def emf(name, records, side=SIDE):
+    frame, mm = round(side * 2540 / 96), round(side * 25.4 / 96)
     body = b''.join(records)
     end = struct.pack('<IIIII', 14, 20, 0, 16, 20)
     total = 88 + len(body) + len(end)
-    header = struct.pack('<II4i4iIIIIHHIII2i2i', 1, 88, 0, 0, SIDE - 1, SIDE - 1, 0, 0, frame, frame,
-                         0x464D4520, 0x10000, total, len(records) + 2, 4, 0, 0, 0, 0, SIDE, SIDE, mm, mm)
+    header = struct.pack('<II4i4iIIIIHHIII2i2i', 1, 88, 0, 0, side - 1, side - 1, 0, 0, frame, frame,
+                         0x464D4520, 0x10000, total, len(records) + 2, 4, 0, 0, 0, 0, side, side, mm, mm)
     with open(name, 'wb') as f:
         f.write(header + body + end)
 
@@ -31,9 +33,10 @@ def points32(kind, pts):
     return record(kind, struct.pack('<4iI', 0, 0, -1, -1, len(pts)) + b''.join(struct.pack('<ii', *p) for p in pts))
 
 
-# Logical units 0..32767 across the picture (MM_ANISOTROPIC, window 32767, viewport the picture).
-mapping = [record(17, struct.pack('<I', 8)), record(9, struct.pack('<ii', 32767, 32767)),
-           record(11, struct.pack('<ii', SIDE, SIDE))]
+# Logical units 0..32767 across a picture of side pixels (MM_ANISOTROPIC, window 32767, viewport the picture).
+def mapping(side=SIDE):
+    return [record(17, struct.pack('<I', 8)), record(9, struct.pack('<ii', 32767, 32767)),
+            record(11, struct.pack('<ii', side, side))]
 
 # Pies and chords of a box of +-2^30 whose sector, the upper left quarter, leaves the picture out.
 arc = struct.pack('<4i2i2i', -HUGE, -HUGE, HUGE, HUGE, 0, -HUGE, -HUGE, 0)
@@ -41,11 +44,12 @@ emf('emf-1000-huge-pies.emf', [record(47, arc)] * 1000)
 emf('emf-3000-huge-chords.emf', [record(46, arc)] * 3000)
 
 # Zig-zags across the picture with the one-pixel default pen, as polylines and as a polygon.
+def zigzag(n):
+    return [(i * 32767 // n, 0 if i % 2 == 0 else 32767) for i in range(n)]
 for n in (2000, 10000):
-    zigzag = [(i * 32767 // n, 0 if i % 2 == 0 else 32767) for i in range(n)]
-    emf('emf-polyline-%d-zigzag.emf' % n, mapping + [points16(87, zigzag)])
+    emf('emf-polyline-%d-zigzag.emf' % n, mapping() + [points16(87, zigzag(n))])
     if n == 10000:
-        emf('emf-polygon-%d-zigzag.emf' % n, mapping + [points16(86, zigzag)])
+        emf('emf-polygon-%d-zigzag.emf' % n, mapping() + [points16(86, zigzag(n))])
 
 # Gradient triangles with corners at +-2^30: one, and 5000 in one record.
 def gradient(triangles):
@@ -55,6 +59,16 @@ def gradient(triangles):
                   struct.pack('<III', 0, 1, 2) * triangles)
 emf('emf-gradient-huge-triangle.emf', [gradient(1)])
 emf('emf-gradient-5000-huge-triangles.emf', [gradient(5000)])
+
+# Large pictures of work that costs far more than filling: a gradient's pixels (each colour worked out), and
+# polygon rows that 100,000 edges cross. 100 records of one gradient triangle (at 2800 x 2800 and
+# 8000 x 8000), one record of 5000, and three polygons of 100,000 zig-zag points. With each size, a picture
+# of one small ellipse: what a road costs at that size whatever the records.
+for side in (2800, 8000):
+    emf('emf-%dsq-100-gradient-huge-triangles.emf' % side, [gradient(1)] * 100, side)
+    emf('emf-%dsq-one-ellipse.emf' % side, [record(42, struct.pack('<4i', 0, 0, 10, 10))], side)
+emf('emf-2800sq-gradient-5000-huge-triangles.emf', [gradient(5000)], 2800)
+emf('emf-2800sq-3-polygons-100000-zigzag.emf', mapping(2800) + [points16(86, zigzag(100000))] * 3, 2800)
 
 # Bezier curves with control points at +-2^30, drawn, and in a path widened with a 5-unit pen and stroked.
 bezier = points32(2, [(-HUGE, -HUGE), (HUGE, -HUGE), (-HUGE, HUGE), (HUGE, HUGE)])

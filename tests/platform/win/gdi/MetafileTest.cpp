@@ -1081,3 +1081,26 @@ TEST(Metafile, WorkCountsAsWhatItCosts) {
         EXPECT_EQ(MetafilePlayWarning().empty(), c.whole) << MetafilePlayWarning();
     }
 }
+
+// A picture of any size takes at most the work of the ceiling (the fills of 16 million pixels), and a play
+// that shows part of its destination gets that part's share: 1,000 rectangles over a 2048 x 2048 picture stop
+// after about 4 of them, drawn whole or as a band of a quarter of the picture.
+TEST(Metafile, ALargePictureTakesAtMostTheCeilingAndABandItsShare) {
+    constexpr int Side = 2048, Band = Side / 4;
+    constexpr uint64_t Ceiling = uint64_t(1) << 24;
+    EmfWriter w(0, 0, 20480, 20480);
+    w.Rectangle(-100, -100, Side + 100, Side + 100).Repeat(999);
+    const std::vector<uint8_t> bytes = w.Take();
+    for (bool band : {false, true}) {
+        SCOPED_TRACE(band ? "a band" : "the whole picture");
+        DibDC target(Side, band ? Band : Side, 24);
+        const uint64_t before = gdi::PixelsWritten();
+        const int top = band ? -2 * Band : 0;
+        ASSERT_TRUE(Play(target.Dc, bytes, false, RECT{0, top, Side, top + Side}));
+        const uint64_t written = gdi::PixelsWritten() - before, share = band ? Ceiling / 4 : Ceiling;
+        EXPECT_EQ(MetafilePlayWarning(),
+                  "The picture is drawn in part: its records take more work than a drawing may do");
+        EXPECT_GT(written, share);
+        EXPECT_LE(written, share + 2 * uint64_t(Side) * (band ? Band : Side));
+    }
+}
