@@ -4,7 +4,6 @@
 #include "bars/xbBarCommon.h"
 #include "bars/xbBarControl.h"
 #include "bars/xbBarManager.h"
-#include "bars/xbBarToolbar.h"
 #include "bars/xbBarUtils.h"
 #include "lookandfeel/lkClasses.h"
 #include "platform/vcl/Graphics.h"

@@ -521,7 +521,8 @@ public:
     // With useBrush the rect is filled with the brush; without, the window's background is drawn there.
     void DrawItemBackground(const TxbPaintWindow& w, win::HDC dc, bool useBrush, win::HBRUSH brush,
                             const win::TRect& rect) const;
-    // A 1-pixel ring: framed with the brush, or the window background in it.
+    // A 1-pixel ring: framed with the brush, or the window background in it (framed with its brush when the
+    // background is one brush).
     void FrameItemBackground(const TxbPaintWindow& w, win::HDC dc, bool useBrush, win::HBRUSH brush,
                              const win::TRect& rect) const;
     virtual void DrawSeparatorLine(win::HDC dc, const win::TRect& rect) const;
@@ -695,6 +696,8 @@ public:
     // The menu's background: the bitmap tiled, or without one the brush.
     virtual void DrawMenuBackground(const TxbPaintMenu& menu, win::HDC dc, vcl::TColor color, win::HBRUSH brush,
                                     const win::TRect& rect, vcl::TBitmap* bitmap) const;
+    // Without a bitmap DrawMenuBackground fills with the brush alone (not so where the menu has a gradient).
+    virtual bool HasPlainMenuBackground() const { return true; }
     virtual win::HBRUSH GetMenuItemBrush() const { return nullptr; }
     virtual win::HBRUSH GetMenuBackgroundBrush() const { return win::GetSysColorBrush(win::COLOR_BTNFACE); }
 
@@ -1070,6 +1073,7 @@ public:
     void DrawMenuExpandArrow(const TxbPaintMenu& menu, win::HDC dc, bool hot, const win::TRect& rect) const override;
     // Menus: the glyph column in the column gradient, the rest in the menu background; the frame continues the
     // column at the left; the strip where the menu meets its opening item in the menu background.
+    bool HasPlainMenuBackground() const override { return false; }
     void DrawMenuBackground(const TxbPaintMenu& menu, win::HDC dc, vcl::TColor color, win::HBRUSH brush,
                             const win::TRect& rect, vcl::TBitmap* bitmap) const override;
     void DrawMenuFrame(const TxbPaintMenu& menu, win::HDC dc, win::HBRUSH brush, win::TRect rect) const override;

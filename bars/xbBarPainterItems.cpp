@@ -64,6 +64,15 @@ void TxbBarItemControlPainter::FrameItemBackground(const TxbPaintWindow& w, win:
         win::FrameRect(dc, &rect, brush ? brush : w.Brush);
         return;
     }
+    // A background of one brush (the window's brush, a menu's without a picture or gradient) is that frame.
+    const TxbPaintBackground& b = w.Background;
+    const TxbBarItemControlPainter* family = b.Painter ? b.Painter : this;
+    const bool plain = b.Kind == pbBrush || (b.Kind == pbMenu && !(b.Bitmap && !b.Bitmap->GetEmpty()) &&
+                                             family->HasPlainMenuBackground());
+    if (plain && (brush || w.Brush)) {
+        win::FrameRect(dc, &rect, brush ? brush : w.Brush);
+        return;
+    }
     win::HRGN saved;
     bool had;
     SaveDCClipRegion(dc, saved, had);
