@@ -1003,6 +1003,10 @@ int32_t LoadImageFileToBitmap(const std::string& fileName, vcl::TBitmap* bitmap,
             if (loaded.GetEmpty())
                 throw vcl::EInvalidGraphic("Empty bitmap");
             bitmap->Assign(&loaded);
+            // What the class library's reader read past, said as the image component's warnings are.
+            if (!loaded.GetLoadWarning().empty())
+                Warn("The file " + FullPath(fileName) + " is damaged: " + loaded.GetLoadWarning() +
+                     ". The picture is inserted as far as it could be read.");
             return 0;
         } catch (const std::exception& e) {
             ShowLoadError(fileName, e.what());

@@ -413,6 +413,8 @@ static int Run(int argc, char** argv) {
                              "             3 read, but damaged (OUT holds what could be read)\n");
         return 2;
     }
+    // The file an exception is about: the input until it is read, then the output.
+    const std::string* named = &files[0];
     try {
         TImage image;
         std::vector<std::string> warnings;
@@ -424,11 +426,12 @@ static int Run(int argc, char** argv) {
         for (const std::string& w : warnings)
             std::fprintf(stderr, "ikconvert: %s: warning: the file is damaged: %s\n", files[0].c_str(),
                          w.c_str());
+        named = &files[1];
         if (!Write(files[1], image, writeParams))
             return 1;
         return warnings.empty() ? 0 : ExitDamaged;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "ikconvert: %s\n", e.what());
+        std::fprintf(stderr, "ikconvert: %s: %s\n", named->c_str(), e.what());
         return 1;
     }
 }

@@ -147,6 +147,9 @@ static int Run(int argc, char** argv) {
     }
     const std::string input = argv[1];
     const std::string output = argv[2];
+    // The file an exception is about: the input until it is read (also on the roads that write as they
+    // read), then the output.
+    std::string named = input;
     try {
         std::atomic<bool> aborting{false};
         imaging::TIKProgressContext progress(aborting);
@@ -233,6 +236,7 @@ static int Run(int argc, char** argv) {
         if (aborting || bitmap.Width() <= 0)
             return IkdecodeCannotRead(input, progress);
         const int done = IkdecodeRead(input, progress);
+        named = output;
         if (ext == "pam") {
             IkdecodeWritePam(output, bitmap);
             return done;
@@ -250,7 +254,7 @@ static int Run(int argc, char** argv) {
         });
         return done;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "ikdecode: %s\n", e.what());
+        std::fprintf(stderr, "ikdecode: %s: %s\n", named.c_str(), e.what());
         return 1;
     }
 }

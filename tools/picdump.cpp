@@ -6,9 +6,10 @@
 // TUPLTYPE RGB_ALPHA; alpha 255 where the picture has none). Used by the checks against other programs'
 // decoders. With --imagekit it takes the editor's road for image files of other formats instead: a TImageKit
 // (on the headless screen) loads the file by its extension, reduces it to 256 colours (ConvertTo(256, false))
-// and hands out its bitmap, whose pixels are written. A BMP read whole from a damaged file (indexes beyond
-// its colour table) is written with a warning on stderr. Exits with 1 and a message when the file cannot be
-// read or written.
+// and hands out its bitmap, whose pixels are written. A picture read from a damaged file (indexes beyond its
+// colour table, say) is written with a warning on stderr ("warning: the file is damaged: ..."). Exits with 1
+// and a message (with the reader's reason on the I/O component's roads) when the file cannot be read or
+// written.
 #include "gif/GifDocument.h"
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/ImageKit.h"
@@ -172,11 +173,17 @@ bool PicdumpImagingReads(const std::string& fileName, bool forceIO) {
     return id <= imaging::ikfJ2k || (entry && entry->Read && entry->Read != imaging::NoFormatRead);
 }
 
+// The I/O component's refusal, with the reader's reason as the other tools give it.
+[[noreturn]] void PicdumpCannotRead(const imaging::TIKReadNotes& notes) {
+    throw vcl::EInvalidGraphic("the image cannot be read: " +
+                               (notes.Reason.empty() ? std::string("the reader gave no reason") : notes.Reason));
+}
+
 // The editor's road: load by extension, 256 colours, the view's bitmap.
 TPicdumpRows PicdumpImageKit(imaging::TImageKit& kit, const std::string& fileName) {
     kit.LoadFromFileByExtension(fileName);
     if (kit.GetIO()->GetAborting())
-        throw vcl::EInvalidGraphic("the image cannot be read");
+        PicdumpCannotRead(kit.GetIO()->GetReadNotes());
     kit.ConvertTo(256, false);
     vcl::TBitmap* bitmap = kit.GetBitmap();
     if (!bitmap || bitmap->GetWidth() <= 0 || bitmap->GetHeight() <= 0)
@@ -222,8 +229,10 @@ static int Run(int argc, char** argv) {
                 io->SetBackground(0xFFFFFF); // metafiles on white, as through the pictures
             io->LoadFromFileByExtension(fileName);
             imaging::TIKBitmap* image = io->GetIKBitmap();
-            if (io->GetAborting() || !image || image->Width() <= 0 || image->Height() <= 0)
-                throw vcl::EInvalidGraphic("the image cannot be read");
+            if (io->GetAborting())
+                PicdumpCannotRead(io->GetReadNotes());
+            if (!image || image->Width() <= 0 || image->Height() <= 0)
+                throw vcl::EInvalidGraphic("the image is empty");
             rows = PicdumpRows(*image);
             if (PicdumpIsMetafile(fileName))
                 playWarning = win::MetafilePlayWarning();
@@ -238,10 +247,20 @@ static int Run(int argc, char** argv) {
         std::fprintf(stderr, "picdump: %s: %s\n", fileName, e.what());
         return 1;
     }
-    // A bitmap read from a damaged file says why.
-    if (auto* bitmap = dynamic_cast<vcl::TBitmap*>(picture.GetGraphic());
-        bitmap && !bitmap->GetLoadWarning().empty())
-        std::fprintf(stderr, "picdump: %s: %s\n", fileName, bitmap->GetLoadWarning().c_str());
+    // A picture read from a damaged file says what is wrong with it, as the other tools do.
+    std::vector<std::string> warnings;
+    if (io)
+        warnings = io->GetReadNotes().Warnings;
+    else if (kit)
+        warnings = kit->GetIO()->GetReadNotes().Warnings;
+    else if (auto* bitmap = dynamic_cast<vcl::TBitmap*>(picture.GetGraphic()))
+        warnings = {bitmap->GetLoadWarning()};
+    else if (auto* icon = dynamic_cast<vcl::TIcon*>(picture.GetGraphic()))
+        warnings = {icon->GetLoadWarning()};
+    for (const std::string& warning : warnings)
+        if (!warning.empty())
+            std::fprintf(stderr, "picdump: %s: warning: the file is damaged: %s\n", fileName,
+                         warning.c_str());
     try {
         const std::string header = "P7\nWIDTH " + std::to_string(rows.Width) + "\nHEIGHT " +
                                    std::to_string(rows.Height) +

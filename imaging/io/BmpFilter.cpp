@@ -108,11 +108,11 @@ struct TBmpRleTarget {
         }
         ++Column;
     }
-    // False when decoding ends (no row left, or Aborting set).
+    // False when Aborting is set. Ending the top row leaves Row below 0: the caller checks what follows.
     bool EndOfRow() {
         --Row;
         if (Row < 0)
-            return false;
+            return true;
         if (Progress.OnProgress)
             Progress.OnProgress(Progress.Sender, int32_t((Height - Row) * Progress.PerRowStep));
         if (Progress.IsAborting())
@@ -142,6 +142,13 @@ bool BmpDecodeRle(TIKBitmap* bitmap, const uint8_t* data, int64_t dataSize, TIKP
     while (i + 1 < dataSize) {
         const uint8_t n = data[i], v = data[i + 1];
         i += 2;
+        // After the top row only ends of rows and the end of the bitmap may come: anything else runs past
+        // the picture, which is complete.
+        if (t.Row < 0 && !(n == 0 && v <= 1)) {
+            progress.Warn(vcl::BmpRlePastPictureWarning);
+            finished = true;
+            break;
+        }
         if (n > 0) {
             for (int32_t k = 0; k < n; ++k)
                 t.Put(fourBit ? (k % 2 == 0 ? v >> 4 : v & 15) : v);
@@ -161,7 +168,10 @@ bool BmpDecodeRle(TIKBitmap* bitmap, const uint8_t* data, int64_t dataSize, TIKP
             t.Column += data[i];
             t.Row -= data[i + 1];
             i += 2;
-            if (t.Row < 0) {
+            // A move out of the picture (past its right edge, or above the row over the top one, or beyond
+            // its start) runs past it.
+            if (t.Column > t.Width || t.Row < -1 || (t.Row == -1 && t.Column > 0)) {
+                progress.Warn(vcl::BmpRlePastPictureWarning);
                 finished = true;
                 break;
             }
@@ -175,6 +185,10 @@ bool BmpDecodeRle(TIKBitmap* bitmap, const uint8_t* data, int64_t dataSize, TIKP
             i += bytes + (bytes & 1);
         }
     }
+    // Data that stops after the top row, or right after the picture's last pixel, leaves the picture
+    // complete without an end-of-bitmap code.
+    if (t.Row < 0 || (t.Row == 0 && t.Column >= t.Width))
+        finished = true;
     if (t.BadIndex)
         progress.Warn(vcl::BmpIndexBeyondTableWarning);
     return finished;
@@ -300,6 +314,7 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
     int64_t width = 0, height = 0;
     int32_t bits = 0;
     uint32_t compression = 0;
+    uint32_t planes = 1;
     bool coreHeader = headerSize == 12;
     std::vector<TIKColorTriple> palette;
     uint32_t masks[4] = {}; // red, green, blue, alpha
@@ -312,6 +327,7 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
         params.BmpVersion = ikbvCore12;
         width = int16_t(IOGetLE16(header + 4));
         height = int16_t(IOGetLE16(header + 6));
+        planes = IOGetLE16(header + 8);
         bits = IOGetLE16(header + 10);
         params.DpiX = IKDefaultDpiX;
         params.DpiY = IKDefaultDpiY;
@@ -341,8 +357,14 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
         params.BmpVersion = headerSize == 64 ? ikbvInfo64 : headerSize == 40 ? ikbvInfo40 : ikbvOther;
         width = int32_t(IOGetLE32(header + 4));
         height = int32_t(IOGetLE32(header + 8));
+        planes = IOGetLE16(header + 12);
         bits = IOGetLE16(header + 14);
         compression = IOGetLE32(header + 16);
+        // OS/2 2.x headers use compression 3 and 4 for codings of their own, not for bit fields and JPEG.
+        if (vcl::BmpIsOs2InfoHeader(headerSize) && compression > 2) {
+            progress.SetAborting(vcl::BmpOs2CompressionReason(compression));
+            return;
+        }
         params.DpiX = int32_t(vcl::Round(int32_t(IOGetLE32(header + 24)) / 100.0 * 2.54));
         params.DpiY = int32_t(vcl::Round(int32_t(IOGetLE32(header + 28)) / 100.0 * 2.54));
         if (params.DpiX == 0)
@@ -363,11 +385,20 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
             }
             masksInHeader = true;
         }
+        // A table of at most 256 entries; one that indexes cannot pass is cut to the 2^bits they reach.
         uint32_t colors = IOGetLE32(header + 32);
-        if (colors > 256)
+        if (bits <= 8 && bits > 0) {
+            if (colors > (1u << bits))
+                progress.Warn(vcl::BmpColorCountWarning(colors, bits));
+            if (colors == 0 || colors > (1u << bits))
+                colors = 1u << bits;
+        } else if (colors > 256) {
             colors = 0;
-        if (colors == 0 && bits <= 8 && bits > 0)
-            colors = 1u << bits;
+        }
+        // A table that would reach into the pixel data ends where they start.
+        if (const int64_t room = int64_t(start) + dataOffset - stream->GetPosition();
+            dataOffset != 0 && room >= 0)
+            colors = uint32_t(std::min<int64_t>(colors, room / 4));
         if (colors != 0) {
             std::vector<uint8_t> raw(size_t(colors) * 4);
             if (!BmpReadAll(stream, raw.data(), int64_t(raw.size()))) {
@@ -419,6 +450,10 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
     default:
         break;
     }
+
+    // The pixels do not depend on the plane count, which should be 1.
+    if (planes != 1)
+        progress.Warn(vcl::BmpPlanesWarning(planes));
 
     // What this reader can decode; anything else is reported, never returned as an empty image.
     const bool rle = compression == 1 || compression == 2;

@@ -8,6 +8,8 @@
 #include "imaging/io/IOFilterSupport.h"
 #include "imaging/io/IOParams.h"
 #include "imaging/io/PngFilter.h"
+#include "platform/vcl/BmpFormat.h"
+#include "platform/vcl/Icon.h"
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/SysUtils.h"
 
@@ -79,9 +81,10 @@ bool IcoRead(vcl::TStream* stream, std::vector<uint8_t>& buffer, int64_t count) 
     return stream->Read(buffer.data(), int32_t(count)) == int32_t(count);
 }
 
-// Decodes the colour and mask rows of one image whose header has been read; false for damage.
+// Decodes the colour and mask rows of one image whose header has been read; false for damage. Indexes
+// beyond the colour table show black and set badIndex.
 bool IcoDecodePixels(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, int32_t width,
-                     int32_t height, int32_t bits, TIKColorTriple background, TIKMask* mask) {
+                     int32_t height, int32_t bits, TIKColorTriple background, TIKMask* mask, bool& badIndex) {
     const int64_t colorRow = IKRowLength(width, bits);
     const int64_t maskRow = IKRowLength(width, 1);
     std::vector<uint8_t> colors, masks;
@@ -95,7 +98,10 @@ bool IcoDecodePixels(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& par
     auto colorRowOf = [&](int32_t y) { return colors.data() + size_t(height - 1 - y) * size_t(colorRow); };
     const std::vector<TIKColorTriple>& palette = params.ColorMap;
     auto paletteColor = [&](int32_t index) {
-        return index < int32_t(palette.size()) ? palette[size_t(index)] : TIKColorTriple{};
+        if (index < int32_t(palette.size()))
+            return palette[size_t(index)];
+        badIndex = true;
+        return TIKColorTriple{};
     };
 
     bool useMaskAlpha = bits != 32;
@@ -257,9 +263,10 @@ void IcoDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
 
     // The colour table: as many entries as the header says are used, else one per possible index.
     params.FreeColorMap();
+    uint32_t entries = 0;
     if (bits <= 8) {
         const uint32_t full = 1u << bits;
-        const uint32_t entries = colorsUsed != 0 && colorsUsed < full ? colorsUsed : full;
+        entries = colorsUsed != 0 && colorsUsed < full ? colorsUsed : full;
         stream->SetPosition(dataStart + headerSize);
         std::vector<uint8_t> table;
         if (!IcoRead(stream, table, int64_t(entries) * 4)) {
@@ -285,6 +292,15 @@ void IcoDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
         progress.SetAborting("the pixel data is truncated");
         return;
     }
+    // The image is read as its header describes it, whatever length the directory gives it; a length
+    // short of that, or past the end of the file, is damage (32-bit images may leave their mask out).
+    const int64_t maskBytes = IKRowLength(width, 1) * height;
+    const int64_t held = streamSize - dataStart;
+    const int64_t takes =
+        int64_t(headerSize) + int64_t(entries) * 4 + IKRowLength(width, bits) * height +
+        (bits != 32 || stream->GetSize() - stream->GetPosition() >= needed + maskBytes ? maskBytes : 0);
+    if (entry.Size < takes || entry.Size > held)
+        progress.Warn(vcl::IconLengthWarning(entry.Size, takes));
     const TIKColorTriple black{}, white{255, 255, 255};
     const bool blackWhite = bits == 1 && params.ColorMap.size() == 2 &&
                             ((params.ColorMap[0] == black && params.ColorMap[1] == white) ||
@@ -300,8 +316,11 @@ void IcoDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
         mask = alphaMask.get();
     }
     const TIKColorTriple background = cursor ? params.CurBackground : params.IcoBackground;
-    if (!IcoDecodePixels(stream, bitmap, params, width, height, bits, background, mask))
+    bool badIndex = false;
+    if (!IcoDecodePixels(stream, bitmap, params, width, height, bits, background, mask, badIndex))
         progress.SetAborting("the pixel data is truncated");
+    else if (badIndex)
+        progress.Warn(vcl::BmpIndexBeyondTableWarning);
 }
 
 } // namespace

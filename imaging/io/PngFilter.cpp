@@ -7,6 +7,7 @@
 #include "imaging/io/CodecLibrary.h"
 #include "imaging/io/IOCodecUtil.h"
 #include "imaging/io/IOParams.h"
+#include "platform/vcl/BmpFormat.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Icon.h"
 #include "platform/vcl/ImageBudget.h"
@@ -73,6 +74,46 @@ void PngErrorCallback(png_structp png, png_const_charp message) {
 }
 
 void PngWarningCallback(png_structp, png_const_charp) {}
+
+// Indexes past a PLTE shorter than the bit depth allows have no colour: libpng shows them black, and says
+// nothing. The palette is filled up to 2^depth entries with a colour it does not hold, which then marks
+// those pixels in the decoded rows; they are made black and the read says the file is damaged, as the BMP
+// readers do.
+struct TPngIndexMarker {
+    bool Active = false;
+    uint8_t B = 0, G = 0, R = 0;
+    bool Found = false;
+
+    // Called after png_read_info, before the transformations are set up.
+    void Install(png_structp png, png_infop info, const png_color* palette, int count, int bitDepth) {
+        const int full = 1 << bitDepth;
+        if (count >= full)
+            return;
+        std::vector<png_color> filled(palette, palette + count);
+        for (int k = 0; k < 256 && !Active; ++k) {
+            const png_color c{0x5A, 0xA5, png_byte(k)};
+            Active = std::none_of(filled.begin(), filled.end(), [&](const png_color& e) {
+                return e.red == c.red && e.green == c.green && e.blue == c.blue;
+            });
+            if (Active) {
+                R = c.red, G = c.green, B = c.blue;
+                filled.resize(size_t(full), c);
+            }
+        }
+        if (Active)
+            Libpng().png_set_PLTE(png, info, filled.data(), full);
+    }
+    // A decoded row of B, G, R pixels (stride bytes apart).
+    void Clear(uint8_t* row, uint32_t width, int stride) {
+        if (!Active)
+            return;
+        for (uint32_t x = 0; x < width; ++x, row += stride)
+            if (row[0] == B && row[1] == G && row[2] == R) {
+                row[0] = row[1] = row[2] = 0;
+                Found = true;
+            }
+    }
+};
 
 // A short read is an error: the library must never see bytes the file does not hold.
 void PngReadDataCallback(png_structp png, png_bytep data, size_t length) {
@@ -214,10 +255,14 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
         return;
     }
     const bool hasTrns = Libpng().png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    png_colorp palette = nullptr;
-    int paletteCount = 0;
-    if (colorType == PNG_COLOR_TYPE_PALETTE && !Libpng().png_get_PLTE(png, info, &palette, &paletteCount))
-        paletteCount = 0;
+    // The file's palette, kept apart from libpng's, which TPngIndexMarker replaces.
+    std::vector<png_color> palette;
+    png_colorp filePalette = nullptr;
+    int filePaletteCount = 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE &&
+        Libpng().png_get_PLTE(png, info, &filePalette, &filePaletteCount))
+        palette.assign(filePalette, filePalette + filePaletteCount);
+    const int paletteCount = int(palette.size());
 
     // One-bit images stay one bit when their two colours are black and white (set bits white, inverted
     // for a white, black palette) and nothing is transparent; others decode to colour through the palette.
@@ -253,7 +298,10 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     }
 
     int passes = 1;
+    TPngIndexMarker marker;
     if (!PngTry(png, [&] {
+            if (colorType == PNG_COLOR_TYPE_PALETTE && !oneBit)
+                marker.Install(png, info, palette.data(), paletteCount, bitDepth);
             if (!oneBit) {
                 // Everything else becomes 8-bit B,G,R, with alpha when the file has any.
                 Libpng().png_set_expand(png);
@@ -375,6 +423,7 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
                 stopped = true;
                 break;
             }
+            marker.Clear(row, width, 3);
             progress.AdvanceRows();
             if (progress.IsAborting()) {
                 stopped = true;
@@ -385,6 +434,8 @@ void DecodePngToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     clearer.Finish();
     if (invert)
         IKInvertBitmap(bitmap);
+    if (marker.Found)
+        progress.Warn(vcl::BmpIndexBeyondTableWarning);
     if (!progress.IsAborting())
         PngTry(png, [&] { Libpng().png_read_end(png, nullptr); });
 }

@@ -7,6 +7,7 @@
 #include "imaging/io/IOCodecUtil.h"
 #include "imaging/io/IOFilterSupport.h"
 #include "imaging/io/IOParams.h"
+#include "platform/vcl/BmpFormat.h"
 #include "platform/vcl/ImageBudget.h"
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/SysUtils.h"
@@ -123,6 +124,14 @@ void TgaReadExtension(vcl::TStream* stream, int64_t start, TIOParamsVals& params
 struct TTgaReader {
     TTgaHeader H;
     TIKColorTriple Palette[256];
+    // The indexes a colour map gives colours to; a pixel outside them shows black, and the file is damaged.
+    int32_t MapLow = 0, MapHigh = 256;
+    mutable bool BadIndex = false;
+    TIKColorTriple Indexed(int32_t index) const {
+        if (index < MapLow || index >= MapHigh)
+            BadIndex = true;
+        return Palette[index];
+    }
     int32_t BytesPerPixel = 0; // 0 for one- and four-bit pixels
     // Run-length state carried from one row to the next: packets may cross the end of a row.
     int32_t RunLeft = 0;
@@ -151,6 +160,9 @@ bool TgaReadMap(TIKByteReader& in, TTgaReader& r, TIOParamsVals& params) {
         const int32_t entryBytes = h.MapEntrySize == 15 ? 2 : h.MapEntrySize / 8;
         if (h.MapEntrySize != 15 && h.MapEntrySize != 16 && h.MapEntrySize != 24 && h.MapEntrySize != 32)
             return false;
+        std::fill(r.Palette, r.Palette + 256, TIKColorTriple{});
+        r.MapLow = std::min<int32_t>(h.MapFirst, 256);
+        r.MapHigh = std::min<int32_t>(h.MapFirst + h.MapLength, 256);
         // Entries are read to their end; those past index 255 cannot be reached by a pixel and are skipped.
         for (int32_t i = 0; i < h.MapLength; ++i) {
             uint8_t e[4];
@@ -176,7 +188,7 @@ bool TgaReadMap(TIKByteReader& in, TTgaReader& r, TIOParamsVals& params) {
 inline void TgaPixelValue(const TTgaReader& r, const uint8_t* v, uint8_t* out, uint8_t& alpha) {
     switch (r.BytesPerPixel) {
     case 1: {
-        const TIKColorTriple c = r.Palette[v[0]];
+        const TIKColorTriple c = r.Indexed(v[0]);
         out[0] = c.B;
         out[1] = c.G;
         out[2] = c.R;
@@ -352,14 +364,14 @@ void TgaDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
                 for (int32_t x = 0; x < width; ++x) {
                     const int32_t index =
                         x % 2 == 0 ? packedRow[size_t(x) / 2] >> 4 : packedRow[size_t(x) / 2] & 15;
-                    const TIKColorTriple c = r.Palette[index];
+                    const TIKColorTriple c = r.Indexed(index);
                     std::memcpy(pixels.data() + 3 * size_t(x), &c, 3);
                 }
             } else if (ok && oneBit) {
                 std::copy(packedRow.begin(), packedRow.end(), pixels.begin());
             } else if (ok) {
                 for (int32_t x = 0; x < width; ++x) {
-                    const TIKColorTriple c = r.Palette[IKTestBit(packedRow.data(), x) ? 1 : 0];
+                    const TIKColorTriple c = r.Indexed(IKTestBit(packedRow.data(), x) ? 1 : 0);
                     std::memcpy(pixels.data() + 3 * size_t(x), &c, 3);
                 }
             }
@@ -378,6 +390,8 @@ void TgaDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
             std::memcpy(alphaMask->ScanLine(y), alpha.data(), size_t(width));
         progress.AdvanceRows();
     }
+    if (r.BadIndex)
+        progress.Warn(vcl::BmpIndexBeyondTableWarning);
 }
 
 // ---- Writing ---------------------------------------------------------------------------------------------

@@ -791,7 +791,10 @@ void TBitmap::LoadFromStream(TStream* stream) {
         dropped.Dismiss();
     }
     f.HasAlpha = reader.AlphaUsed(section.Bits);
-    FLoadWarning = DibIndexBeyondTable(f, section.Bits) ? BmpIndexBeyondTableWarning : "";
+    std::vector<std::string> warnings = reader.Warnings();
+    if (DibIndexBeyondTable(f, section.Bits))
+        warnings.push_back(BmpIndexBeyondTableWarning);
+    FLoadWarning = JoinLoadWarnings(warnings);
     DropAdopted();
     FreePalette();
     ReplaceHandle(section.Handle, section.Bits, f);

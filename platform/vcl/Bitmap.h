@@ -27,8 +27,8 @@ public:
     void Assign(TPersistent* source) override;
     void Draw(TCanvas* canvas, const TRect& rect) override;
     void LoadFromStream(TStream* stream) override;
-    // What was wrong with the file the last LoadFromStream read (BmpIndexBeyondTableWarning); empty when
-    // nothing was, or no file was read.
+    // What was wrong with the file the last LoadFromStream read, though it was read (the reader's warnings,
+    // BmpIndexBeyondTableWarning; several joined by "; "); empty when nothing was, or no file was read.
     const std::string& GetLoadWarning() const { return FLoadWarning; }
     void SaveToStream(TStream* stream) override;
     // Loads the BMP file embedded under name (Resources.h): EResNotFound when there is none, EInvalidGraphic

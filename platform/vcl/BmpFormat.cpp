@@ -33,6 +33,12 @@ constexpr uint32_t BmpV5HeaderSize = 124;
 constexpr uint32_t BmpOs2MinHeaderSize = 16;
 constexpr uint32_t BmpOs2MaxHeaderSize = 64;
 
+// Windows' information headers; OS/2 2.x headers have any other size from 16 to 64 bytes.
+bool BmpIsWindowsInfoHeader(uint32_t size) {
+    return size == BmpInfoHeaderSize || size == BmpV2HeaderSize || size == BmpV3HeaderSize ||
+           size == BmpV4HeaderSize || size == BmpV5HeaderSize;
+}
+
 [[noreturn]] void BmpInvalid(const std::string& why) {
     throw EInvalidGraphic("Bitmap image is not valid: " + why);
 }
@@ -170,10 +176,8 @@ void TBmpReader::Parse(size_t headerStart, bool haveFileHeader, uint32_t offBits
         BmpInvalid("the header is truncated");
     uint32_t headerSize = BmpU32(d + headerStart);
     bool core = headerSize == BmpCoreHeaderSize;
-    bool windows = headerSize == BmpInfoHeaderSize || headerSize == BmpV2HeaderSize ||
-                   headerSize == BmpV3HeaderSize || headerSize == BmpV4HeaderSize ||
-                   headerSize == BmpV5HeaderSize;
-    bool os2 = !windows && headerSize >= BmpOs2MinHeaderSize && headerSize <= BmpOs2MaxHeaderSize;
+    bool windows = BmpIsWindowsInfoHeader(headerSize);
+    bool os2 = BmpIsOs2InfoHeader(headerSize);
     if (!core && !windows && !os2)
         BmpInvalid("unknown header size " + std::to_string(headerSize));
     if (FSize - headerStart < headerSize)
@@ -205,7 +209,7 @@ void TBmpReader::Parse(size_t headerStart, bool haveFileHeader, uint32_t offBits
     }
 
     if (planes != 1)
-        BmpInvalid("the plane count is " + std::to_string(planes) + ", not 1");
+        Warn(BmpPlanesWarning(planes));
     if (width <= 0 || height == 0 || height == std::numeric_limits<int32_t>::min())
         BmpInvalid("the size " + std::to_string(width) + " x " + std::to_string(height) + " is not valid");
     FTopDown = height < 0;
@@ -213,7 +217,7 @@ void TBmpReader::Parse(size_t headerStart, bool haveFileHeader, uint32_t offBits
 
     // Which compressions go with which depths.
     if (os2 && compression > BmpRle4)
-        BmpInvalid("OS/2 compression " + std::to_string(compression) + " is not supported");
+        BmpInvalid(BmpOs2CompressionReason(compression));
     switch (compression) {
     case BmpRgb:
         if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && (core || (bits != 16 && bits != 32)))
@@ -325,7 +329,10 @@ void TBmpReader::Parse(size_t headerStart, bool haveFileHeader, uint32_t offBits
     size_t entrySize = core ? 3 : 4;
     int64_t paletteCount = 0;
     if (bits <= 8) {
-        paletteCount = clrUsed == 0 ? (int64_t(1) << bits) : std::min<int64_t>(clrUsed, int64_t(1) << bits);
+        const int64_t full = int64_t(1) << bits;
+        if (clrUsed > full)
+            Warn(BmpColorCountWarning(clrUsed, bits));
+        paletteCount = clrUsed == 0 ? full : std::min<int64_t>(clrUsed, full);
     }
     size_t paletteEnd = paletteStart + size_t(paletteCount) * entrySize;
     if (haveFileHeader && offBits >= paletteStart) {
@@ -370,6 +377,39 @@ void TBmpReader::Parse(size_t headerStart, bool haveFileHeader, uint32_t offBits
             BmpInvalid("the pixel data is truncated");
         FPixelBytes = size_t(need);
     }
+}
+
+std::string BmpPlanesWarning(uint32_t planes) {
+    return "the plane count is " + std::to_string(planes) + ", not 1";
+}
+
+std::string BmpColorCountWarning(uint32_t colors, int32_t bits) {
+    return "the header gives " + std::to_string(colors) + " colours; indexes of " + std::to_string(bits) +
+           (bits == 1 ? " bit" : " bits") + " reach " + std::to_string(int64_t(1) << bits);
+}
+
+bool BmpIsOs2InfoHeader(uint32_t headerSize) {
+    return !BmpIsWindowsInfoHeader(headerSize) && headerSize >= BmpOs2MinHeaderSize &&
+           headerSize <= BmpOs2MaxHeaderSize;
+}
+
+std::string BmpOs2CompressionReason(uint32_t compression) {
+    const std::string coding = compression == 3   ? "Huffman-coded data (compression 3)"
+                               : compression == 4 ? "24-bit run-length data (compression 4)"
+                                                  : "compression " + std::to_string(compression);
+    return "OS/2 " + coding + " is not supported";
+}
+
+std::string JoinLoadWarnings(const std::vector<std::string>& warnings) {
+    std::string joined;
+    for (const std::string& warning : warnings)
+        joined += (joined.empty() ? "" : "; ") + warning;
+    return joined;
+}
+
+void TBmpReader::Warn(const std::string& warning) const {
+    if (std::find(FWarnings.begin(), FWarnings.end(), warning) == FWarnings.end())
+        FWarnings.push_back(warning);
 }
 
 // ---- decoding ----------------------------------------------------------------------------------------
@@ -467,8 +507,9 @@ void TBmpReader::DecodeFields(uint8_t* dest) const {
 }
 
 // RLE data is a list of rows from the bottom up. Pixels that the data skips (end of line, delta, end of
-// bitmap) keep index 0. A run that reaches past the right edge is cut there; pixels above the top row, a
-// delta out of the picture, or data that ends before the picture is complete are refused.
+// bitmap) keep index 0. A run that reaches past the right edge is cut there. Pixels above the top row, or a
+// delta out of the picture, end the decoding with BmpRlePastPictureWarning (what lies inside is kept); data
+// that ends before the picture is complete is refused.
 void TBmpReader::DecodeRle(uint8_t* dest) const {
     const bool four = FCoding == TPixelCoding::Rle4;
     const int32_t w = FFormat.Width, h = FFormat.Height;
@@ -490,10 +531,8 @@ void TBmpReader::DecodeRle(uint8_t* dest) const {
         }
         ++x;
     };
-    auto needRow = [&] {
-        if (y >= h)
-            BmpInvalid("RLE data runs past the image");
-    };
+    // Data past the top row: the picture is complete, the rest is left out.
+    auto past = [&] { return y >= h; };
 
     for (;;) {
         if (end - p < 2) {
@@ -505,7 +544,10 @@ void TBmpReader::DecodeRle(uint8_t* dest) const {
         uint8_t count = p[0], value = p[1];
         p += 2;
         if (count > 0) {
-            needRow();
+            if (past()) {
+                Warn(BmpRlePastPictureWarning);
+                return;
+            }
             for (int i = 0; i < count; ++i)
                 put(four ? ((i & 1) ? value & 0x0F : value >> 4) : value);
             continue;
@@ -521,14 +563,19 @@ void TBmpReader::DecodeRle(uint8_t* dest) const {
             x += p[0];
             y += p[1];
             p += 2;
-            if (x > w || y > h || (y == h && x > 0))
-                BmpInvalid("an RLE delta moves out of the image");
+            if (x > w || y > h || (y == h && x > 0)) {
+                Warn(BmpRlePastPictureWarning);
+                return;
+            }
         } else { // a literal run of `value` pixels, padded to a 16-bit boundary
             size_t bytes = four ? (size_t(value) + 1) / 2 : value;
             size_t padded = (bytes + 1) & ~size_t(1);
             if (size_t(end - p) < bytes)
                 BmpInvalid("the RLE data is truncated");
-            needRow();
+            if (past()) {
+                Warn(BmpRlePastPictureWarning);
+                return;
+            }
             for (int i = 0; i < value; ++i)
                 put(four ? ((i & 1) ? p[i / 2] & 0x0F : p[i / 2] >> 4) : p[i]);
             p += std::min(padded, size_t(end - p));

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vcl {
@@ -83,6 +84,9 @@ public:
     TDibImage Decode() const;
     // Where the image's data ends, counted from the start of the buffer.
     size_t DataEnd() const { return FPixelOffset + FPixelBytes; }
+    // What the reader read past (BmpPlanesWarning and the like), from the header and, once decoded, from
+    // the pixels; empty for an undamaged file.
+    const std::vector<std::string>& Warnings() const { return FWarnings; }
 
     friend TBmpReader ReadBmpHeader(TStream* stream, std::vector<uint8_t>& storage);
 
@@ -107,6 +111,8 @@ private:
     TPixelCoding FCoding = TPixelCoding::Plain;
     uint32_t FMasks[4] = {0, 0, 0, 0}; // red, green, blue, alpha of stored bit-field pixels
     TDibFormat FFormat;
+    mutable std::vector<std::string> FWarnings;
+    void Warn(const std::string& warning) const;
 };
 
 // False when a format with alpha has every alpha byte 0: writers that fill the alpha mask but not the
@@ -116,6 +122,22 @@ bool DibAlphaUsed(const TDibFormat& format, const uint8_t* bits);
 // the file they came from is damaged. A reader that reads such a file says so in these words.
 bool DibIndexBeyondTable(const TDibFormat& format, const uint8_t* bits);
 constexpr const char* BmpIndexBeyondTableWarning = "pixel indexes beyond the colour table (shown black)";
+
+// What both BMP readers of the system (this one and the imaging library's) say of the same damage, in the
+// same words. Read on: a plane count other than 1 (the pixels do not depend on it); a header that gives
+// more colours than the bit depth can index (the table's first 2^bits entries are taken); run-length data
+// that goes on past the top row or out of the picture (what lies inside the picture is kept).
+std::string BmpPlanesWarning(uint32_t planes);
+std::string BmpColorCountWarning(uint32_t colors, int32_t bits);
+constexpr const char* BmpRlePastPictureWarning =
+    "the run-length data runs past the picture (the rest is left out)";
+// Refused: an OS/2 2.x header (any size from 16 to 64 bytes but Windows' 40, 52 and 56) with compression 3
+// (Huffman 1D) or 4 (24-bit run-length), codings no reader of the system decodes, which Windows headers use
+// for bit fields and JPEG data.
+bool BmpIsOs2InfoHeader(uint32_t headerSize);
+std::string BmpOs2CompressionReason(uint32_t compression);
+// A reader's warnings as one text, joined by "; " (empty for none).
+std::string JoinLoadWarnings(const std::vector<std::string>& warnings);
 
 // Reads one BMP file from the stream's position and leaves the position after it.
 TDibImage ReadBmp(TStream* stream);

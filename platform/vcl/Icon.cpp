@@ -53,7 +53,8 @@ std::vector<IconEntry> IconReadDirectory(const uint8_t* p, size_t size, uint16_t
                         IconU32(e + 12)};
         if (type == 2)
             entry.HotX = IconU16(e + 4), entry.HotY = IconU16(e + 6);
-        if (entry.Offset < 6 + size_t(count) * 16 || entry.Offset > size || entry.Size > size - entry.Offset)
+        // A length that runs past the end is read as far as the stream goes (IconDecode says so).
+        if (entry.Offset < 6 + size_t(count) * 16 || entry.Offset >= size)
             IconInvalid("an image lies outside the stream");
         entries.push_back(entry);
     }
@@ -94,9 +95,17 @@ std::vector<uint8_t> IconColorDib(const uint8_t* data, size_t size) {
     return copy;
 }
 
+// The bytes of an entry's image the stream holds: its stated length, or less where that runs past the end.
+size_t IconHeld(const IconEntry& entry, size_t size) {
+    return std::min<size_t>(entry.Size, size - entry.Offset);
+}
+
 // Decodes one image: the XOR bitmap (a packed DIB whose header counts both halves in its height) and the
-// AND mask after it, into 32-bit pixels with alpha.
-TDibImage IconDecode(const uint8_t* data, size_t size) {
+// AND mask after it, into 32-bit pixels with alpha. data holds the size bytes from the image's offset to
+// the end of the stream; the directory stated the image's length as stated. A wrong length does not limit
+// the image, which its own header describes: IconLengthWarning and the bitmap reader's warnings go to
+// warnings.
+TDibImage IconDecode(const uint8_t* data, size_t size, uint32_t stated, std::vector<std::string>& warnings) {
     if (IconIsPng(data, size)) {
         // A whole PNG file: its own alpha says what is transparent.
         if (!IconPngReader)
@@ -132,6 +141,12 @@ TDibImage IconDecode(const uint8_t* data, size_t size) {
     const size_t maskStride = size_t((xf.Width + 31) / 32) * 4;
     const size_t maskStart = reader.DataEnd();
     const bool haveMask = maskStart + maskStride * size_t(height) <= copy.size();
+    const size_t takes = haveMask ? maskStart + maskStride * size_t(height) : maskStart;
+    if (stated < takes || stated > size)
+        warnings.push_back(IconLengthWarning(stated, int64_t(takes)));
+    warnings.insert(warnings.end(), reader.Warnings().begin(), reader.Warnings().end());
+    if (DibIndexBeyondTable(xf, xorImage.Bits.data()))
+        warnings.push_back(BmpIndexBeyondTableWarning);
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* src = xorImage.TopRow(y);
         uint8_t* dst = out.TopRow(y);
@@ -155,6 +170,11 @@ TDibImage IconDecode(const uint8_t* data, size_t size) {
 
 } // namespace
 
+std::string IconLengthWarning(uint32_t stated, int64_t takes) {
+    return "the icon directory gives the image " + std::to_string(stated) + " bytes; it takes " +
+           std::to_string(takes);
+}
+
 void TIcon::Assign(TPersistent* source) {
     if (auto* icon = dynamic_cast<TIcon*>(source)) {
         if (icon == this)
@@ -163,6 +183,7 @@ void TIcon::Assign(TPersistent* source) {
         FData = icon->FData;
         FImage = icon->FImage;
         FImageCount = icon->FImageCount;
+        FLoadWarning = icon->FLoadWarning;
         Changed(this);
         return;
     }
@@ -171,6 +192,7 @@ void TIcon::Assign(TPersistent* source) {
         FData.clear();
         FImage = {};
         FImageCount = 0;
+        FLoadWarning.clear();
         Changed(this);
         return;
     }
@@ -195,8 +217,10 @@ void TIcon::LoadFromStream(TStream* stream) {
     uint16_t type = 0;
     std::vector<IconEntry> entries = IconReadDirectory(data.data(), data.size(), type);
     const IconEntry& best = IconChooseEntry(entries);
-    TDibImage image = IconDecode(data.data() + best.Offset, best.Size);
+    std::vector<std::string> warnings;
+    TDibImage image = IconDecode(data.data() + best.Offset, data.size() - best.Offset, best.Size, warnings);
     FreeHandle();
+    FLoadWarning = JoinLoadWarnings(warnings);
     FData = std::move(data);
     FImage = std::move(image);
     FImageCount = int32_t(entries.size());
@@ -252,6 +276,7 @@ void TIcon::SetHandle(win::HICON value) {
         FData.clear();
         FImage = {};
         FImageCount = 0;
+        FLoadWarning.clear();
         Changed(this);
         return;
     }
@@ -346,7 +371,7 @@ win::HCURSOR CreateCursorFromData(const uint8_t* data, size_t size) {
     if (type != 2)
         IconInvalid("the stream holds icons, not a cursor");
     const IconEntry& best = IconChooseEntry(entries);
-    std::vector<uint8_t> dib = IconColorDib(data + best.Offset, best.Size);
+    std::vector<uint8_t> dib = IconColorDib(data + best.Offset, IconHeld(best, size));
     TBmpReader reader = TBmpReader::FromPackedDib(dib.data(), dib.size());
     TDibImage image = reader.Decode();
     const TDibFormat& f = image.Format;

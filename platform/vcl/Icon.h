@@ -45,6 +45,9 @@ public:
     const TDibImage& GetImage() const { return FImage; }
     // The number of images in the stream.
     int32_t GetImageCount() const { return FImageCount; }
+    // What was wrong with the image the last LoadFromStream read, though it was read (IconLengthWarning and
+    // the bitmap reader's warnings, joined by "; "); empty when nothing was.
+    const std::string& GetLoadWarning() const { return FLoadWarning; }
 
     ~TIcon() override;
 
@@ -54,7 +57,13 @@ private:
     win::HICON FHandle = nullptr;
     TDibImage FImage;
     int32_t FImageCount = 0;
+    std::string FLoadWarning;
 };
+
+// What both icon readers of the system (this one and the imaging library's) say of a directory entry whose
+// length is wrong: shorter than the image it points to, or running past the end of the file. The image is
+// read from its offset as its own header describes it.
+std::string IconLengthWarning(uint32_t stated, int64_t takes);
 
 // A cursor made from a CUR file held in memory: the image nearest to 32 x 32 with its hot spot and mask
 // (black-and-white images stay monochrome, with no colour bitmap). EInvalidGraphic when the bytes are not

@@ -89,6 +89,25 @@ TEST_F(FrameCommands, AnImageIntoAnEmptyDocumentStartsTheAnimation) {
     EXPECT_TRUE(Form->dlgOpen2->GetOptions().Contains(vcl::ofAllowMultiSelect));
 }
 
+// A BMP the class library reads past damage in (indexes beyond its table of 2 entries) is inserted with one
+// box that says what is wrong, in the words the image component's pictures get.
+TEST_F(FrameCommands, ABmpReadPastDamageIsInsertedWithItsWarning) {
+    std::vector<uint8_t> bmp = {
+        'B', 'M', 66,  0, 0, 0,   0, 0, 0, 0, 62, 0, 0, 0, // file header
+        40,  0,   0,   0, 4, 0,   0, 0, 1, 0, 0,  0, 1, 0, 8, 0, 0, 0, 0, 0,
+        0,   0,   0,   0, 0, 0,   0, 0, 0, 0, 0,  0, 2, 0, 0, 0, 0, 0, 0, 0, // 4 x 1, 8 bits, 2 colours
+        0,   0,   255, 0, 0, 255, 0, 0,                                      // red, green
+        0,   1,   2,   3};
+    WriteFile("beyond.bmp", bmp);
+    AnswerBox();
+    Insert({Path("beyond.bmp")});
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_EQ(FBoxes[0].Text, "The file " + Path("beyond.bmp") +
+                                  " is damaged: pixel indexes beyond the colour table (shown black). The "
+                                  "picture is inserted as far as it could be read.");
+    EXPECT_EQ(Widths(), std::vector<int>{4});
+}
+
 // The insert dialogs offer every format the editor reads, all together first, and all files last; every
 // pattern they list has a type the loader reads.
 TEST_F(FrameCommands, TheInsertFilterListsEveryFormatTheEditorReads) {

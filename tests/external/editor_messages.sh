@@ -41,10 +41,5 @@ editor_wait_gone "$EDITOR_DIALOG"
 ! wait_until 2 editor_other_window ||
     editor_fail "a second box, \"$(xdotool getwindowname "$WAIT_WINDOW")\", after the load error"
 
-editor_key alt+f
-editor_key x
-editor_wait_window Confirm
-editor_dialog_key Tab space
-editor_wait_exit 20 || editor_fail "Alt+F, X and No did not end the program"
-[ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS"
+editor_quit_unsaved
 echo "editor messages: every box showed its text in full"

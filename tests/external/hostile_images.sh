@@ -185,15 +185,8 @@ if want charges; then
     # they are too large to keep or made quicker than kept.
     cat >make_charges.py <<'PY'
 import struct, sys, zlib
-def jpeg_progressive_gray(path, w, h):
-    # One component, a DC-only first scan in which every block codes "no change" in one bit (mid gray): a
-    # valid progressive picture of 1 bit a block, whose coefficients the library keeps for the whole image.
-    blocks = ((w + 7) // 8) * ((h + 7) // 8)
-    dqt = b'\xff\xdb' + struct.pack('>HB', 67, 0) + bytes([1] * 64)
-    sof2 = b'\xff\xc2' + struct.pack('>HBHHB', 11, 8, h, w, 1) + bytes([1, 0x11, 0])
-    dht = b'\xff\xc4' + struct.pack('>HB', 20, 0) + bytes([1] + [0] * 15) + bytes([0])
-    sos = b'\xff\xda' + struct.pack('>HB', 8, 1) + bytes([1, 0, 0, 0, 0])
-    open(path, 'wb').write(b'\xff\xd8' + dqt + sof2 + dht + sos + bytes((blocks + 7) // 8) + b'\xff\xd9')
+sys.path.insert(0, sys.argv[2])
+from big_pictures import jpeg_progressive_gray
 def png_palette(path, w, h):
     # 8-bit palette indices, all 0, over two colours.
     def chunk(kind, data):
@@ -243,7 +236,7 @@ gif_repeated(sys.argv[1], 'gif-8-frames-16384sq.gif', 8)
 avi_rle8('avi-rle8-63-frames-4096sq.avi', 4096, 4096, 63)
 avi_rle8('avi-rle8-4999-frames-460sq.avi', 460, 460, 4999)
 PY
-    python3 make_charges.py "$data/gif-16384sq-restore-background-182KB.gif" ||
+    python3 make_charges.py "$data/gif-16384sq-restore-background-182KB.gif" "$lib" ||
         { echo "FAIL: the pictures were not written"; fail=1; }
     # too_large NAME: the run said why it refused.
     too_large() { grep -q "Image is too large" out.txt || { echo "FAIL: $1 does not say \"Image is too large\""; fail=1; }; }

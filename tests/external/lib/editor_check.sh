@@ -25,6 +25,7 @@
 #     editor_text_read_in "X Y W H" Reset # whether it reads a word in an area (a menu); its place in $EDITOR_TEXT_PLACE
 #     editor_layout_click "$EDITOR_DIALOG" TfrmNewGifWizard btnNext     # a dialog's control, placed by its layout
 #     editor_quit                         # File, Exit: the program ends by itself with status 0
+#     editor_quit_unsaved                 # File, Exit, No to saving the changes: the same
 #
 # Every wait is bounded (lib/wait.sh); a failure says what it waited for and shows the program's output. A
 # grab that checks the result of a key or a click waits for it, never after a fixed sleep. Keys and clicks are
@@ -153,6 +154,17 @@ editor_quit() {
     editor_key x
     editor_wait_exit 30 || editor_fail "File, Exit did not end the program (a question left open?)"
     [ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS, not 0"
+}
+
+# editor_quit_unsaved: the same with changes left unsaved: File, Exit, and No to the question whether to save
+# them (Tab, Space in the "Confirm" box); fails unless the program ends within 20 s with status 0.
+editor_quit_unsaved() {
+    editor_key alt+f
+    editor_key x
+    editor_wait_window Confirm
+    editor_dialog_key Tab space
+    editor_wait_exit 20 || editor_fail "Alt+F, X and No did not end the program"
+    [ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS"
 }
 
 # editor_window_named NAME [any]: whether a visible window (with "any", any window) of exactly that name exists

@@ -524,3 +524,105 @@ TEST(BmpFilter, BothReadersGiveTheFormatsAnswer) {
         }
     }
 }
+
+// Damage both readers read past, and one both refuse, in the same words and with the same pixels: a plane
+// count other than 1; run-length data that goes on past the top row, or moves out of the picture by a
+// delta (what lies inside is kept); more colours used than the depth can index (the table is cut to
+// 2^bits); an OS/2 2.x header with its own 24-bit run-length coding (compression 4, JPEG data in a
+// Windows header).
+TEST(BmpFilter, BothReadersSayTheSameOfTheSameDamage) {
+    const std::vector<TIKColorTriple> two = {{30, 20, 10}, {60, 50, 40}}; // B, G, R
+    auto patched = [](std::vector<uint8_t> file, size_t at, std::vector<uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), file.begin() + ptrdiff_t(at));
+        return file;
+    };
+    // A 64-byte OS/2 2.x header in place of the 40-byte one.
+    auto os2 = [](std::vector<uint8_t> file) {
+        file.insert(file.begin() + 54, 24, 0);
+        file[14] = 64;
+        file[10] = uint8_t(file[10] + 24);
+        return file;
+    };
+    const std::string past = vcl::BmpRlePastPictureWarning;
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> File;
+        std::vector<std::string> Warnings; // empty with a Reason: refused
+        std::string Reason;
+        std::vector<uint32_t> Top, Bottom; // 0x00RRGGBB
+    } cases[] = {
+        {"planes 0",
+         patched(MakeBmp(2, 2, 8, 0, two, {1, 0, 0, 0, 0, 1, 0, 0}), 26, {0, 0}),
+         {"the plane count is 0, not 1"},
+         "",
+         {0x0A141E, 0x28323C},
+         {0x28323C, 0x0A141E}},
+        {"planes 3",
+         patched(MakeBmp(2, 1, 24, 0, {}, {1, 2, 3, 4, 5, 6, 0, 0}), 26, {3, 0}),
+         {"the plane count is 3, not 1"},
+         "",
+         {0x030201, 0x060504},
+         {}},
+        {"RLE8, a run past the top row",
+         MakeBmp(2, 2, 8, 1, two, {2, 1, 0, 0, 2, 0, 0, 0, 2, 1, 0, 1}),
+         {past},
+         "",
+         {0x0A141E, 0x0A141E},
+         {0x28323C, 0x28323C}},
+        {"RLE8, a delta above the picture",
+         MakeBmp(2, 2, 8, 1, two, {2, 1, 0, 2, 0, 5, 2, 1, 0, 1}),
+         {past},
+         "",
+         {0x0A141E, 0x0A141E},
+         {0x28323C, 0x28323C}},
+        {"RLE8, a delta past the right edge",
+         MakeBmp(2, 1, 8, 1, two, {1, 1, 0, 2, 9, 0, 1, 1, 0, 1}),
+         {past},
+         "",
+         {0x28323C, 0x0A141E},
+         {}},
+        {"4 bits, 100 colours used",
+         patched(MakeBmp(2, 1, 4, 0, two, {0x10, 0, 0, 0}), 46, {100}),
+         {"the header gives 100 colours; indexes of 4 bits reach 16"},
+         "",
+         {0x28323C, 0x0A141E},
+         {}},
+        {"OS/2, 24-bit run-length data",
+         os2(MakeBmp(2, 1, 24, 4, {}, {2, 0, 0, 255, 0, 1})),
+         {},
+         "OS/2 24-bit run-length data (compression 4) is not supported",
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBmpRead r;
+        r.Read(c.File);
+        vcl::TReadOnlyMemoryStream stream(c.File.data(), int64_t(c.File.size()));
+        if (!c.Reason.empty()) {
+            EXPECT_TRUE(r.Aborting);
+            EXPECT_EQ(r.Progress.AbortReason(), c.Reason);
+            try {
+                vcl::ReadBmp(&stream);
+                ADD_FAILURE() << "the class library's reader read it";
+            } catch (const vcl::EInvalidGraphic& e) {
+                EXPECT_EQ(e.Message(), "Bitmap image is not valid: " + c.Reason);
+            }
+            continue;
+        }
+        ASSERT_FALSE(r.Aborting) << r.Progress.AbortReason();
+        EXPECT_EQ(r.Progress.Warnings(), c.Warnings);
+        std::vector<uint8_t> storage;
+        vcl::TBmpReader reader = vcl::ReadBmpHeader(&stream, storage);
+        const vcl::TDibImage dib = reader.Decode();
+        EXPECT_EQ(reader.Warnings(), c.Warnings);
+        const std::vector<uint32_t>* rows[] = {&c.Top, &c.Bottom};
+        for (int32_t y = 0; y < dib.Format.Height; ++y)
+            for (int32_t x = 0; x < dib.Format.Width; ++x) {
+                const uint32_t want = (*rows[y])[size_t(x)];
+                const TIKColorTriple ours = r.Pixel(x, y);
+                EXPECT_EQ(uint32_t(ours.R) << 16 | uint32_t(ours.G) << 8 | ours.B, want) << x << "," << y;
+                EXPECT_EQ(vcl::DibPixelColor(dib.Format, dib.TopRow(y), x), want) << x << "," << y;
+            }
+    }
+}

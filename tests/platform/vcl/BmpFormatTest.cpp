@@ -402,7 +402,6 @@ TEST(BmpReader, MalformedFilesAreRefused) {
              return b;
          }},
         {"unknown header size", with([](BmpSpec& s) { s.HeaderSize = 100; })},
-        {"two planes", with([](BmpSpec& s) { s.Planes = 2; })},
         {"zero width", with([](BmpSpec& s) { s.Width = 0; })},
         {"negative width", with([](BmpSpec& s) { s.Width = -3; })},
         {"zero height", with([](BmpSpec& s) { s.Height = 0; })},
@@ -417,6 +416,13 @@ TEST(BmpReader, MalformedFilesAreRefused) {
              s.Bits = 4;
          })},
         {"JPEG inside", with([](BmpSpec& s) { s.Compression = 4; })},
+        {"OS/2 24-bit run-length data", with([](BmpSpec& s) {
+             s.HeaderSize = 64;
+             s.Bits = 24;
+             s.Compression = 4;
+             s.Palette = {};
+             s.ClrUsed = 0;
+         })},
         {"unknown compression", with([](BmpSpec& s) { s.Compression = 9; })},
         {"offset past the end", with([](BmpSpec& s) { s.OffBitsDelta = 1000; })},
         {"offset inside the header", with([](BmpSpec& s) { s.OffBitsDelta = -40; })},
@@ -450,8 +456,6 @@ TEST(BmpReader, MalformedFilesAreRefused) {
              s.Height = -2;
              return MakeBmp(s);
          }},
-        {"RLE run above the top row", spec(rle({0, 0, 0, 0, 2, 1}))},
-        {"RLE delta out of the image", spec(rle({0, 2, 1, 5, 2, 1}))},
         {"RLE data ends early", spec(rle({4, 1, 0, 0}))},
         {"RLE literal cut", spec(rle({0, 4, 1, 2}))},
         {"RLE huge image from few bytes",

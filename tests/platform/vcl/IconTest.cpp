@@ -156,6 +156,30 @@ TEST(TIcon, MalformedStreamsAreRefused) {
     }
 }
 
+// A directory entry whose length is wrong, short of its image or past the end of the stream, does not limit
+// the image, which its header describes: it is read whole, with a warning naming both lengths (the imaging
+// library's icon reader says the same).
+TEST(TIcon, AnImageIsReadWhateverLengthItsEntryGives) {
+    auto image = IconImage(2, 1, 24, {}, {0, 0, 255, 255, 0, 0, 0, 0}, {0x40, 0, 0, 0}); // 40 + 8 + 4 bytes
+    for (int delta : {0, -10, 30}) {
+        SCOPED_TRACE(delta);
+        auto bytes = IconFile({{image, {2, 1, 24}}});
+        bytes[6 + 8] = uint8_t(image.size() + size_t(delta));
+        TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+        TIcon icon;
+        icon.LoadFromStream(&stream);
+        EXPECT_EQ(icon.GetLoadWarning(), delta == 0 ? std::string()
+                                                    : "the icon directory gives the image " +
+                                                          std::to_string(int(image.size()) + delta) +
+                                                          " bytes; it takes 52");
+        uint8_t alpha = 0;
+        EXPECT_EQ(DibPixelColor(icon.GetImage().Format, icon.GetImage().TopRow(0), 0, &alpha), 0xFF0000u);
+        EXPECT_EQ(alpha, 255);
+        DibPixelColor(icon.GetImage().Format, icon.GetImage().TopRow(0), 1, &alpha);
+        EXPECT_EQ(alpha, 0); // the mask, past a length that stops short of it, is read too
+    }
+}
+
 TEST(TIcon, HandlesRoundTripThroughTheIconLayer) {
     auto bytes = TwoImageIcon();
     TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));

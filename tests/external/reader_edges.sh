@@ -1,0 +1,128 @@
+#!/bin/bash
+# Small damaged pictures through every reader road, which must treat each alike and say what is wrong the
+# same way. tests/external/lib/reader_edges.py writes them with the pixels a reader must give: BMP files
+# with a plane count of 0 and of 3, run-length data that goes on past the top row and a delta out of the
+# picture, more colours used than the depth can index (4 and 1 bits), indexes past a table of 2; a colour-
+# mapped Targa file with a map of 0 entries and one of 2 entries; a PNG file whose indexes pass its PLTE;
+# icons whose directory gives a length short of the image and one past the end of the file; an OS/2 2.x BMP
+# with its 24-bit run-length coding (compression 4), which is refused as such; a JPEG file too large to read.
+# tools: tools/ikconvert (the imaging library's readers: exit 3 and "warning: the file is damaged: ..." for
+# a file read, exit 1 and the reason for one refused), tools/picdump (the class library's BMP and icon
+# readers) and picdump --io (the I/O component: the reader's reason and warnings, as the other tools give
+# them), and ikdecode for the large file; each file read gives the pixels written beside it.
+# editor: on a virtual X display the editor opens a GIF and inserts (Ctrl+I) the BMP whose indexes pass its
+# table: a box must say that the file is damaged and why (the class library's reader's warning).
+# $1 is the build folder.
+# Budget: 60 s
+# Parts: tools editor
+set -u
+part=${2:-all}
+HERE=$(cd "$(dirname "$0")" && pwd)
+# The build folder as a full path: the tools part works in a folder of its own.
+BUILD_ARG=$(cd "${1:-}" 2>/dev/null && pwd) || BUILD_ARG=${1:-}
+beyond="pixel indexes beyond the colour table (shown black)"
+
+if [[ $part == tools || $part == all ]]; then
+    build=$(cd "${1:?usage: reader_edges.sh BUILD_DIR [PART]}" && pwd)
+    command -v python3 >/dev/null 2>&1 || { echo "skip: python3 is missing"; exit 77; }
+    for tool in ikconvert ikdecode picdump; do
+        [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
+    done
+    source "$HERE/lib/batch.sh"
+    work=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-edges-XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    cd "$work" || exit 1
+    python3 "$HERE/lib/reader_edges.py" || { echo "FAIL: the pictures were not written"; exit 1; }
+
+    # ROAD FILE STATUS WORDS: the road's exit status, and the words its messages must hold. Roads: ikconvert
+    # and ikdecode (status 3 for a damaged file they read), picdump (the class library) and picdump --io
+    # (status 0 for a damaged file, with the warning).
+    cases=(
+        "ikconvert|bmp-planes0.bmp|3|warning: the file is damaged: the plane count is 0, not 1"
+        "picdump|bmp-planes0.bmp|0|warning: the file is damaged: the plane count is 0, not 1"
+        "ikconvert|bmp-planes3.bmp|3|the plane count is 3, not 1"
+        "picdump|bmp-planes3.bmp|0|the plane count is 3, not 1"
+        "ikconvert|bmp-rle-past.bmp|3|the run-length data runs past the picture (the rest is left out)"
+        "picdump|bmp-rle-past.bmp|0|the run-length data runs past the picture (the rest is left out)"
+        "ikconvert|bmp-rle-delta-past.bmp|3|the run-length data runs past the picture"
+        "picdump|bmp-rle-delta-past.bmp|0|the run-length data runs past the picture"
+        "ikconvert|bmp-colors-over.bmp|3|the header gives 100 colours; indexes of 4 bits reach 16"
+        "picdump|bmp-colors-over.bmp|0|the header gives 100 colours; indexes of 4 bits reach 16"
+        "ikconvert|bmp-colors-over1.bmp|3|the header gives 3 colours; indexes of 1 bit reach 2"
+        "picdump|bmp-colors-over1.bmp|0|the header gives 3 colours; indexes of 1 bit reach 2"
+        "ikconvert|bmp-index-beyond.bmp|3|$beyond"
+        "picdump|bmp-index-beyond.bmp|0|$beyond"
+        "picdump-io|bmp-index-beyond.bmp|0|warning: the file is damaged: $beyond"
+        "ikconvert|bmp-os2-rle24.bmp|1|OS/2 24-bit run-length data (compression 4) is not supported"
+        "picdump|bmp-os2-rle24.bmp|1|OS/2 24-bit run-length data (compression 4) is not supported"
+        "picdump-io|bmp-os2-rle24.bmp|1|the image cannot be read: OS/2 24-bit run-length data (compression 4) is not supported"
+        "ikconvert|tga-map0.tga|3|$beyond"
+        "picdump-io|tga-map0.tga|0|warning: the file is damaged: $beyond"
+        "ikconvert|tga-map2.tga|3|$beyond"
+        "ikconvert|png-plte-short.png|3|$beyond"
+        "picdump-io|png-plte-short.png|0|warning: the file is damaged: $beyond"
+        "ikconvert|ico-length-short.ico|3|the icon directory gives the image 52 bytes; it takes 72"
+        "picdump|ico-length-short.ico|0|the icon directory gives the image 52 bytes; it takes 72"
+        "ikconvert|ico-length-long.ico|3|the icon directory gives the image 172 bytes; it takes 72"
+        "picdump|ico-length-long.ico|0|the icon directory gives the image 172 bytes; it takes 72"
+        "ikconvert|jpeg-30000sq.jpg|1|ikconvert: jpeg-30000sq.jpg: Image is too large"
+        "ikdecode|jpeg-30000sq.jpg|1|ikdecode: jpeg-30000sq.jpg: Image is too large"
+    )
+    declare -A list line
+    for i in "${!cases[@]}"; do
+        IFS='|' read -r road file status words <<<"${cases[i]}"
+        list[$i]=$road.list
+        if [[ $road == picdump-io ]]; then
+            line[$i]=$(batch_add "$road.list" --io "$file" "out$i.pam")
+        else
+            line[$i]=$(batch_add "$road.list" "$file" "out$i.pam")
+        fi
+    done
+    for road in ikconvert ikdecode picdump picdump-io; do
+        batch_run "$build/tools/${road%-io}" "$road.list"
+    done
+    # rgb PAM: the R, G, B bytes of an RGBA PAM file.
+    rgb() {
+        tail -c "+$(($(grep -abo ENDHDR "$1" | cut -d: -f1) + 8))" "$1" |
+            python3 -c 'import sys; d = sys.stdin.buffer.read(); sys.stdout.buffer.write(bytes(b for i, b in enumerate(d) if i % 4 != 3))'
+    }
+    fail=0
+    for i in "${!cases[@]}"; do
+        IFS='|' read -r road file status words <<<"${cases[i]}"
+        got=$(sed -n "${line[$i]}p" "${list[$i]}.status" | cut -d' ' -f1)
+        # The messages of this run: the lines of the batch's messages that name its file.
+        messages=$(grep -F -- "$file" "${list[$i]}.err")
+        if [[ $got != "$status" ]] || ! grep -qF -- "$words" <<<"$messages"; then
+            echo "FAIL: $road $file: status ${got:-none} (not $status), messages: $messages"
+            fail=1
+        elif [[ $status != 1 && -f $file.want ]] && ! cmp -s <(rgb "out$i.pam") "$file.want"; then
+            echo "FAIL: $road $file: the pixels differ from those written beside the file"
+            fail=1
+        else
+            echo "$road $file: status $got: $words"
+        fi
+    done
+    [[ $part == all && $fail == 0 ]] || exit $fail
+    rm -rf "$work"
+    trap - EXIT
+fi
+
+# ---- the editor: a BMP inserted whose indexes pass its table -------------------------------------------------
+source "$HERE/lib/editor_check.sh"
+editor_begin "$BUILD_ARG" tesseract
+cp "$HERE/../data/editor/disposal.gif" "$W/open.gif"
+(cd "$W" && python3 "$HERE/lib/reader_edges.py") || editor_fail "the pictures were not written"
+
+editor_untitled
+editor_open "$W/open.gif"
+editor_key ctrl+i
+editor_file_dialog "$W/bmp-index-beyond.bmp"
+editor_box_reads Warning "is damaged" "beyond the colour table"
+editor_dialog_key Return
+editor_wait_gone "$EDITOR_DIALOG"
+# The picture is inserted as far as it could be read: the palette question follows.
+editor_wait_window "Palettes"
+editor_dialog_key alt+d Return
+editor_wait_gone "$EDITOR_DIALOG"
+editor_quit_unsaved
+echo "editor: the inserted BMP's damage was said in a box"
