@@ -39,6 +39,7 @@ void TBMPReader::FreeResources() {
     FFormat = vcl::TDibFormat();
     FBits.clear();
     FBits.shrink_to_fit();
+    FLoadWarning.clear();
 }
 
 void TBMPReader::LoadFromStream(vcl::TStream* stream) {
@@ -46,6 +47,7 @@ void TBMPReader::LoadFromStream(vcl::TStream* stream) {
     Validate(image.Format);
     FFormat = std::move(image.Format);
     FBits = std::move(image.Bits);
+    FLoadWarning = vcl::JoinLoadWarnings(image.Warnings);
 }
 
 void TBMPReader::LoadFromFile(const std::string& fileName) {
@@ -82,6 +84,7 @@ void TBMPReader::LoadFromDib(const vcl::TDibFormat& format, const uint8_t* bits)
     Validate(f);
     FBits.assign(bits, bits + f.ImageBytes());
     FFormat = std::move(f);
+    FLoadWarning.clear();
 }
 
 void TBMPReader::LoadFromHandle(win::HBITMAP bitmap) {
@@ -149,6 +152,7 @@ void TBMPReader::LoadFromHandle(win::HBITMAP bitmap) {
     Validate(f);
     FFormat = std::move(f);
     FBits = std::move(pixels);
+    FLoadWarning.clear();
 }
 
 int32_t TBMPReader::GetRowPadding() const {

@@ -18,7 +18,8 @@ namespace swf {
 
 class TBMPReader {
 public:
-    // Every failure raises vcl::EInvalidGraphic: bad headers, sizes past the limits, truncated data.
+    // Every failure raises vcl::EInvalidGraphic: bad headers, sizes past the limits, truncated data. Damage
+    // the reader reads past (run-length data past the picture, say) is kept in GetLoadWarning.
     void LoadFromStream(vcl::TStream* stream);
     void LoadFromFile(const std::string& fileName);
     // Copies a bitmap held in memory: bits hold format.ImageBytes() bytes of bottom-up rows.
@@ -31,6 +32,9 @@ public:
     // The number of different colours the pixels use. For 1, 4 and 8 bits the used colour-table entries
     // are moved to the front in index order and the pixels renumbered, so the count covers every index.
     int32_t CountColors();
+
+    // What the last load read past, the warnings joined by "; "; empty for an undamaged file.
+    const std::string& GetLoadWarning() const { return FLoadWarning; }
 
     bool Empty() const { return FBits.empty(); }
     int32_t GetWidth() const { return FFormat.Width; }
@@ -55,6 +59,7 @@ private:
     void Validate(const vcl::TDibFormat& format);
     vcl::TDibFormat FFormat;
     std::vector<uint8_t> FBits;
+    std::string FLoadWarning;
 };
 
 } // namespace swf

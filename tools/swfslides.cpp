@@ -73,6 +73,9 @@ static int Run(int argc, char** argv) {
             int delay = std::atoi(arg.c_str() + colon + 1);
             swf::TBMPReader image;
             image.LoadFromFile(path);
+            if (!image.GetLoadWarning().empty())
+                std::fprintf(stderr, "swfslides: %s: warning: the file is damaged: %s\n", path.c_str(),
+                             image.GetLoadWarning().c_str());
             if (i == 3)
                 creator.CreateMovie(image.GetHeight(), image.GetWidth(), rate);
             win::HBITMAP bitmap = MakeDibSection(image);

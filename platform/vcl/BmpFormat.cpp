@@ -641,7 +641,10 @@ TBmpReader ReadBmpHeader(TStream* stream, std::vector<uint8_t>& storage) {
 
 TDibImage ReadBmp(TStream* stream) {
     std::vector<uint8_t> storage;
-    return ReadBmpHeader(stream, storage).Decode();
+    TBmpReader reader = ReadBmpHeader(stream, storage);
+    TDibImage image = reader.Decode();
+    image.Warnings = reader.Warnings();
+    return image;
 }
 
 namespace {

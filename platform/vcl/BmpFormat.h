@@ -54,6 +54,8 @@ struct TDibFormat {
 struct TDibImage {
     TDibFormat Format;
     std::vector<uint8_t> Bits;
+    // What the reader read past (TBmpReader::Warnings); empty for an undamaged file.
+    std::vector<std::string> Warnings;
 
     // Row y counted from the top of the picture.
     uint8_t* TopRow(int32_t y) {

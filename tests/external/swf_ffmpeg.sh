@@ -233,7 +233,7 @@ sys.exit(1 if failures else 0)
 PY
 run python3 check.py
 
-# Malformed BMP files are refused with a message, never a crash.
+# Malformed BMP files are refused with a message, or read in part with a warning; never a crash.
 python3 - <<'PY'
 import struct
 good = open('d_rgb8.bmp', 'rb').read()
@@ -258,6 +258,14 @@ sed 's/^/+ swfslides /' bad.list
 "$SWFMAKE" --batch bad.list > bad.status || true
 for f in bad_*.bmp; do
     status=$(grep -F " $f:100 " bad.status | cut -d' ' -f1)
+    if [[ $f == bad_rle.bmp ]]; then
+        # Run-length data that runs past the picture: what lies inside is kept, and the damage is said.
+        if [[ $status != 0 ]] || ! grep -q "warning: the file is damaged: the run-length data runs past" "$f.err"; then
+            echo "FAIL $f: swfslides exited with ${status:-no status} and said: $(cat "$f.err")"; exit 1
+        fi
+        echo "ok   $f read with: $(cat "$f.err")"
+        continue
+    fi
     if [[ $status != 1 ]]; then
         echo "FAIL $f: swfslides exited with ${status:-no status (the process ended)}"; cat "$f.err"; exit 1
     fi
