@@ -52,8 +52,8 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* heade
 // and restored; the metafile's clipping only narrows the DC's own.
 // A play ends early, with the picture drawn so far, once its records have done the work of filling 50 times
 // the pixels of the target it can show (each record may fill all of it; work that costs more than writing
-// pixels counts as the pixels it could have written), or about a fortieth of a second's work on a large
-// picture: MetafilePlayWarning then says so.
+// pixels counts as the pixels it could have written), or under a second's work on a picture larger than
+// 2317 x 2317: MetafilePlayWarning then says so.
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect);
 // Why the last PlayEnhMetaFile on this thread ended before the picture's last record; empty when it played
 // every record.

@@ -220,6 +220,13 @@ void Player::ReadFontBytes(LOGFONT& lf, const Rec& r, size_t at) {
 
 // ---- Set-up and mapping ----------------------------------------------------------------------------------
 
+uint64_t PlayWorkBudget(uint64_t shownArea, double destArea) {
+    uint64_t share = MetafileFillBudget * shownArea;
+    if (destArea > 0)
+        share = std::min(share, uint64_t(double(MetafileWorkCeiling) * double(shownArea) / destArea));
+    return std::max(share, MetafileFillBudget * uint64_t(MetafileFillFloor));
+}
+
 Player::Player(HDC dc, const RECT& dest) : FDc(dc), FDest(dest) {
     HRGN caller = CreateRectRgn(0, 0, 0, 0);
     if (GetClipRgn(dc, caller) == 1)
@@ -230,21 +237,13 @@ Player::Player(HDC dc, const RECT& dest) : FDc(dc), FDest(dest) {
     // Regions are never built beyond what the surface shows: a huge figure costs what its visible part does.
     SelectClipRgn(dc, nullptr);
     GetClipBox(dc, &FReach);
-    // Every record may fill the whole target: the play as a whole may fill it MetafileFillBudget times
-    // (a small target counts as MetafileFillFloor pixels, for the scratch bitmaps some records draw in), but
-    // a picture of any size may take at most MetafileWorkCeiling units; a play that shows part of its
-    // destination (a band of it, say) gets that part's share, so that a picture drawn in pieces costs what
-    // it costs drawn whole.
+    // Every record may fill the whole target: the play as a whole may fill it a number of times.
     const TRect shown = Intersect(dest, FReach);
     const int64_t shownWidth = std::max<int64_t>(0, int64_t(shown.Right) - shown.Left);
     const int64_t shownHeight = std::max<int64_t>(0, int64_t(shown.Bottom) - shown.Top);
-    const double destArea =
-        std::abs(double(dest.Right) - dest.Left) * std::abs(double(dest.Bottom) - dest.Top);
-    const uint64_t shownArea = uint64_t(shownWidth * shownHeight);
-    uint64_t share = MetafileFillBudget * shownArea;
-    if (destArea > 0)
-        share = std::min(share, uint64_t(double(MetafileWorkCeiling) * double(shownArea) / destArea));
-    FFillBudget = std::max(share, MetafileFillBudget * uint64_t(MetafileFillFloor));
+    FFillBudget =
+        PlayWorkBudget(uint64_t(shownWidth * shownHeight),
+                       std::abs(double(dest.Right) - dest.Left) * std::abs(double(dest.Bottom) - dest.Top));
     FWrittenBefore = gdi::PixelsWritten();
     FWorkLimit = std::make_unique<gdi::WorkLimitScope>(FFillBudget);
     FReach = RECT{FReach.Left - 4, FReach.Top - 4, FReach.Right + 4, FReach.Bottom + 4};

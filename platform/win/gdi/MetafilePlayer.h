@@ -43,10 +43,17 @@ constexpr int64_t MaxBlitArea = 1 << 24;   // device pixels of one transformed b
 constexpr double MaxDeviceCoord = 1 << 29; // mapped points are clamped to this
 constexpr uint64_t MetafileFillBudget = 50; // times the shown target's pixels one play may fill
 constexpr int64_t MetafileFillFloor = 1 << 16; // pixels a target smaller than this counts as
-// Work (gdi::CountWork units) a play of a whole picture may do whatever its size: about 0.025 s on a current
-// processor, a quarter of a second in a sanitized build. It bounds pictures of more than 335,000 pixels
-// (580 x 580).
-constexpr uint64_t MetafileWorkCeiling = uint64_t(1) << 24;
+// Work (gdi::CountWork units) a play of a whole picture may do whatever its size: 0.4-1 s of the costliest
+// work on a current processor (gradients), 2-3 s in a sanitized build. It bounds pictures of more than
+// 5.4 million pixels (2317 x 2317): at 2800 x 2800 a play may fill its picture 34 times, at 8000 x 8000 4
+// times.
+constexpr uint64_t MetafileWorkCeiling = uint64_t(1) << 28;
+// The work a play may do when it shows shownArea pixels of a destination of destArea: MetafileFillBudget
+// fills of what it shows (a small target counting as MetafileFillFloor pixels, for the scratch bitmaps some
+// records draw in), at most MetafileWorkCeiling for the whole destination; a play that shows part of its
+// destination (a band of it, say) gets that part's share, so that a picture drawn in pieces costs what it
+// costs drawn whole.
+uint64_t PlayWorkBudget(uint64_t shownArea, double destArea);
 
 // ---- Little-endian reads of a record's bytes. Every read is bounded by the record; out of range gives 0
 // and marks the record bad, so a handler checks Bad() before acting on what it read.

@@ -1,7 +1,7 @@
 # Metafiles whose records cost work that writes few pixels, or do all their work in one record, written into
 # the current folder for hostile_images.sh (lib/hostile_metafiles.sh). Each is an EMF at 96 pixels per inch,
 # 256 x 256 unless its name says another size (2800sq, the largest the imaging library draws a metafile at,
-# or 8000sq, which the pictures draw at its own size); the name says what it holds.
+# 8000sq, which the pictures draw at its own size, or a4-300dpi, 2480 x 3508); the name says what it holds.
 # Usage: hostile_metafiles.py
 import random
 import struct
@@ -14,13 +14,15 @@ def record(kind, payload=b''):
     return struct.pack('<II', kind, 8 + len(payload)) + payload
 
 
-def emf(name, records, side=SIDE):
-    frame, mm = round(side * 2540 / 96), round(side * 25.4 / 96)
+def emf(name, records, side=SIDE, height=None):
+    width, height = side, height or side
+    frame = [round(n * 2540 / 96) for n in (width, height)]
+    mm = [round(n * 25.4 / 96) for n in (width, height)]
     body = b''.join(records)
     end = struct.pack('<IIIII', 14, 20, 0, 16, 20)
     total = 88 + len(body) + len(end)
-    header = struct.pack('<II4i4iIIIIHHIII2i2i', 1, 88, 0, 0, side - 1, side - 1, 0, 0, frame, frame,
-                         0x464D4520, 0x10000, total, len(records) + 2, 4, 0, 0, 0, 0, side, side, mm, mm)
+    header = struct.pack('<II4i4iIIIIHHIII2i2i', 1, 88, 0, 0, width - 1, height - 1, 0, 0, *frame,
+                         0x464D4520, 0x10000, total, len(records) + 2, 4, 0, 0, 0, 0, width, height, *mm)
     with open(name, 'wb') as f:
         f.write(header + body + end)
 
@@ -85,3 +87,31 @@ for _ in range(40000):
     x, y = spots.randrange(SIDE), spots.randrange(SIDE)
     excluded.append(record(29, struct.pack('<4i', x, y, x + 1, y + 1)))
 emf('emf-40000-excluded-rects.emf', excluded + [record(42, struct.pack('<4i', 0, 0, SIDE, SIDE))])
+
+# Ordinary large pictures, drawn whole: a page of a gradient background from edge to edge, 300 rectangles and
+# 300 ellipses of their own colours (sides of a thirtieth to a quarter of the page's width) and 150 lines of
+# text, at 2800 x 2800 and at the size of an A4 page at 300 pixels per inch (2480 x 3508).
+def ordinary_page(width, height):
+    rng = random.Random(2)
+    gradient = record(118, struct.pack('<4iIII', 0, 0, width, height, 2, 1, 1) +
+                      struct.pack('<iiHHHH', 0, 0, 0xE000, 0xF000, 0xFF00, 0) +
+                      struct.pack('<iiHHHH', width, height, 0x6000, 0x9000, 0xC000, 0) + struct.pack('<II', 0, 1))
+    records = [gradient]
+    for kind in [43] * 300 + [42] * 300:
+        w, h = rng.randint(width // 30, width // 4), rng.randint(width // 30, width // 4)
+        x, y = rng.randrange(width - w), rng.randrange(height - h)
+        records += [record(39, struct.pack('<IIII', 1, 0, rng.randrange(1 << 24), 0)),
+                    record(37, struct.pack('<I', 1)), record(kind, struct.pack('<4i', x, y, x + w, y + h)),
+                    record(37, struct.pack('<I', 0x80000000)), record(40, struct.pack('<I', 1))]
+    face = 'Sans'.encode('utf-16-le').ljust(64, b'\0')
+    font = struct.pack('<5i8B', -width // 60, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0) + face
+    records += [record(82, struct.pack('<I', 2) + font), record(37, struct.pack('<I', 2)),
+                record(18, struct.pack('<I', 1))]
+    for line in range(150):
+        text = ('Line %d of an ordinary page, drawn whole' % line).encode('utf-16-le')
+        x, y = rng.randrange(width // 2), rng.randrange(height - width // 60)
+        records.append(record(84, struct.pack('<4iIff', 0, 0, -1, -1, 1, 0, 0) +
+                              struct.pack('<2iIII4iI', x, y, len(text) // 2, 76, 0, 0, 0, -1, -1, 0) + text))
+    return records
+emf('emf-2800sq-ordinary-page.emf', ordinary_page(2800, 2800), 2800)
+emf('emf-a4-300dpi-ordinary-page.emf', ordinary_page(2480, 3508), 2480, 3508)

@@ -2,7 +2,7 @@
 # (pies and chords of huge boxes, zig-zags with a one-pixel pen, curves at +-2^30 and their widened path, tens
 # of thousands of clip exclusions) or that do all their work inside one record (5000 gradient triangles); and
 # large pictures (2800 x 2800, 8000 x 8000) of work whose units cost far more than a filled pixel (gradient
-# triangles, polygons whose rows 100,000 edges cross). Sourced by hostile_images.sh for its parts
+# triangles, polygons whose rows 100,000 edges cross), beside ordinary large pages that are drawn whole. Sourced by hostile_images.sh for its parts
 # "metafile_shapes", "metafile_curves", "metafile_2800" and "metafile_8000", whose run (256 MB, 2 s of
 # processor time), $build and $fail it uses; lib/hostile_metafiles.py writes the files. Each goes through the
 # three roads: the pictures (picdump, a picture of more than 64 MB in bands), the I/O component's import
@@ -42,14 +42,17 @@ hostile_metafile() {
 
 # road_limits SIDE: the processor time each road may take on a large picture of SIDE x SIDE: 2 s, or when
 # the road alone takes more than 1 s on a busy machine (a picture of one small ellipse at that size: its
-# bitmaps, the colour reduction, the rows written), twice what it takes (a busy machine stretches both).
+# bitmaps, the colour reduction, the rows written), twice what it takes (a busy machine stretches both). A
+# sanitized build may take 4 times that: a play there does its work 3 to 7 times slower than in the release
+# build, whose figures bench/README.md keeps (a large play may do 2^28 units of work, 0.4-1 s there).
 road_limits() {
-    local road seconds
+    local road seconds factor=1
+    grep -qE '^LOOMWICK_(SANITIZE|TSAN):BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null && factor=4
     limits=()
     for road in "" --io --imagekit; do
         /usr/bin/time -f '%U %S' -o base.txt "$build/tools/picdump" $road "emf-$1sq-one-ellipse.emf" a.pam \
             >/dev/null 2>&1
-        seconds=$(awk '{ s = 2 * ($1 + $2); print (s > 2 ? s : 2) }' base.txt)
+        seconds=$(awk -v factor=$factor '{ s = 2 * ($1 + $2); print factor * (s > 2 ? s : 2) }' base.txt)
         echo "picdump${road:+ $road} at $1 x $1 alone: $(awk '{ print $1 + $2 }' base.txt) s"
         limits+=("$seconds")
     done
@@ -70,6 +73,10 @@ hostile_metafiles() {
         for name in emf-2800sq-100-gradient-huge-triangles emf-2800sq-gradient-5000-huge-triangles \
             emf-2800sq-3-polygons-100000-zigzag; do
             hostile_metafile $name part "${limits[@]}"
+        done
+        # Ordinary pages of a few hundred shapes and lines of text on a gradient are drawn whole.
+        for name in emf-2800sq-ordinary-page emf-a4-300dpi-ordinary-page; do
+            hostile_metafile $name whole "${limits[@]}"
         done
         run refused "ikconvert emf-2800sq-100-gradient-huge-triangles" "$build/tools/ikconvert" \
             emf-2800sq-100-gradient-huge-triangles.emf a.pam

@@ -3,6 +3,7 @@
 
 #include "platform/win/gdi/GdiObjects.h"
 #include "platform/win/gdi/Metafile.h"
+#include "platform/win/gdi/MetafilePlayer.h"
 #include "platform/win/gdi/Text.h"
 
 #include <gtest/gtest.h>
@@ -1082,25 +1083,37 @@ TEST(Metafile, WorkCountsAsWhatItCosts) {
     }
 }
 
-// A picture of any size takes at most the work of the ceiling (the fills of 16 million pixels), and a play
-// that shows part of its destination gets that part's share: 1,000 rectangles over a 2048 x 2048 picture stop
-// after about 4 of them, drawn whole or as a band of a quarter of the picture.
-TEST(Metafile, ALargePictureTakesAtMostTheCeilingAndABandItsShare) {
-    constexpr int Side = 2048, Band = Side / 4;
-    constexpr uint64_t Ceiling = uint64_t(1) << 24;
-    EmfWriter w(0, 0, 20480, 20480);
+// A play may fill what it shows 50 times (a picture smaller than 256 x 256 counting as that), and a picture
+// of any size may take at most the ceiling of 2^28 units: an ordinary page of a few hundred shapes, text and
+// a gradient background at 2800 x 2800 takes about 115 million. A play that shows part of its destination
+// gets that part's share: 1,000 rectangles over a band of 512 rows of an 8192 x 8192 picture stop after about
+// 4 of them.
+TEST(Metafile, APlayMayFillWhatItShows50TimesUpToACeiling) {
+    constexpr uint64_t Ceiling = uint64_t(1) << 28;
+    const struct {
+        uint64_t shown;
+        double dest;
+        uint64_t budget;
+    } cases[] = {
+        {100 * 100, 100 * 100, 50 << 16},
+        {1000 * 1000, 1000 * 1000, 50'000'000},
+        {2000 * 2000, 2000 * 2000, 200'000'000},
+        {2800 * 2800, 2800 * 2800, Ceiling},
+        {2480 * 3508, 2480 * 3508, Ceiling},
+        {2800 * 700, 2800 * 2800, Ceiling / 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(meta::PlayWorkBudget(c.shown, c.dest), c.budget) << c.shown << " of " << c.dest;
+
+    constexpr int Side = 8192, Band = 512;
+    EmfWriter w(0, 0, 81920, 81920);
     w.Rectangle(-100, -100, Side + 100, Side + 100).Repeat(999);
-    const std::vector<uint8_t> bytes = w.Take();
-    for (bool band : {false, true}) {
-        SCOPED_TRACE(band ? "a band" : "the whole picture");
-        DibDC target(Side, band ? Band : Side, 24);
-        const uint64_t before = gdi::PixelsWritten();
-        const int top = band ? -2 * Band : 0;
-        ASSERT_TRUE(Play(target.Dc, bytes, false, RECT{0, top, Side, top + Side}));
-        const uint64_t written = gdi::PixelsWritten() - before, share = band ? Ceiling / 4 : Ceiling;
-        EXPECT_EQ(MetafilePlayWarning(),
-                  "The picture is drawn in part: its records take more work than a drawing may do");
-        EXPECT_GT(written, share);
-        EXPECT_LE(written, share + 2 * uint64_t(Side) * (band ? Band : Side));
-    }
+    DibDC target(Side, Band, 24);
+    const uint64_t before = gdi::PixelsWritten();
+    ASSERT_TRUE(Play(target.Dc, w.Take(), false, RECT{0, -2 * Band, Side, Side - 2 * Band}));
+    const uint64_t written = gdi::PixelsWritten() - before, share = Ceiling / (Side / Band);
+    EXPECT_EQ(MetafilePlayWarning(),
+              "The picture is drawn in part: its records take more work than a drawing may do");
+    EXPECT_GT(written, share);
+    EXPECT_LE(written, share + 2 * uint64_t(Side) * Band);
 }
