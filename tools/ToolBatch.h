@@ -12,10 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,23 +57,67 @@ private:
     bool FOk = true;
 };
 
+// The lines of a list file, read through the C library's stream: the C++ streams would bring the whole of
+// the C++ runtime's locale machinery into every tool (a third of the code and of the relocated tables of a
+// JPEG command, and initialisers that run at each start), for reading a few lines in a batch.
+class BatchList {
+public:
+    explicit BatchList(const char* path) : FFile(std::fopen(path, "r")) {}
+    BatchList(const BatchList&) = delete;
+    BatchList& operator=(const BatchList&) = delete;
+    ~BatchList() {
+        std::free(FBuffer);
+        if (FFile)
+            std::fclose(FFile);
+    }
+    bool Open() const { return FFile != nullptr; }
+    // The next line without its '\n'; false at the end of the file.
+    bool Next(std::string& line) {
+        const ssize_t length = ::getline(&FBuffer, &FCapacity, FFile);
+        if (length < 0)
+            return false;
+        line.assign(FBuffer, size_t(length));
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        return true;
+    }
+
+private:
+    std::FILE* FFile;
+    char* FBuffer = nullptr;
+    size_t FCapacity = 0;
+};
+
+// The words of a line, separated by white space.
+inline std::vector<std::string> BatchWords(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        const size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        if (i > start)
+            words.emplace_back(line, start, i - start);
+    }
+    return words;
+}
+
 // Runs `run(argc, argv)` for each line of the list file named by `argv[2]` when the command line is
 // "TOOL --batch LIST"; returns -1 (nothing run) for any other command line.
 template <class Run> int RunBatch(int argc, char** argv, Run run) {
     if (argc != 3 || std::string(argv[1]) != "--batch")
         return -1;
-    std::ifstream list(argv[2]);
-    if (!list) {
+    BatchList list(argv[2]);
+    if (!list.Open()) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[2]);
         return 2;
     }
     int failed = 0;
     std::string line;
-    while (std::getline(list, line)) {
-        std::vector<std::string> words;
-        std::istringstream split(line);
-        for (std::string word; split >> word;)
-            words.push_back(word);
+    while (list.Next(line)) {
+        std::vector<std::string> words = BatchWords(line);
         if (words.empty() || words[0][0] == '#')
             continue;
         std::string output, messages;
