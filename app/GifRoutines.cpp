@@ -1029,6 +1029,9 @@ int32_t LoadImageFileToBitmap(const std::string& fileName, vcl::TBitmap* bitmap,
         if (!notes.Warnings.empty())
             Warn("The file " + FullPath(fileName) + " is damaged: " + notes.Warnings.front() +
                  ". The picture is inserted as far as it could be read.");
+        else if (!notes.DrawnInPart.empty())
+            Warn(FullPath(fileName) + ": " + notes.DrawnInPart +
+                 ". The picture is inserted as far as it was drawn.");
         return 0;
     } catch (const std::exception& e) {
         ShowLoadError(fileName, e.what());

@@ -221,8 +221,7 @@ static int Run(int argc, char** argv) {
             static headless::HeadlessScreen screen;
             kit = std::make_unique<imaging::TImageKit>(nullptr);
             rows = PicdumpImageKit(*kit, fileName);
-            if (PicdumpIsMetafile(fileName))
-                playWarning = win::MetafilePlayWarning();
+            playWarning = kit->GetIO()->GetReadNotes().DrawnInPart;
         } else if (viaIO) {
             io = std::make_unique<imaging::TImageKitIO>();
             if (PicdumpIsMetafile(fileName))
@@ -234,8 +233,7 @@ static int Run(int argc, char** argv) {
             if (!image || image->Width() <= 0 || image->Height() <= 0)
                 throw vcl::EInvalidGraphic("the image is empty");
             rows = PicdumpRows(*image);
-            if (PicdumpIsMetafile(fileName))
-                playWarning = win::MetafilePlayWarning();
+            playWarning = io->GetReadNotes().DrawnInPart;
         } else {
             picture.LoadFromFile(fileName);
             vcl::TGraphic* graphic = picture.GetGraphic();

@@ -497,6 +497,7 @@ void TImageKitIO::ImportMetafile(const std::string& fileName, int32_t width, int
     win::FillRect(dib.GetDC(), &all, background);
     win::DeleteObject(background);
     win::PlayEnhMetaFile(dib.GetDC(), metafile.GetHandle(), &all);
+    FReadNotes.DrawnInPart = win::MetafilePlayWarning();
     FParams->FileName = fileName;
     FParams->FileType = metafile.GetEnhanced() ? 10 : 9;
     FParams->BitsPerSample = 8;

@@ -62,11 +62,13 @@ constexpr const char* IOImageTooLargeMessage = "Image is too large";
 // Progress in percent; the sender is the I/O component.
 using TIKProgressEvent = std::function<void(vcl::TObject* sender, int32_t percent)>;
 
-// What a read found wrong: why it refused the file (the first reason given), and the damage it read past
-// (the picture was read, but not all of it is what the file meant to hold).
+// What a read found wrong: why it refused the file (the first reason given), the damage it read past (the
+// picture was read, but not all of it is what the file meant to hold), and why a picture that is drawn
+// rather than read (a metafile) was drawn only in part.
 struct TIKReadNotes {
     std::string Reason;
     std::vector<std::string> Warnings;
+    std::string DrawnInPart;
 };
 
 // Built on the caller's stack for one read or write, never stored. Only the flag Aborting points at may be

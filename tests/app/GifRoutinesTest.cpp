@@ -9,6 +9,7 @@
 #include "imaging/io/JpegFilter.h"
 #include "platform/vcl/Registry.h"
 #include "platform/vcl/Streams.h"
+#include "tests/platform/win/gdi/MetafileWriter.h"
 
 #include <cmath>
 #include <filesystem>
@@ -751,6 +752,21 @@ TEST_F(AppTest, OtherFormatsGoThroughTheImageComponent) {
     EXPECT_TRUE(FBoxes[0].Text.ends_with(". The picture is inserted as far as it could be read."))
         << FBoxes[0].Text;
     EXPECT_EQ(partly.GetWidth(), 32);
+
+    // A metafile whose records take more work than a drawing may do (100 fills of its 256 x 256 picture)
+    // is inserted as far as it was drawn, and the user is told so.
+    metatest::EmfWriter heavy(0, 0, 6773, 6773, 960, 960, 254, 254);
+    heavy.Rectangle(-10, -10, 300, 300).Repeat(99);
+    WriteFile("heavy.emf", heavy.Take());
+    FBoxes.clear();
+    AnswerBox();
+    vcl::TBitmap drawn;
+    ASSERT_EQ(LoadImageFileToBitmap(Path("heavy.emf"), &drawn, ImageFileTypeIndex("heavy.emf")), 0);
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_EQ(FBoxes[0].Text, Path("heavy.emf") +
+                                  ": The picture is drawn in part: its records take more work than a drawing "
+                                  "may do. The picture is inserted as far as it was drawn.");
+    EXPECT_EQ(drawn.GetWidth(), 256);
 
     // The main window's component is used while it lives; after it is freed, the routines' own again.
     auto* kit = new imaging::TImageKit(nullptr);

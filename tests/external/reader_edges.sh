@@ -11,7 +11,8 @@
 # readers) and picdump --io (the I/O component: the reader's reason and warnings, as the other tools give
 # them), and ikdecode for the large file; each file read gives the pixels written beside it.
 # editor: on a virtual X display the editor opens a GIF and inserts (Ctrl+I) the BMP whose indexes pass its
-# table: a box must say that the file is damaged and why (the class library's reader's warning).
+# table: a box must say that the file is damaged and why (the class library's reader's warning); then a
+# metafile whose records take more work than a drawing may do, which a box says is drawn in part.
 # $1 is the build folder.
 # Budget: 60 s
 # Parts: tools editor
@@ -124,5 +125,26 @@ editor_wait_gone "$EDITOR_DIALOG"
 editor_wait_window "Palettes"
 editor_dialog_key alt+d Return
 editor_wait_gone "$EDITOR_DIALOG"
+
+# A metafile whose records take more work than a drawing may do (100 fills of its 256 x 256 picture, where
+# 50 are allowed) is inserted as far as it was drawn, and a box says so.
+python3 - "$W/drawn-in-part.emf" <<'PY' || editor_fail "the metafile was not written"
+import struct, sys
+side, n = 256, 100
+frame, mm = round(side * 2540 / 96), round(side * 25.4 / 96)
+body = struct.pack('<II4i', 43, 24, -10, -10, side + 10, side + 10) * n + struct.pack('<IIIII', 14, 20, 0, 16, 20)
+header = struct.pack('<II4i4iIIIIHHIII2i2i', 1, 88, 0, 0, side - 1, side - 1, 0, 0, frame, frame, 0x464D4520,
+                     0x10000, 88 + len(body), n + 2, 1, 0, 0, 0, 0, side, side, mm, mm)
+open(sys.argv[1], 'wb').write(header + body)
+PY
+editor_key ctrl+i
+editor_file_dialog "$W/drawn-in-part.emf"
+editor_box_reads Warning "is drawn in part" "as far as it was drawn"
+editor_dialog_key Return
+editor_wait_gone "$EDITOR_DIALOG"
+# The picture is larger than the animation's screen: the size question follows.
+editor_wait_window "Frame Size Difference"
+editor_dialog_key alt+t Return
+editor_wait_gone "$EDITOR_DIALOG"
 editor_quit_unsaved
-echo "editor: the inserted BMP's damage was said in a box"
+echo "editor: the inserted BMP's damage and the metafile drawn in part were said in boxes"

@@ -165,3 +165,25 @@ TEST(IOComponentMetafile, AsynchronousImportRunsOnAWorker) {
     EXPECT_EQ(outside.PixelColor(110, 30), MetaRgb(0, 0, 255));
     std::filesystem::remove(file);
 }
+
+// A picture whose records take more work than a drawing may do (100 fills of a 256 x 256 picture, where 50
+// are allowed) is imported as far as it was drawn, and the read notes say why; a picture drawn whole leaves
+// them empty, also after the other.
+TEST(IOComponentMetafile, APictureDrawnInPartSaysSoInItsNotes) {
+    EmfWriter heavy(0, 0, 6773, 6773, 960, 960, 254, 254);
+    heavy.Rectangle(-10, -10, 300, 300).Repeat(99);
+    const std::string partly = MetaTempFile("heavy.emf", heavy.Take());
+    const std::string whole = MetaTempFile("halves.wmf", HalvesWmf(256, 256));
+    const std::string drawnInPart =
+        "The picture is drawn in part: its records take more work than a drawing may do";
+    for (const auto& [file, warning] : {std::pair{partly, drawnInPart}, std::pair{whole, std::string()}}) {
+        TImageKitIO io;
+        io.ImportMetafile(file, -1, -1);
+        ASSERT_FALSE(io.GetAborting()) << file;
+        EXPECT_EQ(io.GetIKBitmap()->Width(), 256) << file;
+        EXPECT_EQ(io.GetReadNotes().DrawnInPart, warning) << file;
+        EXPECT_TRUE(io.GetReadNotes().Warnings.empty()) << file;
+    }
+    std::filesystem::remove(partly);
+    std::filesystem::remove(whole);
+}
