@@ -7,7 +7,8 @@
 # text/uri-list (one with %20 for a space) reach the file target through Ctrl+V as the two paths; the demo's
 # Copy button puts its two files on the clipboard, and xclip reads them back as file URLs; and xdotool drags
 # from the demo's source panel onto its file panel, which must print both names while the source reports
-# drrCopy. With DNDDEMO_SCREENSHOT=file.png the screen after the drag is kept there.
+# drrCopy; a drag released over a second demo (another process) ends as drrCancel. With
+# DNDDEMO_SCREENSHOT=file.png the screen after the drag is kept there.
 # $1 is the build folder.
 # Budget: 120 s
 set -u
@@ -112,12 +113,37 @@ if [ -n "${dx:-}" ]; then
     wait_for '^afterdrop '
     tail -n +"$((n + 1))" "$WORK/demo.out" >"$WORK/dragged"
     command -v import >/dev/null 2>&1 && import -window root "$WORK/screen.png" 2>/dev/null
+    # A drag out of the program: a second demo, another process, stands to the right, and the source panel
+    # is dragged onto its file panel. Our drag loop offers its data only to our own windows, so the drop is
+    # no drop, but the button's release over the other program must still end the loop.
+    "$DEMO" --seconds 600 --files "$WORK/files/first file.gif" "$WORK/files/second.gif" >"$WORK/other.out" 2>"$WORK/other.err" &
+    other=$!
+    wait_until 30 eval 'grep -q "^ready" "$WORK/other.out" || ! kill -0 "$other" 2>/dev/null'
+    other_window=$(xdotool search --name "Loomwick drag and drop demo" 2>/dev/null | grep -vx "$demo_window" | head -1)
+    if [ -n "$other_window" ]; then
+        xdotool windowmove "$other_window" 600 30
+        wait_until 10 eval '[ "$(xdotool getwindowgeometry "$other_window" | sed -n "s/^ *Position: \([0-9]*\),.*/\1/p")" = 600 ]'
+        # The second demo's file panel, 560 pixels to the right of the first's.
+        ox=$((fx + 560))
+        n=$(wc -l <"$WORK/demo.out")
+        xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
+        sleep 0.3
+        for step in 1 2 3 4 5 6; do
+            xdotool mousemove $((sx + sw / 2 + (ox + fw / 2 - sx - sw / 2) * step / 6)) $((sy + sh / 2 + 10 * (step % 2)))
+            sleep 0.2
+        done
+        xdotool mouseup 1
+        wait_for '^afterdrop '
+        tail -n +"$((n + 1))" "$WORK/demo.out" >"$WORK/dragged_out"
+    fi
+    kill "$other" 2>/dev/null
+    wait "$other" 2>/dev/null
 fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 true
 INSIDE
-xvfb_start 640x480x24 || exit 1
+xvfb_start 1100x480x24 || exit 1
 bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
 
 fail() {
@@ -146,7 +172,11 @@ echo "xclip reads the copied files as: $uris"
 [ "$uris" = "$expected" ] || fail "xclip reads the copied files as '$uris', not '$expected'"
 grep -qx "dropfiles: $files" "$WORK/dragged" 2>/dev/null || fail "the drag onto the file panel did not drop both files"
 grep -qx 'afterdrop drrCopy' "$WORK/dragged" 2>/dev/null || fail "the source did not report the drag as drrCopy"
+grep -qx 'afterdrop drrCancel' "$WORK/dragged_out" 2>/dev/null ||
+    fail "a drag released over another program's window did not end as drrCancel: $(cat "$WORK/dragged_out" 2>/dev/null)"
+grep -q '^dropfiles: ' "$WORK/other.out" && fail "the other program took a drop"
 if [ -n "${DNDDEMO_SCREENSHOT:-}" ] && [ -f "$WORK/screen.png" ]; then
     cp "$WORK/screen.png" "$DNDDEMO_SCREENSHOT"
 fi
 echo "ok: files pasted from another program's clipboard, copied to it, and dragged within the demo"
+echo "ok: a drag released over another program ends the drag loop (drrCancel)"

@@ -658,6 +658,19 @@ void QtTopWindow::resizeEvent(QResizeEvent* e) {
 bool QtTopWindow::event(QEvent* e) {
     switch (e->type()) {
     case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        // The drop target runs here, inside the wait, and may start a timer or post a message (a target
+        // that opens the dropped file once the drop is over): the wait ends, so that the message loop sees
+        // them now rather than at the next input.
+        FOwner.FWoken = true;
+        break;
+    default:
+        break;
+    }
+    switch (e->type()) {
+    case QEvent::DragEnter:
     case QEvent::DragMove: {
         // The target answers at once: the desktop shows its answer while the pointer moves.
         auto* d = static_cast<QDropEvent*>(e);
@@ -1100,10 +1113,37 @@ void QtScreen::CursorChanged(HCURSOR cursor) {
 void QtScreen::CaptureChanged(HWND hwnd) {
     Impl& d = *FImpl;
     HWND top = hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
-    // While a window has the capture, the mouse outside our windows still reaches it.
+    // While a window has the capture, the mouse outside our windows still reaches it: one shown window holds
+    // the pointer grab, and the input goes on to the capture from there. That is the capture's own top
+    // window, or, for a capture held by a window that is not shown (a drag loop's tracker), the shown window
+    // under the pointer, else the focused one, else any: without a grab the button's release over another
+    // program's window would never reach us, and a drag loop would wait for it for ever.
+    QtTopWindow* grabber = nullptr;
+    if (top) {
+        auto it = d.FWindows.find(top);
+        if (it != d.FWindows.end() && it->second->isVisible())
+            grabber = it->second.get();
+        else {
+            const QPoint at = QCursor::pos();
+            for (auto& [h, w] : d.FWindows) {
+                if (!w->isVisible())
+                    continue;
+                if (w->geometry().contains(at))
+                    grabber = w.get();
+                else if (!grabber && w.get() == QGuiApplication::focusWindow())
+                    grabber = w.get();
+            }
+            for (auto& [h, w] : d.FWindows)
+                if (!grabber && w->isVisible())
+                    grabber = w.get();
+        }
+    }
+    // The others let go first: letting go ends the pointer grab whichever window asks.
     for (auto& [h, w] : d.FWindows)
-        if (w->isVisible())
-            w->setMouseGrabEnabled(h == top);
+        if (w->isVisible() && w.get() != grabber)
+            w->setMouseGrabEnabled(false);
+    if (grabber)
+        grabber->setMouseGrabEnabled(true);
 }
 
 bool QtScreen::PointerPosition(TPoint* point) {

@@ -1,0 +1,65 @@
+#!/bin/bash
+# Files dropped on the editor from another program, as from a file manager, on a virtual X display: a drag
+# source made with GTK (lib/gtk_drag_source.py) offers a GIF that ImageMagick made as text/uri-list, and
+# xdotool drags it onto the main window: the editor opens it (the title names it) and GTK hears the drop
+# taken. Then a folder named like a GIF file: the editor says "Not a GIF File" ("it is a folder") and GTK hears
+# the drop refused. File, Exit ends the program with status 0.
+# $1 is the build folder.
+# Budget: 60 s
+set -u
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/lib/editor_check.sh"
+editor_begin "${1:-}" tesseract
+
+# A Python that reaches GTK 3 (the system's, when the first python3 on the path is another).
+GTK_PYTHON=""
+for python in python3 /usr/bin/python3; do
+    if "$python" -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null; then
+        GTK_PYTHON=$python
+        break
+    fi
+done
+[ -n "$GTK_PYTHON" ] || { echo "skipped: no python3 with GTK 3 (python3-gi, gir1.2-gtk-3.0)"; exit 77; }
+
+convert -size 40x30 xc:red xc:blue -loop 0 "$W/dropped.gif" || editor_fail "ImageMagick made no GIF"
+mkdir -p "$W/folder.gif"
+
+# drag_from_gtk URI: shows the GTK source with that file at the screen's lower right and drags it onto the
+# middle of the editor's main window; the source's lines go to $W/gtk.out.
+drag_from_gtk() {
+    "$GTK_PYTHON" "$HERE/lib/gtk_drag_source.py" 840 620 "$1" >"$W/gtk.out" 2>"$W/gtk.err" &
+    GTK_PID=$!
+    wait_until 20 grep -q '^ready' "$W/gtk.out" || editor_fail "the GTK source did not show: $(cat "$W/gtk.err")"
+    local sx sy sw sh tx ty step
+    read -r _ sx sy sw sh <"$W/gtk.out"
+    read -r wx wy ww wh <<<"$(editor_geometry)"
+    sx=$((sx + sw / 2)) sy=$((sy + sh / 2)) tx=$((wx + ww / 2)) ty=$((wy + wh / 2))
+    # Pacing, not a wait before a read: each move must reach the drag as an event of its own and be answered
+    # by the target before the next; the outcome is waited for below.
+    xdotool mousemove "$sx" "$sy" mousedown 1
+    sleep 0.3
+    for step in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove $((sx + (tx - sx) * step / 8)) $((sy + (ty - sy) * step / 8 + 8 * (step % 2)))
+        sleep 0.2
+    done
+    xdotool mouseup 1
+    wait_until 20 grep -q '^dragend' "$W/gtk.out" || editor_fail "the GTK drag did not end"
+    kill "$GTK_PID" 2>/dev/null
+    wait "$GTK_PID" 2>/dev/null
+}
+
+editor_untitled
+drag_from_gtk "file://$W/dropped.gif"
+editor_wait_title "$TITLE - $W/dropped.gif"
+grep -qx 'dragend taken' "$W/gtk.out" || editor_fail "the editor opened the file, but GTK heard: $(cat "$W/gtk.out")"
+echo "ok: a GIF dragged from GTK opened, and GTK heard the drop taken"
+
+drag_from_gtk "file://$W/folder.gif"
+editor_box_reads "Not a GIF File" "folder"
+grep -qx 'dragend refused' "$W/gtk.out" || editor_fail "the folder was refused, but GTK heard: $(cat "$W/gtk.out")"
+editor_dialog_key Return
+editor_wait_gone "$EDITOR_DIALOG"
+editor_title_is "$TITLE - $W/dropped.gif" || editor_fail "the refused drop changed the document"
+echo "ok: a folder named like a GIF refused with a box, and GTK heard the drop refused"
+editor_quit
+echo "editor drop: files dropped from another program open or are refused, and the source hears which"
