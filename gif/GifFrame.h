@@ -144,7 +144,9 @@ private:
     void ApplyMaskBitmap(vcl::TBitmap* mask);
     void ApplyMaskHandle(win::HBITMAP mask);
     void ApplyIconMask(vcl::TIcon* icon);
-    void ApplyMetafileMask(vcl::TMetafile* metafile);
+    // Makes transparent what the metafile left of the background: onWhite is its drawing on white (the
+    // frame's picture), which this compares with a drawing on black.
+    void ApplyMetafileMask(vcl::TMetafile* metafile, vcl::TBitmap* onWhite);
     void ReportRenderProgress(int32_t row, const char* message);
     std::unique_ptr<vcl::TBitmap> Render(bool dithered);
     void PaintSampled(vcl::TCanvas* canvas, const vcl::TRect& rect, bool useTransparency);

@@ -122,8 +122,12 @@ void TGifFrame::AssignGraphic(vcl::TPersistent* source) {
         // Drawing a document could start its animation; its screen bitmap is the picture it shows.
         bitmap.Assign(document->ScreenBitmap());
     } else if (icon || metafile) {
+        // A metafile is drawn on white: the picture is also what its mask is found from (ApplyMetafileMask).
         try {
-            ImportRasterizeGraphic(&bitmap, graphic);
+            if (metafile)
+                ImportPaintMetafileOn(&bitmap, metafile, 0xFFFFFF);
+            else
+                ImportRasterizeGraphic(&bitmap, graphic);
         } catch (const vcl::Exception&) {
             bitmap.Assign(graphic);
         }
@@ -138,7 +142,7 @@ void TGifFrame::AssignGraphic(vcl::TPersistent* source) {
     if (icon)
         ApplyIconMask(icon);
     else if (metafile)
-        ApplyMetafileMask(metafile);
+        ApplyMetafileMask(metafile, &bitmap);
 }
 
 void TGifFrame::ImportBitmap(vcl::TBitmap* source) {
@@ -343,14 +347,14 @@ void TGifFrame::ApplyIconMask(vcl::TIcon* icon) {
     ApplyMaskHandle(info.hbmMask);
 }
 
-void TGifFrame::ApplyMetafileMask(vcl::TMetafile* metafile) {
-    vcl::TBitmap white, black;
-    ImportPaintMetafileOn(&white, metafile, 0xFFFFFF);
-    ImportPaintMetafileOn(&black, metafile, 0);
-    // Where the two differ the metafile left the background showing.
-    white.GetCanvas()->SetCopyMode(vcl::cmSrcInvert);
-    white.GetCanvas()->Draw(0, 0, &black);
-    ApplyMaskBitmap(&white);
+void TGifFrame::ApplyMetafileMask(vcl::TMetafile* metafile, vcl::TBitmap* onWhite) {
+    // The metafile played once more, on black: where the two drawings differ it left the background
+    // showing.
+    vcl::TBitmap mask;
+    ImportPaintMetafileOn(&mask, metafile, 0);
+    mask.GetCanvas()->SetCopyMode(vcl::cmSrcInvert);
+    mask.GetCanvas()->Draw(0, 0, onWhite);
+    ApplyMaskBitmap(&mask);
 }
 
 } // namespace gif

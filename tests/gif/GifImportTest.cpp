@@ -9,6 +9,7 @@
 #include "platform/vcl/Scope.h"
 #include "platform/vcl/Streams.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiObjects.h"
 #include "tests/platform/win/gdi/MetafileWriter.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,33 @@ TEST(GifImport, MetafileCircleHasTransparentCorners) {
         EXPECT_NE(frame.PixelAt(16, 16), t);
         EXPECT_EQ(EntryOf(&frame, 16, 16), vcl::TColor(0x0000CC));
     }
+}
+
+// A frame made from a metafile plays it twice: on white for its picture, on black for its mask (once more on
+// white, as it was, costs a third play). 200 fills of a 32 x 32 picture make the plays the work that counts.
+TEST(GifImport, AFrameFromAMetafilePlaysItTwice) {
+    metatest::EmfWriter e(0, 0, 847, 847, 960, 960, 254, 254);
+    const std::vector<uint8_t> bytes =
+        e.Brush(1, 0, win::RGB(204, 0, 0)).Select(1).Rectangle(-5, -5, 40, 40).Repeat(199).Take();
+    vcl::TMetafile metafile;
+    vcl::TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+    metafile.LoadFromStream(&stream);
+    vcl::TBitmap probe;
+    probe.SetPixelFormat(vcl::pf24bit);
+    probe.SetSize(32, 32);
+    uint64_t before = win::gdi::PixelsWritten();
+    probe.GetCanvas()->Draw(0, 0, &metafile);
+    const uint64_t play = win::gdi::PixelsWritten() - before;
+    ASSERT_GT(play, 200u * 32 * 32);
+    TGifDocument doc;
+    TGifFrame frame(&doc);
+    before = win::gdi::PixelsWritten();
+    frame.Assign(&metafile);
+    const uint64_t work = win::gdi::PixelsWritten() - before;
+    EXPECT_GE(work, 2 * play);
+    EXPECT_LT(work, 2 * play + play / 2);
+    EXPECT_EQ(EntryOf(&frame, 16, 16), vcl::TColor(0x0000CC));
+    EXPECT_LT(frame.TransparentIndex(), 0) << "the picture covers its background";
 }
 
 TEST(GifImport, CopiedFramesOwnTheirExtensionsAndBitmap) {
