@@ -3,6 +3,9 @@
 // photo and a 672 x 504 one that ImageMagick and cjpeg made for the build, and the start of both programs
 // alone (`ikdecode` without arguments against `djpeg -h`). Each iteration runs the pair once, in turn
 // first and second, and takes the processor time (user and system) of each child from wait4.
+// BM_DecodeNamedVsDjpeg decodes the same files under other names (InputNames, linked into the output
+// folder): a small command's time has moved with the length of its input's name, through where the stack
+// and the heap then fall.
 //
 // Counters, medians over the iterations: ours_ms and peer_ms (processor time), ratio (ours over the peer's,
 // pair by pair: below 1 we are faster), wall_ratio, and load (the machine's one-minute load at the end: a
@@ -93,8 +96,11 @@ struct TOutputDir {
             return;
         for (const char* name : {"ours.ppm", "peer.ppm", "ours.jpg", "peer.jpg"})
             std::remove((Path + "/" + name).c_str());
+        for (const std::string& name : Inputs)
+            std::remove((Path + "/" + name).c_str());
         rmdir(Path.c_str());
     }
+    std::vector<std::string> Inputs; // names linked into the folder
 };
 
 TOutputDir& OutputDir() {
@@ -167,6 +173,29 @@ void BM_EncodeVsCjpeg(benchmark::State& state) {
                 {LOOMWICK_BENCH_CJPEG, "-quality", "80", "-outfile", out + "/peer.jpg", in}, 0);
 }
 
+const char* const InputNames[] = {"a.jpg", "photo.jpg", "holiday-picture-2026.jpg", "x1234567890abcdefghij.jpg",
+                                  "p.jpeg"};
+
+// Argument 0: the size (as BM_DecodeVsDjpeg); argument 1: the name, an index into InputNames.
+void BM_DecodeNamedVsDjpeg(benchmark::State& state) {
+    const std::string source = DataFile(std::string(Sizes[state.range(0)]) + ".jpg");
+    const std::string out = OutputDir().Path;
+    const std::string name = InputNames[state.range(1)];
+    const std::string in = out + "/" + name;
+    if (!out.empty() && access(source.c_str(), R_OK) == 0) {
+        std::remove(in.c_str()); // the same name may have stood for the other size
+        if (link(source.c_str(), in.c_str()) != 0 && symlink(source.c_str(), in.c_str()) != 0) {
+            state.SkipWithError(("cannot link " + source + " as " + in).c_str());
+            return;
+        }
+        if (std::find(OutputDir().Inputs.begin(), OutputDir().Inputs.end(), name) == OutputDir().Inputs.end())
+            OutputDir().Inputs.push_back(name);
+    }
+    state.SetLabel(name);
+    ComparePair(state, in, {Ikdecode(), in, out + "/ours.ppm"}, 0,
+                {LOOMWICK_BENCH_DJPEG, "-outfile", out + "/peer.ppm", in}, 0);
+}
+
 // The start alone: ikdecode prints its usage and exits with 2, djpeg -h its usage with 1.
 void BM_StartVsDjpeg(benchmark::State& state) {
     ComparePair(state, "", {Ikdecode()}, 2, {LOOMWICK_BENCH_DJPEG, "-h"}, 1);
@@ -177,6 +206,16 @@ void BM_StartVsDjpeg(benchmark::State& state) {
 // Argument 0: 4000 x 3000; 1: 672 x 504.
 BENCHMARK(BM_DecodeVsDjpeg)->Arg(0)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeVsDjpeg)->Arg(1)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeNamedVsDjpeg)
+    ->ArgsProduct({{1}, {0, 1, 2, 3, 4}})
+    ->Iterations(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeNamedVsDjpeg)
+    ->ArgsProduct({{0}, {0, 3}})
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeVsCjpeg)->Arg(0)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeVsCjpeg)->Arg(1)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartVsDjpeg)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
