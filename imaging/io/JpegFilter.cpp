@@ -459,8 +459,9 @@ int64_t LocateJpegSignature(vcl::TStream* stream) {
 
 namespace {
 
-// The reading of DecodeJpegToBitmap; with a sink, each row goes to it as it is made, through a bitmap of
-// one row, instead of into a bitmap of the whole picture.
+// The reading of DecodeJpegToBitmap; with a sink, each row goes to it as it is made (bitmap is null), through
+// a bitmap of one row, or straight where the sink keeps it when it takes the library's R, G, B rows, instead
+// of into a bitmap of the whole picture.
 void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bitmap, TIOParamsVals& params,
                 TIKProgressContext& progress, TIKReadMode mode, TIKJpegOutput output, TIKJpegRowSink* sink) {
     params.JpegWarningCount = 0;
@@ -479,6 +480,7 @@ void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bit
     bool storedRgb = false;
     bool cmyk = false;
     bool rgbRows = false;
+    std::optional<TIKBitmap> rowBitmap; // a sink's row, made only when the sink needs one
     std::vector<uint8_t> conversion;
     bool tooLarge = false;
 
@@ -643,7 +645,10 @@ void JpegDecode(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBitmap* bit
         params.Height = int32_t(cinfo->output_height);
         const int32_t width = params.Width, height = params.Height;
         // Every row is written or cleared here: the bitmap need not start zeroed.
-        bitmap->AllocateUncleared(width, sink ? 1 : height, ikbf24Bit);
+        if (sink && !rgbRows)
+            bitmap = &rowBitmap.emplace();
+        if (bitmap)
+            bitmap->AllocateUncleared(width, sink ? 1 : height, ikbf24Bit);
         std::optional<TIKRowClearer> clearer;
         if (sink)
             sink->Start(width, height);
@@ -755,8 +760,7 @@ void DecodeJpegToBitmap(vcl::TStream* stream, vcl::TStream* tablesStream, TIKBit
 
 void DecodeJpegRows(vcl::TStream* stream, TIOParamsVals& params, TIKProgressContext& progress,
                     TIKJpegRowSink& sink) {
-    TIKBitmap row;
-    JpegDecode(stream, nullptr, &row, params, progress, ikrmImage, ikjoConverted, &sink);
+    JpegDecode(stream, nullptr, nullptr, params, progress, ikrmImage, ikjoConverted, &sink);
 }
 
 namespace {
