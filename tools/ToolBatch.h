@@ -9,10 +9,13 @@
 // Empty lines and lines starting with '#' are skipped. A line ending in "> FILE" sends what that run prints
 // to FILE, one ending in "2> FILE" its messages (both may end a line, in either order). After each run the tool prints its exit status and the line ("0 IN OUT ...") on standard output;
 // messages go to standard error as in a single run. The batch exits 0 when every run did, else 1.
+#include "platform/vcl/Streams.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -59,10 +62,23 @@ private:
 
 // The lines of a list file, read through the C library's stream: the C++ streams would bring the whole of
 // the C++ runtime's locale machinery into every tool (a third of the code and of the relocated tables of a
-// JPEG command, and initialisers that run at each start), for reading a few lines in a batch.
+// JPEG command, and initialisers that run at each start), for reading a few lines in a batch. Only a regular
+// file is read (a FIFO's open would wait for a writer); Refusal() says why another is not.
 class BatchList {
 public:
-    explicit BatchList(const char* path) : FFile(std::fopen(path, "r")) {}
+    explicit BatchList(const char* path) {
+        int error = 0;
+        const int handle = vcl::OpenRegularFile(path, O_RDONLY, error);
+        if (handle < 0) {
+            FRefusal = vcl::FileOpenRefusal(path, error);
+            return;
+        }
+        FFile = ::fdopen(handle, "r");
+        if (!FFile) {
+            FRefusal = vcl::FileOpenRefusal(path, errno);
+            ::close(handle);
+        }
+    }
     BatchList(const BatchList&) = delete;
     BatchList& operator=(const BatchList&) = delete;
     ~BatchList() {
@@ -71,6 +87,7 @@ public:
             std::fclose(FFile);
     }
     bool Open() const { return FFile != nullptr; }
+    const std::string& Refusal() const { return FRefusal; }
     // The next line without its '\n'; false at the end of the file.
     bool Next(std::string& line) {
         const ssize_t length = ::getline(&FBuffer, &FCapacity, FFile);
@@ -83,7 +100,8 @@ public:
     }
 
 private:
-    std::FILE* FFile;
+    std::FILE* FFile = nullptr;
+    std::string FRefusal;
     char* FBuffer = nullptr;
     size_t FCapacity = 0;
 };
@@ -111,7 +129,7 @@ template <class Run> int RunBatch(int argc, char** argv, Run run) {
         return -1;
     BatchList list(argv[2]);
     if (!list.Open()) {
-        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[2]);
+        std::fprintf(stderr, "%s: %s\n", argv[0], list.Refusal().c_str());
         return 2;
     }
     int failed = 0;

@@ -7,10 +7,12 @@
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/IKHelpers.h"
 #include "imaging/core/IKRotate.h"
+#include "platform/vcl/Streams.h"
 
 #include <cstdio>
-#include <fstream>
+#include <exception>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,7 +25,7 @@ namespace {
 constexpr int32_t IkresampleMaxSide = 10000;
 
 std::unique_ptr<TIKBitmap> IkresampleReadPpm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::istringstream in(vcl::LoadFileBytes(path));
     std::string magic;
     int32_t w = 0, h = 0, maxval = 0;
     in >> magic >> w >> h >> maxval;
@@ -49,31 +51,20 @@ std::unique_ptr<TIKBitmap> IkresampleReadPpm(const std::string& path) {
     return b;
 }
 
-bool IkresampleWritePpm(TIKBitmap& b, const std::string& path) {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << b.Width() << " " << b.Height() << "\n255\n";
+void IkresampleWritePpm(TIKBitmap& b, const std::string& path) {
+    std::string ppm = "P6\n" + std::to_string(b.Width()) + " " + std::to_string(b.Height()) + "\n255\n";
     for (int32_t y = 0; y < b.Height(); ++y) {
         const uint8_t* row = b.ScanLine(y);
         for (int32_t x = 0; x < b.Width(); ++x)
-            out.put(char(row[3 * x + 2])).put(char(row[3 * x + 1])).put(char(row[3 * x]));
+            ppm += {char(row[3 * x + 2]), char(row[3 * x + 1]), char(row[3 * x])};
     }
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "ikresample: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    vcl::SaveFileSafely(path, [&](vcl::TStream& out) { out.WriteBuffer(ppm.data(), int32_t(ppm.size())); },
+                        vcl::ssReplaceOnly);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ikresample FOLDER\n");
-        return 1;
-    }
-    const std::string folder = argv[1];
-    auto src = IkresampleReadPpm(folder + "/src.ppm");
+// Reads FOLDER/src.ppm and writes the pictures; an exception says why a file cannot be read or written.
+int IkresampleRun(const std::string& folder) {
+    const auto src = IkresampleReadPpm(folder + "/src.ppm");
     if (!src) {
         std::fprintf(stderr, "ikresample: cannot read %s/src.ppm\n", folder.c_str());
         return 1;
@@ -87,16 +78,29 @@ int main(int argc, char** argv) {
             TIKBitmap dst;
             dst.Allocate(src->Width() * num / den, src->Height() * num / den, ikbf24Bit);
             IKResampleBitmap(src.get(), &dst, f.filter, nullptr, {});
-            if (!IkresampleWritePpm(dst, folder + "/ours-" + f.name + "-" + tag + ".ppm"))
-                return 1;
+            IkresampleWritePpm(dst, folder + "/ours-" + f.name + "-" + tag + ".ppm");
         }
     // ImageMagick turns clockwise for positive angles; this library counter-clockwise.
     for (int32_t angle : {90, 180, 270}) {
         TIKBitmap turned;
         turned.CopyImage(src.get());
         IKRotateBitmap(&turned, false, nullptr, -angle, TIKColorTriple{0, 0, 0}, {});
-        if (!IkresampleWritePpm(turned, folder + "/ours-rotate" + std::to_string(angle) + ".ppm"))
-            return 1;
+        IkresampleWritePpm(turned, folder + "/ours-rotate" + std::to_string(angle) + ".ppm");
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ikresample FOLDER\n");
+        return 1;
+    }
+    try {
+        return IkresampleRun(argv[1]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ikresample: %s\n", e.what());
+        return 1;
+    }
 }

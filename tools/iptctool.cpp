@@ -3,10 +3,10 @@
 //   iptctool write IN.jpg OUT.jpg RECORD:DATASET=TEXT ...   (TEXT "@N" stands for N bytes "x")
 //   iptctool read IN.jpg                                    (one "RECORD:DATASET=TEXT" line per record)
 #include "imaging/core/ikutils.h"
+#include "platform/vcl/Streams.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -15,8 +15,8 @@ using namespace imaging;
 namespace {
 
 std::vector<uint8_t> ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    const std::string bytes = vcl::LoadFileBytes(name);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // The segments from SOI up to SOS: (marker, offset of the payload, payload length).
@@ -72,9 +72,9 @@ int Write(int argc, char** argv) {
                                     uint8_t(payload.size() + 2)};
     segment.insert(segment.end(), payload.begin(), payload.end());
     jpeg.insert(jpeg.begin() + ptrdiff_t(at), segment.begin(), segment.end());
-    std::ofstream out(argv[3], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
-    return out ? 0 : 1;
+    vcl::SaveFileSafely(argv[3], [&](vcl::TStream& out) { out.WriteBuffer(jpeg.data(), int32_t(jpeg.size())); },
+                        vcl::ssReplaceOnly);
+    return 0;
 }
 
 int Read(char** argv) {
@@ -107,10 +107,15 @@ int Read(char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 4 && std::string(argv[1]) == "write")
-        return Write(argc, argv);
-    if (argc == 3 && std::string(argv[1]) == "read")
-        return Read(argv);
+    try {
+        if (argc >= 4 && std::string(argv[1]) == "write")
+            return Write(argc, argv);
+        if (argc == 3 && std::string(argv[1]) == "read")
+            return Read(argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "iptctool: %s\n", e.what());
+        return 1;
+    }
     std::fprintf(stderr, "usage: iptctool write IN.jpg OUT.jpg R:D=TEXT ... | iptctool read IN.jpg\n");
     return 2;
 }

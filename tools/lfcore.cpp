@@ -12,12 +12,12 @@
 #include "lookandfeel/lkLookAndFeels.h"
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Streams.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Metrics.h"
 
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -79,11 +79,7 @@ void PrintRow(vcl::TBitmap* b, int length) {
 }
 
 int Colors(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) {
-        std::fprintf(stderr, "lfcore: cannot read %s\n", file.c_str());
-        return 1;
-    }
+    std::istringstream in(vcl::LoadFileBytes(file));
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);

@@ -14,7 +14,6 @@
 #include "tools/ToolBatch.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -88,7 +87,7 @@ int MediaInfo(const std::string& fileName) {
 class ListedVideo : public TFlashVideo {
 public:
     ListedVideo(TFlashMovie* owner, const std::string& listName) : TFlashVideo(owner) {
-        std::ifstream list(listName);
+        std::istringstream list(vcl::LoadFileBytes(listName));
         std::string line;
         while (std::getline(list, line)) {
             std::istringstream in(line);

@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vcl {
 
@@ -387,26 +385,15 @@ void TCustomIniFile::SaveDocument(const TIniDocument& document) {
 
 bool TCustomIniFile::LoadDocument(TIniDocument& document) {
     document.Clear();
-    int fd = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR;
+    // A FIFO, a folder or a device is no settings file: unreadable, without waiting on it.
     std::string text;
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (ok)
-        document.Parse(text);
-    return ok;
+    const int error = ReadRegularFile(FFileName, text);
+    if (error == ENOENT || error == ENOTDIR)
+        return true;
+    if (error != 0)
+        return false;
+    document.Parse(text);
+    return true;
 }
 
 // ---- TIniFile ---------------------------------------------------------------------------------------

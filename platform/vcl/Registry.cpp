@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -154,20 +153,10 @@ public:
         FSaved = false;
         FStamp = RegStampOf(path);
         Doc.Clear();
+        // An unreadable store (or a FIFO, a folder or a device in its place) reads as empty.
         std::string text;
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            char buffer[65536];
-            for (;;) {
-                ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                text.append(buffer, size_t(n));
-            }
-            ::close(fd);
-        }
+        if (ReadRegularFile(path, text) != 0)
+            text.clear();
         Doc.Parse(text);
         Loaded = true;
         Dirty = false;

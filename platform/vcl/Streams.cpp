@@ -31,6 +31,24 @@ std::string SystemErrorText(int error = errno) {
     return std::strerror(error);
 }
 
+// Reads what is left of an open file into bytes and closes it; returns 0, or the read's error.
+int ReadToEndAndClose(int handle, std::string& bytes) {
+    int error = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(handle, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, size_t(n));
+    }
+    ::close(handle);
+    return error;
+}
+
 } // namespace
 
 int64_t TStream::GetSize() {
@@ -170,6 +188,50 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
 
 int32_t TReadOnlyMemoryStream::Write(const void*, int32_t) { throw EWriteError("Stream write error"); }
 
+int OpenRegularFile(const std::string& fileName, int access, int& error) {
+    // A FIFO without a reader or a socket opened for writing, or a folder opened for writing, is refused by
+    // the open itself.
+    const int handle = ::open(fileName.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (handle < 0) {
+        error = errno == ENXIO || errno == EISDIR ? NotRegularFile : errno;
+        return -1;
+    }
+    struct stat st {};
+    const bool known = ::fstat(handle, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        error = known ? NotRegularFile : errno;
+        ::close(handle);
+        return -1;
+    }
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    error = 0;
+    return handle;
+}
+
+std::string FileOpenRefusal(const std::string& fileName, int error) {
+    return "Cannot open file \"" + fileName + "\". " +
+           (error == NotRegularFile ? std::string("It is not a regular file.") : SystemErrorText(error));
+}
+
+int ReadRegularFile(const std::string& fileName, std::string& bytes) {
+    bytes.clear();
+    int error = 0;
+    const int handle = OpenRegularFile(fileName, O_RDONLY, error);
+    return handle < 0 ? error : ReadToEndAndClose(handle, bytes);
+}
+
+std::string LoadFileBytes(const std::string& fileName) {
+    int error = 0;
+    const int handle = OpenRegularFile(fileName, O_RDONLY, error);
+    if (handle < 0)
+        throw EFOpenError(FileOpenRefusal(fileName, error));
+    std::string bytes;
+    error = ReadToEndAndClose(handle, bytes);
+    if (error != 0)
+        throw EReadError("Cannot read file \"" + fileName + "\". " + SystemErrorText(error));
+    return bytes;
+}
+
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName(fileName) {
     if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
         FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -177,29 +239,16 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName
             throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemErrorText());
         return;
     }
-    int flags = O_CLOEXEC;
+    int access = O_RDONLY;
     switch (mode & 3) {
-    case fmOpenWrite: flags |= O_WRONLY; break;
-    case fmOpenReadWrite: flags |= O_RDWR; break;
-    default: flags |= O_RDONLY; break;
+    case fmOpenWrite: access = O_WRONLY; break;
+    case fmOpenReadWrite: access = O_RDWR; break;
+    default: break;
     }
-    // Only a regular file is opened. The open itself does not wait: a FIFO's would until a writer came (for
-    // ever), a device's might. A FIFO without a reader or a socket opened for writing, or a folder opened
-    // for writing, is refused by the open itself.
-    const std::string refusal = "Cannot open file \"" + fileName + "\". ";
-    const std::string notRegular = "It is not a regular file.";
-    FHandle = ::open(fileName.c_str(), flags | O_NONBLOCK | O_NOCTTY);
+    int error = 0;
+    FHandle = OpenRegularFile(fileName, access, error);
     if (FHandle < 0)
-        throw EFOpenError(refusal + (errno == ENXIO || errno == EISDIR ? notRegular : SystemErrorText()));
-    struct stat st {};
-    const bool known = ::fstat(FHandle, &st) == 0;
-    if (!known || !S_ISREG(st.st_mode)) {
-        const int error = errno;
-        ::close(FHandle);
-        FHandle = -1;
-        throw EFOpenError(refusal + (known ? notRegular : SystemErrorText(error)));
-    }
-    ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
+        throw EFOpenError(FileOpenRefusal(fileName, error));
 }
 
 TFileStream::~TFileStream() {

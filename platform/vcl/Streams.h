@@ -118,6 +118,22 @@ private:
     int FWriteError = 0;
 };
 
+// Opening an existing file. The open of a FIFO waits for a writer (for ever), a device's may wait too: every
+// open that reads or changes an existing file opens it without waiting and keeps it only when it is a
+// regular file.
+constexpr int NotRegularFile = -1; // an error below: the name is there, but no regular file
+// Opens an existing regular file (access: O_RDONLY, O_WRONLY or O_RDWR); its descriptor blocks again and is
+// closed on exec. Returns the descriptor, or -1 with error set to errno (ENOENT: nothing is there) or to
+// NotRegularFile (a FIFO, a folder, a device, a socket).
+int OpenRegularFile(const std::string& fileName, int access, int& error);
+// The words of an open that failed with error: "Cannot open file "NAME". It is not a regular file." or the
+// system's reason.
+std::string FileOpenRefusal(const std::string& fileName, int error);
+// Reads a whole regular file into bytes. Returns 0, or the error of the open (as OpenRegularFile) or the read.
+int ReadRegularFile(const std::string& fileName, std::string& bytes);
+// A whole regular file's bytes; raises EFOpenError in FileOpenRefusal's words, EReadError when a read fails.
+std::string LoadFileBytes(const std::string& fileName);
+
 // Writes a whole file safely: the writer fills a temporary file in the target's folder, which is flushed
 // and renamed over the target only when the writer returned normally; the folder is flushed after the
 // rename. When the writer throws (or the write fails) the temporary file is removed, the target is left

@@ -1,12 +1,15 @@
 #!/bin/bash
 # A FIFO given where a picture is read is refused at once with the words a save uses for it ("It is not a
 # regular file."), never waited on (the open of a FIFO waits until a writer comes: for ever).
-# tools: mkfifo makes f.gif, f.png, f.bmp and f.jpg; gifdump info, gifopt, ikconvert, ikdecode and picdump
-# (the pictures' road, --io and --imagekit) are each given one, side by side under a time-out of 20 s, and must exit 1 with
-# those words (gifdump info prints them in its "error" line), and write no output.
-# editor: on a virtual X display the editor opens a GIF, then is given the FIFO f.gif through Ctrl+O (the box
-# must say the words, and the document stays open) and through Ctrl+I as a GIF and as a PNG (each refusal says
-# the words); File, Exit then ends it with status 0. A drop of the FIFO is checked in tests/app.
+# tools: mkfifo makes f.gif, f.png, f.bmp, f.jpg, f.txt, f.list and rs/src.ppm; gifdump info, gifopt, ikconvert,
+# ikdecode and picdump (the pictures' road, --io and --imagekit), ikresample, iptctool, lfcore colors, swfmedia's
+# video list and a tool's --batch list are each given one (iptctool and lfcore also a device and a folder),
+# side by side under a time-out of 20 s, and must exit 1 (a --batch list: 2) with those words (gifdump info
+# prints them in its "error" line), and write no output.
+# editor: on a virtual X display the editor, whose settings files (registry.ini, forminfo.ini) are FIFOs, opens a
+# GIF, then is given the FIFO f.gif through Ctrl+O (the box must say the words, and the document stays open)
+# and through Ctrl+I as a GIF and as a PNG (each refusal says the words); File, Exit then ends it with status
+# 0, the settings FIFOs left as they were. A drop of the FIFO is checked in tests/app.
 # $1 is the build folder.
 # Budget: 60 s
 # Parts: tools editor
@@ -19,18 +22,21 @@ words="It is not a regular file."
 
 if [[ $part == tools || $part == all ]]; then
     build=$(cd "${1:?usage: open_fifo.sh BUILD_DIR [PART]}" && pwd)
-    for tool in gifdump gifopt ikconvert ikdecode picdump; do
+    for tool in gifdump gifopt ikconvert ikdecode picdump ikresample iptctool lfcore swfmedia; do
         [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
     done
     work=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-fifo-XXXXXX")
     trap 'rm -rf "$work"' EXIT
     cd "$work" || exit 1
-    mkfifo f.gif f.png f.bmp f.jpg || exit 1
+    mkdir rs && mkfifo f.gif f.png f.bmp f.jpg f.txt f.list rs/src.ppm || exit 1
     fail=0
     T=$build/tools
     runs=("$T/gifdump info f.gif" "$T/gifopt f.gif out1.gif" "$T/ikconvert f.gif out2.pam" "$T/ikconvert f.png out3.gif"
           "$T/ikdecode f.gif out4.pam" "$T/ikdecode f.jpg out5.ppm" "$T/picdump f.gif out6.pam" "$T/picdump f.bmp out7.pam"
-          "$T/picdump --io f.png out8.pam" "$T/picdump --imagekit f.png out9.pam")
+          "$T/picdump --io f.png out8.pam" "$T/picdump --imagekit f.png out9.pam" "$T/ikresample rs"
+          "$T/iptctool read f.jpg" "$T/iptctool write f.jpg out12.jpg 2:5=x" "$T/iptctool read /dev/zero"
+          "$T/lfcore colors f.txt" "$T/lfcore colors rs" "$T/swfmedia out16.swf 12 1 --video f.list"
+          "$T/ikconvert --batch f.list")
     # Side by side: a run that waits on its FIFO costs its whole time-out.
     for i in "${!runs[@]}"; do
         (timeout 20 ${runs[i]} >"run$i.out" 2>"run$i.err"; echo $? >"run$i.status") &
@@ -39,6 +45,8 @@ if [[ $part == tools || $part == all ]]; then
     for i in "${!runs[@]}"; do
         run=${runs[i]#"$T/"}
         status=$(cat "run$i.status")
+        expected=1
+        [[ $run == *" --batch "* ]] && expected=2
         if [[ $status -eq 124 ]]; then
             echo "FAIL: $run: still waiting after 20 s"
             fail=1
@@ -50,10 +58,10 @@ if [[ $part == tools || $part == all ]]; then
                 echo "FAIL: $run: status $status, output: $(cat "run$i.out" "run$i.err")"
                 fail=1
             fi
-        elif [[ $status -ne 1 ]] || ! grep -qF "$words" "run$i.err"; then
+        elif [[ $status -ne $expected ]] || ! grep -qF "$words" "run$i.err"; then
             echo "FAIL: $run: status $status, messages: $(cat "run$i.err")"
             fail=1
-        elif [[ -e out$i.${run##*.} ]]; then
+        elif compgen -G "out$i.*" >/dev/null; then
             echo "FAIL: $run: wrote its output"
             fail=1
         else
@@ -67,7 +75,11 @@ fi
 
 # ---- the editor: Ctrl+O and Ctrl+I ----------------------------------------------------------------------
 source "$HERE/lib/editor_check.sh"
-editor_begin "$BUILD_ARG" tesseract
+editor_prepare "$BUILD_ARG" tesseract
+# Its settings files are FIFOs too: read as unreadable, at once, and left as they are.
+settings=$XDG_CONFIG_HOME/loomwick
+mkdir -p "$settings" && mkfifo "$settings/registry.ini" "$settings/forminfo.ini" || editor_fail "mkfifo failed"
+editor_start "$BUILD"
 cp "$HERE/../data/editor/disposal.gif" "$W/open.gif"
 mkfifo "$W/f.gif" "$W/f.png" || editor_fail "mkfifo failed"
 
@@ -88,4 +100,5 @@ for picture in f.gif f.png; do
 done
 editor_wait_title "$TITLE - $W/open.gif"
 editor_quit
-echo "editor: the FIFO was refused at once by Open and by Insert (as a GIF and as a PNG)"
+[[ -p $settings/registry.ini && -p $settings/forminfo.ini ]] || editor_fail "a settings FIFO was replaced"
+echo "editor: with FIFOs for settings, the FIFO was refused at once by Open and by Insert (as a GIF and as a PNG)"

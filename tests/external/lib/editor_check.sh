@@ -63,7 +63,8 @@ editor_setup() {
 # tool, fails without the program, then the work folder and X server of editor_setup and the program started
 # (it takes seconds to show its window: the check makes its files meanwhile). Sets $BUILD (the build folder
 # as a full path), $W (the work folder) and $TITLE (the main window's title before " - " and the document).
-editor_begin() {
+# editor_prepare does the same but starts no program (the check then calls editor_start "$BUILD").
+editor_prepare() {
     BUILD=$(cd "${1:?build folder}" 2>/dev/null && pwd) || { echo "skipped: no build folder $1"; exit 77; }
     shift
     editor_need "$@"
@@ -71,6 +72,9 @@ editor_begin() {
     editor_setup 1024x768x24
     W=$EDITOR_WORK
     TITLE="Quorvane Loomwick Version 7.5"
+}
+editor_begin() {
+    editor_prepare "$@"
     editor_start "$BUILD"
 }
 

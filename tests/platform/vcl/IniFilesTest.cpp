@@ -235,3 +235,16 @@ TEST_F(IniFilesTest, WriteErrorsRaise) {
     EXPECT_EQ(nowhere.ReadInteger("S", "k", 3), 3);
     EXPECT_THROW(nowhere.WriteInteger("S", "k", 1), EIniFileException);
 }
+
+// A FIFO, a device or a folder where the settings file should be reads as an unreadable file, at once (a FIFO's
+// open would wait for a writer, /dev/zero's read never ends), and is left as it is.
+TEST_F(IniFilesTest, SettingsThatAreNoRegularFileAreUnreadableAtOnce) {
+    ASSERT_EQ(::mkfifo(FFile.c_str(), 0644), 0);
+    for (const std::string& name : {FFile, std::string("/dev/zero"), FDir.string()}) {
+        EXPECT_THROW(TMemIniFile{name}, EIniFileException) << name;
+        TIniFile ini(name);
+        EXPECT_EQ(ini.ReadInteger("S", "k", 3), 3) << name;
+        EXPECT_THROW(ini.WriteInteger("S", "k", 1), EIniFileException) << name;
+    }
+    EXPECT_EQ(std::filesystem::status(FFile).type(), std::filesystem::file_type::fifo);
+}

@@ -274,3 +274,16 @@ TEST_F(RegistryTest, PendingChangesAreSavedAtExit) {
     EXPECT_NE(file.find("First=dword:1"), std::string::npos);
     EXPECT_NE(file.find("Second=dword:2"), std::string::npos);
 }
+
+// A FIFO in the store's place reads as an empty store at once (its open would wait for a writer), and a save
+// leaves it as it is.
+TEST_F(RegistryTest, StoreThatIsAFifoReadsEmptyAtOnce) {
+    std::filesystem::create_directories(FDir / "loomwick");
+    ASSERT_EQ(::mkfifo(FFile.c_str(), 0644), 0);
+    TRegistry reg;
+    EXPECT_FALSE(reg.OpenKey("\\Software\\Loomwick", false));
+    reg.SetLazyWrite(false);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Loomwick", true));
+    EXPECT_THROW(reg.WriteInteger("N", 1), ERegistryException);
+    EXPECT_EQ(std::filesystem::status(FFile).type(), std::filesystem::file_type::fifo);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -330,16 +331,32 @@ TEST_F(TempDir, OpensRefuseFilesThatAreNoRegularFiles) {
     auto fifo = FDir / "pipe.gif";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     fs::create_symlink("pipe.gif", FDir / "to-pipe.gif");
-    for (const fs::path& p : {fifo, FDir / "to-pipe.gif", fs::path("/dev/null"), FDir})
+    for (const fs::path& p : {fifo, FDir / "to-pipe.gif", fs::path("/dev/null"), fs::path("/dev/zero"), FDir}) {
+        const std::string words = "Cannot open file \"" + p.string() + "\". It is not a regular file.";
         for (uint16_t mode : {fmOpenRead, fmOpenWrite, fmOpenReadWrite}) {
             try {
                 TFileStream stream(p.string(), mode);
                 ADD_FAILURE() << p << " " << mode;
             } catch (const EFOpenError& e) {
-                EXPECT_EQ(e.Message(), "Cannot open file \"" + p.string() + "\". It is not a regular file.");
+                EXPECT_EQ(e.Message(), words);
             }
         }
+        // The reads of whole files (a tool's list, a settings file) refuse them the same way.
+        try {
+            LoadFileBytes(p.string());
+            ADD_FAILURE() << p;
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), words);
+        }
+        std::string bytes = "old";
+        EXPECT_EQ(ReadRegularFile(p.string(), bytes), NotRegularFile) << p;
+        EXPECT_EQ(bytes, "");
+    }
+    std::string bytes;
+    EXPECT_EQ(ReadRegularFile((FDir / "missing.gif").string(), bytes), ENOENT);
+    EXPECT_THROW(LoadFileBytes((FDir / "missing.gif").string()), EFOpenError);
     std::ofstream(FDir / "real.gif") << "GIF";
+    EXPECT_EQ(LoadFileBytes((FDir / "real.gif").string()), "GIF");
     TFileStream stream((FDir / "real.gif").string(), fmOpenRead);
     EXPECT_EQ(::fcntl(stream.Handle(), F_GETFL) & O_NONBLOCK, 0);
 }
