@@ -1,7 +1,7 @@
 // Metafile playback into a 1600 x 1200 24-bit DIB: a WMF of 2000 filled polygons and an EMF of 500 paths
 // (Bézier figures filled and stroked), in records per second. BM_WorkUnit: pictures whose records each do
 // one kind of work over and over, played into 1024 x 1024 until the play's budget ends them, in nanoseconds
-// per unit of the budget (what weighs the units against each other).
+// per unit of the budget (what weighs the units against each other, and a record's own cost against them).
 #include "platform/win/gdi/Metafile.h"
 #include "platform/win/gdi/GdiObjects.h"
 #include "tests/platform/win/gdi/MetafileWriter.h"
@@ -231,6 +231,29 @@ const WorkCase WorkCases[] = {
      [](metatest::EmfWriter& e) {
          e.Ints(53, {WorkSide / 2, WorkSide / 2, 0xFF, 0}).Repeat(2999);
      }},
+    // Records that cost what they are more than what they write: a move, a pixel, a blit of one pixel, a
+    // one-pixel bitmap, a text of one character.
+    {"moves",
+     [](metatest::EmfWriter& e) {
+         e.Ints(27, {10, 10}).Repeat(3999999);
+     }},
+    {"pixels",
+     [](metatest::EmfWriter& e) {
+         e.Ints(15, {10, 10, 0xFF}).Repeat(999999);
+     }},
+    {"one-pixel blits",
+     [](metatest::EmfWriter& e) {
+         metatest::Bytes b; // BITBLT with PATINVERT and no source
+         b.I32(0).I32(0).I32(-1).I32(-1).I32(10).I32(10).I32(1).I32(1).U32(0x005A0049);
+         for (int i = 0; i < 15; ++i)
+             b.U32(0);
+         e.Rec(76, b).Repeat(999999);
+     }},
+    {"one-pixel bitmaps",
+     [](metatest::EmfWriter& e) {
+         e.StretchDib(10, 10, 1, 1, 1, 1, metatest::PackedDib32(1, 1, {0xFF})).Repeat(199999);
+     }},
+    {"one-character texts", [](metatest::EmfWriter& e) { e.TextW(10, 10, u"x").Repeat(99999); }},
 };
 
 void BM_WorkUnit(benchmark::State& state) {

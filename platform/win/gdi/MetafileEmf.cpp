@@ -822,6 +822,7 @@ void PlayEmfRecords(Player& player, const uint8_t* data, size_t size) {
         Rec r(data + at, bytes);
         if (type == EMR_EOF)
             break;
+        gdi::CountWork(WorkPerRecord);
         if (type == EMR_HEADER) {
             if (at == 0)
                 player.SetTableSize(r.U16(48));

@@ -67,6 +67,7 @@ public:
             FOld = SelectObject(FDc, FBmp);
     }
     explicit DibDc(const Dib& dib) : DibDc(dib.Width, dib.Height) {
+        gdi::CountWork(WorkPerRecordBitmap);
         if (FBits)
             std::memcpy(FBits, dib.Pixels.data(), dib.Pixels.size() * 4);
     }
@@ -633,6 +634,7 @@ BYTE Player::FontCharset() const {
 }
 
 void Player::Prepare() {
+    gdi::CountWork(WorkPerDrawingCall);
     const DrawState& s = FState;
     SelectObject(FDc, RealisedPen());
     HBRUSH brush = s.Brush && s.Brush->FBrush ? s.Brush->FBrush : AsBrush(GetStockObject(WHITE_BRUSH));
@@ -1183,6 +1185,7 @@ void Player::PatBlt(Pt p, Pt size, DWORD rop) {
         return;
     }
     POINT a = Round(x.Apply(p)), b = Round(x.Apply(q));
+    gdi::CountWork(WorkPerBlit);
     Prepare();
     win::PatBlt(FDc, std::min(a.X, b.X), std::min(a.Y, b.Y), std::abs(b.X - a.X), std::abs(b.Y - a.Y), rop);
 }
@@ -1344,6 +1347,7 @@ std::u32string Player::DecodeAnsi(const uint8_t* text, size_t count, const doubl
 
 void Player::Text(Pt ref, UINT options, const RECT* rect, const std::u32string& text,
                   const std::vector<double>& dx) {
+    gdi::CountWork(WorkPerTextRecord);
     Prepare();
     SetTextAlign(FDc, FState.TextAlign & TA_MASK);
     SetTextCharacterExtra(
@@ -1405,6 +1409,7 @@ void Player::BlitDib(Pt dst, Pt dstSize, const Dib& src, int sx, int sy, int sw,
     DibDc source(src);
     if (!source.Ok())
         return;
+    gdi::CountWork(WorkPerBlit);
     Prepare();
     blit(FDc, RECT{a.X, a.Y, b.X, b.Y}, source.Dc(), sx, sy, sw, sh);
 }

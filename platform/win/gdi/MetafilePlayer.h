@@ -48,6 +48,16 @@ constexpr int64_t MetafileFillFloor = 1 << 16; // pixels a target smaller than t
 // 5.4 million pixels (2317 x 2317): at 2800 x 2800 a play may fill its picture 34 times, at 8000 x 8000 4
 // times.
 constexpr uint64_t MetafileWorkCeiling = uint64_t(1) << 28;
+// The work a record costs besides what its drawing writes and works out (gdi::CountWork units, as the time it
+// takes in bench/metafile's BM_WorkUnit): reading and dispatching any record (a move, a saved state, a
+// transform), the DC's objects and state set up for a drawing call, a blit's rows set up, a bitmap of a
+// record made into a DC of its own, a text record's font and layout. A play of many cheap records ends at
+// the same budget as one of few costly ones.
+constexpr uint64_t WorkPerRecord = 16;
+constexpr uint64_t WorkPerDrawingCall = 64;
+constexpr uint64_t WorkPerBlit = 128;
+constexpr uint64_t WorkPerRecordBitmap = 512;
+constexpr uint64_t WorkPerTextRecord = 1024;
 // The work a play may do when it shows shownArea pixels of a destination of destArea: MetafileFillBudget
 // fills of what it shows (a small target counting as MetafileFillFloor pixels, for the scratch bitmaps some
 // records draw in), at most MetafileWorkCeiling for the whole destination; a play that shows part of its

@@ -558,6 +558,7 @@ void PlayWmfRecords(Player& player, const uint8_t* data, size_t size) {
         if (words < 3 || words * 2 > size - at)
             break; // a record of no size or running past the data ends the picture
         Rec r(data + at + 6, size_t(words * 2 - 6));
+        gdi::CountWork(WorkPerRecord);
         wmf.Record(fn, r, size_t(words));
         if (player.OverFillBudget())
             break;

@@ -80,6 +80,11 @@ emf('emf-widened-path-1000-huge-beziers.emf',
     [pen, record(37, struct.pack('<I', 1)), record(59)] + [bezier] * 1000 +
     [record(60), record(66, bytes(16)), record(64, bytes(16))])
 
+# 500,000 texts of one character far outside the picture: each record costs its font and layout and writes
+# nothing (20 MB).
+offside = record(108, struct.pack('<iiIIIff', -100000, -100000, 1, 0x0300, 1, 1, 1) + b'x\0\0\0')
+emf('emf-500000-texts-outside.emf', [offside] * 500000)
+
 # 40000 one-pixel rectangles excluded from the clip, then an ellipse over the picture.
 spots = random.Random(1)
 excluded = []

@@ -1,6 +1,6 @@
 # Metafiles whose work escaped the fill budget: records that test, gather or flatten far more than they write
 # (pies and chords of huge boxes, zig-zags with a one-pixel pen, curves at +-2^30 and their widened path, tens
-# of thousands of clip exclusions) or that do all their work inside one record (5000 gradient triangles); and
+# of thousands of clip exclusions, half a million texts that write nothing) or that do all their work inside one record (5000 gradient triangles); and
 # large pictures (2800 x 2800, 8000 x 8000) of work whose units cost far more than a filled pixel (gradient
 # triangles, polygons whose rows 100,000 edges cross), beside ordinary large pages that are drawn whole. Sourced by hostile_images.sh for its parts
 # "metafile_shapes", "metafile_curves", "metafile_2800" and "metafile_8000", whose run (256 MB, 2 s of
@@ -67,6 +67,7 @@ hostile_metafiles() {
         hostile_metafile emf-polyline-2000-zigzag whole
         hostile_metafile emf-polyline-10000-zigzag part
         hostile_metafile emf-polygon-10000-zigzag part
+        hostile_metafile emf-500000-texts-outside part
     elif [[ $1 == 2800 ]]; then
         local name limits
         road_limits 2800

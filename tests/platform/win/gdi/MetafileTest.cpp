@@ -1117,3 +1117,24 @@ TEST(Metafile, APlayMayFillWhatItShows50TimesUpToACeiling) {
     EXPECT_GT(written, share);
     EXPECT_LE(written, share + 2 * uint64_t(Side) * Band);
 }
+
+// A record's own cost counts as work: 300,000 moves, or 5,000 texts of a character outside the picture,
+// write nothing and still end at the budget of a 256 x 256 picture; 10,000 moves do not.
+TEST(Metafile, RecordsThatWriteNothingEndAtTheBudget) {
+    const struct {
+        const char* name;
+        std::function<void(EmfWriter&)> write;
+        bool whole;
+    } cases[] = {
+        {"300,000 moves", [](EmfWriter& e) { e.Ints(27, {10, 10}).Repeat(299999); }, false},
+        {"5,000 texts outside", [](EmfWriter& e) { e.TextW(-100000, -100000, u"x").Repeat(4999); }, false},
+        {"10,000 moves", [](EmfWriter& e) { e.Ints(27, {10, 10}).Repeat(9999); }, true},
+    };
+    for (const auto& c : cases) {
+        EmfWriter w(0, 0, 6773, 6773, 960, 960, 254, 254);
+        c.write(w);
+        DibDC target(256, 256, 24);
+        ASSERT_TRUE(Play(target.Dc, w.Take(), false, RECT{0, 0, 256, 256})) << c.name;
+        EXPECT_EQ(MetafilePlayWarning().empty(), c.whole) << c.name;
+    }
+}
