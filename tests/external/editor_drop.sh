@@ -3,7 +3,8 @@
 # source made with GTK (lib/gtk_drag_source.py) offers a GIF that ImageMagick made as text/uri-list, and
 # xdotool drags it onto the main window: the editor opens it (the title names it) and GTK hears the drop
 # taken. Then a folder named like a GIF file: the editor says "Not a GIF File" ("it is a folder") and GTK hears
-# the drop refused. File, Exit ends the program with status 0.
+# the drop refused. While the animation wizard is up, a GIF dropped on the main window behind it is refused.
+# File, Exit ends the program with status 0.
 # $1 is the build folder.
 # Budget: 60 s
 set -u
@@ -25,7 +26,7 @@ convert -size 40x30 xc:red xc:blue -loop 0 "$W/dropped.gif" || editor_fail "Imag
 mkdir -p "$W/folder.gif"
 
 # drag_from_gtk URI: shows the GTK source with that file at the screen's lower right and drags it onto the
-# middle of the editor's main window; the source's lines go to $W/gtk.out.
+# middle of the editor's main window (or onto $DROP_AT, "X Y"); the source's lines go to $W/gtk.out.
 drag_from_gtk() {
     "$GTK_PYTHON" "$HERE/lib/gtk_drag_source.py" 840 620 "$1" >"$W/gtk.out" 2>"$W/gtk.err" &
     GTK_PID=$!
@@ -34,6 +35,7 @@ drag_from_gtk() {
     read -r _ sx sy sw sh <"$W/gtk.out"
     read -r wx wy ww wh <<<"$(editor_geometry)"
     sx=$((sx + sw / 2)) sy=$((sy + sh / 2)) tx=$((wx + ww / 2)) ty=$((wy + wh / 2))
+    [ -n "${DROP_AT:-}" ] && read -r tx ty <<<"$DROP_AT"
     # Pacing, not a wait before a read: each move must reach the drag as an event of its own and be answered
     # by the target before the next; the outcome is waited for below.
     xdotool mousemove "$sx" "$sy" mousedown 1
@@ -61,5 +63,19 @@ editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
 editor_title_is "$TITLE - $W/dropped.gif" || editor_fail "the refused drop changed the document"
 echo "ok: a folder named like a GIF refused with a box, and GTK heard the drop refused"
+
+# While the animation wizard (a modal window) is up, the main window behind it takes no drop.
+convert -size 40x30 xc:green "$W/second.gif" || editor_fail "ImageMagick made no second GIF"
+editor_key ctrl+n
+editor_wait_window "Animation Wizard"
+wizard=$EDITOR_DIALOG
+read -r gx gy gw gh <<<"$(xdotool getwindowgeometry --shell "$wizard" | sed -n 's/^[XYWH][A-Z]*=//p' | tr '\n' ' ')"
+DROP_AT="$((gx - 100)) $((gy + gh + 40))"
+drag_from_gtk "file://$W/second.gif"
+grep -qx 'dragend refused' "$W/gtk.out" || editor_fail "a drop behind the wizard was taken: $(cat "$W/gtk.out")"
+editor_dialog_key Escape
+editor_wait_gone "$wizard"
+editor_title_is "$TITLE - $W/dropped.gif" || editor_fail "a drop behind the wizard changed the document"
+echo "ok: a drop on the main window behind the wizard refused"
 editor_quit
 echo "editor drop: files dropped from another program open or are refused, and the source hears which"

@@ -196,6 +196,9 @@ ComPtr<IDropTarget> FindDropTarget(HWND hwnd, HWND* owner) {
         *owner = nullptr;
     DropRegistry& r = Registry();
     for (HWND w = hwnd; w && IsWindow(w); w = GetParent(w)) {
+        // A disabled window (one a modal dialog stands over) takes no input, and no drop either.
+        if (!IsWindowEnabled(w))
+            return {};
         std::lock_guard<std::mutex> guard(r.FLock);
         auto it = r.FTargets.find(w);
         if (it != r.FTargets.end()) {

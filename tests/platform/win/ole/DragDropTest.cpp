@@ -236,6 +236,17 @@ TEST_F(DragDropTest, ADragFromAnotherProgramEntersMovesLeavesAndDrops) {
               (std::vector<std::string>{"enter 10,10", "leave", "enter 20,20", "drop 20,20"}));
     EXPECT_EQ(FTarget->Keys, DWORD(MK_SHIFT));
     EXPECT_EQ(drag.Drop(FData.Get(), {150, 20}, 0, allowed), DROPEFFECT_NONE);
+
+    // A window disabled under a modal dialog takes no drop, on itself or on a child of it.
+    Window({10, 10, 50, 50}, FLeft);
+    FTarget->Calls.clear();
+    EnableWindow(FLeft, FALSE);
+    EXPECT_EQ(drag.Move(FData.Get(), {20, 20}, 0, allowed), DROPEFFECT_NONE);
+    EXPECT_EQ(drag.Drop(FData.Get(), {20, 20}, 0, allowed), DROPEFFECT_NONE);
+    EXPECT_EQ(drag.Drop(FData.Get(), {5, 5}, 0, allowed), DROPEFFECT_NONE);
+    EXPECT_TRUE(FTarget->Calls.empty());
+    EnableWindow(FLeft, TRUE);
+    EXPECT_EQ(drag.Drop(FData.Get(), {20, 20}, 0, allowed), DROPEFFECT_COPY);
 }
 
 TEST(OleClipboard, ADataObjectsFormatsReachThePlainClipboardAndOutliveIt) {
