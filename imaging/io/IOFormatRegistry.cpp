@@ -510,11 +510,66 @@ int32_t FindStreamFormat(vcl::TStream* stream) {
     return result;
 }
 
+namespace {
+
+// A file as the probes of FindStreamFormat see it: its size asked once and its first bytes read once, so
+// that the probes' seeks and peeks at its start (about 80 seeks and 15 reads for a JPEG file, which is
+// found among the last) are served from memory instead of each being a system call. A read that does not
+// fall wholly in those first bytes goes to the file, as every seek past its start would.
+class TProbeStream : public vcl::TStream {
+public:
+    static constexpr int32_t HeadSize = 4096;
+
+    // size: the file's, not negative.
+    TProbeStream(vcl::TStream* file, int64_t size) : FFile(file), FSize(size) {
+        FFile->SetPosition(0);
+        FHeadLength = std::max<int32_t>(0, FFile->Read(FHead, int32_t(std::min<int64_t>(FSize, HeadSize))));
+    }
+    int32_t Read(void* buffer, int32_t count) override {
+        if (count > 0 && FPosition + count <= FHeadLength) {
+            std::memcpy(buffer, FHead + FPosition, size_t(count));
+            FPosition += count;
+            return count;
+        }
+        FFile->SetPosition(FPosition);
+        const int32_t read = FFile->Read(buffer, count);
+        if (read > 0)
+            FPosition += read;
+        return read;
+    }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    // As the file's own: a position before the start is refused (-1) and leaves the position where it was.
+    int64_t Seek(int64_t offset, vcl::TSeekOrigin origin) override {
+        const int64_t base = origin == vcl::soBeginning ? 0 : origin == vcl::soCurrent ? FPosition : FSize;
+        int64_t target = 0;
+        if (__builtin_add_overflow(base, offset, &target) || target < 0)
+            return -1;
+        FPosition = target;
+        return FPosition;
+    }
+    int64_t GetSize() override { return FSize; }
+
+private:
+    vcl::TStream* FFile;
+    int64_t FSize;
+    int64_t FPosition = 0;
+    int32_t FHeadLength = 0;
+    uint8_t FHead[HeadSize];
+};
+
+} // namespace
+
 int32_t FindFileFormat(const std::string& fileName, bool checkExtension) {
     int32_t result = ikfUnknown;
     try {
         vcl::TFileStream file(fileName, vcl::fmOpenRead | vcl::fmShareDenyWrite);
-        result = FindStreamFormat(&file);
+        const int64_t size = file.GetSize();
+        if (size >= 0) {
+            TProbeStream probe(&file, size);
+            result = FindStreamFormat(&probe);
+        } else {
+            result = FindStreamFormat(&file);
+        }
     } catch (const vcl::Exception&) {
         return ikfUnknown;
     }

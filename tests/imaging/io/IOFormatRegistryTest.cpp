@@ -211,6 +211,38 @@ TEST(IOFormatRegistry, FileFormatAndItsExtension) {
     EXPECT_EQ(FindFileFormat("", false), ikfUnknown);
 }
 
+// A file is found as the same bytes in memory are, though its probes see its first 4 KB from one read: the
+// samples alone, followed by 5,000 zero bytes (probes that look past the first 4 KB, at the end, or at a size
+// that differs), a TGA whose footer lies past them, and the imaging fixtures.
+TEST(IOFormatRegistry, FileFoundAsItsBytesAre) {
+    BuildFormatRegistry();
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const TDetectCase& c : DetectionCases()) {
+        files.emplace_back(c.name, c.data);
+        Bytes padded = c.data;
+        padded.resize(padded.size() + 5000, 0);
+        files.emplace_back(std::string(c.name) + " and 5000 zero bytes", padded);
+    }
+    Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 40, 0, 24, 0};
+    tga.resize(18 + 40 * 40 * 3, 0x55);
+    Append(tga, {0, 0, 0, 0, 0, 0, 0, 0});
+    for (const char c : std::string("TRUEVISION-XFILE."))
+        tga.push_back(uint8_t(c));
+    tga.push_back(0);
+    EXPECT_EQ(Detect(tga), ikfTga);
+    files.emplace_back("TGA with a footer", tga);
+    const std::filesystem::path fixtures = std::filesystem::path(LOOMWICK_TEST_DATA) / "imaging" / "io";
+    for (const auto& entry : std::filesystem::directory_iterator(fixtures)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files.emplace_back(entry.path().filename().string(),
+                           Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    for (const auto& [name, data] : files) {
+        const TTempFile file("probe.bin", data);
+        EXPECT_EQ(FindFileFormat(file.Path, false), Detect(data)) << name;
+    }
+}
+
 TEST(IOFormatRegistry, EntriesReadAndWriteThroughTheirFilters) {
     BuildFormatRegistry();
     // A PIX file is a Targa file.
