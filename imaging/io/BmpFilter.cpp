@@ -111,14 +111,12 @@ struct TBmpRleTarget {
     // False when Aborting is set. Ending the top row leaves Row below 0: the caller checks what follows.
     bool EndOfRow() {
         --Row;
+        Column = 0;
         if (Row < 0)
             return true;
         if (Progress.OnProgress)
             Progress.OnProgress(Progress.Sender, int32_t((Height - Row) * Progress.PerRowStep));
-        if (Progress.IsAborting())
-            return false;
-        Column = 0;
-        return true;
+        return !Progress.IsAborting();
     }
 };
 
@@ -142,9 +140,9 @@ bool BmpDecodeRle(TIKBitmap* bitmap, const uint8_t* data, int64_t dataSize, TIKP
     while (i + 1 < dataSize) {
         const uint8_t n = data[i], v = data[i + 1];
         i += 2;
-        // After the top row only ends of rows and the end of the bitmap may come: anything else runs past
-        // the picture, which is complete.
-        if (t.Row < 0 && !(n == 0 && v <= 1)) {
+        // After the top row only ends of rows, the end of the bitmap and a delta that goes nowhere (judged
+        // below) may come: anything else runs past the picture, which is complete.
+        if (t.Row < 0 && !(n == 0 && v <= 2)) {
             progress.Warn(vcl::BmpRlePastPictureWarning);
             finished = true;
             break;
@@ -392,8 +390,8 @@ void DecodeBmpToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int64_t size, TI
                 progress.Warn(vcl::BmpColorCountWarning(colors, bits));
             if (colors == 0 || colors > (1u << bits))
                 colors = 1u << bits;
-        } else if (colors > 256) {
-            colors = 0;
+        } else {
+            colors = vcl::BmpSpareTableEntries(colors);
         }
         // A table that would reach into the pixel data ends where they start.
         if (const int64_t room = int64_t(start) + dataOffset - stream->GetPosition();

@@ -277,7 +277,9 @@ void IcoDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
         for (uint32_t i = 0; i < entries; ++i)
             params.ColorMap[i] = TIKColorTriple{table[4 * i], table[4 * i + 1], table[4 * i + 2]};
     } else {
-        stream->SetPosition(dataStart + headerSize);
+        // The pixels follow the table a header may give for screens of 256 colours.
+        entries = vcl::BmpSpareTableEntries(colorsUsed);
+        stream->SetPosition(dataStart + headerSize + int64_t(entries) * 4);
     }
     params.Width = width;
     params.Height = height;

@@ -344,8 +344,8 @@ void TBmpReader::Parse(size_t headerStart, bool haveFileHeader, uint32_t offBits
     } else {
         // Without a usable offset, bit-field masks of a 16- or 32-bit image may be followed by an unused
         // colour table whose length the header gives.
-        if (bits > 8 && clrUsed != 0 && clrUsed <= 256)
-            paletteEnd = paletteStart + size_t(clrUsed) * entrySize;
+        if (bits > 8)
+            paletteEnd = paletteStart + size_t(BmpSpareTableEntries(clrUsed)) * entrySize;
         FPixelOffset = paletteEnd;
         if (FPixelOffset > FSize)
             BmpInvalid("the colour table is truncated");
@@ -381,6 +381,10 @@ void TBmpReader::Parse(size_t headerStart, bool haveFileHeader, uint32_t offBits
 
 std::string BmpPlanesWarning(uint32_t planes) {
     return "the plane count is " + std::to_string(planes) + ", not 1";
+}
+
+uint32_t BmpSpareTableEntries(uint32_t clrUsed) {
+    return clrUsed <= 256 ? clrUsed : 0;
 }
 
 std::string BmpColorCountWarning(uint32_t colors, int32_t bits) {

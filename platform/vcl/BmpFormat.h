@@ -133,6 +133,10 @@ std::string BmpPlanesWarning(uint32_t planes);
 std::string BmpColorCountWarning(uint32_t colors, int32_t bits);
 constexpr const char* BmpRlePastPictureWarning =
     "the run-length data runs past the picture (the rest is left out)";
+// The entries of the colour table that a header of more than 8 bits a pixel may give (a table for screens of
+// 256 colours, which the pixels do not use): clrUsed, none when that is more than 256. Where no offset says
+// where the pixels start (a packed DIB: an icon's image, the clipboard's), they follow this table.
+uint32_t BmpSpareTableEntries(uint32_t clrUsed);
 // Refused: an OS/2 2.x header (any size from 16 to 64 bytes but Windows' 40, 52 and 56) with compression 3
 // (Huffman 1D) or 4 (24-bit run-length), codings no reader of the system decodes, which Windows headers use
 // for bit fields and JPEG data.

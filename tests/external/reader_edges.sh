@@ -1,11 +1,14 @@
 #!/bin/bash
 # Small damaged pictures through every reader road, which must treat each alike and say what is wrong the
 # same way. tests/external/lib/reader_edges.py writes them with the pixels a reader must give: BMP files
-# with a plane count of 0 and of 3, run-length data that goes on past the top row and a delta out of the
-# picture, more colours used than the depth can index (4 and 1 bits), indexes past a table of 2; a colour-
-# mapped Targa file with a map of 0 entries and one of 2 entries; a PNG file whose indexes pass its PLTE;
-# icons whose directory gives a length short of the image and one past the end of the file; an OS/2 2.x BMP
-# with its 24-bit run-length coding (compression 4), which is refused as such; a JPEG file too large to read.
+# with a plane count of 0 and of 3, run-length data that goes on past the top row, a delta out of the
+# picture, a delta to the row above the top one and one that moves nowhere after the top row (nothing lost,
+# nothing said), more colours used than the depth can index (4 and 1 bits), indexes past a table of 2; a
+# colour-mapped Targa file with a map of 0 entries and one of 2 entries; a PNG file whose indexes pass its
+# PLTE; icons whose directory gives a length short of the image and one past the end of the file, and a
+# 24-bit icon whose header gives a colour table before its pixels; an OS/2 2.x BMP with its 24-bit
+# run-length coding (compression 4), which is refused as such; a JPEG file too large to read. ImageMagick
+# must read the run-length deltas and the 24-bit icon to the same pixels.
 # tools: tools/ikconvert (the imaging library's readers: exit 3 and "warning: the file is damaged: ..." for
 # a file read, exit 1 and the reason for one refused), tools/picdump (the class library's BMP and icon
 # readers) and picdump --io (the I/O component: the reader's reason and warnings, as the other tools give
@@ -35,9 +38,9 @@ if [[ $part == tools || $part == all ]]; then
     cd "$work" || exit 1
     python3 "$HERE/lib/reader_edges.py" || { echo "FAIL: the pictures were not written"; exit 1; }
 
-    # ROAD FILE STATUS WORDS: the road's exit status, and the words its messages must hold. Roads: ikconvert
-    # and ikdecode (status 3 for a damaged file they read), picdump (the class library) and picdump --io
-    # (status 0 for a damaged file, with the warning).
+    # ROAD FILE STATUS WORDS: the road's exit status, and the words its messages must hold (none: no
+    # message at all). Roads: ikconvert and ikdecode (status 3 for a damaged file they read), picdump (the
+    # class library) and picdump --io (status 0 for a damaged file, with the warning).
     cases=(
         "ikconvert|bmp-planes0.bmp|3|warning: the file is damaged: the plane count is 0, not 1"
         "picdump|bmp-planes0.bmp|0|warning: the file is damaged: the plane count is 0, not 1"
@@ -47,6 +50,10 @@ if [[ $part == tools || $part == all ]]; then
         "picdump|bmp-rle-past.bmp|0|the run-length data runs past the picture (the rest is left out)"
         "ikconvert|bmp-rle-delta-past.bmp|3|the run-length data runs past the picture"
         "picdump|bmp-rle-delta-past.bmp|0|the run-length data runs past the picture"
+        "ikconvert|bmp-rle-delta-zero.bmp|0|"
+        "picdump|bmp-rle-delta-zero.bmp|0|"
+        "ikconvert|bmp-rle-delta-top.bmp|3|the run-length data runs past the picture"
+        "picdump|bmp-rle-delta-top.bmp|0|the run-length data runs past the picture"
         "ikconvert|bmp-colors-over.bmp|3|the header gives 100 colours; indexes of 4 bits reach 16"
         "picdump|bmp-colors-over.bmp|0|the header gives 100 colours; indexes of 4 bits reach 16"
         "ikconvert|bmp-colors-over1.bmp|3|the header gives 3 colours; indexes of 1 bit reach 2"
@@ -66,6 +73,8 @@ if [[ $part == tools || $part == all ]]; then
         "picdump|ico-length-short.ico|0|the icon directory gives the image 52 bytes; it takes 72"
         "ikconvert|ico-length-long.ico|3|the icon directory gives the image 172 bytes; it takes 72"
         "picdump|ico-length-long.ico|0|the icon directory gives the image 172 bytes; it takes 72"
+        "ikconvert|ico-24-table.ico|0|"
+        "picdump|ico-24-table.ico|0|"
         "ikconvert|jpeg-30000sq.jpg|1|ikconvert: jpeg-30000sq.jpg: Image is too large"
         "ikdecode|jpeg-30000sq.jpg|1|ikdecode: jpeg-30000sq.jpg: Image is too large"
     )
@@ -93,7 +102,7 @@ if [[ $part == tools || $part == all ]]; then
         got=$(sed -n "${line[$i]}p" "${list[$i]}.status" | cut -d' ' -f1)
         # The messages of this run: the lines of the batch's messages that name its file.
         messages=$(grep -F -- "$file" "${list[$i]}.err")
-        if [[ $got != "$status" ]] || ! grep -qF -- "$words" <<<"$messages"; then
+        if [[ $got != "$status" ]] || ! grep -qF -- "$words" <<<"$messages" || [[ -z $words && -n $messages ]]; then
             echo "FAIL: $road $file: status ${got:-none} (not $status), messages: $messages"
             fail=1
         elif [[ $status != 1 && -f $file.want ]] && ! cmp -s <(rgb "out$i.pam") "$file.want"; then
@@ -103,6 +112,15 @@ if [[ $part == tools || $part == all ]]; then
             echo "$road $file: status $got: $words"
         fi
     done
+    # ImageMagick reads the files that other decoders read alike to the same pixels.
+    if command -v convert >/dev/null 2>&1; then
+        for file in bmp-rle-delta-zero.bmp bmp-rle-delta-top.bmp bmp-rle-delta-past.bmp ico-24-table.ico; do
+            if ! cmp -s <(convert "$file" -depth 8 rgb:- 2>/dev/null) "$file.want"; then
+                echo "FAIL: ImageMagick reads $file otherwise than written beside it"
+                fail=1
+            fi
+        done
+    fi
     [[ $part == all && $fail == 0 ]] || exit $fail
     rm -rf "$work"
     trap - EXIT

@@ -40,6 +40,15 @@ want("bmp-rle-past.bmp", [[WHITE] * 4, [GREEN] * 4])
 # RLE8 whose delta moves above the top row after the bottom row.
 bmp("bmp-rle-delta-past.bmp", 4, 2, 8, bytes([4, 1, 0, 2, 0, 5, 4, 2, 0, 1]), palette=PAL16, compression=1)
 want("bmp-rle-delta-past.bmp", [[RED] * 4, [GREEN] * 4])
+# RLE8 whose data goes on after the top row with a delta that moves nowhere, then the end of the bitmap:
+# nothing is lost. ImageMagick and ffmpeg give these pixels.
+bmp("bmp-rle-delta-zero.bmp", 4, 2, 8, bytes([4, 1, 0, 0, 4, 3, 0, 0, 0, 2, 0, 0, 0, 1]), palette=PAL16,
+    compression=1)
+want("bmp-rle-delta-zero.bmp", [[WHITE] * 4, [GREEN] * 4])
+# RLE8 whose delta moves to the start of the row above the top one (the top row is left index 0, red), then
+# one more run there: that run is left out.
+bmp("bmp-rle-delta-top.bmp", 4, 2, 8, bytes([4, 1, 0, 0, 0, 2, 0, 1, 4, 2, 0, 1]), palette=PAL16, compression=1)
+want("bmp-rle-delta-top.bmp", [[RED] * 4, [GREEN] * 4])
 # 4 bits with 100 colours used, more than 4 bits allow: only the 16 entries are in the file.
 bmp("bmp-colors-over.bmp", 4, 2, 4, bytes([0x01, 0x23, 0, 0, 0x32, 0x10, 0, 0]), palette=PAL16, clr_used=100)
 want("bmp-colors-over.bmp", [[WHITE, BLUE, GREEN, RED], [RED, GREEN, BLUE, WHITE]])
@@ -79,10 +88,13 @@ open("png-plte-short.png", "wb").write(
 want("png-plte-short.png", [[RED, GREEN, BLACK, BLACK], [BLACK, BLACK, GREEN, RED]])
 
 
-def ico(name, size_delta):
+def ico(name, size_delta, spare=()):
     # One 4 x 2 24-bit image with an empty AND mask (all opaque); the directory's length is off by size_delta.
-    info = struct.pack("<IiiHHIIiiII", 40, 4, 4, 1, 24, 0, 0, 0, 0, 0, 0)
-    image = info + ROWS24 + bytes(4 * 2)
+    # A header may give a colour count at 24 bits too: the table for screens of 256 colours (spare) comes
+    # before the pixels, as ImageMagick and ffmpeg read it.
+    table = b"".join(bytes((b, g, r, 0)) for (r, g, b) in spare)
+    info = struct.pack("<IiiHHIIiiII", 40, 4, 4, 1, 24, 0, 0, 0, 0, len(spare), 0)
+    image = info + table + ROWS24 + bytes(4 * 2)
     entry = struct.pack("<BBBBHHII", 4, 2, 0, 0, 1, 24, len(image) + size_delta, 22)
     open(name, "wb").write(struct.pack("<HHH", 0, 1, 1) + entry + image)
     want(name, [[BLUE] * 4, [RED] * 4])
@@ -90,6 +102,7 @@ def ico(name, size_delta):
 
 ico("ico-length-short.ico", -20)
 ico("ico-length-long.ico", 100)
+ico("ico-24-table.ico", 0, [GREEN, WHITE])
 
 
 # A picture too large for the reading budget.
