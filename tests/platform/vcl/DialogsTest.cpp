@@ -7,6 +7,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Kernel.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/Metrics.h"
 #include "platform/win/user/User.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "GdiTestUtil.h"
+#include "platform/win/gdi/GdiObjects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "ControlsTestSupport.h"
+#include "platform/win/user/Metrics.h"
 
 #include <algorithm>
 #include <array>
