@@ -12,6 +12,8 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Streams.h"
+#include "platform/win/ole/Ole.h"
+#include "platform/win/shell/Shell.h"
 #include "platform/win/theme/ThemeEngine.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,15 @@ protected:
     std::string WriteBmp(const std::string& name, int w, int h, int32_t colour = 0x3080C0) {
         MakeBitmap(w, h, [colour](int, int) { return colour; })->SaveToFile(Path(name));
         return Path(name);
+    }
+    // Files dragged from another program over the form and dropped on it. The result is the drop's effect, what
+    // the drag source hears: DROPEFFECT_COPY when the form took the files, DROPEFFECT_NONE when it refused them.
+    win::DWORD DropFiles(const std::vector<std::string>& files) {
+        auto data = win::CreateFileDropDataObject(files);
+        win::ExternalDrag drag;
+        const win::TPoint at = Form->ClientToScreen({200, 200});
+        drag.Move(data.Get(), at, win::MK_LBUTTON, win::DROPEFFECT_COPY);
+        return drag.Drop(data.Get(), at, 0, win::DROPEFFECT_COPY);
     }
     int32_t Rows() const { return Form->lvFiles->GetItems()->Count(); }
     vcl::TListItem* Row(int32_t i) const { return Form->lvFiles->GetItems()->GetItem(i); }

@@ -272,7 +272,6 @@ TEST_F(EditorTest, AFileThatIsNoRegularFileIsRefusedAtOnce) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     for (const char* name : {"fifo.gif", "fifo.png", "fifo.bmp"})
         ASSERT_EQ(::mkfifo(Path(name).c_str(), 0644), 0);
-    const win::TPoint at = Form->ClientToScreen({200, 200});
     enum TRoad { Open, Drop, Insert };
     const struct {
         TRoad Road;
@@ -287,10 +286,7 @@ TEST_F(EditorTest, AFileThatIsNoRegularFileIsRefusedAtOnce) {
         if (c.Road == Open) {
             EXPECT_FALSE(Form->OpenGifFile(file));
         } else if (c.Road == Drop) {
-            auto data = win::CreateFileDropDataObject({file});
-            win::ExternalDrag drag;
-            drag.Move(data.Get(), at, win::MK_LBUTTON, win::DROPEFFECT_COPY);
-            drag.Drop(data.Get(), at, 0, win::DROPEFFECT_COPY);
+            DropFiles({file});
             Wait(250);
         } else {
             FScreen.AnswerFiles({file});
@@ -468,7 +464,6 @@ TEST_F(EditorTest, SaveWritesAndSaveAsAdoptsTheNameOnlyAfterTheWrite) {
 TEST_F(EditorTest, ADroppedGifOpensAfterAQuarterSecond) {
     const std::string gif = WriteGif("b.GIF", apptest::ThreeFrames());
     const std::string bmp = Path("a.bmp");
-    const win::TPoint at = Form->ClientToScreen({200, 200});
     struct Case {
         std::vector<std::string> Files;
         bool Opens;
@@ -478,12 +473,8 @@ TEST_F(EditorTest, ADroppedGifOpensAfterAQuarterSecond) {
         FBoxes.clear();
         if (!c.Opens)
             AnswerWith("OK");
-        auto data = win::CreateFileDropDataObject(c.Files);
-        win::ExternalDrag drag;
-        drag.Move(data.Get(), at, win::MK_LBUTTON, win::DROPEFFECT_COPY);
         // The drag source hears whether the files were taken.
-        EXPECT_EQ(drag.Drop(data.Get(), at, 0, win::DROPEFFECT_COPY),
-                  c.Opens ? win::DROPEFFECT_COPY : win::DROPEFFECT_NONE);
+        EXPECT_EQ(DropFiles(c.Files), c.Opens ? win::DROPEFFECT_COPY : win::DROPEFFECT_NONE);
         EXPECT_TRUE(Form->timerDelayedFileOpen->GetEnabled());
         Wait(249);
         EXPECT_FALSE(Form->GetHasDocument());
@@ -512,7 +503,6 @@ TEST_F(EditorTest, ADroppedFolderNamedLikeAGifIsRefusedAsAFolder) {
     const std::string folder = Path("x.gif");
     std::filesystem::create_directory(folder);
     const std::string gif = WriteGif("y.gif", apptest::ThreeFrames());
-    const win::TPoint at = Form->ClientToScreen({200, 200});
     struct Case {
         std::vector<std::string> Files;
         bool Opens;
@@ -521,11 +511,7 @@ TEST_F(EditorTest, ADroppedFolderNamedLikeAGifIsRefusedAsAFolder) {
         FBoxes.clear();
         if (!c.Opens)
             AnswerWith("OK");
-        auto data = win::CreateFileDropDataObject(c.Files);
-        win::ExternalDrag drag;
-        drag.Move(data.Get(), at, win::MK_LBUTTON, win::DROPEFFECT_COPY);
-        EXPECT_EQ(drag.Drop(data.Get(), at, 0, win::DROPEFFECT_COPY),
-                  c.Opens ? win::DROPEFFECT_COPY : win::DROPEFFECT_NONE);
+        EXPECT_EQ(DropFiles(c.Files), c.Opens ? win::DROPEFFECT_COPY : win::DROPEFFECT_NONE);
         Wait(250);
         EXPECT_EQ(Form->GetHasDocument(), c.Opens);
         if (c.Opens) {
@@ -724,11 +710,7 @@ TEST_F(EditorTest, AfterOpeningAFileDownGoesToTheSecondFrame) {
     expectDownGoesToFrame2("Open");
 
     Form->spinDelay->SetFocus();
-    auto data = win::CreateFileDropDataObject({Path("first.gif")});
-    win::ExternalDrag drag;
-    const win::TPoint at = Form->ClientToScreen({200, 200});
-    drag.Move(data.Get(), at, win::MK_LBUTTON, win::DROPEFFECT_COPY);
-    drag.Drop(data.Get(), at, 0, win::DROPEFFECT_COPY);
+    DropFiles({Path("first.gif")});
     Wait(250);
     ASSERT_EQ(Form->FileName, Path("first.gif"));
     expectDownGoesToFrame2("a drop");
