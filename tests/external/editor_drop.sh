@@ -69,7 +69,7 @@ convert -size 40x30 xc:green "$W/second.gif" || editor_fail "ImageMagick made no
 editor_key ctrl+n
 editor_wait_window "Animation Wizard"
 wizard=$EDITOR_DIALOG
-read -r gx gy gw gh <<<"$(xdotool getwindowgeometry --shell "$wizard" | sed -n 's/^[XYWH][A-Z]*=//p' | tr '\n' ' ')"
+read -r gx gy gw gh <<<"$(xdotool getwindowgeometry --shell "$wizard" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' ')"
 DROP_AT="$((gx - 100)) $((gy + gh + 40))"
 drag_from_gtk "file://$W/second.gif"
 grep -qx 'dragend refused' "$W/gtk.out" || editor_fail "a drop behind the wizard was taken: $(cat "$W/gtk.out")"
