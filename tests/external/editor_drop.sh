@@ -3,8 +3,8 @@
 # source made with GTK (lib/gtk_drag_source.py) offers a GIF that ImageMagick made as text/uri-list, and
 # xdotool drags it onto the main window: the editor opens it (the title names it) and GTK hears the drop
 # taken. Then a folder named like a GIF file: the editor says "Not a GIF File" ("it is a folder") and GTK hears
-# the drop refused. While the animation wizard is up, a GIF dropped on the main window behind it is refused.
-# File, Exit ends the program with status 0.
+# the drop refused. A URL naming this machine as its host opens too. While the animation wizard is up, a GIF
+# dropped on the main window behind it is refused. File, Exit ends the program with status 0.
 # $1 is the build folder.
 # Budget: 60 s
 set -u
@@ -64,18 +64,24 @@ editor_wait_gone "$EDITOR_DIALOG"
 editor_title_is "$TITLE - $W/dropped.gif" || editor_fail "the refused drop changed the document"
 echo "ok: a folder named like a GIF refused with a box, and GTK heard the drop refused"
 
-# While the animation wizard (a modal window) is up, the main window behind it takes no drop.
+# A URL that names this machine as its host (as some programs write them) is a file of this machine.
 convert -size 40x30 xc:green "$W/second.gif" || editor_fail "ImageMagick made no second GIF"
+drag_from_gtk "file://$(hostname)$W/second.gif"
+editor_wait_title "$TITLE - $W/second.gif"
+grep -qx 'dragend taken' "$W/gtk.out" || editor_fail "the editor opened the file, but GTK heard: $(cat "$W/gtk.out")"
+echo "ok: a file URL with this machine's name as its host opened"
+
+# While the animation wizard (a modal window) is up, the main window behind it takes no drop.
 editor_key ctrl+n
 editor_wait_window "Animation Wizard"
 wizard=$EDITOR_DIALOG
 read -r gx gy gw gh <<<"$(xdotool getwindowgeometry --shell "$wizard" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' ')"
 DROP_AT="$((gx - 100)) $((gy + gh + 40))"
-drag_from_gtk "file://$W/second.gif"
+drag_from_gtk "file://$W/dropped.gif"
 grep -qx 'dragend refused' "$W/gtk.out" || editor_fail "a drop behind the wizard was taken: $(cat "$W/gtk.out")"
 editor_dialog_key Escape
 editor_wait_gone "$wizard"
-editor_title_is "$TITLE - $W/dropped.gif" || editor_fail "a drop behind the wizard changed the document"
+editor_title_is "$TITLE - $W/second.gif" || editor_fail "a drop behind the wizard changed the document"
 echo "ok: a drop on the main window behind the wizard refused"
 editor_quit
 echo "editor drop: files dropped from another program open or are refused, and the source hears which"

@@ -194,8 +194,8 @@ std::vector<std::string> ReadHDrop(const uint8_t* block, size_t size);
 // buffer (without the buffer: the length it needs).
 UINT DragQueryFile(HGLOBAL drop, UINT index, char* buffer, UINT size);
 
-// The paths of the file: URLs of a text/uri-list (percent-decoded; comments, other schemes and other
-// hosts are left out).
+// The paths of the file: URLs of a text/uri-list (percent-decoded; comments, other schemes and the hosts
+// of other machines are left out: the host may be empty, "localhost" or this machine's name).
 std::vector<std::string> ParseUriList(const std::string& uriList);
 // The file: URL of an absolute path (characters outside the unreserved set percent-encoded).
 std::string FileUrlFromPath(const std::string& path);

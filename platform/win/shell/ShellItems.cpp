@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 namespace win {
 
@@ -238,6 +239,24 @@ UINT DragQueryFile(HGLOBAL drop, UINT index, char* buffer, UINT size) {
 
 // ---- Desktop drops ------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the host of a file: URL names this machine: none, "localhost", or the machine's own name (host
+// names are compared without regard to case), which some programs write into the URLs they offer.
+bool IsThisMachine(const std::string& host) {
+    auto same = [](const std::string& a, const std::string& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    if (host.empty() || same(host, "localhost"))
+        return true;
+    char name[256] = {};
+    return ::gethostname(name, sizeof name - 1) == 0 && name[0] && same(host, name);
+}
+
+} // namespace
+
 std::vector<std::string> ParseUriList(const std::string& uriList) {
     std::vector<std::string> paths;
     size_t start = 0;
@@ -260,7 +279,7 @@ std::vector<std::string> ParseUriList(const std::string& uriList) {
             if (slash == std::string::npos)
                 continue;
             std::string host = rest.substr(2, slash - 2);
-            if (!host.empty() && host != "localhost")
+            if (!IsThisMachine(host))
                 continue; // a file on another machine
             path = rest.substr(slash);
         } else if (!rest.empty() && rest[0] == '/') {

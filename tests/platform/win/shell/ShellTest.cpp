@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <unistd.h>
 
 using namespace win;
 namespace fs = std::filesystem;
@@ -185,6 +186,10 @@ TEST(ShellFormats, UriListsGiveLocalPathsOnly) {
               (std::vector<std::string>{"/home/u/My Pictures/a.gif", "/tmp/b.gif", "/tmp/e%2.gif"}));
     EXPECT_EQ(FileUrlFromPath("/tmp/a b#.gif"), "file:///tmp/a%20b%23.gif");
     EXPECT_EQ(ParseUriList(FileUrlFromPath("/tmp/ä ö.gif")), (std::vector<std::string>{"/tmp/ä ö.gif"}));
+    // A URL naming this machine is a local file.
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(ParseUriList("file://" + std::string(host) + "/tmp/f.gif\n"), (std::vector<std::string>{"/tmp/f.gif"}));
 }
 
 TEST(ShellFormats, ADesktopDropOffersTheFilesInEveryFileFormat) {
