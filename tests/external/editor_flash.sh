@@ -4,8 +4,8 @@
 # menu's "Save As Macromedia Flash (*.swf)" is chosen by the menu keys (Alt+F, four times Down, Return) and
 # a path typed into Qt's save dialog. The window "HTML to insert for Flash Movies" appears (screenshot
 # kept); its "Copy &HTML to Clipboard" button (Alt+H) puts the HTML on the X clipboard, read back by
-# tools/qtsmoke --paste while the editor still owns it: it embeds the movie's name at 60 x 40, looping;
-# Close ends the dialog.
+# tools/qtsmoke --paste while the editor still owns it: it embeds the movie's name at 60 x 40, looping, in
+# lines that end in LF alone as the desktop's do; Close ends the dialog.
 # The file starts with "CWS" and ffprobe reads three images of 60 x 40 from it (inflated by Python's zlib).
 # $1 is the build folder.
 # Budget: 60 s
@@ -40,10 +40,11 @@ xdotool mousemove $((D_X + border + 446)) $((D_Y + D_HEIGHT - border - 322 + 300
 editor_wait_gone "$html_window"
 editor_quit
 
-tr -d '\r' <"$W/pasted.txt" >"$W/html.txt"
+# The desktop's lines end in LF alone: pasted into a file, the HTML carries no CR.
+! grep -q $'\r' "$W/pasted.txt" || editor_fail "the clipboard's HTML has lines ending in CR LF"
 for line in '<PARAM NAME=movie VALUE="movie.swf">' '<PARAM NAME=loop VALUE=true>' '<EMBED src="movie.swf" loop=true quality=high' \
     '  WIDTH=60 HEIGHT=40 TYPE="application/x-shockwave-flash"'; do
-    grep -qxF "$line" "$W/html.txt" || editor_fail "the clipboard's HTML has no line '$line': $(head -c 400 "$W/html.txt")"
+    grep -qxF "$line" "$W/pasted.txt" || editor_fail "the clipboard's HTML has no line '$line': $(head -c 400 "$W/pasted.txt")"
 done
 [ "$(head -c 3 "$W/movie.swf")" = CWS ] || editor_fail "the movie starts with \"$(head -c 3 "$W/movie.swf" | od -An -c)\", not CWS"
 # ffprobe is given the movie inflated (FWS): it stops with "End of file" on the compressed one.

@@ -36,6 +36,11 @@ std::string QtZeroEnded(const std::vector<uint8_t>& bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), n);
 }
 
+// Text as the desktop's programs take it: the program's lines end in CR LF, the desktop's in LF alone.
+QString QtDesktopLines(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 // The number after "Name:" in the header of an "HTML Format" block; -1 when absent.
 long QtHtmlOffset(const std::string& block, const char* name) {
     size_t at = block.find(name);
@@ -171,7 +176,7 @@ void QtClipboardBridge::Published(UINT format, const std::vector<uint8_t>& bytes
     auto* mime = new QMimeData;
     for (auto& [f, b] : FPublished) {
         if (f == CF_TEXT) {
-            mime->setText(QString::fromUtf8(QtZeroEnded(b)));
+            mime->setText(QtDesktopLines(QString::fromUtf8(QtZeroEnded(b))));
         } else if (f == CF_UNICODETEXT && !mime->hasText()) {
             std::u16string wide;
             for (size_t i = 0; i + 1 < b.size(); i += 2) {
@@ -180,7 +185,7 @@ void QtClipboardBridge::Published(UINT format, const std::vector<uint8_t>& bytes
                     break;
                 wide += c;
             }
-            mime->setText(QString::fromStdU16String(wide));
+            mime->setText(QtDesktopLines(QString::fromStdU16String(wide)));
         } else if (f == CF_HDROP) {
             QList<QUrl> urls;
             for (auto& path : ReadHDrop(b.data(), b.size()))

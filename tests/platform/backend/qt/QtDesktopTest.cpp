@@ -142,6 +142,14 @@ TEST_F(QtDesktopTest, TheProgramsClipboardReachesTheDesktopAndTheDesktopsComesBa
     EXPECT_EQ(mime->text().toStdString(), "<img src=\"a.gif\">");
     EXPECT_EQ(mime->data("image/gif").toStdString(), "GIF89a");
     EXPECT_EQ(ClipboardText(), "<img src=\"a.gif\">");
+    // Lines reach the desktop ending as its programs end them, in LF alone; the program's own store keeps
+    // them as they were copied.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    Put(CF_TEXT, "<OBJECT>\r\n</OBJECT>\r\n");
+    CloseClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text().toStdString(), "<OBJECT>\n</OBJECT>\n");
+    EXPECT_EQ(ClipboardText(), "<OBJECT>\r\n</OBJECT>\r\n");
 
     // Another program copies text and files: the store forgets its own and reads the desktop's.
     auto* theirs = new QMimeData;
