@@ -12,15 +12,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"
 editor_begin "${1:-}" tesseract
 
-# A Python that reaches GTK 3 (the system's, when the first python3 on the path is another).
-GTK_PYTHON=""
-for python in python3 /usr/bin/python3; do
-    if "$python" -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null; then
-        GTK_PYTHON=$python
-        break
-    fi
-done
-[ -n "$GTK_PYTHON" ] || { echo "skipped: no python3 with GTK 3 (python3-gi, gir1.2-gtk-3.0)"; exit 77; }
+editor_gtk_python
 
 convert -size 40x30 xc:red xc:blue -loop 0 "$W/dropped.gif" || editor_fail "ImageMagick made no GIF"
 mkdir -p "$W/folder.gif"

@@ -202,7 +202,9 @@ void QtInstallThemeScheme() {
 // and its Alt+T into Ctrl+Alt+T, and the Ctrl of the Ctrl+N that showed the new-animation wizard, released
 // while the desktop still had the main window (which Qt keeps from every key while a modal window is up over
 // it), made the wizard's Escape Ctrl+Escape. When one of Qt's dialogs goes and when the desktop's focus comes
-// to a window, every key the window system holds is released but the modifiers the keyboard still holds.
+// to a window, every key the window system holds is released but the modifiers the keyboard still holds,
+// unheard: the Alt of an Alt+Tab that left the program, released elsewhere, is no Alt typed alone, which
+// would enter the menu bar.
 void QtReleaseLostKeys() {
     const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
     for (int vk = 1; vk < 255; ++vk) {
@@ -213,8 +215,26 @@ void QtReleaseLostKeys() {
         if ((vk == VK_SHIFT && (held & Qt::ShiftModifier)) || (vk == VK_CONTROL && (held & Qt::ControlModifier)) ||
             (vk == VK_MENU && (held & Qt::AltModifier)))
             continue;
-        QueueKeyInput(vk, false, 0);
+        QueueLostKeyRelease(vk);
     }
+}
+
+// The modifiers a key event says are up but the window system holds were released while the desktop's
+// keyboard was elsewhere, and Qt told of no focus change: an Alt+Tab to another program and back within Qt's
+// wait for a focus that comes back. Released first, the Alt of that Alt+Tab no longer makes the next Down
+// an Alt+Down. The key of the event itself, a modifier going down or up, is left to the event; AltGr, which
+// the window system holds as Alt, counts as Alt.
+void QtReleaseLostModifiers(Qt::KeyboardModifiers held, int vk) {
+    static const struct {
+        int Vk, Left, Right;
+        Qt::KeyboardModifiers Modifiers;
+    } modifiers[] = {{VK_SHIFT, VK_LSHIFT, VK_RSHIFT, Qt::ShiftModifier},
+                     {VK_CONTROL, VK_LCONTROL, VK_RCONTROL, Qt::ControlModifier},
+                     {VK_MENU, VK_LMENU, VK_RMENU, Qt::AltModifier | Qt::GroupSwitchModifier}};
+    for (const auto& m : modifiers)
+        if (vk != m.Vk && vk != m.Left && vk != m.Right && !(held & m.Modifiers) &&
+            (GetAsyncKeyState(m.Vk) & 0x8000))
+            QueueLostKeyRelease(m.Vk);
 }
 
 // Whether an X display can be opened; Qt ends the process when it cannot, so this is asked first.
@@ -495,6 +515,7 @@ private:
         }
         if (vk == 0 && ch == 0)
             return;
+        QtReleaseLostModifiers(e->modifiers(), vk);
         QueueKeyInput(vk ? vk : VK_PROCESSKEY, down, ch);
         e->accept();
     }

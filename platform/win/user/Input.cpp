@@ -28,6 +28,7 @@ struct RawInput {
     uint32_t FChar = 0;
     DWORD FTime = 0;
     BYTE FAsyncSnapshot[256] = {}; // the key state when the event happened
+    bool FLost = false;            // a release nothing here saw: it changes the key state only
 };
 
 std::mutex& InputLock() {
@@ -327,7 +328,7 @@ bool PeekInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
             return false;
     }
     bool foreign = false;
-    bool cooked = in.FMouse ? CookMouse(in, &m, &hit, &foreign) : CookKey(in, &m);
+    bool cooked = !in.FLost && (in.FMouse ? CookMouse(in, &m, &hit, &foreign) : CookKey(in, &m));
     if (foreign)
         return false;
     auto drop = [&] {
@@ -517,21 +518,38 @@ void QueueMouseInput(MouseAction action, TPoint screen, int wheelDelta) {
     ScreenBackend().Wake();
 }
 
-void QueueKeyInput(int vk, bool down, uint32_t character) {
+namespace {
+
+// Queues a key event, the key state changed by it as the event's snapshot.
+void QueueKey(RawInput& in) {
     State& s = GetState();
-    RawInput in;
     in.FMouse = false;
-    in.FVk = vk & 0xFF;
-    in.FDown = down;
-    in.FChar = character;
+    in.FVk &= 0xFF;
     in.FTime = GetTickCount();
     {
         std::lock_guard<std::mutex> guard(InputLock());
-        SetKey(s.FAsyncKeys, in.FVk, down);
+        SetKey(s.FAsyncKeys, in.FVk, in.FDown);
         std::copy(std::begin(s.FAsyncKeys), std::end(s.FAsyncKeys), in.FAsyncSnapshot);
         InputQueue().push_back(in);
     }
     ScreenBackend().Wake();
+}
+
+} // namespace
+
+void QueueKeyInput(int vk, bool down, uint32_t character) {
+    RawInput in;
+    in.FVk = vk;
+    in.FDown = down;
+    in.FChar = character;
+    QueueKey(in);
+}
+
+void QueueLostKeyRelease(int vk) {
+    RawInput in;
+    in.FVk = vk;
+    in.FLost = true;
+    QueueKey(in);
 }
 
 void ResetInputState() {

@@ -39,6 +39,21 @@
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/file_dialog.sh"
 
+# editor_gtk_python: $GTK_PYTHON, a Python that reaches GTK 3 (the system's, when the first python3 on the
+# path is another), for lib/gtk_drag_source.py; skips the check (77) when there is none.
+editor_gtk_python() {
+    local python
+    GTK_PYTHON=""
+    for python in python3 /usr/bin/python3; do
+        if "$python" -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null; then
+            GTK_PYTHON=$python
+            return
+        fi
+    done
+    echo "skipped: no python3 with GTK 3 (python3-gi, gir1.2-gtk-3.0)"
+    exit 77
+}
+
 editor_need() {
     xvfb_need
     local tool

@@ -198,6 +198,30 @@ TEST_F(UserTest, HooksSeeAndSwallowKeysAndClicks) {
               (std::vector<std::string>{"top:WM_KEYDOWN", "top:WM_LBUTTONUP"}));
 }
 
+// A key released while another program had the keyboard goes up in the key state, in turn with the input
+// before it, and nothing hears of it: no hook, no message, and the next key is no Alt+key.
+TEST_F(UserTest, LostReleasesChangeTheKeyStateUnheard) {
+    HWND top = Make("top", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    SetFocus(top);
+    static std::vector<std::string> seen;
+    seen.clear();
+    static HHOOK keyHook;
+    keyHook = SetWindowsHookEx(WH_KEYBOARD, [](int code, WPARAM vk, LPARAM data) -> LRESULT {
+        seen.push_back(std::to_string(vk) + ((data & KF_UP_BIT) ? " up" : " down"));
+        return CallNextHookEx(keyHook, code, vk, data);
+    }, nullptr, GetCurrentThreadId());
+    Key(VK_MENU);
+    QueueLostKeyRelease(VK_MENU);
+    EXPECT_GE(GetAsyncKeyState(VK_MENU), 0);
+    Key(VK_DOWN);
+    Pump();
+    UnhookWindowsHookEx(keyHook);
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{std::to_string(VK_MENU) + " down", std::to_string(VK_DOWN) + " down"}));
+    EXPECT_EQ(LogLines({WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP}),
+              (std::vector<std::string>{"top:WM_SYSKEYDOWN", "top:WM_KEYDOWN"}));
+}
+
 TEST_F(UserTest, ClickActivatesUnlessTheWindowSaysNo) {
     HWND a = Make("a", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
     HWND b = Make("b", WS_POPUP | WS_VISIBLE, {200, 0, 300, 100});
