@@ -10,6 +10,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QWindow>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
 
@@ -328,8 +329,24 @@ QString QtNameFilter(const FileDialogFilter& filter) {
     return description + " (" + patterns.join(' ') + ")";
 }
 
-bool QtRunFileDialog(const FileDialogRequest& request, FileDialogResult* result) {
+namespace {
+
+// The dialog is transient for the window it was asked from, as the program's own dialogs are: the window
+// manager minimises, restores and raises the two together (a dialog of nobody's, transient only for Qt's
+// hidden group leader, stayed on the screen when the user minimised the main window under it).
+void QtKeepWithOwner(QDialog& dialog, QWindow* owner) {
+    if (!owner)
+        return;
+    dialog.winId();
+    if (QWindow* window = dialog.windowHandle())
+        window->setTransientParent(owner);
+}
+
+} // namespace
+
+bool QtRunFileDialog(const FileDialogRequest& request, FileDialogResult* result, QWindow* owner) {
     QFileDialog dialog;
+    QtKeepWithOwner(dialog, owner);
     bool save = request.Kind == FileDialogRequest::fdSave;
     dialog.setWindowTitle(
         QString::fromStdString(request.Title.empty() ? (save ? "Save As" : "Open") : request.Title));
@@ -376,8 +393,9 @@ bool QtRunFileDialog(const FileDialogRequest& request, FileDialogResult* result)
     return !result->Files.empty();
 }
 
-bool QtRunColorDialog(const ColorDialogRequest& request, ColorDialogResult* result) {
+bool QtRunColorDialog(const ColorDialogRequest& request, ColorDialogResult* result, QWindow* owner) {
     QColorDialog dialog;
+    QtKeepWithOwner(dialog, owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (!request.Title.empty())
         dialog.setWindowTitle(QString::fromStdString(request.Title));

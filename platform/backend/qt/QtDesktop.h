@@ -9,6 +9,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+class QWindow;
+
 class QMimeData;
 
 namespace qtbackend {
@@ -41,9 +43,10 @@ win::DWORD QtKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 
 // "GIF files (*.gif *.GIF)" for a filter of "*.gif;*.GIF".
 QString QtNameFilter(const win::FileDialogFilter& filter);
-// Qt's dialogs, modal.
-bool QtRunFileDialog(const win::FileDialogRequest& request, win::FileDialogResult* result);
-bool QtRunColorDialog(const win::ColorDialogRequest& request, win::ColorDialogResult* result);
+// Qt's dialogs, modal; on the desktop they belong to the owner's window (null: none).
+bool QtRunFileDialog(const win::FileDialogRequest& request, win::FileDialogResult* result, QWindow* owner = nullptr);
+bool QtRunColorDialog(const win::ColorDialogRequest& request, win::ColorDialogResult* result,
+                      QWindow* owner = nullptr);
 
 // A packed DIB of a desktop image, and the image of a packed DIB (null image when it is not one).
 std::vector<uint8_t> QtImageToPackedDib(const QImage& image);

@@ -1213,13 +1213,13 @@ bool QtScreen::Composited() {
 }
 
 bool QtScreen::FileDialog(const FileDialogRequest& request, FileDialogResult* result) {
-    const bool chosen = QtRunFileDialog(request, result);
+    const bool chosen = QtRunFileDialog(request, result, FImpl->Find(request.Owner));
     QtReleaseLostKeys();
     return chosen;
 }
 
 bool QtScreen::ColorDialog(const ColorDialogRequest& request, ColorDialogResult* result) {
-    const bool chosen = QtRunColorDialog(request, result);
+    const bool chosen = QtRunColorDialog(request, result, FImpl->Find(request.Owner));
     QtReleaseLostKeys();
     return chosen;
 }

@@ -1,0 +1,47 @@
+#!/bin/bash
+# The open dialog belongs to the main window under a window manager (openbox) on a virtual X display, driven
+# with xdotool and wmctrl as a user and a taskbar do: Ctrl+O shows Qt's "Open", which is transient for the
+# main window (it was transient only for Qt's hidden group leader, so minimising the main window left the
+# dialog alone on the screen). Minimising the main window takes the dialog with it; activating the main
+# window from the taskbar brings both back, the desktop's focus on the dialog, and Escape closes it. File,
+# Exit must then end the program with status 0.
+# $1 is the build folder.
+# Budget: 60 s
+set -u
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/lib/editor_check.sh"
+editor_prepare "${1:-}" openbox wmctrl xprop
+openbox --sm-disable >"$W/openbox.log" 2>&1 &
+wait_until 10 eval 'wmctrl -m >/dev/null 2>&1' || editor_fail "openbox did not start"
+editor_start "$BUILD"
+
+focus_on() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+focus_name() {
+    xdotool getwindowname "$(xdotool getwindowfocus 2>/dev/null)" 2>/dev/null
+}
+# state_is WINDOW STATE: the ICCCM state the window manager gave the window (Normal, Iconic).
+state_is() {
+    xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: $2"
+}
+
+editor_untitled
+editor_key ctrl+o
+wait_for_window Open 20 || editor_fail "Ctrl+O showed no \"Open\""
+dialog=$WAIT_WINDOW
+transient=$(xprop -id "$dialog" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')
+[ "$((transient))" = "$((EDITOR_WINDOW))" ] ||
+    editor_fail "\"Open\" is transient for $transient ($(xdotool getwindowname "$((transient))" 2>/dev/null)), not the main window"
+
+xdotool windowminimize "$EDITOR_WINDOW"
+wait_until 10 state_is "$EDITOR_WINDOW" Iconic || editor_fail "the main window was not minimised"
+wait_until 10 state_is "$dialog" Iconic || editor_fail "\"Open\" stayed on the screen when the main window was minimised"
+wmctrl -i -a "$EDITOR_WINDOW"
+wait_until 10 state_is "$EDITOR_WINDOW" Normal || editor_fail "the main window was not restored"
+wait_until 10 state_is "$dialog" Normal || editor_fail "\"Open\" did not come back with the main window"
+wait_until 10 focus_on "$dialog" || editor_fail "restored, the focus is on \"$(focus_name)\", not \"Open\""
+xdotool key Escape
+wait_until 10 wait_window_gone "$dialog" || editor_fail "Escape left \"Open\" open, the focus on \"$(focus_name)\""
+editor_quit
+echo "editor file dialog owner: \"Open\" belonged to the main window, was minimised and restored with it"
