@@ -34,8 +34,17 @@ transient=$(xprop -id "$dialog" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*windo
 [ "$((transient))" = "$((EDITOR_WINDOW))" ] ||
     editor_fail "\"Open\" is transient for $transient ($(xdotool getwindowname "$((transient))" 2>/dev/null)), not the main window"
 
-xdotool windowminimize "$EDITOR_WINDOW"
-wait_until 10 state_is "$EDITOR_WINDOW" Iconic || editor_fail "the main window was not minimised"
+# The user minimises once the dialog is up with the focus. Qt asks the window manager to activate a dialog it
+# shows, which restores the windows it belongs to: a request that reaches the window manager after a
+# minimise sent the moment the dialog had the focus undoes it, so the minimise is sent again (as a user
+# clicks again) while the main window is not minimised.
+wait_until 10 focus_on "$dialog" || editor_fail "\"Open\" shows without the focus, which is on \"$(focus_name)\""
+minimised() {
+    state_is "$EDITOR_WINDOW" Iconic && return 0
+    xdotool windowminimize "$EDITOR_WINDOW"
+    wait_until 2 state_is "$EDITOR_WINDOW" Iconic
+}
+wait_until 10 minimised || editor_fail "the main window was not minimised"
 wait_until 10 state_is "$dialog" Iconic || editor_fail "\"Open\" stayed on the screen when the main window was minimised"
 wmctrl -i -a "$EDITOR_WINDOW"
 wait_until 10 state_is "$EDITOR_WINDOW" Normal || editor_fail "the main window was not restored"
