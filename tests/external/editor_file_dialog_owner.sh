@@ -36,16 +36,19 @@ transient=$(xprop -id "$dialog" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*windo
 
 # The user minimises once the dialog is up with the focus. Qt asks the window manager to activate a dialog it
 # shows, which restores the windows it belongs to: a request that reaches the window manager after a
-# minimise sent the moment the dialog had the focus undoes it, so the minimise is sent again (as a user
-# clicks again) while the main window is not minimised.
+# minimise undoes it (even after both were seen minimised), so the minimise is sent again (as a user clicks
+# again) whenever the main window is not minimised, until both are. A dialog that does not follow its main
+# window stays shown while the main window stays minimised, and fails the check.
 wait_until 10 focus_on "$dialog" || editor_fail "\"Open\" shows without the focus, which is on \"$(focus_name)\""
-minimised() {
-    state_is "$EDITOR_WINDOW" Iconic && return 0
-    xdotool windowminimize "$EDITOR_WINDOW"
-    wait_until 2 state_is "$EDITOR_WINDOW" Iconic
+both_minimised() {
+    state_is "$EDITOR_WINDOW" Iconic && state_is "$dialog" Iconic && return 0
+    state_is "$EDITOR_WINDOW" Iconic || xdotool windowminimize "$EDITOR_WINDOW"
+    wait_until 3 eval 'state_is "$EDITOR_WINDOW" Iconic && state_is "$dialog" Iconic'
 }
-wait_until 10 minimised || editor_fail "the main window was not minimised"
-wait_until 10 state_is "$dialog" Iconic || editor_fail "\"Open\" stayed on the screen when the main window was minimised"
+if ! wait_until 20 both_minimised; then
+    state_is "$EDITOR_WINDOW" Iconic || editor_fail "the main window was not minimised"
+    editor_fail "\"Open\" stayed on the screen when the main window was minimised"
+fi
 wmctrl -i -a "$EDITOR_WINDOW"
 wait_until 10 state_is "$EDITOR_WINDOW" Normal || editor_fail "the main window was not restored"
 wait_until 10 state_is "$dialog" Normal || editor_fail "\"Open\" did not come back with the main window"
