@@ -14,10 +14,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -60,52 +59,6 @@ private:
     bool FOk = true;
 };
 
-// The lines of a list file, read through the C library's stream: the C++ streams would bring the whole of
-// the C++ runtime's locale machinery into every tool (a third of the code and of the relocated tables of a
-// JPEG command, and initialisers that run at each start), for reading a few lines in a batch. Only a regular
-// file is read (a FIFO's open would wait for a writer); Refusal() says why another is not.
-class BatchList {
-public:
-    explicit BatchList(const char* path) {
-        int error = 0;
-        const int handle = vcl::OpenRegularFile(path, O_RDONLY, error);
-        if (handle < 0) {
-            FRefusal = vcl::FileOpenRefusal(path, error);
-            return;
-        }
-        FFile = ::fdopen(handle, "r");
-        if (!FFile) {
-            FRefusal = vcl::FileOpenRefusal(path, errno);
-            ::close(handle);
-        }
-    }
-    BatchList(const BatchList&) = delete;
-    BatchList& operator=(const BatchList&) = delete;
-    ~BatchList() {
-        std::free(FBuffer);
-        if (FFile)
-            std::fclose(FFile);
-    }
-    bool Open() const { return FFile != nullptr; }
-    const std::string& Refusal() const { return FRefusal; }
-    // The next line without its '\n'; false at the end of the file.
-    bool Next(std::string& line) {
-        const ssize_t length = ::getline(&FBuffer, &FCapacity, FFile);
-        if (length < 0)
-            return false;
-        line.assign(FBuffer, size_t(length));
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        return true;
-    }
-
-private:
-    std::FILE* FFile = nullptr;
-    std::string FRefusal;
-    char* FBuffer = nullptr;
-    size_t FCapacity = 0;
-};
-
 // The words of a line, separated by white space.
 inline std::vector<std::string> BatchWords(const std::string& line) {
     std::vector<std::string> words;
@@ -127,14 +80,22 @@ inline std::vector<std::string> BatchWords(const std::string& line) {
 template <class Run> int RunBatch(int argc, char** argv, Run run) {
     if (argc != 3 || std::string(argv[1]) != "--batch")
         return -1;
-    BatchList list(argv[2]);
-    if (!list.Open()) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], list.Refusal().c_str());
+    // The list is read whole, as a regular file only (a FIFO's open would wait for a writer), and split
+    // here: the C++ streams would bring the whole of the C++ runtime's locale machinery into every tool (a
+    // third of the code and of the relocated tables of a JPEG command, and initialisers that run at each
+    // start), for reading a few lines in a batch.
+    std::string list;
+    try {
+        list = vcl::LoadFileBytes(argv[2]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
         return 2;
     }
     int failed = 0;
-    std::string line;
-    while (list.Next(line)) {
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = std::min(list.find('\n', start), list.size());
+        const std::string line = list.substr(start, end - start);
+        start = end + 1;
         std::vector<std::string> words = BatchWords(line);
         if (words.empty() || words[0][0] == '#')
             continue;
