@@ -1139,24 +1139,20 @@ void QtScreen::CaptureChanged(HWND hwnd) {
     // window, or, for a capture held by a window that is not shown (a drag loop's tracker), the shown window
     // under the pointer, else the focused one, else any: without a grab the button's release over another
     // program's window would never reach us, and a drag loop would wait for it for ever.
-    QtTopWindow* grabber = nullptr;
-    if (top) {
-        auto it = d.FWindows.find(top);
-        if (it != d.FWindows.end() && it->second->isVisible())
-            grabber = it->second.get();
-        else {
-            const QPoint at = QCursor::pos();
-            for (auto& [h, w] : d.FWindows) {
-                if (!w->isVisible())
-                    continue;
-                if (w->geometry().contains(at))
-                    grabber = w.get();
-                else if (!grabber && w.get() == QGuiApplication::focusWindow())
-                    grabber = w.get();
+    QtTopWindow* grabber = top ? d.Find(top) : nullptr;
+    if (grabber && !grabber->isVisible())
+        grabber = nullptr;
+    if (top && !grabber) {
+        const QPoint at = QCursor::pos();
+        int best = 0;
+        for (auto& [h, w] : d.FWindows) {
+            if (!w->isVisible())
+                continue;
+            const int rank = w->geometry().contains(at) ? 3 : w.get() == QGuiApplication::focusWindow() ? 2 : 1;
+            if (rank > best) {
+                best = rank;
+                grabber = w.get();
             }
-            for (auto& [h, w] : d.FWindows)
-                if (!grabber && w->isVisible())
-                    grabber = w.get();
         }
     }
     // The others let go first: letting go ends the pointer grab whichever window asks.
