@@ -3,7 +3,7 @@
 # loomwick_add_test (cmake/Loomwick.cmake) runs with CTest as scripts/test runs the suite, beside a load that
 # stays above the gate (the gate reads a load file this check writes: 50, against a gate of 2), then under
 # it (0). Above the gate, the entries still all run, one at a time; an entry's wait there is not charged to its budget (the last one waits longer than its budget); an entry
-# that runs past its budget is ended with status 124. Under the gate, they run side by side.
+# that runs past its budget is ended with status 124, and the gate lists what it was still running. Under the gate, they run side by side.
 # $1 is the build folder (unused: the project is built here).
 # Budget: 90 s
 set -u
@@ -87,6 +87,8 @@ for name in ("above", "under"):
         check(f"{name}: entry_{i} passed", re.search(rf"entry_{i} \.+\s+Passed", out) is not None)
     check(f"{name}: the entry past its budget failed", re.search(r"overrun \.+\*+Failed", out) is not None)
     check(f"{name}: the gate said why it ended it", "ran past its budget of 1 s" in out)
+    check(f"{name}: the gate listed what the entry was still running",
+          re.search(r"test-gate: +\d+ +[\d.]+ s  sleep 30", out) is not None)
 
 above = spans("above")
 check("above the gate: every entry started", len(above) == 5)

@@ -72,6 +72,17 @@ xvfb_start() {
 xvfb_stop() {
     if [ -n "${XVFB_PID:-}" ]; then
         kill "$XVFB_PID" 2>/dev/null
+        # A server still there five seconds after TERM is killed: the check must not wait on it for ever.
+        local tenths=0
+        while kill -0 "$XVFB_PID" 2>/dev/null; do
+            if [ "$tenths" -ge 50 ]; then
+                echo "xvfb: the server did not end within 5 s of TERM and is killed" >&2
+                kill -KILL "$XVFB_PID" 2>/dev/null
+                break
+            fi
+            sleep 0.1
+            tenths=$((tenths + 1))
+        done
         wait "$XVFB_PID" 2>/dev/null
         XVFB_PID=""
     fi
