@@ -222,6 +222,7 @@ void RegisterEditorClasses() {
         .Method("lvFilesDblClick", &F::lvFilesDblClick)
         .Method("lvFilesMouseDown", &F::lvFilesMouseDown)
         .Method("spinDelayChange", &F::spinDelayChange)
+        .Method("spinDelayExit", &F::spinDelayExit)
         .Method("cboDisposalChange", &F::cboDisposalChange)
         .Method("optLoopForeverClick", &F::optLoopForeverClick)
         .Method("spinPlayTimesChange", &F::spinPlayTimesChange)

@@ -285,7 +285,10 @@ public:
 
     // ---- Properties (GifMainProperties.cpp) -------------------------------------------------------------
     void lvFilesSelectItem(vcl::TObject* sender, vcl::TListItem* item, bool selected);
+    // Sets the selected frames' delay to the one typed; a text that is no number changes nothing, and
+    // leaving the box then shows the frame's delay again.
     void spinDelayChange(vcl::TObject* sender);
+    void spinDelayExit(vcl::TObject* sender);
     void cboDisposalChange(vcl::TObject* sender);
     void optLoopForeverClick(vcl::TObject* sender);
     void spinPlayTimesChange(vcl::TObject* sender);

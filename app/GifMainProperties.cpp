@@ -122,14 +122,23 @@ void TfrmGifMain::lvFilesSelectItem(vcl::TObject*, vcl::TListItem* item, bool se
 void TfrmGifMain::spinDelayChange(vcl::TObject*) {
     if (SettingDelay)
         return;
-    WithPreviewStopped([this] {
+    double seconds = 0;
+    if (!spinDelay->TryGetValue(seconds))
+        return;
+    WithPreviewStopped([this, seconds] {
         SetModified(true);
-        const uint16_t delay = SecondsToDelay(spinDelay->GetValue());
+        const uint16_t delay = SecondsToDelay(seconds);
         // A frame read without a control extension gets one that keeps how it is drawn.
         for (int32_t row : SelectedRows())
             if (gif::TGifGraphicControlExtension* gce = FrameControlExtension(GetDocument()->Frame(row)))
                 gce->SetDelayTime(delay);
     });
+}
+
+void TfrmGifMain::spinDelayExit(vcl::TObject*) {
+    double seconds = 0;
+    if (!spinDelay->TryGetValue(seconds))
+        ShowSelectedFrameControls();
 }
 
 void TfrmGifMain::cboDisposalChange(vcl::TObject*) {

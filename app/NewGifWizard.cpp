@@ -52,6 +52,7 @@ controls::TFcPanel* TfrmNewGifWizard::Panel(int32_t page) const {
 }
 
 void TfrmNewGifWizard::FormCreate(vcl::TObject*) {
+    spinDelay->TryGetValue(FDelaySeconds);
     for (int32_t page = FirstPage; page <= LastPage; ++page) {
         controls::TFcPanel* panel = Panel(page);
         panel->SetBevelOuter(vcl::bvNone);
@@ -83,7 +84,17 @@ void TfrmNewGifWizard::ShowPage(int32_t page) {
 }
 
 uint16_t TfrmNewGifWizard::Delay() {
-    return SecondsToDelay(spinDelay->GetValue());
+    return SecondsToDelay(FDelaySeconds);
+}
+
+void TfrmNewGifWizard::spinDelayChange(vcl::TObject*) {
+    spinDelay->TryGetValue(FDelaySeconds);
+}
+
+void TfrmNewGifWizard::spinDelayExit(vcl::TObject*) {
+    double seconds = 0;
+    if (!spinDelay->TryGetValue(seconds))
+        spinDelay->SetValue(FDelaySeconds);
 }
 
 int32_t TfrmNewGifWizard::PlayCount() {
@@ -295,6 +306,8 @@ void RegisterNewGifWizardClass() {
         .Method("btnBackClick", &F::btnBackClick)
         .Method("btnCancelClick", &F::btnCancelClick)
         .Method("optLoopInfiniteClick", &F::optLoopInfiniteClick)
+        .Method("spinDelayChange", &F::spinDelayChange)
+        .Method("spinDelayExit", &F::spinDelayExit)
         .Method("btnImageAddClick", &F::btnImageAddClick)
         .Method("btnImageRemoveClick", &F::btnImageRemoveClick)
         .Method("lbImagesClick", &F::lbImagesClick)

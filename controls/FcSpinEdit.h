@@ -86,6 +86,9 @@ public:
     // The value the text holds: unparsable text reads as Min, an empty one as BlankValue (AllowBlank) or
     // Min. Reading does not clamp.
     virtual double GetValue();
+    // The text read as a number without GetValue's stand-ins: false, with value untouched, when the text is
+    // empty, does not parse or is not finite.
+    bool TryGetValue(double& value) { return ParseText(value); }
     // Clamped, then formatted with Decimals decimals.
     virtual void SetValue(double value);
     // The value rounded to the nearest integer, halves to even; ERangeError outside 32 bits.

@@ -125,6 +125,24 @@ TEST_F(EditorTest, ADelayTypedSetsTheSelectedFramesOnly) {
     ExpectRowsAreFrames();
 }
 
+// Text that is no number, typed or pasted, changes no delay; leaving the box shows the frame's delay again.
+TEST_F(EditorTest, ADelayTextThatIsNoNumberKeepsTheFramesDelay) {
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("five.gif", FiveFrames())));
+    Form->lvFiles->ClearSelection();
+    Row(2)->SetSelected(true);
+    for (const char* text : {"abc", "1,2,3", "--", "-", ""}) {
+        Form->spinDelay->SetFocus();
+        Pump();
+        Form->spinDelay->SetText(text);
+        EXPECT_EQ(DelayOf(Form->GetDocument(), 2), 30) << text;
+        Form->lvFiles->SetFocus();
+        Pump();
+        EXPECT_EQ(Form->spinDelay->GetText(), "0.30") << text;
+        EXPECT_EQ(DelayOf(Form->GetDocument(), 2), 30) << text;
+    }
+    EXPECT_FALSE(Form->GetModified());
+}
+
 // After Select All, a click on one of the selected rows leaves only it selected without selecting it anew:
 // the caption and the panel follow it all the same.
 TEST_F(EditorTest, ThePanelFollowsTheSelectionAfterEveryChange) {

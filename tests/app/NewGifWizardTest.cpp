@@ -131,6 +131,33 @@ TEST_F(NewWizard, TheDelayAndLoopChoicesReachEveryFrame) {
     }
 }
 
+// Text that is no number in the delay box is not taken: the box keeps the last number it held.
+TEST_F(NewWizard, ADelayTextThatIsNoNumberKeepsTheLastDelay) {
+    const std::string file = WriteBmp("one.bmp", 5, 5, 0x336699);
+    for (const bool leaveTheBox : {false, true}) {
+        std::string shown;
+        RunNew([&](TfrmNewGifWizard* w) {
+            w->spinDelay->SetValue(0.4);
+            w->spinDelay->SetFocus();
+            vcl::Application->ProcessMessages();
+            w->spinDelay->SetText("abc");
+            if (leaveTheBox) {
+                w->btnNext->SetFocus();
+                vcl::Application->ProcessMessages();
+            }
+            shown = w->spinDelay->GetText();
+            w->btnNext->Click();
+            FScreen.AnswerFiles({file});
+            w->btnImageAdd->Click();
+            w->btnNext->Click();
+            w->btnNext->Click();
+        });
+        EXPECT_EQ(shown, leaveTheBox ? "0.40" : "abc");
+        EXPECT_EQ(Delays(), std::vector<int>{40}) << leaveTheBox;
+        Form->SetModified(false);
+    }
+}
+
 // "Play it" with 0 asks for no count at all: a GIF's count 0 plays endlessly, so the main window shows
 // "Loop Forever" as it does for any endless animation it opens; 1 plays once, without a loop block.
 TEST_F(NewWizard, PlayingItZeroTimesLoopsForeverAndOnceNeedsNoLoopBlock) {

@@ -3,8 +3,10 @@
 # virtual X display driven with xdotool. gifsicle puts a 160 x 120 sky-blue background and two 60 x 30 orange
 # boxes (at 20,20 and 100,50) made by ImageMagick into one GIF; it writes no control extension for a frame
 # without delay, disposal or transparency, so none of the three has one. Opened with Ctrl+O, row 2 clicked
-# (below the row opening selects), Alt+D, Home, Shift+End, "0.3", Tab and Ctrl+S: gifsicle --info must show
-# the original's frames with "delay 0.30s" for image #1 alone (no disposal: the box once got "disposal
+# (below the row opening selects), Alt+D, Home, Shift+End, "0.3", Tab, then text that is no number put in the
+# same way ("abc" pasted from xclip's clipboard with Ctrl+V, and "-" typed), each followed by Tab, and Ctrl+S:
+# gifsicle --info must show the original's frames with "delay 0.30s" for image #1 alone (such text once set
+# the delay to 0) (no disposal: the box once got "disposal
 # background", and the frame after it showed a 60 x 30 hole where it was), and ImageMagick's coalesced
 # frames must equal the original's (compare -metric AE 0). File, Exit ends the program with
 # status 0.
@@ -38,8 +40,16 @@ before=$(stat -c %.9Y.%s "$GIF")
 editor_key alt+d Home shift+End
 editor_type "0.3"
 editor_key Tab
+printf abc | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+holder=$!
+wait_until 10 eval '[ "$(timeout 5 xclip -selection clipboard -o 2>/dev/null)" = abc ]' ||
+    editor_fail "xclip holds no text"
+editor_key alt+d Home shift+End ctrl+v Tab
+editor_key alt+d Home shift+End minus Tab
 editor_key ctrl+s
 wait_until 10 eval '[ "$(stat -c %.9Y.%s "$GIF")" != "$before" ]' || editor_fail "Ctrl+S wrote nothing"
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null
 editor_quit
 
 # The file: image #1's delay, nothing else.
@@ -53,4 +63,4 @@ for i in 0 1 2; do
     ae=$(compare -metric AE "$W/o-$i.png" "$W/e-$i.png" null: 2>&1)
     [ "$ae" = 0 ] || editor_fail "coalesced frame $i differs from the original's in $ae pixels"
 done
-echo "editor read delay: a delay typed for a frame without a control extension changed its delay alone"
+echo "editor read delay: a delay typed for a frame without a control extension changed its delay alone; text that is no number changed nothing"
