@@ -21,8 +21,8 @@ class TFcButton;
 namespace app {
 
 // The image tag for fileName of width x height: alt and border only when their texts are not empty, the
-// whole wrapped in a link when link is not empty. Attribute values keep what was typed, except that a
-// double quote becomes "&quot;" so that no value ends its attribute early.
+// whole wrapped in a link when link is not empty. Every value reads back as it was given: each is escaped
+// as an attribute value, and the file name is made a URL that names that file.
 std::string HtmlImageTag(const std::string& fileName, int32_t width, int32_t height, const std::string& hint,
                          const std::string& border, const std::string& link);
 

@@ -7,6 +7,7 @@
 #include "platform/win/kernel/Files.h"
 #include "platform/win/shell/Shell.h"
 
+#include <string_view>
 #include <sys/stat.h>
 
 namespace app {
@@ -164,14 +165,45 @@ std::string RightPart(const std::string& text, int32_t count) {
     return text.substr(text.size() - size_t(count));
 }
 
-std::string HtmlQuotedValue(const std::string& text) {
+std::string HtmlAttributeValue(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (c == '"')
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
             out += "&quot;";
-        else
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
             out += c;
+        }
+    }
+    return out;
+}
+
+std::string FileNameUrl(const std::string& fileName) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(fileName.size());
+    for (char c : fileName) {
+        if (std::string_view("%#?:\\").find(c) != std::string_view::npos) {
+            out += '%';
+            out += hex[static_cast<unsigned char>(c) >> 4];
+            out += hex[static_cast<unsigned char>(c) & 15];
+        } else {
+            out += c;
+        }
     }
     return out;
 }

@@ -41,8 +41,11 @@ std::string MakeTempFileName(const std::string& folder, const std::string& prefi
 int32_t PosFrom(const std::string& text, const std::string& part, int32_t start);
 // The last count characters of text; empty when count <= 0 or count exceeds the length.
 std::string RightPart(const std::string& text, int32_t count);
-// Text for an HTML attribute value between double quotes: a double quote becomes "&quot;", so that it
-// cannot end the value; everything else stays as it is.
-std::string HtmlQuotedValue(const std::string& text);
+// Text for an HTML attribute value between double quotes: &, <, >, " and ' become character references,
+// so that the value reads back as it is and cannot end its attribute.
+std::string HtmlAttributeValue(const std::string& text);
+// A file name without folder as a relative URL: the characters a URL reads as its own (%, #, ?, : and \)
+// are percent-encoded, so that the URL names that file and nothing else; the rest stays as it is.
+std::string FileNameUrl(const std::string& fileName);
 
 } // namespace app

@@ -19,7 +19,8 @@ const char* const FlashPlayerHost = "https://download.example.com";
 const char* const FlashPluginHost = "https://www.example.org";
 
 std::string FlashHtml(int32_t width, int32_t height, const std::string& fileName, bool loop) {
-    const std::string w = std::to_string(width), h = std::to_string(height), name = HtmlQuotedValue(fileName);
+    const std::string w = std::to_string(width), h = std::to_string(height),
+                      name = HtmlAttributeValue(FileNameUrl(fileName));
     const std::string lines[] = {
         std::string("<!-- Made with Quorvane Loomwick, ") + FlashMakerAddress + " -->",
         "",

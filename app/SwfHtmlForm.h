@@ -22,7 +22,7 @@ extern const char* const FlashPlayerHost;
 extern const char* const FlashPluginHost;
 
 // The HTML that embeds the movie fileName (a name without folder) of width x height, looping or not; lines
-// separated by CR LF. A double quote in the name is written "&quot;", so it cannot end the attribute.
+// separated by CR LF. The name is written as a URL that names that file, escaped as an attribute value.
 std::string FlashHtml(int32_t width, int32_t height, const std::string& fileName, bool loop);
 
 class TSWFHTMLFrm : public vcl::TForm {

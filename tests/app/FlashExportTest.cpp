@@ -233,6 +233,10 @@ TEST_F(FlashExport, HtmlIsTheTemplateFilledIn) {
     const std::string once = app::FlashHtml(1, 1, "a.swf", false);
     EXPECT_NE(once.find("<PARAM NAME=loop VALUE=false>"), std::string::npos);
     EXPECT_NE(once.find("<EMBED src=\"a.swf\" loop=false quality=high"), std::string::npos);
+    // The name is a URL of that file, escaped as an attribute value.
+    const std::string odd = app::FlashHtml(1, 1, "a&b <'1'> #2?.swf", false);
+    EXPECT_NE(odd.find("<PARAM NAME=movie VALUE=\"a&amp;b &lt;&#39;1&#39;&gt; %232%3F.swf\">"), std::string::npos);
+    EXPECT_NE(odd.find("<EMBED src=\"a&amp;b &lt;&#39;1&#39;&gt; %232%3F.swf\" loop"), std::string::npos);
 }
 
 // Esc closes the HTML dialog as its Close button does.

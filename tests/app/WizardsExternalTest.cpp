@@ -23,8 +23,9 @@ struct TypedTag {
     const char *File, *Hint, *Border, *Link;
 };
 
-// Values the user may type: plain ones, double and single quotes, markup, an entity, a query string and
-// text outside ASCII. No value holds a line break: tags.txt keeps one value a line.
+// Values the user may type: plain ones, double and single quotes, markup, entities, a query string and
+// text outside ASCII; file names with what HTML and URLs read as their own. No value holds a line break:
+// tags.txt keeps one value a line.
 const TypedTag TypedTags[] = {
     {"anim.gif", "Logo", "0", ""},
     {"anim.gif", "", "", ""},
@@ -32,6 +33,8 @@ const TypedTag TypedTags[] = {
     {"it's.gif", "a 'quoted' <b>word</b> > c", "2", "https://example.com/a?b=1&c=2"},
     {"anim.gif", "&lt;tag&gt; and &quot;", "", "#top"},
     {"\xC3\xA4nim.gif", "Gr\xC3\xB6\xC3\x9F" "e \xE2\x98\x83", "", ""},
+    {"a&copy=1 <x> & 'q'.gif", "", "", ""},
+    {"50% #2?:\\a&amp;b.gif", "&copy; &#39;", "3", "a.html#x&y=1"},
 };
 
 class HtmlTagExternal : public EditorTest {

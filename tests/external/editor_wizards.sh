@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The editor's image-tag dialog checked with a parser nobody here wrote (part "tag"): test_app's
 # HtmlTagExternal test (run with LOOMWICK_APP_EXTERNAL_DIR) types attributes into the dialog, quotes, markup,
-# an entity and text outside ASCII among them, and writes the tags it makes to tags.txt; Python's html.parser
-# must read every tag back as one img element (inside one a element when a link was typed) whose attributes
-# are src, height, width, alt and border in that order, each with the value typed (an entity typed is read as
-# the entity it is), and no attribute more.
+# entities and text outside ASCII among them, for file names with &, <, >, ', %, #, ? and :, and writes the
+# tags it makes to tags.txt; Python's html.parser must read every tag back as one img element (inside one a
+# element when a link was typed) whose attributes are src, height, width, alt and border in that order, each
+# with the value typed (an entity typed is text like any other), and no attribute more; urllib must resolve
+# src against a page's folder to that folder's file of the name given, without query or fragment.
 #
 # Then the wizards on a virtual X display, driven with xdotool as a user would, with a fresh configuration.
 # Part "new": the new-animation wizard: Ctrl+N, a click on Next (its place from the wizard's layout), Alt+A
@@ -60,8 +61,8 @@ if ! LOOMWICK_APP_EXTERNAL_DIR=$work "$program" --gtest_filter='HtmlTagExternal.
 fi
 
 python3 - <<'PY' || fail=1
-import html
 from html.parser import HTMLParser
+from urllib.parse import unquote, urljoin, urlsplit
 
 class Tags(HTMLParser):
     def __init__(self):
@@ -83,9 +84,8 @@ if len(cases) < 2:
     print("FAIL tags.txt holds too few cases:", len(cases))
     bad += 1
 for case in cases:
-    # What a browser makes of the typed text: itself, with any entity typed read as that entity.
-    typed = {k: html.unescape(case[k]) for k in ("file", "hint", "border", "link")}
-    img = [("src", typed["file"]), ("height", "60"), ("width", "120")]
+    typed = {k: case[k] for k in ("file", "hint", "border", "link")}
+    img = [("src", None), ("height", "60"), ("width", "120")]
     if case["hint"]:
         img.append(("alt", typed["hint"]))
     if case["border"]:
@@ -96,11 +96,20 @@ for case in cases:
     parser = Tags()
     parser.feed(case["tag"])
     parser.close()
-    ok = parser.events == expected
+    # src is checked as the URL a browser resolves it to: the file of that name in the page's folder.
+    events, src = [], None
+    for event in parser.events:
+        if event[:2] == ("start", "img") and event[2] and event[2][0][0] == "src":
+            src = event[2][0][1]
+            event = ("start", "img", [("src", None)] + event[2][1:])
+        events.append(event)
+    url = urlsplit(urljoin("http://example.com/page/index.html", src)) if src is not None else None
+    ok = (events == expected and url is not None and
+          (unquote(url.path), url.query, url.fragment) == ("/page/" + typed["file"], "", ""))
     print(("ok   " if ok else "FAIL ") + "read back as typed: " + case["tag"])
     if not ok:
-        print("     parsed:  ", parser.events)
-        print("     expected:", expected)
+        print("     parsed:  ", parser.events, "src resolved:", url)
+        print("     expected:", expected, "src naming", repr(typed["file"]))
         bad += 1
 raise SystemExit(1 if bad else 0)
 PY
