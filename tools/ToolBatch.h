@@ -7,16 +7,20 @@
 //
 // Each line of LIST holds the arguments of one run, separated by blanks (no quoting: names without blanks).
 // Empty lines and lines starting with '#' are skipped. A line ending in "> FILE" sends what that run prints
-// to FILE, one ending in "2> FILE" its messages (both may end a line, in either order). After each run the tool prints its exit status and the line ("0 IN OUT ...") on standard output;
+// to FILE, one ending in "2> FILE" its messages (both may end a line, in either order); FILE is a regular
+// file or a device such as /dev/null, anything else fails the run at once. After each run the tool prints its exit status and the line ("0 IN OUT ...") on standard output;
 // messages go to standard error as in a single run. The batch exits 0 when every run did, else 1.
 #include "platform/vcl/Streams.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -30,12 +34,21 @@ public:
         if (file.empty())
             return;
         std::fflush(FStream);
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) {
-            std::fprintf(stderr, "%s: cannot write %s\n", tool, file.c_str());
+        // A regular file, or a character device such as /dev/null. The open does not wait (that of a FIFO
+        // nobody reads would wait for ever), and a FIFO, a folder or a socket is refused in the words of the
+        // tools' saves.
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+            const int error = fd < 0 && errno != ENXIO && errno != EISDIR ? errno : 0;
+            if (fd >= 0)
+                ::close(fd);
+            std::fprintf(stderr, "%s: Cannot create file \"%s\". %s\n", tool, file.c_str(),
+                         error != 0 ? std::strerror(error) : "It is not a regular file.");
             FOk = false;
             return;
         }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         FSaved = ::dup(::fileno(FStream));
         ::dup2(fd, ::fileno(FStream));
         ::close(fd);

@@ -21,6 +21,8 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Scope.h"
+#include "tools/ToolOutput.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,7 +30,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,46 +95,38 @@ void IkmviewFill(imaging::TImageKitMView* view, const TIkmviewOptions& o,
     }
 }
 
-bool IkmviewWritePpm(vcl::TBitmap* bitmap, const std::string& path) {
+// The stored image as a binary PPM.
+std::string IkmviewPpm(vcl::TBitmap* bitmap) {
     vcl::TBitmap copy;
     copy.Assign(bitmap);
     copy.SetPixelFormat(vcl::pf24bit);
-    std::ofstream file(path, std::ios::binary);
-    file << "P6\n" << copy.GetWidth() << " " << copy.GetHeight() << "\n255\n";
-    for (int32_t y = 0; y < copy.GetHeight(); ++y) {
-        const auto* row = static_cast<const uint8_t*>(copy.ScanLine(y));
-        for (int32_t x = 0; x < copy.GetWidth(); ++x) {
-            const char rgb[3] = {char(row[3 * x + 2]), char(row[3 * x + 1]), char(row[3 * x])};
-            file.write(rgb, 3);
-        }
-    }
-    return bool(file);
+    return tools::BgrRowsToPpm(copy.GetWidth(), copy.GetHeight(),
+                               [&copy](int32_t y) { return static_cast<const uint8_t*>(copy.ScanLine(y)); });
 }
 
 int IkmviewThumbs(const TIkmviewOptions& o, const std::vector<std::filesystem::path>& files) {
     headless::HeadlessScreen screen({0, 0, 800, 600});
     auto* form = new vcl::TForm(nullptr);
+    const vcl::ScopeExit done([form]() noexcept { form->Free(); });
     form->SetBounds(0, 0, 400, 300);
     auto* view = new imaging::TImageKitMView(form);
     view->SetParent(form);
     view->SetBounds(0, 0, 400, 300);
     form->Show();
     IkmviewFill(view, o, files);
-    int result = 0;
-    for (int32_t i = 0; i < view->ImageCount() && result == 0; ++i) {
+    for (int32_t i = 0; i < view->ImageCount(); ++i) {
         if (!view->LoadImageNow(i))
             std::fprintf(stderr, "ikmview: cannot read %s\n", files[size_t(i)].string().c_str());
         vcl::TBitmap* stored = view->GetImageBitmap(i);
         const std::string name = files[size_t(i)].stem().string();
-        if (!stored || !IkmviewWritePpm(stored, (std::filesystem::path(o.ThumbsFolder) / (name + ".ppm")).string())) {
+        if (!stored) {
             std::fprintf(stderr, "ikmview: cannot write the image of %s\n", name.c_str());
-            result = 1;
-            break;
+            return 1;
         }
+        tools::SaveToolFile((std::filesystem::path(o.ThumbsFolder) / (name + ".ppm")).string(), IkmviewPpm(stored));
         std::printf("thumb %s %dx%d\n", name.c_str(), stored->GetWidth(), stored->GetHeight());
     }
-    form->Free();
-    return result;
+    return 0;
 }
 
 int IkmviewShow(int argc, char** argv, const TIkmviewOptions& o, const std::vector<std::filesystem::path>& files) {

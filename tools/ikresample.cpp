@@ -8,6 +8,7 @@
 #include "imaging/core/IKHelpers.h"
 #include "imaging/core/IKRotate.h"
 #include "platform/vcl/Streams.h"
+#include "tools/ToolOutput.h"
 
 #include <cstdio>
 #include <exception>
@@ -52,14 +53,7 @@ std::unique_ptr<TIKBitmap> IkresampleReadPpm(const std::string& path) {
 }
 
 void IkresampleWritePpm(TIKBitmap& b, const std::string& path) {
-    std::string ppm = "P6\n" + std::to_string(b.Width()) + " " + std::to_string(b.Height()) + "\n255\n";
-    for (int32_t y = 0; y < b.Height(); ++y) {
-        const uint8_t* row = b.ScanLine(y);
-        for (int32_t x = 0; x < b.Width(); ++x)
-            ppm += {char(row[3 * x + 2]), char(row[3 * x + 1]), char(row[3 * x])};
-    }
-    vcl::SaveFileSafely(path, [&](vcl::TStream& out) { out.WriteBuffer(ppm.data(), int32_t(ppm.size())); },
-                        vcl::ssReplaceOnly);
+    tools::SaveToolFile(path, tools::BgrRowsToPpm(b.Width(), b.Height(), [&b](int32_t y) { return b.ScanLine(y); }));
 }
 
 // Reads FOLDER/src.ppm and writes the pictures; an exception says why a file cannot be read or written.

@@ -36,14 +36,15 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/Messages.h"
+#include "platform/vcl/Scope.h"
 #include "tools/ToolBatch.h"
+#include "tools/ToolOutput.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -186,37 +187,29 @@ imaging::TImageKitView* IkviewHeadlessView(int width, int height) {
 }
 
 // The selection mask as a binary PBM, selected pixels black (1).
-bool IkviewWriteMask(imaging::TIKMask* mask, const std::string& path) {
-    std::ofstream file(path, std::ios::binary);
-    file << "P4\n" << mask->GetWidth() << " " << mask->GetHeight() << "\n";
-    std::string row(size_t((mask->GetWidth() + 7) / 8), '\0');
+std::string IkviewMaskPbm(imaging::TIKMask* mask) {
+    std::string pbm = "P4\n" + std::to_string(mask->GetWidth()) + " " + std::to_string(mask->GetHeight()) + "\n";
+    const size_t stride = size_t((mask->GetWidth() + 7) / 8);
     for (int32_t y = 0; y < mask->GetHeight(); ++y) {
-        std::fill(row.begin(), row.end(), '\0');
+        std::string row(stride, '\0');
         for (int32_t x = 0; x < mask->GetWidth(); ++x)
             if (mask->IsPointInside(x, y))
                 row[size_t(x / 8)] = char(uint8_t(row[size_t(x / 8)]) | (0x80 >> (x % 8)));
-        file.write(row.data(), std::streamsize(row.size()));
+        pbm += row;
     }
-    return bool(file);
+    return pbm;
 }
 
 int IkviewWand(const TIkviewOptions& o) {
     headless::HeadlessScreen screen({0, 0, 800, 600});
     imaging::TImageKitView* view = IkviewHeadlessView(400, 300);
-    const auto done = [view] { view->GetOwner()->Free(); };
-    if (!IkviewLoad(view, o)) {
-        done();
+    const vcl::ScopeExit done([view]() noexcept { view->GetOwner()->Free(); });
+    if (!IkviewLoad(view, o))
         return 1;
-    }
     view->SetSelectionBase(imaging::iksbBitmap);
     view->SetMagicWandTolerance(o.WandTolerance);
     view->MagicWandSelect(o.WandX, o.WandY, 0);
-    const bool written = IkviewWriteMask(view->GetSelectionMask(), o.MaskFile);
-    done();
-    if (!written) {
-        std::fprintf(stderr, "ikview: cannot write %s\n", o.MaskFile.c_str());
-        return 1;
-    }
+    tools::SaveToolFile(o.MaskFile, IkviewMaskPbm(view->GetSelectionMask()));
     return 0;
 }
 
@@ -253,29 +246,16 @@ bool IkviewTransition(imaging::TImageKitView* view, const TIkviewOptions& o) {
 int IkviewRender(const TIkviewOptions& o) {
     headless::HeadlessScreen screen({0, 0, o.RenderWidth + 200, o.RenderHeight + 200});
     imaging::TImageKitView* view = IkviewHeadlessView(o.RenderWidth, o.RenderHeight);
-    auto* form = static_cast<vcl::TForm*>(view->GetOwner());
-    if (!IkviewLoad(view, o)) {
-        form->Free();
+    const vcl::ScopeExit done([view]() noexcept { view->GetOwner()->Free(); });
+    if (!IkviewLoad(view, o))
         return 1;
-    }
     vcl::TBitmap out;
     out.SetPixelFormat(vcl::pf24bit);
     out.SetSize(view->GetClientWidth(), view->GetClientHeight());
     view->RenderTo(&out, nullptr, nullptr);
-    std::ofstream file(o.RenderFile, std::ios::binary);
-    file << "P6\n" << out.GetWidth() << " " << out.GetHeight() << "\n255\n";
-    for (int32_t y = 0; y < out.GetHeight(); ++y) {
-        const auto* row = static_cast<const uint8_t*>(out.ScanLine(y));
-        for (int32_t x = 0; x < out.GetWidth(); ++x) {
-            const char rgb[3] = {char(row[3 * x + 2]), char(row[3 * x + 1]), char(row[3 * x])};
-            file.write(rgb, 3);
-        }
-    }
-    form->Free();
-    if (!file) {
-        std::fprintf(stderr, "ikview: cannot write %s\n", o.RenderFile.c_str());
-        return 1;
-    }
+    tools::SaveToolFile(o.RenderFile, tools::BgrRowsToPpm(out.GetWidth(), out.GetHeight(), [&out](int32_t y) {
+                            return static_cast<const uint8_t*>(out.ScanLine(y));
+                        }));
     return 0;
 }
 

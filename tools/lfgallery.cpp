@@ -15,10 +15,10 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/theme/ThemeEngine.h"
 #include "platform/win/user/User.h"
+#include "tools/ToolOutput.h"
 
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -329,10 +329,8 @@ int main(int argc, char** argv) {
             const std::string cells = DrawGallery(bitmap);
             bitmap.SaveToFile(out);
             std::fputs(cells.c_str(), stdout);
-            if (!cellsPath.empty()) {
-                std::ofstream c(cellsPath);
-                c << cells;
-            }
+            if (!cellsPath.empty())
+                tools::SaveToolFile(cellsPath, cells);
             if (window)
                 result = ShowGallery(bitmap);
         }

@@ -10,11 +10,11 @@
 #include "platform/win/theme/ThemeEngine.h"
 #include "platform/win/theme/UxTheme.h"
 #include "platform/win/user/User.h"
+#include "tools/ToolOutput.h"
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,12 +95,12 @@ void GalleryDraw(Gallery& g, const std::vector<ThemePartRange>& parts, std::stri
     }
 }
 
-bool GalleryWriteBmp(const Gallery& g, const std::string& path) {
+void GalleryWriteBmp(const Gallery& g, const std::string& path) {
     int stride = (g.Width * 3 + 3) & ~3;
-    std::vector<uint8_t> file(54 + size_t(stride) * size_t(g.Height), 0);
+    std::string file(54 + size_t(stride) * size_t(g.Height), '\0');
     auto put32 = [&file](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
-            file[at + size_t(i)] = uint8_t(v >> (8 * i));
+            file[at + size_t(i)] = char(uint8_t(v >> (8 * i)));
     };
     file[0] = 'B';
     file[1] = 'M';
@@ -115,21 +115,14 @@ bool GalleryWriteBmp(const Gallery& g, const std::string& path) {
     // Rows bottom-up, pixels as blue, green, red.
     for (int row = 0; row < g.Height; ++row) {
         const uint8_t* src = g.Bits + size_t(row) * size_t(g.Width) * 4;
-        uint8_t* dst = file.data() + 54 + size_t(g.Height - 1 - row) * size_t(stride);
+        auto* dst = reinterpret_cast<uint8_t*>(file.data()) + 54 + size_t(g.Height - 1 - row) * size_t(stride);
         for (int x = 0; x < g.Width; ++x) {
             dst[3 * x] = src[4 * x];
             dst[3 * x + 1] = src[4 * x + 1];
             dst[3 * x + 2] = src[4 * x + 2];
         }
     }
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-        if (!out.good())
-            return false;
-    }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    tools::SaveToolFile(path, file);
 }
 
 Gallery* GalleryShown = nullptr;
@@ -208,14 +201,9 @@ int main(int argc, char** argv) {
         Gallery gallery;
         std::string cells;
         GalleryDraw(gallery, BuiltinThemeParts(), &cells);
-        if (!GalleryWriteBmp(gallery, out)) {
-            std::fprintf(stderr, "themegallery: cannot write %s\n", out.c_str());
-            return 1;
-        }
-        if (!cellsPath.empty()) {
-            std::ofstream c(cellsPath);
-            c << cells;
-        }
+        GalleryWriteBmp(gallery, out);
+        if (!cellsPath.empty())
+            tools::SaveToolFile(cellsPath, cells);
         int result = window ? GalleryShow(gallery) : 0;
         SetThemeScheme(tsClassic);
         return result;

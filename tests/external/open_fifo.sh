@@ -5,7 +5,9 @@
 # ikdecode and picdump (the pictures' road, --io and --imagekit), ikresample, iptctool, lfcore colors, swfmedia's
 # video list and a tool's --batch list are each given one (iptctool and lfcore also a device and a folder),
 # side by side under a time-out of 20 s, and must exit 1 (a --batch list: 2) with those words (gifdump info
-# prints them in its "error" line), and write no output.
+# prints them in its "error" line), and write no output. Where the FIFO is what a tool writes: ikview's
+# rendered view and magic-wand mask, an ikmview thumbnail (thumbs/in.ppm), lfgallery's and themegallery's
+# --cells file, themegallery's picture and a batch line's "> FILE" (the batch exits 1); the FIFO stays.
 # editor: on a virtual X display the editor, whose settings files (registry.ini, forminfo.ini) are FIFOs, opens a
 # GIF, then is given the FIFO f.gif through Ctrl+O (the box must say the words, and the document stays open)
 # and through Ctrl+I as a GIF and as a PNG (each refusal says the words); File, Exit then ends it with status
@@ -22,13 +24,17 @@ words="It is not a regular file."
 
 if [[ $part == tools || $part == all ]]; then
     build=$(cd "${1:?usage: open_fifo.sh BUILD_DIR [PART]}" && pwd)
-    for tool in gifdump gifopt ikconvert ikdecode picdump ikresample iptctool lfcore swfmedia; do
+    for tool in gifdump gifopt ikconvert ikdecode picdump ikresample iptctool lfcore swfmedia ikview ikmview \
+        lfgallery themegallery; do
         [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
     done
     work=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-fifo-XXXXXX")
     trap 'rm -rf "$work"' EXIT
     cd "$work" || exit 1
-    mkdir rs && mkfifo f.gif f.png f.bmp f.jpg f.txt f.list rs/src.ppm || exit 1
+    mkdir rs pics thumbs && mkfifo f.gif f.png f.bmp f.jpg f.txt f.list f.ppm f.pbm rs/src.ppm thumbs/in.ppm || exit 1
+    # A 2 x 2 picture to read where the output is the FIFO.
+    printf 'P6\n2 2\n255\n\377\200\100\377\200\100\377\200\100\377\200\100' >pics/in.ppm || exit 1
+    echo "pics/in.ppm out-redirected.pam > f.txt" >redirect.list
     fail=0
     T=$build/tools
     runs=("$T/gifdump info f.gif" "$T/gifopt f.gif out1.gif" "$T/ikconvert f.gif out2.pam" "$T/ikconvert f.png out3.gif"
@@ -36,7 +42,10 @@ if [[ $part == tools || $part == all ]]; then
           "$T/picdump --io f.png out8.pam" "$T/picdump --imagekit f.png out9.pam" "$T/ikresample rs"
           "$T/iptctool read f.jpg" "$T/iptctool write f.jpg out12.jpg 2:5=x" "$T/iptctool read /dev/zero"
           "$T/lfcore colors f.txt" "$T/lfcore colors rs" "$T/swfmedia out16.swf 12 1 --video f.list"
-          "$T/ikconvert --batch f.list")
+          "$T/ikconvert --batch f.list" "$T/ikview pics/in.ppm --render f.ppm 8 8"
+          "$T/ikview pics/in.ppm --wand 0,0 --mask f.pbm" "$T/ikmview pics --thumbs thumbs"
+          "$T/lfgallery lf.bmp --cells f.txt" "$T/themegallery tg.bmp --cells f.txt" "$T/themegallery f.bmp"
+          "$T/ikconvert --batch redirect.list")
     # Side by side: a run that waits on its FIFO costs its whole time-out.
     for i in "${!runs[@]}"; do
         (timeout 20 ${runs[i]} >"run$i.out" 2>"run$i.err"; echo $? >"run$i.status") &
@@ -46,7 +55,7 @@ if [[ $part == tools || $part == all ]]; then
         run=${runs[i]#"$T/"}
         status=$(cat "run$i.status")
         expected=1
-        [[ $run == *" --batch "* ]] && expected=2
+        [[ $run == *" --batch f.list" ]] && expected=2
         if [[ $status -eq 124 ]]; then
             echo "FAIL: $run: still waiting after 20 s"
             fail=1
@@ -61,12 +70,15 @@ if [[ $part == tools || $part == all ]]; then
         elif [[ $status -ne $expected ]] || ! grep -qF "$words" "run$i.err"; then
             echo "FAIL: $run: status $status, messages: $(cat "run$i.err")"
             fail=1
-        elif compgen -G "out$i.*" >/dev/null; then
+        elif compgen -G "out$i.*" >/dev/null || [[ -e out-redirected.pam ]]; then
             echo "FAIL: $run: wrote its output"
             fail=1
         else
             echo "$run: refused: $(head -n 1 "run$i.err")"
         fi
+    done
+    for fifo in f.*[a-z] thumbs/in.ppm; do
+        [[ -p $fifo ]] || { echo "FAIL: $fifo is no longer a FIFO"; fail=1; }
     done
     [[ $part == all && $fail == 0 ]] || exit $fail
     rm -rf "$work"
