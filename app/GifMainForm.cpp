@@ -567,12 +567,26 @@ std::string RefusedDropText(const std::string& name) {
            "to the animation.";
 }
 
+// What a drop of several files tells once the one it took is open: the others, by name (the first ten).
+std::string UnopenedDropsText(const std::string& opened, const std::vector<std::string>& others) {
+    constexpr size_t named = 10;
+    std::string text = vcl::ExtractFileName(opened) +
+                       " was opened. The editor holds one animation at a time; the other files dropped were not "
+                       "opened:\r\n";
+    for (size_t i = 0; i < others.size() && i < named; ++i)
+        text += "\r\n" + vcl::ExtractFileName(others[i]);
+    if (others.size() > named)
+        text += "\r\n... and " + std::to_string(others.size() - named) + " more";
+    return text;
+}
+
 } // namespace
 
 void TfrmGifMain::dftFilesDrop(vcl::TObject*, vcl::TShiftState, vcl::TPoint, int32_t& effect) {
     vcl::TStrings* names = dftFiles->GetFileNames();
     DroppedFile.clear();
     RefusedDrop.clear();
+    UnopenedDrops.clear();
     for (int32_t i = 0; i < names->Count(); ++i) {
         const std::string name = names->Get(i);
         if (vcl::LowerCase(vcl::ExtractFileExt(name)) != ".gif")
@@ -585,6 +599,9 @@ void TfrmGifMain::dftFilesDrop(vcl::TObject*, vcl::TShiftState, vcl::TPoint, int
         }
         DroppedFile = name;
         RefusedDrop.clear();
+        for (int32_t j = 0; j < names->Count(); ++j)
+            if (j != i)
+                UnopenedDrops.push_back(names->Get(j));
         timerDelayedFileOpen->SetEnabled(true);
         return;
     }
@@ -608,8 +625,13 @@ void TfrmGifMain::timerDelayedFileOpenTimer(vcl::TObject*) {
     }
     if (!ConfirmSaveChanges())
         return;
-    OpenGifFile(DroppedFile);
+    const bool opened = OpenGifFile(DroppedFile);
     UpdateCommandStates();
+    // Several files dropped: the one opened and the others, which are not, are named.
+    if (opened && !UnopenedDrops.empty())
+        vcl::MessageBox(GetHandle(), UnopenedDropsText(DroppedFile, UnopenedDrops), "Files Not Opened",
+                        vcl::MB_OK | vcl::MB_ICONINFORMATION);
+    UnopenedDrops.clear();
 }
 
 } // namespace app

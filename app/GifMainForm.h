@@ -174,6 +174,7 @@ public:
     std::string ImageFolder;  // where the open and insert dialogs start
     std::string DroppedFile;  // a dropped GIF file waiting for the timer
     std::string RefusedDrop;  // a dropped file of another type, named to the user when the timer ticks
+    std::vector<std::string> UnopenedDrops; // the other files dropped with DroppedFile, named once it opened
     // Set while code (not the user) fills the delay box, the disposal box and "Use Image Transparency".
     bool SettingDelay = false, SettingDisposal = false, SettingTransparency = false;
 

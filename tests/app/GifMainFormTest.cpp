@@ -468,8 +468,9 @@ TEST_F(EditorTest, ADroppedGifOpensAfterAQuarterSecond) {
         std::vector<std::string> Files;
         bool Opens;
     };
-    // Files of other types alone are refused with a message that names the first one.
-    for (const Case& c : {Case{{bmp}, false}, Case{{Path("c.txt"), bmp}, false}, Case{{bmp, gif}, true}}) {
+    // Files of other types alone are refused with a message that names the first one; a single GIF file opens
+    // without a word.
+    for (const Case& c : {Case{{bmp}, false}, Case{{Path("c.txt"), bmp}, false}, Case{{gif}, true}}) {
         FBoxes.clear();
         if (!c.Opens)
             AnswerWith("OK");
@@ -497,8 +498,39 @@ TEST_F(EditorTest, ADroppedGifOpensAfterAQuarterSecond) {
     ExpectRowsAreFrames();
 }
 
+// Of several files dropped the first GIF file opens, and then one box names the others, which were not opened
+// (the first ten, then their count); the drag source hears the drop taken.
+TEST_F(EditorTest, OfSeveralDroppedFilesTheFirstGifOpensAndTheOthersAreNamed) {
+    std::vector<std::string> twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve.push_back(WriteGif("f" + std::to_string(i) + ".gif", apptest::ThreeFrames()));
+    const std::string b = Path("b.bmp"), a = WriteGif("a.gif", apptest::ThreeFrames());
+    struct Case {
+        std::vector<std::string> Files;
+        std::string Opened, Text;
+    };
+    const std::string intro = " was opened. The editor holds one animation at a time; the other files dropped "
+                              "were not opened:\r\n";
+    const Case cases[] = {
+        {{b, a, twelve[0]}, a, "a.gif" + intro + "\r\nb.bmp\r\nf1.gif"},
+        {twelve, twelve[0], "f1.gif" + intro + "\r\nf2.gif\r\nf3.gif\r\nf4.gif\r\nf5.gif\r\nf6.gif\r\nf7.gif"
+                                            "\r\nf8.gif\r\nf9.gif\r\nf10.gif\r\nf11.gif\r\n... and 1 more"},
+    };
+    for (const Case& c : cases) {
+        FBoxes.clear();
+        AnswerWith("OK");
+        EXPECT_EQ(DropFiles(c.Files), win::DROPEFFECT_COPY);
+        Wait(250);
+        EXPECT_EQ(Form->FileName, c.Opened);
+        ASSERT_EQ(FBoxes.size(), 1u);
+        EXPECT_EQ(FBoxes[0].Caption, "Files Not Opened");
+        EXPECT_EQ(FBoxes[0].Text, c.Text);
+        ExpectRowsAreFrames();
+    }
+}
+
 // A folder named like a GIF file is refused at once, the drag source told that nothing was copied, with a
-// message that says it is a folder; a GIF file dropped with it opens.
+// message that says it is a folder; a GIF file dropped with it opens, and the folder is named as not opened.
 TEST_F(EditorTest, ADroppedFolderNamedLikeAGifIsRefusedAsAFolder) {
     const std::string folder = Path("x.gif");
     std::filesystem::create_directory(folder);
@@ -509,13 +541,14 @@ TEST_F(EditorTest, ADroppedFolderNamedLikeAGifIsRefusedAsAFolder) {
     };
     for (const Case& c : {Case{{folder}, false}, Case{{folder, gif}, true}}) {
         FBoxes.clear();
-        if (!c.Opens)
-            AnswerWith("OK");
+        AnswerWith("OK");
         EXPECT_EQ(DropFiles(c.Files), c.Opens ? win::DROPEFFECT_COPY : win::DROPEFFECT_NONE);
         Wait(250);
         EXPECT_EQ(Form->GetHasDocument(), c.Opens);
         if (c.Opens) {
-            EXPECT_TRUE(FBoxes.empty());
+            ASSERT_EQ(FBoxes.size(), 1u);
+            EXPECT_EQ(FBoxes[0].Caption, "Files Not Opened");
+            EXPECT_NE(FBoxes[0].Text.find("\r\nx.gif"), std::string::npos) << FBoxes[0].Text;
             EXPECT_EQ(Form->FileName, gif);
         } else {
             ASSERT_EQ(FBoxes.size(), 1u);

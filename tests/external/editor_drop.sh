@@ -3,8 +3,9 @@
 # source made with GTK (lib/gtk_drag_source.py) offers a GIF that ImageMagick made as text/uri-list, and
 # xdotool drags it onto the main window: the editor opens it (the title names it) and GTK hears the drop
 # taken. Then a folder named like a GIF file: the editor says "Not a GIF File" ("it is a folder") and GTK hears
-# the drop refused. A URL naming this machine as its host opens too. While the animation wizard is up, a GIF
-# dropped on the main window behind it is refused. File, Exit ends the program with status 0.
+# the drop refused. A URL naming this machine as its host opens too. Two GIFs dropped together: the first
+# opens, and a box "Files Not Opened" names the other. While the animation wizard is up, a GIF dropped on the
+# main window behind it is refused. File, Exit ends the program with status 0.
 # $1 is the build folder.
 # Budget: 60 s
 set -u
@@ -17,10 +18,10 @@ editor_gtk_python
 convert -size 40x30 xc:red xc:blue -loop 0 "$W/dropped.gif" || editor_fail "ImageMagick made no GIF"
 mkdir -p "$W/folder.gif"
 
-# drag_from_gtk URI: shows the GTK source with that file at the screen's lower right and drags it onto the
-# middle of the editor's main window (or onto $DROP_AT, "X Y"); the source's lines go to $W/gtk.out.
+# drag_from_gtk URI...: shows the GTK source with those files at the screen's lower right and drags them onto
+# the middle of the editor's main window (or onto $DROP_AT, "X Y"); the source's lines go to $W/gtk.out.
 drag_from_gtk() {
-    "$GTK_PYTHON" "$HERE/lib/gtk_drag_source.py" 840 620 "$1" >"$W/gtk.out" 2>"$W/gtk.err" &
+    "$GTK_PYTHON" "$HERE/lib/gtk_drag_source.py" 840 620 "$@" >"$W/gtk.out" 2>"$W/gtk.err" &
     GTK_PID=$!
     wait_until 20 grep -q '^ready' "$W/gtk.out" || editor_fail "the GTK source did not show: $(cat "$W/gtk.err")"
     local sx sy sw sh tx ty step
@@ -63,6 +64,17 @@ editor_wait_title "$TITLE - $W/second.gif"
 grep -qx 'dragend taken' "$W/gtk.out" || editor_fail "the editor opened the file, but GTK heard: $(cat "$W/gtk.out")"
 echo "ok: a file URL with this machine's name as its host opened"
 
+# Several GIF files dropped at once: the first opens, and a box names the others, which were not opened.
+convert -size 40x30 xc:yellow "$W/third.gif" || editor_fail "ImageMagick made no third GIF"
+drag_from_gtk "file://$W/third.gif" "file://$W/second.gif"
+editor_wait_title "$TITLE - $W/third.gif"
+editor_box_reads "Files Not Opened" "third.gif was opened" "second"
+editor_dialog_key Return
+editor_wait_gone "$EDITOR_DIALOG"
+grep -qx 'dragend taken' "$W/gtk.out" || editor_fail "the editor opened the first file, but GTK heard: $(cat "$W/gtk.out")"
+editor_title_is "$TITLE - $W/third.gif" || editor_fail "closing the box changed the document"
+echo "ok: of two GIFs dropped together the first opened, and a box named the other"
+
 # While the animation wizard (a modal window) is up, the main window behind it takes no drop.
 editor_key ctrl+n
 editor_wait_window "Animation Wizard"
@@ -73,7 +85,7 @@ drag_from_gtk "file://$W/dropped.gif"
 grep -qx 'dragend refused' "$W/gtk.out" || editor_fail "a drop behind the wizard was taken: $(cat "$W/gtk.out")"
 editor_dialog_key Escape
 editor_wait_gone "$wizard"
-editor_title_is "$TITLE - $W/second.gif" || editor_fail "a drop behind the wizard changed the document"
+editor_title_is "$TITLE - $W/third.gif" || editor_fail "a drop behind the wizard changed the document"
 echo "ok: a drop on the main window behind the wizard refused"
 editor_quit
 echo "editor drop: files dropped from another program open or are refused, and the source hears which"
