@@ -90,10 +90,15 @@ bool IcoDecodePixels(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& par
     std::vector<uint8_t> colors, masks;
     if (!IcoRead(stream, colors, colorRow * height))
         return false;
-    // The AND mask may be left out of 32-bit images, whose alpha says everything.
-    const bool haveMask = IcoRead(stream, masks, maskRow * height);
-    if (!haveMask && bits != 32)
-        return false;
+    // The AND mask may be left out of 32-bit images, whose alpha says everything. That of the others may be
+    // cut short by the end of the file: the bytes there apply, the rest is opaque (0).
+    const int64_t maskHeld = std::min(maskRow * height, stream->GetSize() - stream->GetPosition());
+    const bool haveMask = maskHeld == maskRow * height || bits != 32;
+    if (haveMask) {
+        masks.assign(size_t(maskRow * height), 0);
+        if (maskHeld > 0 && stream->Read(masks.data(), int32_t(maskHeld)) != int32_t(maskHeld))
+            return false;
+    }
     auto maskRowOf = [&](int32_t y) { return masks.data() + size_t(height - 1 - y) * size_t(maskRow); };
     auto colorRowOf = [&](int32_t y) { return colors.data() + size_t(height - 1 - y) * size_t(colorRow); };
     const std::vector<TIKColorTriple>& palette = params.ColorMap;
@@ -286,22 +291,25 @@ void IcoDecode(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params, T
     if (mode == ikrmParamsOnly)
         return;
 
-    // The rows must be in the file before anything is allocated for them (32-bit images may leave out
-    // their mask).
-    const int64_t needed =
-        IKRowLength(width, bits) * height + (bits == 32 ? 0 : IKRowLength(width, 1) * height);
-    if (stream->GetSize() - stream->GetPosition() < needed) {
+    // The colour rows must be in the file before anything is allocated for them; the mask after them may
+    // be cut short (32-bit images may leave it out).
+    const int64_t needed = IKRowLength(width, bits) * height;
+    const int64_t available = stream->GetSize() - stream->GetPosition();
+    if (available < needed) {
         progress.SetAborting("the pixel data is truncated");
         return;
     }
     // The image is read as its header describes it, whatever length the directory gives it; a length
-    // short of that, or past the end of the file, is damage (32-bit images may leave their mask out).
+    // short of that, or past the end of the file, is damage. A file that ends inside the mask is damage
+    // of its own.
     const int64_t maskBytes = IKRowLength(width, 1) * height;
+    const bool maskWhole = available >= needed + maskBytes;
     const int64_t held = streamSize - dataStart;
-    const int64_t takes =
-        int64_t(headerSize) + int64_t(entries) * 4 + IKRowLength(width, bits) * height +
-        (bits != 32 || stream->GetSize() - stream->GetPosition() >= needed + maskBytes ? maskBytes : 0);
-    if (entry.Size < takes || entry.Size > held)
+    const int64_t takes = int64_t(headerSize) + int64_t(entries) * 4 + needed +
+                          (bits != 32 || maskWhole ? maskBytes : 0);
+    if (bits != 32 && !maskWhole)
+        progress.Warn(vcl::IconMaskTruncatedWarning);
+    else if (entry.Size < takes || entry.Size > held)
         progress.Warn(vcl::IconLengthWarning(entry.Size, takes));
     const TIKColorTriple black{}, white{255, 255, 255};
     const bool blackWhite = bits == 1 && params.ColorMap.size() == 2 &&

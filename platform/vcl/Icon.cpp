@@ -133,16 +133,24 @@ TDibImage IconDecode(const uint8_t* data, size_t size, uint32_t stated, std::vec
     out.Bits.resize(size_t(out.Format.ImageBytes()));
 
     // 32-bit images carry alpha in the pixels unless every alpha byte is 0 (older writers); the others use
-    // the mask, which some files leave out (then nothing is transparent).
+    // the mask, which 32-bit files may leave out (then nothing is transparent). The mask of the others may
+    // be cut short by the end of the file: the bytes there apply, the rest is opaque (0).
     bool pixelAlpha = false;
     if (xf.BitCount == 32)
         for (size_t i = 3; i < xorImage.Bits.size() && !pixelAlpha; i += 4)
             pixelAlpha = xorImage.Bits[i] != 0;
     const size_t maskStride = size_t((xf.Width + 31) / 32) * 4;
     const size_t maskStart = reader.DataEnd();
-    const bool haveMask = maskStart + maskStride * size_t(height) <= copy.size();
-    const size_t takes = haveMask ? maskStart + maskStride * size_t(height) : maskStart;
-    if (stated < takes || stated > size)
+    const size_t maskBytes = maskStride * size_t(height);
+    const size_t maskHeld = std::min(maskBytes, copy.size() - std::min(maskStart, copy.size()));
+    const bool haveMask = maskHeld == maskBytes || xf.BitCount != 32;
+    std::vector<uint8_t> maskBits(haveMask ? maskBytes : 0, 0);
+    if (maskHeld > 0 && haveMask)
+        std::copy_n(copy.data() + maskStart, maskHeld, maskBits.data());
+    const size_t takes = haveMask ? maskStart + maskBytes : maskStart;
+    if (maskHeld < maskBytes && haveMask)
+        warnings.push_back(IconMaskTruncatedWarning);
+    else if (stated < takes || stated > size)
         warnings.push_back(IconLengthWarning(stated, int64_t(takes)));
     warnings.insert(warnings.end(), reader.Warnings().begin(), reader.Warnings().end());
     if (DibIndexBeyondTable(xf, xorImage.Bits.data()))
@@ -150,8 +158,7 @@ TDibImage IconDecode(const uint8_t* data, size_t size, uint32_t stated, std::vec
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* src = xorImage.TopRow(y);
         uint8_t* dst = out.TopRow(y);
-        const uint8_t* mask =
-            haveMask ? copy.data() + maskStart + size_t(height - 1 - y) * maskStride : nullptr;
+        const uint8_t* mask = haveMask ? maskBits.data() + size_t(height - 1 - y) * maskStride : nullptr;
         for (int32_t x = 0; x < xf.Width; ++x) {
             uint32_t c = DibPixelColor(xf, src, x);
             uint8_t alpha = 255;

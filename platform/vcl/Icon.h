@@ -45,8 +45,8 @@ public:
     const TDibImage& GetImage() const { return FImage; }
     // The number of images in the stream.
     int32_t GetImageCount() const { return FImageCount; }
-    // What was wrong with the image the last LoadFromStream read, though it was read (IconLengthWarning and
-    // the bitmap reader's warnings, joined by "; "); empty when nothing was.
+    // What was wrong with the image the last LoadFromStream read, though it was read (IconLengthWarning or
+    // IconMaskTruncatedWarning, and the bitmap reader's warnings, joined by "; "); empty when nothing was.
     const std::string& GetLoadWarning() const { return FLoadWarning; }
 
     ~TIcon() override;
@@ -64,6 +64,10 @@ private:
 // length is wrong: shorter than the image it points to, or running past the end of the file. The image is
 // read from its offset as its own header describes it.
 std::string IconLengthWarning(uint32_t stated, int64_t takes);
+// What both say of an image (other than 32 bits a pixel) whose file ends inside its AND mask: the colour
+// pixels are whole, the mask's bytes in the file apply and the pixels of the missing ones are opaque. The
+// directory's length is not judged then (the file, not the directory, is short).
+constexpr const char* IconMaskTruncatedWarning = "the mask is truncated (the rest is opaque)";
 
 // A cursor made from a CUR file held in memory: the image nearest to 32 x 32 with its hot spot and mask
 // (black-and-white images stay monochrome, with no colour bitmap). EInvalidGraphic when the bytes are not

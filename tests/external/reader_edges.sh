@@ -6,9 +6,11 @@
 # nothing said), more colours used than the depth can index (4 and 1 bits), indexes past a table of 2; a
 # colour-mapped Targa file with a map of 0 entries and one of 2 entries; a PNG file whose indexes pass its
 # PLTE; icons whose directory gives a length short of the image and one past the end of the file, and a
-# 24-bit icon whose header gives a colour table before its pixels; an OS/2 2.x BMP with its 24-bit
-# run-length coding (compression 4), which is refused as such; a JPEG file too large to read. ImageMagick
-# must read the run-length deltas and the 24-bit icon to the same pixels.
+# 24-bit icon whose header gives a colour table before its pixels, two 24-bit icons whose file ends inside
+# the AND mask (its bytes there apply, the rest is opaque, written beside them as NAME.alpha); an OS/2 2.x
+# BMP with its 24-bit run-length coding (compression 4), which is refused as such; a JPEG file too large
+# to read. ImageMagick must read the run-length deltas and the 24-bit icons to the same colours, ffmpeg the
+# icon cut inside its mask.
 # tools: tools/ikconvert (the imaging library's readers: exit 3 and "warning: the file is damaged: ..." for
 # a file read, exit 1 and the reason for one refused), tools/picdump (the class library's BMP and icon
 # readers) and picdump --io (the I/O component: the reader's reason and warnings, as the other tools give
@@ -75,6 +77,12 @@ if [[ $part == tools || $part == all ]]; then
         "picdump|ico-length-long.ico|0|the icon directory gives the image 172 bytes; it takes 72"
         "ikconvert|ico-24-table.ico|0|"
         "picdump|ico-24-table.ico|0|"
+        "ikconvert|ico-mask-cut.ico|3|warning: the file is damaged: the mask is truncated (the rest is opaque)"
+        "picdump|ico-mask-cut.ico|0|warning: the file is damaged: the mask is truncated (the rest is opaque)"
+        "picdump-io|ico-mask-cut.ico|0|warning: the file is damaged: the mask is truncated (the rest is opaque)"
+        "ikconvert|ico-mask-gone.ico|3|warning: the file is damaged: the mask is truncated (the rest is opaque)"
+        "picdump|ico-mask-gone.ico|0|warning: the file is damaged: the mask is truncated (the rest is opaque)"
+        "picdump-io|ico-mask-gone.ico|0|warning: the file is damaged: the mask is truncated (the rest is opaque)"
         "ikconvert|jpeg-30000sq.jpg|1|ikconvert: jpeg-30000sq.jpg: Image is too large"
         "ikdecode|jpeg-30000sq.jpg|1|ikdecode: jpeg-30000sq.jpg: Image is too large"
     )
@@ -91,10 +99,14 @@ if [[ $part == tools || $part == all ]]; then
     for road in ikconvert ikdecode picdump picdump-io; do
         batch_run "$build/tools/${road%-io}" "$road.list"
     done
-    # rgb PAM: the R, G, B bytes of an RGBA PAM file.
+    # rgb PAM: the R, G, B bytes of an RGBA PAM file; alpha PAM its alpha bytes.
     rgb() {
         tail -c "+$(($(grep -abo ENDHDR "$1" | cut -d: -f1) + 8))" "$1" |
             python3 -c 'import sys; d = sys.stdin.buffer.read(); sys.stdout.buffer.write(bytes(b for i, b in enumerate(d) if i % 4 != 3))'
+    }
+    alpha() {
+        tail -c "+$(($(grep -abo ENDHDR "$1" | cut -d: -f1) + 8))" "$1" |
+            python3 -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read()[3::4])'
     }
     fail=0
     for i in "${!cases[@]}"; do
@@ -108,18 +120,27 @@ if [[ $part == tools || $part == all ]]; then
         elif [[ $status != 1 && -f $file.want ]] && ! cmp -s <(rgb "out$i.pam") "$file.want"; then
             echo "FAIL: $road $file: the pixels differ from those written beside the file"
             fail=1
+        elif [[ $status != 1 && -f $file.alpha ]] && ! cmp -s <(alpha "out$i.pam") "$file.alpha"; then
+            echo "FAIL: $road $file: what is transparent differs from what is written beside the file"
+            fail=1
         else
             echo "$road $file: status $got: $words"
         fi
     done
     # ImageMagick reads the files that other decoders read alike to the same pixels.
     if command -v convert >/dev/null 2>&1; then
-        for file in bmp-rle-delta-zero.bmp bmp-rle-delta-top.bmp bmp-rle-delta-past.bmp ico-24-table.ico; do
+        for file in bmp-rle-delta-zero.bmp bmp-rle-delta-top.bmp bmp-rle-delta-past.bmp ico-24-table.ico \
+            ico-mask-cut.ico ico-mask-gone.ico; do
             if ! cmp -s <(convert "$file" -depth 8 rgb:- 2>/dev/null) "$file.want"; then
                 echo "FAIL: ImageMagick reads $file otherwise than written beside it"
                 fail=1
             fi
         done
+    fi
+    if command -v ffmpeg >/dev/null 2>&1 &&
+        ! cmp -s <(ffmpeg -v quiet -i ico-mask-cut.ico -frames:v 1 -f rawvideo -pix_fmt rgb24 -) ico-mask-cut.ico.want; then
+        echo "FAIL: ffmpeg reads ico-mask-cut.ico otherwise than written beside it"
+        fail=1
     fi
     [[ $part == all && $fail == 0 ]] || exit $fail
     rm -rf "$work"

@@ -105,5 +105,28 @@ ico("ico-length-long.ico", 100)
 ico("ico-24-table.ico", 0, [GREEN, WHITE])
 
 
+def ico_mask_cut(name, mask_held, stated_whole):
+    # One 4 x 4 24-bit image whose file ends inside its AND mask, after mask_held of the mask's 16 bytes.
+    # The mask hides the two left pixels of every row; the bytes in the file apply (a row cut short, too,
+    # as far as it goes), the missing rows are opaque. The hidden pixels are white, the colour the imaging
+    # library shows them in. The directory gives what the file holds, or (stated_whole) the whole image.
+    # ImageMagick and ffmpeg keep every colour pixel (ffmpeg refuses a length past the end).
+    colours = [BLUE, RED, GREEN, BLUE]  # the right halves, bottom row first
+    rows = b"".join(bytes(WHITE * 2) + bytes((b, g, r) * 2) for (r, g, b) in colours)
+    info = struct.pack("<IiiHHIIiiII", 40, 4, 8, 1, 24, 0, 0, 0, 0, 0, 0)
+    whole = info + rows + bytes([0xC0, 0, 0, 0]) * 4
+    image = whole[:len(whole) - 16 + mask_held]
+    entry = struct.pack("<BBBBHHII", 4, 4, 0, 0, 1, 24, len(whole if stated_whole else image), 22)
+    open(name, "wb").write(struct.pack("<HHH", 0, 1, 1) + entry + image)
+    want(name, [[WHITE, WHITE, c, c] for c in reversed(colours)])
+    hidden_rows = (mask_held + 3) // 4
+    open(name + ".alpha", "wb").write(b"".join(bytes([0, 0, 255, 255] if y < hidden_rows else [255] * 4)
+                                               for y in reversed(range(4))))
+
+
+ico_mask_cut("ico-mask-cut.ico", 6, False)
+ico_mask_cut("ico-mask-gone.ico", 0, True)
+
+
 # A picture too large for the reading budget.
 jpeg_progressive_gray("jpeg-30000sq.jpg", 30000, 30000)

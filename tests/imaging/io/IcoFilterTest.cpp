@@ -347,7 +347,7 @@ TEST(IcoFilter, DamagedFilesFail) {
     Bytes outside = good;
     outside[6 + 12] = 0xF0; // data offset beyond the file
     outside[6 + 13] = 0xFF;
-    const Bytes shortData(good.begin(), good.end() - 3);
+    const Bytes shortData(good.begin(), good.end() - 5); // the file ends inside the colour row
     TIconImage sixteenBits = MonoIcon();
     sixteenBits.bits = 16;
     sixteenBits.palette.clear();
