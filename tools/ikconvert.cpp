@@ -5,11 +5,12 @@
 // whose strip the library's TIFF LZW encoder codes, for checking that coder against other TIFF readers.
 //   ikconvert IN OUT.pam
 //   ikconvert [options] IN OUT.jpg|.png|.bmp|.gif|.tif
+//   ikconvert [-index N] IN      (reads only: says what is wrong with the file, writes nothing)
 // Options: -bits N, -samples N (BitsPerSample, SamplesPerPixel), -quality N, -colorspace N (JPEG),
 // -interlace, -rle, -version N (BMP header), -index N (GIF image to read), -progressive.
 // Exit status: 0 done; 1 the file could not be read (the reason is printed) or written; 2 a bad command
-// line; 3 read, but damaged: the output was written from what could be read, and a warning says what is
-// wrong with the file.
+// line; 3 read, but damaged: the output (if any) was written from what could be read, and a warning says
+// what is wrong with the file.
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/IKMask.h"
 #include "imaging/core/IKPixelUtils.h"
@@ -406,8 +407,9 @@ static int Run(int argc, char** argv) {
         else
             files.push_back(a);
     }
-    if (files.size() != 2) {
+    if (files.size() != 1 && files.size() != 2) {
         std::fprintf(stderr, "usage: ikconvert [options] IN OUT.pam|.jpg|.png|.bmp|.gif|.tif\n"
+                             "       ikconvert [-index N] IN   (reads only)\n"
                              "       ikconvert --batch LIST\n"
                              "exit status: 0 done, 1 not read or not written, 2 bad arguments,\n"
                              "             3 read, but damaged (OUT holds what could be read)\n");
@@ -426,6 +428,8 @@ static int Run(int argc, char** argv) {
         for (const std::string& w : warnings)
             std::fprintf(stderr, "ikconvert: %s: warning: the file is damaged: %s\n", files[0].c_str(),
                          w.c_str());
+        if (files.size() == 1)
+            return warnings.empty() ? 0 : ExitDamaged;
         named = &files[1];
         if (!Write(files[1], image, writeParams))
             return 1;
