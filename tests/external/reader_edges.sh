@@ -86,62 +86,80 @@ if [[ $part == tools || $part == all ]]; then
         "ikconvert|jpeg-30000sq.jpg|1|ikconvert: jpeg-30000sq.jpg: Image is too large"
         "ikdecode|jpeg-30000sq.jpg|1|ikdecode: jpeg-30000sq.jpg: Image is too large"
     )
-    declare -A list line
+    # The batch lists (a process a road, side by side) and cases.txt, one line a case for the check below:
+    # N|LINE|ROAD|FILE|STATUS|WORDS, LINE being the case's line in ROAD.list.
+    declare -A runs
     for i in "${!cases[@]}"; do
         IFS='|' read -r road file status words <<<"${cases[i]}"
-        list[$i]=$road.list
         if [[ $road == picdump-io ]]; then
-            line[$i]=$(batch_add "$road.list" --io "$file" "out$i.pam")
+            echo "--io $file out$i.pam" >>"$road.list"
         else
-            line[$i]=$(batch_add "$road.list" "$file" "out$i.pam")
+            echo "$file out$i.pam" >>"$road.list"
         fi
+        runs[$road]=$((${runs[$road]:-0} + 1))
+        echo "$i|${runs[$road]}|${cases[i]}" >>cases.txt
     done
     for road in ikconvert ikdecode picdump picdump-io; do
-        batch_run "$build/tools/${road%-io}" "$road.list"
+        batch_run "$build/tools/${road%-io}" "$road.list" &
     done
-    # rgb PAM: the R, G, B bytes of an RGBA PAM file; alpha PAM its alpha bytes.
-    rgb() {
-        tail -c "+$(($(grep -abo ENDHDR "$1" | cut -d: -f1) + 8))" "$1" |
-            python3 -c 'import sys; d = sys.stdin.buffer.read(); sys.stdout.buffer.write(bytes(b for i, b in enumerate(d) if i % 4 != 3))'
-    }
-    alpha() {
-        tail -c "+$(($(grep -abo ENDHDR "$1" | cut -d: -f1) + 8))" "$1" |
-            python3 -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read()[3::4])'
-    }
-    fail=0
-    for i in "${!cases[@]}"; do
-        IFS='|' read -r road file status words <<<"${cases[i]}"
-        got=$(sed -n "${line[$i]}p" "${list[$i]}.status" | cut -d' ' -f1)
-        # The messages of this run: the lines of the batch's messages that name its file.
-        messages=$(grep -F -- "$file" "${list[$i]}.err")
-        if [[ $got != "$status" ]] || ! grep -qF -- "$words" <<<"$messages" || [[ -z $words && -n $messages ]]; then
-            echo "FAIL: $road $file: status ${got:-none} (not $status), messages: $messages"
-            fail=1
-        elif [[ $status != 1 && -f $file.want ]] && ! cmp -s <(rgb "out$i.pam") "$file.want"; then
-            echo "FAIL: $road $file: the pixels differ from those written beside the file"
-            fail=1
-        elif [[ $status != 1 && -f $file.alpha ]] && ! cmp -s <(alpha "out$i.pam") "$file.alpha"; then
-            echo "FAIL: $road $file: what is transparent differs from what is written beside the file"
-            fail=1
-        else
-            echo "$road $file: status $got: $words"
-        fi
-    done
-    # ImageMagick reads the files that other decoders read alike to the same pixels.
-    if command -v convert >/dev/null 2>&1; then
-        for file in bmp-rle-delta-zero.bmp bmp-rle-delta-top.bmp bmp-rle-delta-past.bmp ico-24-table.ico \
-            ico-mask-cut.ico ico-mask-gone.ico; do
-            if ! cmp -s <(convert "$file" -depth 8 rgb:- 2>/dev/null) "$file.want"; then
-                echo "FAIL: ImageMagick reads $file otherwise than written beside it"
-                fail=1
-            fi
-        done
-    fi
-    if command -v ffmpeg >/dev/null 2>&1 &&
-        ! cmp -s <(ffmpeg -v quiet -i ico-mask-cut.ico -frames:v 1 -f rawvideo -pix_fmt rgb24 -) ico-mask-cut.ico.want; then
-        echo "FAIL: ffmpeg reads ico-mask-cut.ico otherwise than written beside it"
-        fail=1
-    fi
+    wait
+    # One Python process checks every case, and ImageMagick's and ffmpeg's colours.
+    python3 - <<'PY'
+import os
+import shutil
+import subprocess
+import sys
+
+fail = False
+
+
+def samples(pam, alpha):
+    """The R, G, B bytes of an RGBA PAM file, or its alpha bytes."""
+    d = open(pam, "rb").read()
+    d = d[d.index(b"ENDHDR\n") + 7:]
+    return d[3::4] if alpha else bytes(b for i, b in enumerate(d) if i % 4 != 3)
+
+
+statuses, messages = {}, {}
+for road in ("ikconvert", "ikdecode", "picdump", "picdump-io"):
+    statuses[road] = [line.split(" ", 1)[0] for line in open(road + ".list.status")]
+    messages[road] = open(road + ".list.err", errors="replace").read().splitlines()
+for case in open("cases.txt").read().splitlines():
+    i, line, road, file, status, words = case.split("|", 5)
+    got = statuses[road][int(line) - 1] if int(line) <= len(statuses[road]) else "none"
+    # The messages of this run: the lines of the batch's messages that name its file.
+    said = "\n".join(m for m in messages[road] if file in m)
+    if got != status or words not in said or (not words and said):
+        print(f"FAIL: {road} {file}: status {got} (not {status}), messages: {said}")
+        fail = True
+    elif status != "1" and os.path.exists(file + ".want") and samples(f"out{i}.pam", False) != \
+            open(file + ".want", "rb").read():
+        print(f"FAIL: {road} {file}: the pixels differ from those written beside the file")
+        fail = True
+    elif status != "1" and os.path.exists(file + ".alpha") and samples(f"out{i}.pam", True) != \
+            open(file + ".alpha", "rb").read():
+        print(f"FAIL: {road} {file}: what is transparent differs from what is written beside the file")
+        fail = True
+    else:
+        print(f"{road} {file}: status {got}: {words}")
+
+# ImageMagick reads the files that other decoders read alike to the same colours, ffmpeg the icon cut inside
+# its mask.
+others = []
+if shutil.which("convert"):
+    others += [("ImageMagick", f, ["convert", f, "-depth", "8", "rgb:-"])
+               for f in ("bmp-rle-delta-zero.bmp", "bmp-rle-delta-top.bmp", "bmp-rle-delta-past.bmp",
+                         "ico-24-table.ico", "ico-mask-cut.ico", "ico-mask-gone.ico")]
+if shutil.which("ffmpeg"):
+    others.append(("ffmpeg", "ico-mask-cut.ico", ["ffmpeg", "-v", "quiet", "-i", "ico-mask-cut.ico", "-frames:v",
+                                                  "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"]))
+for program, file, command in others:
+    if subprocess.run(command, capture_output=True).stdout != open(file + ".want", "rb").read():
+        print(f"FAIL: {program} reads {file} otherwise than written beside it")
+        fail = True
+sys.exit(1 if fail else 0)
+PY
+    fail=$?
     [[ $part == all && $fail == 0 ]] || exit $fail
     rm -rf "$work"
     trap - EXIT
