@@ -232,6 +232,13 @@ TEST_F(ToolbarWindowTest, TheHotEndMarkAsksForItsHintAndCoolsAtTheFirstTickOffIt
     FClock.Advance(50);
     DrainMessages();
     EXPECT_EQ(window->GetMarkState(), 1);
+    // Off it where no leave is heard (a pointer over no window of the program is heard leaving; here the
+    // window's tracking is gone), the tick alone cools it.
+    win::TRACKMOUSEEVENT cancel{};
+    cancel.cbSize = sizeof(cancel);
+    cancel.dwFlags = win::TME_LEAVE | win::TME_CANCEL;
+    cancel.hwndTrack = window->GetHandle();
+    win::TrackMouseEvent(&cancel);
     win::SetCursorPos(900, 700);
     FClock.Advance(49);
     DrainMessages();

@@ -736,6 +736,12 @@ bool QtTopWindow::event(QEvent* e) {
     default:
         break;
     }
+    if (e->type() == QEvent::Leave) {
+        // The pointer went elsewhere: over another program, the desktop or a window manager's frame no move
+        // comes, so the window system is told where it is now (a window of ours under it gets moves anyway).
+        const QPoint at = QCursor::pos();
+        QueueMouseInput(MouseAction::Move, TPoint{at.x(), at.y()});
+    }
     if (e->type() == QEvent::Close) {
         // The desktop asks to close (its close button, Alt+F4, a taskbar): the window decides, as for the
         // close command of its own system menu.

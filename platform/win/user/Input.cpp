@@ -346,9 +346,12 @@ bool PeekInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
         }
     };
     if (!cooked) {
-        // Nobody to deliver it to: it still changes the key state.
+        // Nobody to deliver it to: it still changes the key state, and a mouse over no window of ours has
+        // left the window tracking it.
         drop();
         applyKeyState();
+        if (in.FMouse && !in.FLost && in.FAction != MouseAction::Wheel)
+            CheckMouseLeave(nullptr, HTNOWHERE);
         *swallowed = true;
         return true;
     }

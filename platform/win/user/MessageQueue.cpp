@@ -247,7 +247,7 @@ DWORD TimeUntilNextTimer(ThreadQueue& q) {
 bool PeekOnce(ThreadQueue& q, MSG* msg, HWND filter, UINT lo, UINT hi, UINT flags) {
     bool remove = flags & PM_REMOVE;
     ReceiveSent(q);
-    {
+    const auto takePosted = [&] {
         std::lock_guard<std::mutex> guard(q.FLock);
         for (auto it = q.FPosted.begin(); it != q.FPosted.end(); ++it) {
             if (!MatchesFilter(it->hwnd, filter) || !InRange(it->message, lo, hi))
@@ -257,12 +257,18 @@ bool PeekOnce(ThreadQueue& q, MSG* msg, HWND filter, UINT lo, UINT hi, UINT flag
                 q.FPosted.erase(it);
             return true;
         }
-    }
+        return false;
+    };
+    if (takePosted())
+        return true;
     for (;;) {
         bool swallowed = false;
         if (!PeekInput(msg, filter, lo, hi, remove, &swallowed))
             break;
         if (!swallowed)
+            return true;
+        // Input that reached no window may have posted what it caused (the mouse leaving a window).
+        if (takePosted())
             return true;
     }
     {

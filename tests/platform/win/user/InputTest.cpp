@@ -135,6 +135,20 @@ TEST_F(UserTest, MouseLeaveIsReportedOnceWhenTracked) {
     EXPECT_EQ(LogLines({WM_MOUSELEAVE}), (std::vector<std::string>{"a:WM_MOUSELEAVE"}));
 }
 
+// A mouse that goes over no window of this program (another program's, the desktop) has left too.
+TEST_F(UserTest, MouseLeaveIsReportedWhenTheMouseGoesOverNoWindow) {
+    HWND a = Make("a", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    QueueMouseInput(MouseAction::Move, {50, 50});
+    Pump();
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = a;
+    EXPECT_TRUE(TrackMouseEvent(&tme));
+    QueueMouseInput(MouseAction::Move, {500, 400});
+    Pump();
+    EXPECT_EQ(LogLines({WM_MOUSELEAVE}), (std::vector<std::string>{"a:WM_MOUSELEAVE"}));
+}
+
 TEST_F(UserTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
     HWND top = Make("top", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
     HWND edit = Make("edit", WS_CHILD | WS_VISIBLE, {0, 0, 50, 20}, top);
