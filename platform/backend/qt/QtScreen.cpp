@@ -48,6 +48,20 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// What the libraries Qt starts keep for the life of the process is not ours to free: Qt's platform plugin
+// talks to D-Bus, and libdbus keeps a block; fontconfig loses one while it parses its configuration when Qt
+// starts it before our fonts do. The leak checker reads this list at exit, so a sanitized program that shows
+// windows through Qt reports neither, run by hand as in the checks (which pass a suppressions file of their own).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+// Nor does it list those blocks at exit as suppressed (LSAN_OPTIONS may ask for the list again).
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
 namespace qtbackend {
 
 using namespace win;

@@ -19,10 +19,7 @@
 #include <sanitizer/lsan_interface.h>
 // fontconfig 2.14 loses a small block while it parses its configuration; that is not ours to free. Our own
 // first call allocates with the leak checker looking away (below); a program where another library (Qt)
-// starts fontconfig first needs the suppression, which costs a symbolisation of the block's stack at exit.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
+// starts fontconfig first needs a suppression, which the Qt screen's programs carry (QtScreen.cpp).
 #endif
 
 // The engine's part of a font object: the realised font, made on first use.
