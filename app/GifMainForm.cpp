@@ -226,6 +226,7 @@ void RegisterEditorClasses() {
         .Method("cboDisposalChange", &F::cboDisposalChange)
         .Method("optLoopForeverClick", &F::optLoopForeverClick)
         .Method("spinPlayTimesChange", &F::spinPlayTimesChange)
+        .Method("spinPlayTimesExit", &F::spinPlayTimesExit)
         .Method("btnSelectTransColorClick", &F::btnSelectTransColorClick)
         .Method("chkAnimationTransClick", &F::chkAnimationTransClick);
     vcl::RegisterClass<TfrmGifMain>("TfrmGifMain");

@@ -293,6 +293,7 @@ public:
     void cboDisposalChange(vcl::TObject* sender);
     void optLoopForeverClick(vcl::TObject* sender);
     void spinPlayTimesChange(vcl::TObject* sender);
+    void spinPlayTimesExit(vcl::TObject* sender);
     void btnSelectTransColorClick(vcl::TObject* sender);
     void chkAnimationTransClick(vcl::TObject* sender);
     // Shows the loop count of the document in the loop controls without changing the document.

@@ -177,9 +177,13 @@ void TfrmGifMain::optLoopForeverClick(vcl::TObject*) {
     spinPlayTimes->SetEnabled(specified);
     if (FSettingLoop)
         return;
+    // A text that is no number changes nothing (leaving the box shows the count again).
+    double times = 0;
+    if (specified && !spinPlayTimes->TryGetValue(times))
+        return;
     // A changed count is an edit of the document like any other: it is saved, or asked about before it is lost.
-    WithPreviewStopped([this, specified] {
-        const int32_t count = specified ? PlayCountFromValue(spinPlayTimes->GetValue()) : 0;
+    WithPreviewStopped([this, specified, times] {
+        const int32_t count = specified ? PlayCountFromValue(times) : 0;
         if (count == GetLoopCount(GetDocument()))
             return;
         SetLoopCount(GetDocument(), count);
@@ -188,6 +192,12 @@ void TfrmGifMain::optLoopForeverClick(vcl::TObject*) {
 }
 
 void TfrmGifMain::spinPlayTimesChange(vcl::TObject* sender) { optLoopForeverClick(sender); }
+
+void TfrmGifMain::spinPlayTimesExit(vcl::TObject*) {
+    double times = 0;
+    if (!spinPlayTimes->TryGetValue(times))
+        ShowLoopCount();
+}
 
 void TfrmGifMain::chkAnimationTransClick(vcl::TObject*) {
     const bool checked = chkAnimationTrans->GetChecked();

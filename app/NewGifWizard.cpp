@@ -53,6 +53,7 @@ controls::TFcPanel* TfrmNewGifWizard::Panel(int32_t page) const {
 
 void TfrmNewGifWizard::FormCreate(vcl::TObject*) {
     spinDelay->TryGetValue(FDelaySeconds);
+    spinLoop->TryGetValue(FPlayTimes);
     for (int32_t page = FirstPage; page <= LastPage; ++page) {
         controls::TFcPanel* panel = Panel(page);
         panel->SetBevelOuter(vcl::bvNone);
@@ -97,8 +98,18 @@ void TfrmNewGifWizard::spinDelayExit(vcl::TObject*) {
         spinDelay->SetValue(FDelaySeconds);
 }
 
+void TfrmNewGifWizard::spinLoopChange(vcl::TObject*) {
+    spinLoop->TryGetValue(FPlayTimes);
+}
+
+void TfrmNewGifWizard::spinLoopExit(vcl::TObject*) {
+    double times = 0;
+    if (!spinLoop->TryGetValue(times))
+        spinLoop->SetValue(FPlayTimes);
+}
+
 int32_t TfrmNewGifWizard::PlayCount() {
-    return PlayCountFromValue(spinLoop->GetValue());
+    return PlayCountFromValue(FPlayTimes);
 }
 
 void TfrmNewGifWizard::btnNextClick(vcl::TObject*) {
@@ -308,6 +319,8 @@ void RegisterNewGifWizardClass() {
         .Method("optLoopInfiniteClick", &F::optLoopInfiniteClick)
         .Method("spinDelayChange", &F::spinDelayChange)
         .Method("spinDelayExit", &F::spinDelayExit)
+        .Method("spinLoopChange", &F::spinLoopChange)
+        .Method("spinLoopExit", &F::spinLoopExit)
         .Method("btnImageAddClick", &F::btnImageAddClick)
         .Method("btnImageRemoveClick", &F::btnImageRemoveClick)
         .Method("lbImagesClick", &F::lbImagesClick)

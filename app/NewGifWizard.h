@@ -63,10 +63,12 @@ public:
     void btnBackClick(vcl::TObject* sender);
     void btnCancelClick(vcl::TObject* sender);
     void optLoopInfiniteClick(vcl::TObject* sender);
-    // The delay box keeps the last number it held: a text that is no number is not taken, and leaving the
-    // box shows that number again.
+    // The delay and loop boxes keep the last number they held: a text that is no number is not taken, and
+    // leaving the box shows that number again.
     void spinDelayChange(vcl::TObject* sender);
     void spinDelayExit(vcl::TObject* sender);
+    void spinLoopChange(vcl::TObject* sender);
+    void spinLoopExit(vcl::TObject* sender);
     void btnImageAddClick(vcl::TObject* sender);
     void btnImageRemoveClick(vcl::TObject* sender);
     void lbImagesClick(vcl::TObject* sender);
@@ -79,7 +81,7 @@ private:
     controls::TFcPanel* Panel(int32_t page) const;
 
     int32_t FPage = FirstPage;
-    double FDelaySeconds = 0;
+    double FDelaySeconds = 0, FPlayTimes = 0;
 };
 
 // The folder the image dialogs first start in: the "Images" folder beside the program when there is one,

@@ -183,6 +183,25 @@ TEST_F(EditorTest, TheLoopControlsSetTheLoopCount) {
     ExpectRowsAreFrames();
 }
 
+// Text that is no number in the play count box changes no count; leaving the box shows the count again.
+TEST_F(EditorTest, APlayCountTextThatIsNoNumberKeepsTheCount) {
+    GifSpec three = FiveFrames();
+    three.Loop = 2; // three plays
+    ASSERT_TRUE(Form->OpenGifFile(WriteGif("three.gif", three)));
+    ASSERT_TRUE(Form->optLoopSpecified->GetChecked());
+    for (const char* text : {"abc", "-", ""}) {
+        Form->spinPlayTimes->SetFocus();
+        Pump();
+        Form->spinPlayTimes->SetText(text);
+        EXPECT_EQ(GetLoopCount(Form->GetDocument()), 3) << text;
+        Form->lvFiles->SetFocus();
+        Pump();
+        EXPECT_EQ(Form->spinPlayTimes->GetText(), "3") << text;
+        EXPECT_EQ(GetLoopCount(Form->GetDocument()), 3) << text;
+    }
+    EXPECT_FALSE(Form->GetModified());
+}
+
 // A changed loop count is an edit: it marks the document modified, so closing asks before it is lost; an
 // opened file shows its own count, not the one of the file shown before.
 TEST_F(EditorTest, ALoopCountEditMarksTheDocumentAndOpeningShowsTheFilesCount) {

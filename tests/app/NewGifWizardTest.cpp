@@ -131,15 +131,21 @@ TEST_F(NewWizard, TheDelayAndLoopChoicesReachEveryFrame) {
     }
 }
 
-// Text that is no number in the delay box is not taken: the box keeps the last number it held.
-TEST_F(NewWizard, ADelayTextThatIsNoNumberKeepsTheLastDelay) {
+// Text that is no number in the delay and loop boxes is not taken: each keeps the last number it held.
+TEST_F(NewWizard, DelayOrLoopTextThatIsNoNumberKeepsTheLastNumber) {
     const std::string file = WriteBmp("one.bmp", 5, 5, 0x336699);
     for (const bool leaveTheBox : {false, true}) {
-        std::string shown;
+        std::string shown, shownLoop;
         RunNew([&](TfrmNewGifWizard* w) {
             w->spinDelay->SetValue(0.4);
+            w->optLoopPlay->SetChecked(true);
+            w->spinLoop->SetValue(3);
+            w->spinLoop->SetFocus();
+            vcl::Application->ProcessMessages();
+            w->spinLoop->SetText("abc");
             w->spinDelay->SetFocus();
             vcl::Application->ProcessMessages();
+            shownLoop = w->spinLoop->GetText();
             w->spinDelay->SetText("abc");
             if (leaveTheBox) {
                 w->btnNext->SetFocus();
@@ -153,7 +159,9 @@ TEST_F(NewWizard, ADelayTextThatIsNoNumberKeepsTheLastDelay) {
             w->btnNext->Click();
         });
         EXPECT_EQ(shown, leaveTheBox ? "0.40" : "abc");
+        EXPECT_EQ(shownLoop, "3");
         EXPECT_EQ(Delays(), std::vector<int>{40}) << leaveTheBox;
+        EXPECT_EQ(GetLoopCount(Form->GetDocument()), 3) << leaveTheBox;
         Form->SetModified(false);
     }
 }
