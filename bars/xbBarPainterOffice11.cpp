@@ -100,10 +100,8 @@ void O11PaintBorderedMark(win::HDC dc, const win::TRect& mark, int32_t acrossSta
                                       : win::TRect{mark.Left, mark.Top, mark.Left + 2, mark.Bottom};
     const win::TRect face = vertical ? win::TRect{mark.Left, mark.Top + 2, mark.Right, mark.Bottom}
                                      : win::TRect{mark.Left + 2, mark.Top, mark.Right, mark.Bottom};
-    O11ClippedTo(dc, strip, [&] { lf::FillTwoStageGradientRect(dc, gradient, lf::BarLight, vertical, lf::BarDark); });
-    O11ClippedTo(dc, face, [&] {
-        lf::FillTwoStageGradientRect(dc, gradient, lf::MarkFrom[state], vertical, lf::MarkTo[state]);
-    });
+    lf::FillTwoStageGradientRect(dc, gradient, lf::BarLight, vertical, lf::BarDark, strip);
+    lf::FillTwoStageGradientRect(dc, gradient, lf::MarkFrom[state], vertical, lf::MarkTo[state], face);
     const int32_t length = acrossEnd - acrossStart;
     if (vertical)
         O11SetPixelColor(dc, mark.Left, face.Top - 1,
@@ -447,10 +445,8 @@ void TxbBarItemControlOffice11Painter::DrawDockedBarBackground(const TxbPaintWin
         win::InflateRect(&gradient, -1, 0);
     else
         win::InflateRect(&gradient, 0, -1);
-    O11ClippedTo(dc, rect, [&] {
-        lf::FillTwoStageGradientRect(dc, O11MapFromOffset(gradient, rect, offsetRect), lf::BarLight, vertical,
-                                     lf::BarDark);
-    });
+    lf::FillTwoStageGradientRect(dc, O11MapFromOffset(gradient, rect, offsetRect), lf::BarLight, vertical,
+                                 lf::BarDark, rect);
 }
 
 void TxbBarItemControlOffice11Painter::DrawFloatingBarBackground(const TxbPaintWindow& w, win::HDC dc,
@@ -831,20 +827,21 @@ void TxbBarItemControlOffice11Painter::DrawMenuBackground(const TxbPaintMenu& me
     // A rarely used row's background has the column in the darker pair of colours.
     const lf::TColor from = menu.RarelyUsedRow ? lf::MenuColumnRareFrom : lf::MenuColumnFrom;
     const lf::TColor to = menu.RarelyUsedRow ? lf::MenuColumnRareTo : lf::MenuColumnTo;
-    O11ClippedTo(dc, rect, [&] {
-        lf::FillTwoStageGradientRect(dc, {0, rect.Top, column, rect.Bottom}, from, true, to);
-        int32_t right = column;
-        if (menu.Window.QuickCustomizing) {
-            // The check entries' menu: a second column in the column's end colour.
-            int32_t second = menu.Window.MenuRowHeight;
-            AdjustMenuGlyphWidth(second);
-            lf::FillRectColor(dc, {column, rect.Top, column + second, rect.Bottom}, to);
-            right += second;
-        }
-        const win::TRect rest{std::max(rect.Left, right), rect.Top, rect.Right, rect.Bottom};
-        if (!rest.IsEmpty())
-            win::FillRect(dc, &rest, GetMenuBackgroundBrush());
-    });
+    // Each part is cut to rect: the column's gradient keeps the colours it has over the whole column.
+    lf::FillTwoStageGradientRect(dc, {0, rect.Top, column, rect.Bottom}, from, true, to, rect);
+    int32_t right = column;
+    if (menu.Window.QuickCustomizing) {
+        // The check entries' menu: a second column in the column's end colour.
+        int32_t second = menu.Window.MenuRowHeight;
+        AdjustMenuGlyphWidth(second);
+        const win::TRect band = win::Intersect({column, rect.Top, column + second, rect.Bottom}, rect);
+        if (!band.IsEmpty())
+            lf::FillRectColor(dc, band, to);
+        right += second;
+    }
+    const win::TRect rest{std::max(rect.Left, right), rect.Top, rect.Right, rect.Bottom};
+    if (!rest.IsEmpty())
+        win::FillRect(dc, &rest, GetMenuBackgroundBrush());
 }
 
 void TxbBarItemControlOffice11Painter::DrawMenuFrame(const TxbPaintMenu& menu, win::HDC dc, win::HBRUSH,

@@ -432,16 +432,27 @@ TColor TwoStageGradientColor(int32_t i, int32_t length, TColor from, TColor to, 
 }
 
 void FillTwoStageGradientRect(win::HDC dc, const win::TRect& rect, TColor from, bool horizontal, TColor to) {
+    FillTwoStageGradientRect(dc, rect, from, horizontal, to, rect);
+}
+
+void FillTwoStageGradientRect(win::HDC dc, const win::TRect& rect, TColor from, bool horizontal, TColor to,
+                              const win::TRect& visible) {
     const int32_t start = horizontal ? rect.Left : rect.Top;
     const int32_t length = horizontal ? rect.Right - rect.Left : rect.Bottom - rect.Top;
     if (length <= 0 || rect.Right <= rect.Left || rect.Bottom <= rect.Top)
         return;
+    const win::TRect part = win::Intersect(rect, visible);
+    if (part.IsEmpty())
+        return;
     if (vcl::ColorToRGB(from) == vcl::ColorToRGB(to)) {
-        O11FillSolid(dc, rect, from);
+        O11FillSolid(dc, part, from);
         return;
     }
-    for (int32_t i = 0; i < length; ++i)
-        O11FillSolid(dc, O11Band(rect, horizontal, start + i, start + i + 1),
+    // Band i keeps the colour it has in the whole rect; only the bands crossing part are drawn, cut to it.
+    const int32_t first = (horizontal ? part.Left : part.Top) - start;
+    const int32_t last = (horizontal ? part.Right : part.Bottom) - start;
+    for (int32_t i = first; i < last; ++i)
+        O11FillSolid(dc, O11Band(part, horizontal, start + i, start + i + 1),
                      TwoStageGradientColor(i, length, from, to, Office11GradientPercent));
 }
 

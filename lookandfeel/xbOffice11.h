@@ -82,6 +82,9 @@ void FillGradientRect(win::HDC dc, const win::TRect& rect, TColor from, bool hor
 // One-pixel bands: a ramp to the colour Office11GradientPercent / 2 percent of the way over the first half,
 // and on to the second colour over the second half.
 void FillTwoStageGradientRect(win::HDC dc, const win::TRect& rect, TColor from, bool horizontal, TColor to);
+// The same gradient drawn only where rect meets visible: each band in its colour of the whole rect.
+void FillTwoStageGradientRect(win::HDC dc, const win::TRect& rect, TColor from, bool horizontal, TColor to,
+                              const win::TRect& visible);
 // The colour FillGradientRect gives the band at coordinate.
 TColor InterpolateGradientColor(const win::TRect& rect, int32_t coordinate, TColor from, bool horizontal,
                                 TColor to);

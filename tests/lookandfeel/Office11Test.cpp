@@ -375,6 +375,44 @@ TEST_F(Office11Test, TwoStageGradientMiddleAndEndRows) {
               Rgb(200 - win::MulDiv(200, 41, 200), 40 - win::MulDiv(-200, 41, 200), 0 - win::MulDiv(-100, 41, 200)));
 }
 
+TEST_F(Office11Test, TwoStageGradientDrawnOnlyWhereItShows) {
+    StartWith(LunaEngine("Luna.msstyles", "HomeStead"));
+    UpdateOffice11Colors();
+    ASSERT_EQ(Office11GradientPercent, 125);
+    const TColor from = Rgb(200, 40, 0), to = Rgb(0, 240, 100);
+    // Bands 8 to 11 of a 20-band gradient, by hand from the rule: the ramp to 62.5 percent over the first
+    // half (band 10 is that colour), then on to the end colour.
+    const TColor bands[] = {Rgb(95, 145, 53), Rgb(82, 158, 60), Rgb(75, 165, 63), Rgb(63, 177, 69)};
+    for (const bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+        // Along the gradient a, across it b; the visible part is bands 8 to 11 and lines 1 and 2 across.
+        auto at = [&](int a, int b) { return horizontal ? std::pair{a, b} : std::pair{b, a}; };
+        Surface s(horizontal ? 20 : 4, horizontal ? 4 : 20);
+        const auto [l, t] = at(8, 1);
+        const auto [r, b] = at(12, 3);
+        FillTwoStageGradientRect(s.Dc, {0, 0, s.Bitmap.GetWidth(), s.Bitmap.GetHeight()}, from, horizontal,
+                                 to, {l, t, r, b});
+        for (int band = 8; band < 12; ++band)
+            for (int across = 1; across < 3; ++across) {
+                const auto [x, y] = at(band, across);
+                EXPECT_EQ(s.Pixel(x, y), bands[band - 8]) << band << " " << across;
+            }
+        for (const auto& [a, b] : {std::pair{7, 1}, std::pair{12, 2}, std::pair{9, 0}, std::pair{10, 3}}) {
+            const auto [x, y] = at(a, b);
+            EXPECT_EQ(s.Pixel(x, y), Rgb(1, 2, 3)) << a << " " << b;
+        }
+    }
+    // One colour fills the visible part alone; a visible part outside the rect draws nothing.
+    Surface s(6, 6);
+    FillTwoStageGradientRect(s.Dc, {0, 0, 6, 6}, from, true, from, {2, 2, 4, 4});
+    EXPECT_EQ(s.Pixel(2, 2), from);
+    EXPECT_EQ(s.Pixel(3, 3), from);
+    EXPECT_EQ(s.Pixel(1, 2), Rgb(1, 2, 3));
+    EXPECT_EQ(s.Pixel(4, 4), Rgb(1, 2, 3));
+    FillTwoStageGradientRect(s.Dc, {0, 0, 3, 3}, from, true, to, {3, 0, 6, 6});
+    EXPECT_EQ(s.Pixel(2, 0), Rgb(1, 2, 3));
+}
+
 TEST_F(Office11Test, GripDotsAndArrowsAtComputedPositions) {
     StartWith(nullptr);
     AcquireOffice11Colors();
