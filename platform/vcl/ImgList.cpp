@@ -150,14 +150,19 @@ void TCustomImageList::Draw(TCanvas* canvas, int32_t x, int32_t y, int32_t index
         int lum = (int(c & 0xFF) * 30 + int((c >> 8) & 0xFF) * 59 + int((c >> 16) & 0xFF) * 11) / 100;
         return !transparent[i] && lum < 192;
     };
+    // Both marks in one block a pixel wider and higher than the image, the shadow over the highlight;
+    // win::CLR_INVALID keeps the canvas.
+    const size_t width = size_t(FWidth) + 1;
+    std::vector<win::COLORREF> marks(width * (size_t(FHeight) + 1), win::CLR_INVALID);
     for (int32_t py = 0; py < FHeight; ++py)
         for (int32_t px = 0; px < FWidth; ++px)
             if (dark(size_t(py) * size_t(FWidth) + size_t(px)))
-                win::SetPixelV(dc, x + px + 1, y + py + 1, highlight);
+                marks[(size_t(py) + 1) * width + size_t(px) + 1] = highlight;
     for (int32_t py = 0; py < FHeight; ++py)
         for (int32_t px = 0; px < FWidth; ++px)
             if (dark(size_t(py) * size_t(FWidth) + size_t(px)))
-                win::SetPixelV(dc, x + px, y + py, shadow);
+                marks[size_t(py) * width + size_t(px)] = shadow;
+    win::SetPixelsV(dc, x, y, FWidth + 1, FHeight + 1, marks.data());
 }
 
 void TCustomImageList::GetBitmap(int32_t index, TBitmap* image) {

@@ -680,6 +680,10 @@ int FrameRect(HDC dc, const RECT* rc, HBRUSH brush);
 BOOL InvertRect(HDC dc, const RECT* rc);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF c);
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF c);
+// Not a Windows call: SetPixelV at each pixel of the width x height block at (x, y) whose colour is not
+// CLR_INVALID, colors holding the block's width * height colours row by row. The pixels come out as from
+// those calls one by one; FALSE only when nothing could be drawn (no DC, no bitmap, no block).
+BOOL SetPixelsV(HDC dc, int x, int y, int width, int height, const COLORREF* colors);
 COLORREF GetPixel(HDC dc, int x, int y);
 
 // ---------------------------------------------------------------------------------------------------------

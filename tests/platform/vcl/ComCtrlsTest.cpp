@@ -3,8 +3,12 @@
 #include "VclControlsSupport.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/win/user/controls/CommCtrl.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 using namespace vcl;
 using vcltest::Place;
@@ -317,4 +321,98 @@ TEST_F(VclControlsTest, ImageListKeepsMaskedImagesAndDrawsThemEnabledOrGreyed) {
     images.Clear();
     EXPECT_EQ(images.GetCount(), 0);
     EXPECT_THROW(images.Delete(0), EInvalidOperation);
+}
+
+TEST_F(VclControlsTest, ImageListDrawsEachPixelOfAMaskedGlyphInEveryStyle) {
+    // A 3 x 2 glyph: red, masked, blue over a dark grey, a light grey, masked.
+    TImageList images(nullptr, 3, 2);
+    TBitmap glyph;
+    glyph.SetPixelFormat(pf24bit);
+    glyph.SetSize(3, 2);
+    const TColor cells[2][3] = {{clRed, clFuchsia, clBlue}, {TColor(0x1E140A), TColor(0xC8C8C8), clFuchsia}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            glyph.GetCanvas()->SetPixel(x, y, cells[y][x]);
+    ASSERT_EQ(images.AddMasked(&glyph, clFuchsia), 0);
+    // What each style leaves on a white 32-bit canvas, one letter a pixel: W white, R red, B blue, D dark
+    // grey, L light grey, G green (the given background), K black, P red, M dark and N light grey half
+    // blended with blue, S and H the shadow and highlight colours of the greyed form.
+    const std::map<char, win::COLORREF> colours = {{'W', 0xFFFFFF},
+                                                   {'R', 0x0000FF},
+                                                   {'B', 0xFF0000},
+                                                   {'D', 0x1E140A},
+                                                   {'L', 0xC8C8C8},
+                                                   {'G', 0x00FF00},
+                                                   {'K', 0x000000},
+                                                   {'P', 0x7F007F},
+                                                   {'M', 0x8E0A05},
+                                                   {'N', 0xE36464},
+                                                   {'S', win::GetSysColor(win::COLOR_BTNSHADOW)},
+                                                   {'H', win::GetSysColor(win::COLOR_BTNHIGHLIGHT)}};
+    struct Case {
+        const char* Name;
+        std::function<void(TCanvas*)> Draw;
+        const char* Pixels; // the canvas's 5 x 4 top-left corner, the glyph drawn at (1, 1)
+    };
+    const win::HIMAGELIST list = images.GetHandle();
+    const Case cases[] = {
+        {"normal", [&](TCanvas* c) { images.Draw(c, 1, 1, 0, true); },
+         "WWWWW"
+         "WRWBW"
+         "WDLWW"
+         "WWWWW"},
+        {"background",
+         [&](TCanvas* c) { win::ImageList_DrawEx(list, 0, c->GetHandle(), 1, 1, 0, 0, 0x00FF00, 0, 0); },
+         "WWWWW"
+         "WRGBW"
+         "WDLGW"
+         "WWWWW"},
+        {"mask", [&](TCanvas* c) { win::ImageList_Draw(list, 0, c->GetHandle(), 1, 1, win::ILD_MASK); },
+         "WWWWW"
+         "WKWKW"
+         "WKKWW"
+         "WWWWW"},
+        // Red (255, 0, 0) with blue (0, 0, 255): (255 * 50 + 0 * 50) / 100 = 127 in red and blue; the dark
+        // grey (10, 20, 30): 5, 10, (30 * 50 + 255 * 50) / 100 = 142; the light grey: 100, 100, 227. Blue
+        // stays blue.
+        {"blended",
+         [&](TCanvas* c) {
+             win::ImageList_DrawEx(list, 0, c->GetHandle(), 1, 1, 0, 0, win::CLR_NONE, 0xFF0000,
+                                   win::ILD_BLEND50);
+         },
+         "WWWWW"
+         "WPWBW"
+         "WMNWW"
+         "WWWWW"},
+        // Dark pixels (red, blue, dark grey) in the shadow colour, their highlight a pixel down and right
+        // where no shadow lies; the clip takes the glyph's last column and what lies right of it.
+        {"greyed",
+         [&](TCanvas* c) {
+             win::IntersectClipRect(c->GetHandle(), 0, 0, 3, 5);
+             images.Draw(c, 1, 1, 0, false);
+         },
+         "WWWWW"
+         "WSWWW"
+         "WSHWW"
+         "WWHWW"},
+        {"half off the canvas", [&](TCanvas* c) { images.Draw(c, -1, 0, 0, true); },
+         "WBWWW"
+         "LWWWW"
+         "WWWWW"
+         "WWWWW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBitmap target;
+        target.SetPixelFormat(pf32bit);
+        target.SetSize(8, 8);
+        target.GetCanvas()->GetBrush()->SetColor(clWhite);
+        target.GetCanvas()->FillRect({0, 0, 8, 8});
+        c.Draw(target.GetCanvas());
+        win::HDC dc = target.GetCanvas()->GetHandle();
+        win::SelectClipRgn(dc, nullptr);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(win::GetPixel(dc, x, y), colours.at(c.Pixels[y * 5 + x])) << x << "," << y;
+    }
 }

@@ -240,26 +240,21 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, 
     if (fore == CLR_DEFAULT || fore == CLR_NONE)
         fore = GetSysColor(COLOR_HIGHLIGHT);
     int blend = (style & ILD_BLEND50) ? 50 : (style & ILD_BLEND25) ? 25 : 0;
+    // The image's pixels as they are drawn, CLR_INVALID where the target keeps its own, set in one call.
+    std::vector<COLORREF> out(size_t(w) * size_t(h));
     for (int py = 0; py < h; ++py)
         for (int px = 0; px < w; ++px) {
             size_t i = size_t(py) * size_t(list->Cx) + size_t(px);
+            COLORREF& c = out[size_t(py) * size_t(w) + size_t(px)];
             bool transparent = (list->Flags & ILC_MASK) ? mask[i] != 0 : false;
-            if (style & ILD_MASK) {
-                SetPixelV(dc, x + px, y + py, transparent ? 0xFFFFFF : 0);
-                continue;
-            }
-            COLORREF c;
-            if (transparent) {
-                if (back == CLR_NONE)
-                    continue;
-                c = back & 0xFFFFFF;
-            } else {
-                c = colors[i];
-                if (blend)
-                    c = ImageListBlend(c, fore & 0xFFFFFF, blend);
-            }
-            SetPixelV(dc, x + px, y + py, c);
+            if (style & ILD_MASK)
+                c = transparent ? 0xFFFFFF : 0;
+            else if (transparent)
+                c = back == CLR_NONE ? CLR_INVALID : back & 0xFFFFFF;
+            else
+                c = blend ? ImageListBlend(colors[i], fore & 0xFFFFFF, blend) : colors[i];
         }
+    SetPixelsV(dc, x, y, w, h, out.data());
     return TRUE;
 }
 

@@ -91,6 +91,75 @@ TEST(GdiDc, FillRectIsHalfOpenAndFollowsOrigins) {
     DeleteObject(b);
 }
 
+TEST(GdiDc, SetPixelsVSetsABlockThroughTheOriginAndTheClip) {
+    // A 3 x 2 block: red, kept, blue over green, white, kept.
+    const COLORREF block[] = {RGB(255, 0, 0), CLR_INVALID,        RGB(0, 0, 255),
+                              RGB(0, 255, 0), RGB(255, 255, 255), CLR_INVALID};
+    const COLORREF ground = RGB(9, 9, 9);
+    for (int bpp : {32, 24}) {
+        DibDC d(6, 6, bpp);
+        d.Fill(ground);
+        // Logical (x, y) is pixel (x - 1, y + 1); the clip leaves logical x < 4, pixel x < 3.
+        SetWindowOrgEx(d.Dc, 1, -1, nullptr);
+        IntersectClipRect(d.Dc, 0, 0, 4, 6);
+        EXPECT_TRUE(SetPixelsV(d.Dc, 2, 2, 3, 2, block));
+        SetWindowOrgEx(d.Dc, 0, 0, nullptr);
+        SelectClipRgn(d.Dc, nullptr);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x) {
+                COLORREF want = ground;
+                if (x == 1 && y == 3)
+                    want = RGB(255, 0, 0);
+                else if (x == 1 && y == 4)
+                    want = RGB(0, 255, 0);
+                else if (x == 2 && y == 4)
+                    want = RGB(255, 255, 255);
+                EXPECT_EQ(GetPixel(d.Dc, x, y), want) << bpp << " bits " << x << "," << y;
+            }
+    }
+    EXPECT_FALSE(SetPixelsV(nullptr, 0, 0, 3, 2, block));
+}
+
+TEST(GdiDc, SetPixelsVMatchesSetPixelVOnEveryTargetAndMapping) {
+    // A 7 x 5 block of colours, some kept, a palette index and a system colour among them, drawn half off
+    // the bitmap; each target and mapping against the same block set pixel by pixel.
+    std::vector<COLORREF> block(35);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = i % 6 == 5 ? CLR_INVALID : RGB(37 * i, 255 - 19 * i, 90 + 4 * i);
+    block[3] = PALETTEINDEX(3);
+    block[4] = 0x80000000 | COLOR_HIGHLIGHT;
+    struct Case {
+        int Bpp;
+        bool Scaled;
+    };
+    for (const Case& c : {Case{32, false}, Case{32, true}, Case{24, false}, Case{16, false}, Case{8, false},
+                          Case{4, true}, Case{1, false}}) {
+        DibDC one(9, 9, c.Bpp), all(9, 9, c.Bpp);
+        for (DibDC* d : {&one, &all}) {
+            d->Fill(RGB(200, 100, 50));
+            if (c.Scaled) {
+                SetMapMode(d->Dc, MM_ANISOTROPIC);
+                SetWindowExtEx(d->Dc, 2, 2, nullptr);
+                SetViewportExtEx(d->Dc, 3, 3, nullptr);
+            }
+            IntersectClipRect(d->Dc, -5, -5, 5, 4);
+        }
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                if (block[size_t(y) * 7 + size_t(x)] != CLR_INVALID)
+                    SetPixelV(one.Dc, x - 2, y - 1, block[size_t(y) * 7 + size_t(x)]);
+        EXPECT_TRUE(SetPixelsV(all.Dc, -2, -1, 7, 5, block.data()));
+        for (DibDC* d : {&one, &all}) {
+            SetMapMode(d->Dc, MM_TEXT);
+            SelectClipRgn(d->Dc, nullptr);
+        }
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_EQ(GetPixel(all.Dc, x, y), GetPixel(one.Dc, x, y))
+                    << c.Bpp << " bits" << (c.Scaled ? " scaled " : " ") << x << "," << y;
+    }
+}
+
 TEST(GdiDc, DeviceCapsAndMapping) {
     HDC s = GetScreenDC();
     EXPECT_EQ(GetDeviceCaps(s, BITSPIXEL), 32);
