@@ -51,13 +51,16 @@ for file in plasma.jpg rose.png small.png tall.jpg; do
     awk -v p="$psnr" 'BEGIN { exit !(p == "inf" || p >= 30) }' || fail "$file: PSNR $psnr dB is below 30"
 done
 
-# The grid corpus: 24 pictures of one colour each, 64 x 64.
+# The grid corpus: 24 pictures of one colour each, 64 x 64, written by one ImageMagick process.
 mkdir -p "$WORK/grid" "$WORK/play"
+made=()
 for i in $(seq 0 23); do
     colour="rgb($(((i * 53 + 40) % 256)),$(((i * 97 + 10) % 256)),$(((i * 31 + 200) % 256)))"
-    convert -size 64x64 "xc:$colour" "$WORK/grid/p$(printf %02d "$i").png" || fail "convert xc:$colour"
+    made+=("xc:$colour" -write "$WORK/grid/p$(printf %02d "$i").png")
+    [ "$i" -lt 23 ] && made+=(+delete)
     echo "$colour" >>"$WORK/colours"
 done
+convert -size 64x64 "${made[@]}" null: || fail "convert of the 24 grid pictures"
 cp "$WORK/grid/p00.png" "$WORK/grid/p01.png" "$WORK/grid/p02.png" "$WORK/play/"
 
 xvfb_need
@@ -66,6 +69,8 @@ set -u
 TOOL=$1 WORK=$2
 source "$3"
 source "$4/wait.sh"
+source "$4/pixels.sh"
+mapfile -t colours <"$WORK/colours"
 wait_line() { # name, pattern: up to 4 s
     wait_until 4 grep -q "$2" "$WORK/$1.out"
 }
@@ -80,13 +85,18 @@ cell_shows() { # name file x y n
     [ -n "${cx:-}" ] && wait_pixels_there "$2" "$(sed -n "$(($5 + 1))p" "$WORK/colours")" 1 "1x1+$((cx + $3))+$((cy + $4))"
 }
 
-# The grab once the cells of the first rows (loaded in the background) show their pictures' colours.
+# The grab once the cells of the first rows (loaded in the background) show their pictures' colours (read
+# by one ImageMagick process a grab).
 all_cells() { # file
-    local gx gy i
+    local gx gy i at=() got
     read -r gx gy < <(client grid)
     [ -n "${gx:-}" ] || return 1
     for i in $(seq 0 11); do
-        [ "$(colour "$1" $((gx + 4 + 84 * (i % 3) + 40)) $((gy + 4 + 64 * (i / 3) + 30)))" = "$(sed -n "$((i + 1))p" "$WORK/colours")" ] || return 1
+        at+=("$((gx + 4 + 84 * (i % 3) + 40)),$((gy + 4 + 64 * (i / 3) + 30))")
+    done
+    mapfile -t got < <(pixels "$1" "${at[@]}")
+    for i in $(seq 0 11); do
+        [ "rgb(${got[$i]:-})" = "${colours[$i]}" ] || return 1
     done
 }
 ikview_start grid "$WORK/grid" --thumb 80 60 --grid 3
@@ -104,23 +114,25 @@ wait_line grid '^view 0,64'
 wait_for_grab "$WORK/wheel.png" 20 cell_shows grid "$WORK/wheel.png" 44 34 3
 ikview_stop grid
 
-# Playing: the cell at the origin shows the three pictures in turn, each for 2 s; ikmview says "playing N" as
+# Playing: the cell at the origin shows the three pictures in turn, each for 3 s; ikmview says "playing N" as
 # it draws picture N. A grab counts only when no such line came while it was taken: it then shows the last
 # picture said or, as the screen may trail the drawing, the one before (before the first, anything the window
 # shows as it opens); any other is wrong. Each of the three
 # is seen so however fast or slow the grabs come, and the lines give the order.
-ikview_start play "$WORK/play" --thumb 80 60 --play --delay 2000
+ikview_start play "$WORK/play" --thumb 80 60 --play --delay 3000
 seen=""
 played() {
     local px py before after n c
     read -r px py < <(client play)
     [ -n "${px:-}" ] || return 1
     before=$(grep -c '^playing' "$WORK/play.out")
-    wait_grab "$WORK/play.png" || return 1
+    # Only the cell is grabbed: the shorter the grab, the likelier no picture changes while it is taken (on a
+    # loaded machine a grab of the whole screen can take most of a picture's time).
+    import -window root -crop "80x60+$px+$py" +repage "$WORK/play.png" 2>/dev/null || return 1
     after=$(grep -c '^playing' "$WORK/play.out")
     [ "$before" = "$after" ] && [ "$after" -gt 0 ] || return 1
     n=$(sed -n 's/^playing \([0-9]*\)$/\1/p' "$WORK/play.out" | tail -n 1)
-    c=$(colour "$WORK/play.png" $((px + 40)) $((py + 30)))
+    c=$(colour "$WORK/play.png" 40 30)
     if [ "$c" = "$(sed -n "$((n + 1))p" "$WORK/colours")" ]; then
         [[ $seen == *$n* ]] || seen="$seen$n"
     elif [ "$after" -gt 1 ] && [ "$c" != "$(sed -n "$(((n + 2) % 3 + 1))p" "$WORK/colours")" ]; then
@@ -129,7 +141,7 @@ played() {
     echo "$seen" >"$WORK/played"
     [ ${#seen} -eq 3 ]
 }
-wait_until 30 played
+wait_until 40 played
 ikview_stop play
 true
 INSIDE
@@ -140,8 +152,9 @@ if [ -n "${IKMVIEW_SCREENSHOTS:-}" ]; then
     cp "$WORK"/*.png "$IKMVIEW_SCREENSHOTS/" 2>/dev/null
 fi
 
-pixel() { # file x y: "rgb(r,g,b)"
-    convert "$1" -format "rgb(%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)])" info:
+source "$LIB/pixels.sh"
+rgb_at() { # file x y: "rgb(r,g,b)"
+    echo "rgb($(pixel "$1" "$2" "$3"))"
 }
 grep -q '^ready' "$WORK/grid.out" || fail "ikmview did not show the grid"
 for name in grid play; do
@@ -151,23 +164,27 @@ done
 read -r cx cy cw ch < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/grid.out")
 # The cells of the first four rows (the fourth partly shown): the 64 x 64 picture fitted to 60 x 60 in the
 # middle of its 80 x 60 cell.
+mapfile -t colours <"$WORK/colours"
+cells=() at=()
 for i in $(seq 0 11); do
-    c=$((i % 3)) r=$((i / 3))
-    x=$((cx + 4 + 84 * c + 40)) y=$((cy + 4 + 64 * r + 30))
-    [ $((4 + 64 * r + 30)) -lt "$ch" ] || continue
-    want=$(sed -n "$((i + 1))p" "$WORK/colours")
-    got=$(pixel "$WORK/grid.png" "$x" "$y")
-    [ "$got" = "$want" ] || fail "cell $i (column $c, row $r) shows $got at $x,$y, its picture is $want"
+    [ $((4 + 64 * (i / 3) + 30)) -lt "$ch" ] || continue
+    cells+=("$i") at+=("$((cx + 4 + 84 * (i % 3) + 40)),$((cy + 4 + 64 * (i / 3) + 30))")
+done
+mapfile -t got < <(pixels "$WORK/grid.png" "${at[@]}")
+for k in "${!cells[@]}"; do
+    i=${cells[$k]}
+    [ "rgb(${got[$k]:-})" = "${colours[$i]}" ] ||
+        fail "cell $i (column $((i % 3)), row $((i / 3))) shows rgb(${got[$k]:-}) at ${at[$k]}, its picture is ${colours[$i]}"
 done
 echo "grid: ${cw}x$ch client at $cx,$cy, the cells of 12 pictures at their places"
 # The frame: red one pixel left of the selected cell, first the first, then (after Right) the second.
 red="rgb(255,0,0)"
-[ "$(pixel "$WORK/grid.png" $((cx + 3)) $((cy + 34)))" = "$red" ] || fail "no red frame left of the first cell"
-[ "$(pixel "$WORK/right.png" $((cx + 87)) $((cy + 34)))" = "$red" ] || fail "no red frame left of the second cell after Right"
-[ "$(pixel "$WORK/right.png" $((cx + 3)) $((cy + 34)))" != "$red" ] || fail "the first cell keeps its frame after Right"
+[ "$(rgb_at "$WORK/grid.png" $((cx + 3)) $((cy + 34)))" = "$red" ] || fail "no red frame left of the first cell"
+[ "$(rgb_at "$WORK/right.png" $((cx + 87)) $((cy + 34)))" = "$red" ] || fail "no red frame left of the second cell after Right"
+[ "$(rgb_at "$WORK/right.png" $((cx + 3)) $((cy + 34)))" != "$red" ] || fail "the first cell keeps its frame after Right"
 echo "selection frame: around cell 0, after Right around cell 1"
 grep -q '^view 0,64$' "$WORK/grid.out" || fail "one wheel notch did not scroll one row (64 pixels)"
-[ "$(pixel "$WORK/wheel.png" $((cx + 44)) $((cy + 34)))" = "$(sed -n 4p "$WORK/colours")" ] ||
+[ "$(rgb_at "$WORK/wheel.png" $((cx + 44)) $((cy + 34)))" = "$(sed -n 4p "$WORK/colours")" ] ||
     fail "after the wheel the first row does not show the second row's pictures"
 echo "wheel: scrolled to 0,64, the first row shows pictures 3 to 5"
 grep -q '^ready' "$WORK/play.out" || fail "ikmview did not show the played pictures"
