@@ -15,14 +15,14 @@ namespace app {
 
 std::string HtmlImageTag(const std::string& fileName, int32_t width, int32_t height, const std::string& hint,
                          const std::string& border, const std::string& link) {
-    const std::string alt = hint.empty() ? std::string() : " alt=\"" + HtmlAttributeValue(hint) + "\"";
+    const std::string alt = hint.empty() ? std::string() : " alt=\"" + HtmlQuotedValue(hint) + "\"";
     const std::string frame =
-        border.empty() ? std::string() : " border=\"" + HtmlAttributeValue(border) + "\"";
+        border.empty() ? std::string() : " border=\"" + HtmlQuotedValue(border) + "\"";
     std::string code = "<img src=\"" + HtmlAttributeValue(FileNameUrl(fileName)) + "\" height=\"" +
                        std::to_string(height) + "\" width=\"" + std::to_string(width) + "\"" + alt + frame +
                        ">";
     if (!link.empty())
-        code = "<a href=\"" + HtmlAttributeValue(link) + "\">" + code + "</a>";
+        code = "<a href=\"" + HtmlQuotedValue(link) + "\">" + code + "</a>";
     return code;
 }
 

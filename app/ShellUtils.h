@@ -41,6 +41,9 @@ std::string MakeTempFileName(const std::string& folder, const std::string& prefi
 int32_t PosFrom(const std::string& text, const std::string& part, int32_t start);
 // The last count characters of text; empty when count <= 0 or count exceeds the length.
 std::string RightPart(const std::string& text, int32_t count);
+// Typed HTML for an attribute value between double quotes: a double quote becomes "&quot;", so that it
+// cannot end the value; everything else stays as typed (an entity typed is meant as that entity).
+std::string HtmlQuotedValue(const std::string& text);
 // Text for an HTML attribute value between double quotes: &, <, >, " and ' become character references,
 // so that the value reads back as it is and cannot end its attribute.
 std::string HtmlAttributeValue(const std::string& text);

@@ -1,6 +1,7 @@
-// The image-tag dialog: the tag it builds from the typed attributes (each escaped as an attribute value, the
-// file name made a URL), what the memo shows from the start, and Copy with a full and an empty memo, driven through the
-// main window's Tools command on the headless screen.
+// The image-tag dialog: the tag it builds from the typed attributes (quotes escaped, everything else as
+// typed) and the file name (a URL of that file, escaped as an attribute value), what the memo shows from
+// the start, and Copy with a full and an empty memo, driven through the main window's Tools command on the
+// headless screen.
 #include "EditorTestUtil.h"
 #include "ExportTestUtil.h"
 
@@ -28,12 +29,12 @@ const TagCase TagCases[] = {
     {"every attribute", "anim.gif", "Logo", "0", "", R"(<img src="anim.gif" height="60" width="120" alt="Logo" border="0">)"},
     {"no hint, no border", "anim.gif", "", "", "", R"(<img src="anim.gif" height="60" width="120">)"},
     {"a link wraps the tag", "anim.gif", "", "2", "https://example.com/?a=1&b=2",
-     R"(<a href="https://example.com/?a=1&amp;b=2"><img src="anim.gif" height="60" width="120" border="2"></a>)"},
+     R"(<a href="https://example.com/?a=1&b=2"><img src="anim.gif" height="60" width="120" border="2"></a>)"},
     {"quotes in every value", R"(a"b.gif)", R"(Say "hi")", R"(1" onload="x)", R"(x" y=")",
      R"(<a href="x&quot; y=&quot;"><img src="a&quot;b.gif" height="60" width="120" alt="Say &quot;hi&quot;")"
      R"( border="1&quot; onload=&quot;x"></a>)"},
-    {"entities and markup are text", "", "&lt;b&gt; & 'x' <i>", "", "",
-     R"(<img src="" height="60" width="120" alt="&amp;lt;b&amp;gt; &amp; &#39;x&#39; &lt;i&gt;">)"},
+    {"entities and markup stay as typed", "", "&lt;b&gt; & 'x' <i>", "", "",
+     R"(<img src="" height="60" width="120" alt="&lt;b&gt; & 'x' <i>">)"},
     {"a file name is a URL of that file", R"(50% a&copy=1 <x> 'q' #2?:\.gif)", "", "", "",
      R"(<img src="50%25 a&amp;copy=1 &lt;x&gt; &#39;q&#39; %232%3F%3A%5C.gif" height="60" width="120">)"},
 };

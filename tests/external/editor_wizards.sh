@@ -4,8 +4,8 @@
 # entities and text outside ASCII among them, for file names with &, <, >, ', %, #, ? and :, and writes the
 # tags it makes to tags.txt; Python's html.parser must read every tag back as one img element (inside one a
 # element when a link was typed) whose attributes are src, height, width, alt and border in that order, each
-# with the value typed (an entity typed is text like any other), and no attribute more; urllib must resolve
-# src against a page's folder to that folder's file of the name given, without query or fragment.
+# with the value typed (an entity typed is read as the entity it is), and no attribute more; urllib must
+# resolve src against a page's folder to that folder's file of the name given, without query or fragment.
 #
 # Then the wizards on a virtual X display, driven with xdotool as a user would, with a fresh configuration.
 # Part "new": the new-animation wizard: Ctrl+N, a click on Next (its place from the wizard's layout), Alt+A
@@ -61,6 +61,7 @@ if ! LOOMWICK_APP_EXTERNAL_DIR=$work "$program" --gtest_filter='HtmlTagExternal.
 fi
 
 python3 - <<'PY' || fail=1
+import html
 from html.parser import HTMLParser
 from urllib.parse import unquote, urljoin, urlsplit
 
@@ -84,7 +85,10 @@ if len(cases) < 2:
     print("FAIL tags.txt holds too few cases:", len(cases))
     bad += 1
 for case in cases:
-    typed = {k: case[k] for k in ("file", "hint", "border", "link")}
+    # What a browser makes of the typed text: itself, with any entity typed read as that entity. The file
+    # name is a name, not typed HTML.
+    typed = {k: html.unescape(case[k]) for k in ("hint", "border", "link")}
+    typed["file"] = case["file"]
     img = [("src", None), ("height", "60"), ("width", "120")]
     if case["hint"]:
         img.append(("alt", typed["hint"]))
