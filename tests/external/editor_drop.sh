@@ -6,10 +6,14 @@
 # the drop refused. A URL naming this machine as its host opens too. Two GIFs dropped together: the first
 # opens, and a box "Files Not Opened" names the other. While the animation wizard is up, a GIF dropped on the
 # main window behind it is refused. File, Exit ends the program with status 0.
-# $1 is the build folder.
+# Usage: editor_drop.sh BUILD_DIR [PART]: part "open" drops what opens, part "refuse" what is refused, each
+# with an editor of its own (CTest runs them side by side); without a part, one editor takes both.
+# Parts: open refuse
 # Budget: 60 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
+part=${2:-}
+want() { [ -z "$part" ] || [ "$part" = "$1" ]; }
 source "$HERE/lib/editor_check.sh"
 editor_begin "${1:-}" tesseract
 
@@ -44,18 +48,14 @@ drag_from_gtk() {
 }
 
 editor_untitled
+# The title the document has: a refused drop must leave it.
+document="$TITLE - [UNTITLED]"
+
+if want open; then
 drag_from_gtk "file://$W/dropped.gif"
 editor_wait_title "$TITLE - $W/dropped.gif"
 grep -qx 'dragend taken' "$W/gtk.out" || editor_fail "the editor opened the file, but GTK heard: $(cat "$W/gtk.out")"
 echo "ok: a GIF dragged from GTK opened, and GTK heard the drop taken"
-
-drag_from_gtk "file://$W/folder.gif"
-editor_box_reads "Not a GIF File" "folder"
-grep -qx 'dragend refused' "$W/gtk.out" || editor_fail "the folder was refused, but GTK heard: $(cat "$W/gtk.out")"
-editor_dialog_key Return
-editor_wait_gone "$EDITOR_DIALOG"
-editor_title_is "$TITLE - $W/dropped.gif" || editor_fail "the refused drop changed the document"
-echo "ok: a folder named like a GIF refused with a box, and GTK heard the drop refused"
 
 # A URL that names this machine as its host (as some programs write them) is a file of this machine.
 convert -size 40x30 xc:green "$W/second.gif" || editor_fail "ImageMagick made no second GIF"
@@ -74,6 +74,17 @@ editor_wait_gone "$EDITOR_DIALOG"
 grep -qx 'dragend taken' "$W/gtk.out" || editor_fail "the editor opened the first file, but GTK heard: $(cat "$W/gtk.out")"
 editor_title_is "$TITLE - $W/third.gif" || editor_fail "closing the box changed the document"
 echo "ok: of two GIFs dropped together the first opened, and a box named the other"
+document="$TITLE - $W/third.gif"
+fi
+
+if want refuse; then
+drag_from_gtk "file://$W/folder.gif"
+editor_box_reads "Not a GIF File" "folder"
+grep -qx 'dragend refused' "$W/gtk.out" || editor_fail "the folder was refused, but GTK heard: $(cat "$W/gtk.out")"
+editor_dialog_key Return
+editor_wait_gone "$EDITOR_DIALOG"
+editor_title_is "$document" || editor_fail "the refused drop changed the document"
+echo "ok: a folder named like a GIF refused with a box, and GTK heard the drop refused"
 
 # While the animation wizard (a modal window) is up, the main window behind it takes no drop.
 editor_key ctrl+n
@@ -85,7 +96,8 @@ drag_from_gtk "file://$W/dropped.gif"
 grep -qx 'dragend refused' "$W/gtk.out" || editor_fail "a drop behind the wizard was taken: $(cat "$W/gtk.out")"
 editor_dialog_key Escape
 editor_wait_gone "$wizard"
-editor_title_is "$TITLE - $W/third.gif" || editor_fail "a drop behind the wizard changed the document"
+editor_title_is "$document" || editor_fail "a drop behind the wizard changed the document"
 echo "ok: a drop on the main window behind the wizard refused"
+fi
 editor_quit
 echo "editor drop: files dropped from another program open or are refused, and the source hears which"
