@@ -71,6 +71,20 @@ paste() {
     wait "$holder" 2>/dev/null
 }
 # wait_for PATTERN: waits up to 20 s for a line matching PATTERN after line N (the variable n).
+# drag_source_to X STEPS: a drag from the middle of the source panel to X at its height, as a person makes
+# it. Pacing, not a wait before a read: the press starts the drag, and each move must reach the drag as an
+# event of its own (Qt merges the moves it finds waiting in its queue) and be answered by the drop target
+# before the next; the drop itself is waited for in the demo's output.
+drag_source_to() {
+    local step
+    xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
+    sleep 0.3
+    for step in $(seq "$2"); do
+        xdotool mousemove $((sx + sw / 2 + ($1 - sx - sw / 2) * step / $2)) $((sy + sh / 2 + 10 * (step % 2)))
+        sleep 0.2
+    done
+    xdotool mouseup 1
+}
 wait_for() {
     wait_until 20 new_line "$1"
 }
@@ -100,16 +114,7 @@ if [ -n "${dx:-}" ]; then
     read -r sx sy sw sh < <(sed -n 's/^source \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/demo.out")
     read -r fx fy fw fh < <(sed -n 's/^files \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/demo.out")
     n=$(wc -l <"$WORK/demo.out")
-    # Pacing, not a wait before a read: the press starts the drag, and each move must reach the drag as an
-    # event of its own (Qt merges the moves it finds waiting in its queue) and be answered by the drop target
-    # before the next; the drop itself is waited for below in the demo's output.
-    xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
-    sleep 0.3
-    for step in 1 2 3 4; do
-        xdotool mousemove $((sx + sw / 2 + (fx + fw / 2 - sx - sw / 2) * step / 4)) $((sy + sh / 2 + 10 * (step % 2)))
-        sleep 0.2
-    done
-    xdotool mouseup 1
+    drag_source_to $((fx + fw / 2)) 4
     wait_for '^afterdrop '
     tail -n +"$((n + 1))" "$WORK/demo.out" >"$WORK/dragged"
     command -v import >/dev/null 2>&1 && import -window root "$WORK/screen.png" 2>/dev/null
@@ -126,13 +131,7 @@ if [ -n "${dx:-}" ]; then
         # The second demo's file panel, 560 pixels to the right of the first's.
         ox=$((fx + 560))
         n=$(wc -l <"$WORK/demo.out")
-        xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) mousedown 1
-        sleep 0.3
-        for step in 1 2 3 4 5 6; do
-            xdotool mousemove $((sx + sw / 2 + (ox + fw / 2 - sx - sw / 2) * step / 6)) $((sy + sh / 2 + 10 * (step % 2)))
-            sleep 0.2
-        done
-        xdotool mouseup 1
+        drag_source_to $((ox + fw / 2)) 6
         wait_for '^afterdrop '
         tail -n +"$((n + 1))" "$WORK/demo.out" >"$WORK/dragged_out"
     fi

@@ -15,8 +15,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"
 editor_prepare "${1:-}" openbox wmctrl
 editor_gtk_python
-openbox --sm-disable >"$W/openbox.log" 2>&1 &
-wait_until 10 eval 'wmctrl -m >/dev/null 2>&1' || editor_fail "openbox did not start"
+editor_window_manager
 editor_start "$BUILD"
 convert -delay 50 -size 60x40 xc:red xc:lime xc:blue -loop 0 "$W/anim.gif" || editor_fail "ImageMagick made no animation"
 "$GTK_PYTHON" "$HERE/lib/gtk_drag_source.py" 840 620 "file://$W/anim.gif" >"$W/gtk.out" 2>"$W/gtk.err" &
@@ -24,29 +23,22 @@ wait_until 20 grep -q '^ready' "$W/gtk.out" || editor_fail "the GTK window did n
 wait_for_window "GTK drag source" 20 || editor_fail "no window \"GTK drag source\""
 gtk=$WAIT_WINDOW
 
-focus_on() {
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
-}
-focus_name() {
-    xdotool getwindowname "$(xdotool getwindowfocus 2>/dev/null)" 2>/dev/null
-}
-
 editor_untitled
 editor_open "$W/anim.gif"
 wmctrl -i -a "$EDITOR_WINDOW"
-wait_until 10 focus_on "$EDITOR_WINDOW" || editor_fail "the editor did not get the focus, which is on \"$(focus_name)\""
+wait_until 10 editor_focus_on "$EDITOR_WINDOW" || editor_fail "the editor did not get the focus, which is on \"$(editor_focus_name)\""
 wait_for_grab "$W/opened.png" 20 editor_find_rows "$W/opened.png" || editor_fail "no selected row after the open"
 row=$EDITOR_ROW_TOP
 row_height=$EDITOR_ROW_HEIGHT
 moved() { editor_find_rows "$1" && [ "$EDITOR_ROW_TOP" -ge $((row + row_height - 2)) ]; }
 for round in 1 2; do
     xdotool key alt+Tab
-    wait_until 10 focus_on "$gtk" || editor_fail "Alt+Tab left the focus on \"$(focus_name)\", not the GTK window"
+    wait_until 10 editor_focus_on "$gtk" || editor_fail "Alt+Tab left the focus on \"$(editor_focus_name)\", not the GTK window"
     # The first time the user stays a second in the other window, long enough for Qt to report the focus gone
     # (the editor is deactivated); the second time comes back at once, before Qt reports anything.
     [ "$round" = 1 ] && sleep 1
     xdotool key alt+Tab
-    wait_until 10 focus_on "$EDITOR_WINDOW" || editor_fail "Alt+Tab back left the focus on \"$(focus_name)\""
+    wait_until 10 editor_focus_on "$EDITOR_WINDOW" || editor_fail "Alt+Tab back left the focus on \"$(editor_focus_name)\""
     xdotool key Down
     wait_for_grab "$W/down-$round.png" 10 moved "$W/down-$round.png" || {
         editor_keep "$W/down-$round.png" editor-alt-tab-down.png

@@ -11,16 +11,9 @@ set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"
 editor_prepare "${1:-}" openbox wmctrl xprop
-openbox --sm-disable >"$W/openbox.log" 2>&1 &
-wait_until 10 eval 'wmctrl -m >/dev/null 2>&1' || editor_fail "openbox did not start"
+editor_window_manager
 editor_start "$BUILD"
 
-focus_on() {
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
-}
-focus_name() {
-    xdotool getwindowname "$(xdotool getwindowfocus 2>/dev/null)" 2>/dev/null
-}
 # state_is WINDOW STATE: the ICCCM state the window manager gave the window (Normal, Iconic).
 state_is() {
     xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: $2"
@@ -39,7 +32,7 @@ transient=$(xprop -id "$dialog" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*windo
 # minimise undoes it (even after both were seen minimised), so the minimise is sent again (as a user clicks
 # again) whenever the main window is not minimised, until both are. A dialog that does not follow its main
 # window stays shown while the main window stays minimised, and fails the check.
-wait_until 10 focus_on "$dialog" || editor_fail "\"Open\" shows without the focus, which is on \"$(focus_name)\""
+wait_until 10 editor_focus_on "$dialog" || editor_fail "\"Open\" shows without the focus, which is on \"$(editor_focus_name)\""
 both_minimised() {
     state_is "$EDITOR_WINDOW" Iconic && state_is "$dialog" Iconic && return 0
     state_is "$EDITOR_WINDOW" Iconic || xdotool windowminimize "$EDITOR_WINDOW"
@@ -52,8 +45,8 @@ fi
 wmctrl -i -a "$EDITOR_WINDOW"
 wait_until 10 state_is "$EDITOR_WINDOW" Normal || editor_fail "the main window was not restored"
 wait_until 10 state_is "$dialog" Normal || editor_fail "\"Open\" did not come back with the main window"
-wait_until 10 focus_on "$dialog" || editor_fail "restored, the focus is on \"$(focus_name)\", not \"Open\""
+wait_until 10 editor_focus_on "$dialog" || editor_fail "restored, the focus is on \"$(editor_focus_name)\", not \"Open\""
 xdotool key Escape
-wait_until 10 wait_window_gone "$dialog" || editor_fail "Escape left \"Open\" open, the focus on \"$(focus_name)\""
+wait_until 10 wait_window_gone "$dialog" || editor_fail "Escape left \"Open\" open, the focus on \"$(editor_focus_name)\""
 editor_quit
 echo "editor file dialog owner: \"Open\" belonged to the main window, was minimised and restored with it"

@@ -16,28 +16,20 @@ set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"
 editor_begin "${1:-}" openbox wmctrl xprop
-openbox --sm-disable >"$W/openbox.log" 2>&1 &
-wait_until 10 eval 'wmctrl -m >/dev/null 2>&1' || editor_fail "openbox did not start"
+editor_window_manager
 convert -delay 50 -size 60x40 xc:red xc:lime xc:blue -loop 0 "$W/anim.gif" || editor_fail "ImageMagick made no animation"
 
-# focus_on WINDOW: whether the desktop's keyboard focus is on that window.
-focus_on() {
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
-}
-focus_name() {
-    xdotool getwindowname "$(xdotool getwindowfocus 2>/dev/null)" 2>/dev/null
-}
 # shown WINDOW_NAME: waits for the window and for the desktop's focus on it ($SHOWN).
 shown() {
-    wait_for_window "$1" 20 || editor_fail "no window \"$1\" (focus on \"$(focus_name)\")"
+    wait_for_window "$1" 20 || editor_fail "no window \"$1\" (focus on \"$(editor_focus_name)\")"
     SHOWN=$WAIT_WINDOW
-    wait_until 10 focus_on "$SHOWN" || editor_fail "\"$1\" shows without the focus, which is on \"$(focus_name)\""
+    wait_until 10 editor_focus_on "$SHOWN" || editor_fail "\"$1\" shows without the focus, which is on \"$(editor_focus_name)\""
 }
 # closed WINDOW KEY: the key closes the window within 10 s.
 closed() {
     xdotool key "$2"
     wait_until 10 wait_window_gone "$1" ||
-        editor_fail "$2 left \"$(xdotool getwindowname "$1")\" open, the focus on \"$(focus_name)\""
+        editor_fail "$2 left \"$(xdotool getwindowname "$1")\" open, the focus on \"$(editor_focus_name)\""
 }
 
 editor_untitled
@@ -69,7 +61,7 @@ for round in 1 2 3; do
     ! xprop -id "$box" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE ||
         editor_fail "the box may be maximised: $(xprop -id "$box" _NET_WM_ALLOWED_ACTIONS)"
     closed "$box" Return
-    wait_until 10 focus_on "$html" || editor_fail "after the box the focus is on \"$(focus_name)\", not \"HTML Code\""
+    wait_until 10 editor_focus_on "$html" || editor_fail "after the box the focus is on \"$(editor_focus_name)\", not \"HTML Code\""
     closed "$html" Escape
 done
 echo "HTML Code: each box belonged to the dialog, which had the focus back and closed with Escape"
@@ -78,7 +70,7 @@ for round in 1 2 3 4; do
     editor_key alt+t Return
     shown Palettes
     closed "$SHOWN" Escape
-    wait_until 10 focus_on "$EDITOR_WINDOW" || editor_fail "after Palettes the focus is on \"$(focus_name)\""
+    wait_until 10 editor_focus_on "$EDITOR_WINDOW" || editor_fail "after Palettes the focus is on \"$(editor_focus_name)\""
     xdotool key ctrl+n
     shown "Animation Wizard"
     closed "$SHOWN" Escape

@@ -32,8 +32,7 @@ editor_setup 1024x768x24
 TITLE="Quorvane Loomwick Version 7.5 - [UNTITLED]"
 INI=$XDG_CONFIG_HOME/loomwick/forminfo.ini
 if [ "$PART" = openbox ]; then
-    openbox --sm-disable >"$EDITOR_WORK/openbox.log" 2>&1 &
-    wait_until 10 eval 'wmctrl -m >/dev/null 2>&1' || editor_fail "openbox did not start"
+    editor_window_manager
 fi
 
 # geometry WINDOW: "x y width height" as the X server has it.

@@ -26,6 +26,7 @@
 #     editor_layout_click "$EDITOR_DIALOG" TfrmNewGifWizard btnNext     # a dialog's control, placed by its layout
 #     editor_quit                         # File, Exit: the program ends by itself with status 0
 #     editor_quit_unsaved                 # File, Exit, No to saving the changes: the same
+#     editor_window_manager               # openbox on the display; editor_focus_on WINDOW, editor_focus_name
 #
 # Every wait is bounded (lib/wait.sh); a failure says what it waited for and shows the program's output. A
 # grab that checks the result of a key or a click waits for it, never after a fixed sleep. Keys and clicks are
@@ -38,6 +39,22 @@
 [ "$(type -t xvfb_start)" = function ] || source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/file_dialog.sh"
+
+# editor_window_manager: starts openbox on the check's display (its messages in the work folder's
+# openbox.log; the check names openbox and wmctrl among its tools) and waits until it manages the screen.
+editor_window_manager() {
+    openbox --sm-disable >"$EDITOR_WORK/openbox.log" 2>&1 &
+    wait_until 10 eval 'wmctrl -m >/dev/null 2>&1' || editor_fail "openbox did not start"
+}
+
+# editor_focus_on WINDOW: whether the desktop's keyboard focus is on that window. editor_focus_name: the name
+# of the window that has it.
+editor_focus_on() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+editor_focus_name() {
+    xdotool getwindowname "$(xdotool getwindowfocus 2>/dev/null)" 2>/dev/null
+}
 
 # editor_gtk_python: $GTK_PYTHON, a Python that reaches GTK 3 (the system's, when the first python3 on the
 # path is another), for lib/gtk_drag_source.py; skips the check (77) when there is none.
