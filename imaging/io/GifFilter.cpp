@@ -447,10 +447,17 @@ void EncodeBitmapToGif(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
                                     ? params.GifVersion.substr(0, 6)
                                     : std::string("GIF89a");
     std::memcpy(header, version.data(), 6);
-    header[6] = uint8_t(width);
-    header[7] = uint8_t(width >> 8);
-    header[8] = uint8_t(height);
-    header[9] = uint8_t(height >> 8);
+    // The frame keeps the place a read gave it, and the logical screen holds the whole frame there: the
+    // screen of the file it came from when that is larger, else the frame's place plus its size. A place
+    // the 16-bit screen cannot hold with the frame is moved in just far enough.
+    const int32_t left = std::clamp(params.GifXPosition, 0, std::max(0, 0xFFFF - width));
+    const int32_t top = std::clamp(params.GifYPosition, 0, std::max(0, 0xFFFF - height));
+    const int32_t screenWidth = std::clamp(std::max(left + width, params.GifScreenWidth), 0, 0xFFFF);
+    const int32_t screenHeight = std::clamp(std::max(top + height, params.GifScreenHeight), 0, 0xFFFF);
+    header[6] = uint8_t(screenWidth);
+    header[7] = uint8_t(screenWidth >> 8);
+    header[8] = uint8_t(screenHeight);
+    header[9] = uint8_t(screenHeight >> 8);
     header[10] = uint8_t(0x80 + (bits - 1) * 16 + (bits - 1));
     header[11] = uint8_t(indexOf(params.GifBackground));
     write(header, 13);
@@ -468,10 +475,10 @@ void EncodeBitmapToGif(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
                                 0};
     write(control, 8);
     const uint8_t descriptor[10] = {0x2C,
-                                    uint8_t(params.GifXPosition),
-                                    uint8_t(params.GifXPosition >> 8),
-                                    uint8_t(params.GifYPosition),
-                                    uint8_t(params.GifYPosition >> 8),
+                                    uint8_t(left),
+                                    uint8_t(left >> 8),
+                                    uint8_t(top),
+                                    uint8_t(top >> 8),
                                     uint8_t(width),
                                     uint8_t(width >> 8),
                                     uint8_t(height),

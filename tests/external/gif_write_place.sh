@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# A GIF frame read away from the screen's corner and written again by the imaging library (tools/ikdecode)
+# keeps its place, and the written screen holds it whole. Fixtures made by ImageMagick: a 16x16 red frame
+# placed at 5,10 of a 32x32 screen; the second frame of an animation, 8x8 red at 24,24 of a 32x32 blue
+# screen; a 16x16 red frame at 0,0 of a 40x24 screen. Each copy must be accepted by netpbm's giftopnm (which
+# refuses a frame outside its screen), must have the screen ImageMagick and gifsicle read as the source's
+# (or the frame's place plus its size), and every red pixel of the frame must be on the screen gifdump
+# composes and ImageMagick flattens.
+# Usage: gif_write_place.sh BUILD_DIR. Exits 77 when a tool is missing.
+# Budget: 60 s
+set -u
+
+build=$(cd "${1:?usage: gif_write_place.sh BUILD_DIR}" && pwd)
+for tool in giftopnm gifsicle convert identify python3; do
+    command -v $tool >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
+done
+for tool in ikdecode gifdump; do
+    [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-gifplace-XXXXXX")
+[[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+fail=0
+
+convert -size 16x16 xc:red -page 32x32+5+10 place.gif
+convert -page 32x32+0+0 -size 32x32 xc:blue -page 32x32+24+24 -size 8x8 xc:red corner.gif
+convert -size 16x16 xc:red -page 40x24+0+0 screen.gif
+
+# reds FILE: the number of pure red pixels of a PPM or PAM (binary, maxval 255).
+reds() {
+    python3 - "$1" <<'EOF'
+import sys
+data = open(sys.argv[1], 'rb').read()
+if data[:2] == b'P7':
+    head, _, body = data.partition(b'ENDHDR\n')
+    fields = dict(line.split(b' ', 1) for line in head.split(b'\n')[1:] if b' ' in line)
+    depth = int(fields[b'DEPTH'])
+else:
+    parts, at = [], 2
+    while len(parts) < 3:
+        while data[at:at + 1].isspace():
+            at += 1
+        start = at
+        while not data[at:at + 1].isspace():
+            at += 1
+        parts.append(data[start:at])
+    body, depth = data[at + 1:], 3
+print(sum(1 for i in range(0, len(body) - depth + 1, depth) if tuple(body[i:i + 3]) == (255, 0, 0)))
+EOF
+}
+
+# case NAME SOURCE INDEX SCREEN PLACE REDS: `ikdecode SOURCE NAME.gif --index INDEX` writes a screen of
+# SCREEN (WxH) with the frame at PLACE (X,Y) and REDS red pixels on it.
+case_() {
+    local name=$1 source=$2 index=$3 screen=$4 place=$5 want=$6
+    if ! "$build/tools/ikdecode" "$source" "$name.gif" --index "$index" >"$name.log" 2>&1; then
+        echo "FAIL: $name: ikdecode refused $source"
+        sed 's/^/    /' "$name.log" | head -3
+        fail=1
+        return
+    fi
+    local read
+    read=$(gifsicle --info "$name.gif" 2>&1 | awk '/logical screen/ { screen = $3 }
+        /\+ image #0/ { place = $5 == "at" ? $6 : "0,0" } END { print screen, place }')
+    [[ $read == "$screen $place" ]] ||
+        { echo "FAIL: $name: gifsicle reads screen and place $read, expected $screen $place"; fail=1; }
+    local page
+    page=$(identify -format '%Wx%H' "$name.gif" 2>&1)
+    [[ $page == "$screen" ]] || { echo "FAIL: $name: ImageMagick's screen is $page, expected $screen"; fail=1; }
+    if giftopnm "$name.gif" >"$name.ppm" 2>"$name.err"; then
+        local n
+        n=$(reds "$name.ppm")
+        [[ $n == "$want" ]] || { echo "FAIL: $name: giftopnm reads $n red pixels, expected $want"; fail=1; }
+    else
+        echo "FAIL: $name: giftopnm refuses the copy: $(head -1 "$name.err")"
+        fail=1
+    fi
+    mkdir -p "$name.composed"
+    if "$build/tools/gifdump" composed "$name.gif" "$name.composed" >/dev/null 2>&1; then
+        local n
+        n=$(reds "$name.composed/composed-000.ppm")
+        [[ $n == "$want" ]] || { echo "FAIL: $name: gifdump composed shows $n red pixels, expected $want"; fail=1; }
+    else
+        echo "FAIL: $name: gifdump composed refuses the copy"
+        fail=1
+    fi
+    local n
+    convert "$name.gif" -background white -layers flatten "$name-im.pam"
+    n=$(reds "$name-im.pam")
+    [[ $n == "$want" ]] || { echo "FAIL: $name: ImageMagick shows $n red pixels on the screen, expected $want"; fail=1; }
+}
+
+case_ place place.gif 0 32x32 5,10 256
+case_ corner corner.gif 1 32x32 24,24 64
+case_ screen screen.gif 0 40x24 0,0 256
+
+if ((fail)); then
+    echo "gif_write_place: FAIL"
+    exit 1
+fi
+echo "gif_write_place: ok"
