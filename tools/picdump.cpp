@@ -7,17 +7,20 @@
 // decoders. With --imagekit it takes the editor's road for image files of other formats instead: a TImageKit
 // (on the headless screen) loads the file by its extension, reduces it to 256 colours (ConvertTo(256, false))
 // and hands out its bitmap, whose pixels are written. A picture read from a damaged file (indexes beyond its
-// colour table, say) is written with a warning on stderr ("warning: the file is damaged: ..."). Exits with 1
-// and a message (with the reader's reason on the I/O component's roads) when the file cannot be read or
-// written.
+// colour table, say) is written with a warning on stderr ("warning: the file is damaged: ..."). A picture
+// drawn at the size its file claims (a metafile, a GIF's screen) whose canvas would pass the picture-reading
+// budget is refused ("Image is too large"). Exits with 1 and a message (with the reader's reason on the I/O
+// component's roads) when the file cannot be read or written.
 #include "gif/GifDocument.h"
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/ImageKit.h"
 #include "imaging/io/IOComponent.h"
 #include "imaging/io/IOFormatRegistry.h"
+#include "imaging/io/IOParams.h"
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImageBudget.h"
 #include "platform/vcl/Streams.h"
 #include "platform/win/gdi/Metafile.h"
 #include "tools/ToolBatch.h"
@@ -100,6 +103,14 @@ TPicdumpRows PicdumpBandedRows(vcl::TGraphic* graphic, vcl::TBitmap& band, int64
 constexpr int64_t PicdumpBandBytes = int64_t(16) << 20;
 constexpr int64_t PicdumpMetafileWholeBytes = int64_t(64) << 20;
 
+// A picture that is drawn rather than read (a metafile, a GIF's screen) has the size its file claims, which
+// a file of a hundred bytes can make 80000 x 80000: its canvas, in 24-bit colour, gets the budget of picture
+// reading, and a larger one is refused before any of it is drawn or written.
+void PicdumpCheckCanvas(vcl::TGraphic* graphic) {
+    if (!vcl::ImageReadFits(vcl::ImageReadBytes(graphic->GetWidth(), graphic->GetHeight(), 3)))
+        throw vcl::EInvalidGraphic(imaging::IOImageTooLargeMessage);
+}
+
 // The picture's rows; converted receives the drawing of a picture that is no bitmap, warning what a play of
 // a metafile that ends early says.
 TPicdumpRows PicdumpRows(vcl::TGraphic* graphic, vcl::TBitmap& converted, std::string& warning) {
@@ -108,6 +119,8 @@ TPicdumpRows PicdumpRows(vcl::TGraphic* graphic, vcl::TBitmap& converted, std::s
         return PicdumpDibRows(image.Format, [&image](int32_t y) { return image.TopRow(y); });
     }
     auto* bitmap = dynamic_cast<vcl::TBitmap*>(graphic);
+    if (!bitmap)
+        PicdumpCheckCanvas(graphic);
     if (dynamic_cast<vcl::TMetafile*>(graphic)) {
         // A metafile shows white where it draws nothing.
         if (int64_t(graphic->GetWidth()) * 3 * graphic->GetHeight() > PicdumpMetafileWholeBytes)

@@ -10,11 +10,12 @@
 # Usage: hostile_images.sh BUILD_DIR [PART]: PART "files" (the files above), "bombs" (the dimension bombs),
 # "metafile_shapes", "metafile_curves", "metafile_2800" or "metafile_8000" (metafiles whose records work far
 # more than they write, and large pictures of costly work, in four parts: lib/hostile_metafiles.sh),
-# "charges" (valid pictures and videos whose roads must charge what they hold) or "frames" (animations of
-# very many frames through gifopt), each an entry of its own for CTest; without it the script does all.
+# "charges" (valid pictures and videos whose roads must charge what they hold), "frames" (animations of
+# very many frames through gifopt) or "canvases" (tiny files whose pictures are drawn at the size they
+# claim), each an entry of its own for CTest; without it the script does all.
 # Exits 77 when a tool is missing.
 # Budget: 60 s
-# Parts: files bombs metafile_shapes metafile_curves metafile_2800 metafile_8000 charges frames
+# Parts: files bombs metafile_shapes metafile_curves metafile_2800 metafile_8000 charges frames canvases
 # Serial
 set -u
 
@@ -297,6 +298,38 @@ PY
     [[ $info == *"2 images"*"delay 655.34s"*"delay 0.01s"* ]] ||
         { echo "FAIL: gifsicle reads the optimised animation as:"; echo "$info" | sed 's/^/    /'; fail=1; }
     rm -f gif-65535-frames-1x1.gif optimised.gif
+fi
+
+if want canvases; then
+    # Files of a hundred bytes whose pictures are drawn, not read, at the size they claim: metafiles whose
+    # header says 80000 x 80000 and 1,000,000 x 1,000,000 (no record but the end), and a GIF whose screen is
+    # 65535 x 65535 around one 1 x 1 frame. Their canvases (19 GB to 3 TB in 24-bit colour) pass the budget
+    # of picture reading: the pictures' road refuses them at once with "Image is too large", within 256 MB
+    # and 2 s of processor time, and leaves no file (a run that drew them would write for minutes: the
+    # time-out ends it). The I/O component's import and the editor's Insert draw such metafiles at 2800 x
+    # 2800 at most, and read the GIF's frame.
+    python3 - <<'PY' || { echo "FAIL: the pictures were not written"; fail=1; }
+import struct
+def emf(path, side):
+    frame, mm = round(side * 2540 / 96), round(side * 25.4 / 96)
+    end = struct.pack('<IIIII', 14, 20, 0, 16, 20)
+    header = struct.pack('<II4i4iIIIIHHIII2i2i', 1, 88, 0, 0, side - 1, side - 1, 0, 0, frame, frame,
+                         0x464D4520, 0x10000, 88 + len(end), 2, 1, 0, 0, 0, 0, side, side, mm, mm)
+    open(path, 'wb').write(header + end)
+emf('emf-80000sq.emf', 80000)
+emf('emf-1000000sq.emf', 1000000)
+# A black and white table; one frame of index 0: clear, 0, end in 3-bit codes.
+open('gif-65535sq-screen.gif', 'wb').write(
+    b'GIF89a' + struct.pack('<HHBBB', 65535, 65535, 0x80, 0, 0) + bytes([0, 0, 0, 255, 255, 255]) +
+    b'\x2c' + struct.pack('<HHHHB', 0, 0, 1, 1, 0) + b'\x02\x02\x44\x01\x00' + b';')
+PY
+    for f in emf-80000sq.emf emf-1000000sq.emf gif-65535sq-screen.gif; do
+        run refused "picdump $f" timeout 20 "$build/tools/picdump" "$f" canvas.pam
+        grep -q "Image is too large" out.txt || { echo "FAIL: picdump $f does not say \"Image is too large\""; fail=1; }
+        left=$(ls -A | grep canvas)
+        [[ -z $left ]] || { echo "FAIL: picdump $f left $left"; fail=1; }
+        rm -f -- canvas.pam .canvas.pam*
+    done
 fi
 
 # first PAM: the RGBA bytes of the top-left pixel of a PAM file, as "R,G,B,A".
