@@ -104,6 +104,9 @@ void TWaveReader::ReadWave(const std::string& fileName) {
 }
 
 void TWaveReader::ReadMPEG(const std::string& fileName, bool inWave) {
+    // The MPEG reader only tells whether it read: a file that cannot be opened at all (missing, a folder, a
+    // FIFO, a device) is refused first with the open's own reason.
+    { vcl::TFileStream probe(fileName, vcl::fmOpenRead | vcl::fmShareDenyWrite); }
     TMPEGaudio mpeg;
     if (!mpeg.ReadFromFile(fileName))
         throw vcl::EReadError("Cannot read the MPEG audio file " + fileName);

@@ -102,6 +102,13 @@ private:
 // Raised inside the output's save when the picture could not be read: the save then leaves no file.
 struct IkdecodeUnreadable {};
 
+// Whether the output refused a write (a full disk): a read that stopped for that failed to write, not to
+// read.
+bool IkdecodeWriteRefused(const vcl::TStream& out) {
+    const auto* file = dynamic_cast<const vcl::TFileStream*>(&out);
+    return file && file->WriteError() != 0;
+}
+
 // A refusal with the reader's reason: status 1.
 int IkdecodeCannotRead(const std::string& input, const imaging::TIKProgressContext& progress) {
     const std::string& reason = progress.AbortReason();
@@ -118,7 +125,8 @@ int IkdecodeRead(const std::string& input, const imaging::TIKProgressContext& pr
 }
 
 // Saves output through write, which reads the picture as it writes and raises IkdecodeUnreadable when it
-// cannot: then nothing is saved and the tool says so. A write the progress flag marks as failed raises.
+// cannot: then nothing is saved and the tool says so. A write the progress flag marks as failed raises, and
+// the save says why in its own words, about the output.
 int IkdecodeSaveStreamed(const std::string& input, const std::string& output, const std::atomic<bool>& aborting,
                          const imaging::TIKProgressContext& progress,
                          const std::function<void(vcl::TStream& out)>& write) {
@@ -130,6 +138,9 @@ int IkdecodeSaveStreamed(const std::string& input, const std::string& output, co
         });
     } catch (const IkdecodeUnreadable&) {
         return IkdecodeCannotRead(input, progress);
+    } catch (const vcl::EWriteError& e) {
+        std::fprintf(stderr, "ikdecode: %s: %s\n", output.c_str(), e.what());
+        return 1;
     }
     return IkdecodeRead(input, progress);
 }
@@ -199,6 +210,8 @@ static int Run(int argc, char** argv) {
             return IkdecodeSaveStreamed(input, output, aborting, progress, [&](vcl::TStream& out) {
                 IkdecodePnmRows rows(out, params, progress, bitsWanted, samplesWanted);
                 imaging::DecodeJpegRows(&stream, params, progress, rows);
+                if (IkdecodeWriteRefused(out))
+                    throw vcl::EWriteError("the image could not be written");
                 if (aborting || !rows.Started())
                     throw IkdecodeUnreadable();
                 rows.Finish();

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# What the tools say, and leave, when they cannot do what was asked:
+# - ikdecode writing onto a full disk (a 64 KB file system of its own, mounted where the system lets a user
+#   namespace do it; JPEG to PPM writes the rows as libjpeg decodes them, PPM to JPEG the datastream as
+#   libjpeg codes it) fails with status 1, says the disk is full (not that the picture cannot be read) and
+#   leaves nothing there;
+# - swfmedia's event sound (--event X.mp3) that is missing, a folder, a FIFO or a device is refused with the
+#   open's own reason, as the stream sound (--stream) is;
+# - picdump of a GIF cut inside its image data (which giftext refuses) warns that the file is damaged.
+# Usage: tool_messages.sh BUILD_DIR. Exits 77 when a tool is missing.
+# Budget: 60 s
+set -u
+
+build=$(cd "${1:?usage: tool_messages.sh BUILD_DIR}" && pwd)
+for tool in convert giftext python3 timeout; do
+    command -v $tool >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
+done
+for tool in ikdecode swfmedia picdump; do
+    [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
+done
+T=$build/tools
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-messages-XXXXXX")
+[[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+fail=0
+failed() {
+    echo "FAIL: $*"
+    fail=1
+}
+
+# ---- ikdecode onto a full disk
+if unshare -rm true 2>/dev/null; then
+    convert -size 400x400 xc:gray +noise Random -depth 8 noise.ppm
+    convert noise.ppm -quality 95 noise.jpg
+    mkdir full
+    for pair in "noise.jpg full/out.ppm" "noise.ppm full/out.jpg"; do
+        message=$(unshare -rm sh -c 'mount -t tmpfs -o size=64k none full && "$1" $2;
+            echo "status $?"; echo "left: $(ls -A full)"' sh "$T/ikdecode" "$pair" 2>&1)
+        if [[ $message == *"The disk is full"* && $message != *"cannot read"* && $message == *"status 1"* &&
+            $(tail -n 1 <<<"$message") == "left: " ]]; then
+            echo "ikdecode $pair on a full disk: $(head -n 1 <<<"$message")"
+        else
+            failed "ikdecode $pair on a full disk: $message"
+        fi
+    done
+else
+    echo "skipped the full disk: this system lets no user namespace mount a file system"
+fi
+
+# ---- swfmedia --event: the open's reason
+mkfifo fifo.mp3
+mkdir folder.mp3
+ln -s /dev/zero device.mp3
+for f in missing.mp3 folder.mp3 fifo.mp3 device.mp3; do
+    timeout 20 "$T/swfmedia" out.swf 12 1 --event "$f" >event.out 2>event.err
+    status=$?
+    timeout 20 "$T/swfmedia" out.swf 12 1 --stream "$f" >stream.out 2>stream.err
+    if [[ $status -eq 1 && -s event.err && $(cat event.err) == "$(cat stream.err)" ]] &&
+        grep -qE "No such file or directory|It is not a regular file" event.err; then
+        echo "swfmedia --event $f: $(cat event.err)"
+    else
+        failed "swfmedia --event $f: status $status, $(cat event.err) (--stream: $(cat stream.err))"
+    fi
+done
+[[ -e out.swf ]] && failed "swfmedia wrote out.swf"
+
+# ---- picdump of a GIF cut inside its image data
+convert -size 64x64 xc:gray +noise Random -colors 256 whole.gif
+head -c 1500 whole.gif >cut.gif
+if giftext cut.gif >/dev/null 2>&1; then
+    failed "giftext reads cut.gif whole: the fixture is not cut inside its image data"
+fi
+"$T/picdump" cut.gif cut.pam 2>picdump.err
+status=$?
+if [[ $status -eq 0 ]] && grep -q "cut.gif: warning: the file is damaged" picdump.err; then
+    echo "picdump cut.gif: $(cat picdump.err)"
+else
+    failed "picdump cut.gif: status $status, $(cat picdump.err)"
+fi
+
+if ((fail)); then
+    echo "tool_messages: FAIL"
+    exit 1
+fi
+echo "tool_messages: ok"
