@@ -27,17 +27,24 @@
 
 namespace tools {
 
-// Sends a standard stream to a file for one run of a batch (nothing when the name is empty).
+// Sends a standard stream to a file for one run of a batch (nothing when the name is empty). The file is
+// opened first and emptied only by Start, once every redirect of the run has been opened: a run refused
+// for one of its files changes none of the others (and removes the one it made).
 class Redirect {
 public:
-    Redirect(std::FILE* stream, const std::string& file, const char* tool) : FStream(stream) {
+    Redirect(std::FILE* stream, const std::string& file, const char* tool)
+        : FStream(stream), FFile(file), FTool(tool) {
         if (file.empty())
             return;
-        std::fflush(FStream);
         // A regular file, or a character device such as /dev/null. The open does not wait (that of a FIFO
         // nobody reads would wait for ever), and a FIFO, a folder or a socket is refused in the words of the
         // tools' saves.
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        constexpr int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = ::open(file.c_str(), flags);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(file.c_str(), flags | O_CREAT | O_EXCL, 0644);
+            FCreated = fd >= 0;
+        }
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
             const int error = fd < 0 && errno != ENXIO && errno != EISDIR ? errno : 0;
@@ -48,15 +55,36 @@ public:
             FOk = false;
             return;
         }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        FSaved = ::dup(::fileno(FStream));
-        ::dup2(fd, ::fileno(FStream));
-        ::close(fd);
+        FRegular = S_ISREG(st.st_mode);
+        FFd = fd;
     }
     Redirect(const Redirect&) = delete;
     Redirect& operator=(const Redirect&) = delete;
-    ~Redirect() { Restore(); }
+    ~Redirect() {
+        Restore();
+        if (FFd >= 0) {
+            ::close(FFd);
+            if (FCreated)
+                ::unlink(FFile.c_str());
+        }
+    }
     bool Ok() const { return FOk; }
+    // Empties the file and sends the stream to it; false (said on standard error) when it cannot be emptied.
+    bool Start() {
+        if (FFd < 0)
+            return FOk;
+        if (FRegular && ::ftruncate(FFd, 0) != 0) {
+            std::fprintf(stderr, "%s: Cannot write file \"%s\". %s\n", FTool, FFile.c_str(), std::strerror(errno));
+            return false;
+        }
+        ::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
+        std::fflush(FStream);
+        FSaved = ::dup(::fileno(FStream));
+        ::dup2(FFd, ::fileno(FStream));
+        ::close(FFd);
+        FFd = -1;
+        return true;
+    }
     void Restore() {
         if (FSaved < 0)
             return;
@@ -68,8 +96,13 @@ public:
 
 private:
     std::FILE* FStream;
+    std::string FFile;
+    const char* FTool;
+    int FFd = -1;
     int FSaved = -1;
     bool FOk = true;
+    bool FCreated = false;
+    bool FRegular = false;
 };
 
 // The words of a line, separated by white space.
@@ -124,7 +157,7 @@ template <class Run> int RunBatch(int argc, char** argv, Run run) {
         int status = 1;
         Redirect out(stdout, output, argv[0]);
         Redirect err(stderr, messages, argv[0]);
-        if (out.Ok() && err.Ok()) {
+        if (out.Ok() && err.Ok() && out.Start() && err.Start()) {
             try {
                 status = run(int(args.size() - 1), args.data());
             } catch (const std::exception& e) {

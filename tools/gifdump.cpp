@@ -1,6 +1,7 @@
 // gifdump: a developer tool for checking the GIF reader and writer against other programs.
 //
-//   gifdump [info] FILE            header, frames, extensions and issues, one line each
+//   gifdump [info] FILE            header, frames, extensions and issues, one line each (status 1 when
+//                                  nothing could be read: its "error" line says why)
 //   gifdump frames FILE DIR        every frame's own pixels as DIR/frame-NNN.pam (RGBA through the
 //                                  frame's colour table, alpha 0 for its transparent index)
 //   gifdump rgba FILE              every frame's RGBA to standard output, transparent pixels as 0,0,0,0
@@ -125,7 +126,9 @@ void DumpFrameRgbaRows(TGifFrame* frame, bool zeroTransparent, const std::string
     }
 }
 
-void DumpInfo(const std::string& file) {
+// Status 1 when the file could not be read at all (its "error" line says why); a file read in part prints
+// what was read with its issues, status 0.
+int DumpInfo(const std::string& file) {
     std::vector<std::string> issues;
     std::unique_ptr<TGifDocument> doc;
     std::string error;
@@ -136,7 +139,7 @@ void DumpInfo(const std::string& file) {
     }
     if (!doc) {
         std::printf("error %s\n", error.c_str());
-        return;
+        return 1;
     }
     const TGifScreenDescriptor& s = doc->GetHeader()->ScreenDescriptor();
     std::printf("screen %dx%d background %d aspect %d global-table %d\n", s.Width, s.Height,
@@ -179,6 +182,7 @@ void DumpInfo(const std::string& file) {
         std::printf("issue %s\n", issue.c_str());
     if (!error.empty())
         std::printf("error %s\n", error.c_str());
+    return 0;
 }
 
 void DumpFrames(const std::string& file, const std::string& dir) {
@@ -317,14 +321,15 @@ int DumpUsage() {
 // One run of the tool; main runs it once or, with --batch, once per line of a list (tools/ToolBatch.h).
 static int Run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    int status = 0;
     try {
         if (args.empty())
             return DumpUsage();
         const std::string& command = args[0];
         if (args.size() == 1 && command[0] != '-') {
-            DumpInfo(command);
+            status = DumpInfo(command);
         } else if (command == "info" && args.size() == 2) {
-            DumpInfo(args[1]);
+            status = DumpInfo(args[1]);
         } else if (command == "frames" && args.size() == 3) {
             DumpFrames(args[1], args[2]);
         } else if ((command == "rgba" || command == "indices") && args.size() == 2) {
@@ -354,7 +359,7 @@ static int Run(int argc, char** argv) {
         std::fprintf(stderr, "gifdump: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return status;
 }
 
 int main(int argc, char** argv) {

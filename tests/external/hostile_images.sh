@@ -252,8 +252,8 @@ PY
         too_large "picdump --imagekit $f"
     done
     # The eight frames are summed from their descriptors before the first is decoded (info reports the
-    # document's error and exits 0).
-    run ok "gifdump info gif-8-frames-16384sq" "$build/tools/gifdump" info gif-8-frames-16384sq.gif
+    # document's error and fails, as for any file it cannot read).
+    run refused "gifdump info gif-8-frames-16384sq" "$build/tools/gifdump" info gif-8-frames-16384sq.gif
     too_large "gifdump info gif-8-frames-16384sq"
     # The editor's import, in its test program. The program's own start and its main window (a sanitized
     # build: about 1 s and 170 MB) are not the import's: the budget is held above what the same test costs

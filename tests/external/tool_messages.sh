@@ -6,7 +6,10 @@
 #   leaves nothing there;
 # - swfmedia's event sound (--event X.mp3) that is missing, a folder, a FIFO or a device is refused with the
 #   open's own reason, as the stream sound (--stream) is;
-# - picdump of a GIF cut inside its image data (which giftext refuses) warns that the file is damaged.
+# - picdump of a GIF cut inside its image data (which giftext refuses) warns that the file is damaged;
+# - gifdump info of an empty file and of one of 10 bytes (which giftext refuses) fails;
+# - a --batch line whose second redirect cannot be opened ("> out.txt 2> missing/err.txt") is refused
+#   without emptying the first file or leaving a new one.
 # Usage: tool_messages.sh BUILD_DIR. Exits 77 when a tool is missing.
 # Budget: 60 s
 set -u
@@ -15,7 +18,7 @@ build=$(cd "${1:?usage: tool_messages.sh BUILD_DIR}" && pwd)
 for tool in convert giftext python3 timeout; do
     command -v $tool >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
 done
-for tool in ikdecode swfmedia picdump; do
+for tool in ikdecode swfmedia picdump gifdump; do
     [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
 done
 T=$build/tools
@@ -78,6 +81,32 @@ if [[ $status -eq 0 ]] && grep -q "cut.gif: warning: the file is damaged" picdum
 else
     failed "picdump cut.gif: status $status, $(cat picdump.err)"
 fi
+
+# ---- gifdump info of files too short to hold a GIF
+: >empty.gif
+head -c 10 whole.gif >ten.gif
+for f in empty.gif ten.gif; do
+    giftext "$f" >/dev/null 2>&1 && failed "giftext reads $f"
+    "$T/gifdump" info "$f" >info.out 2>&1
+    status=$?
+    if [[ $status -ne 0 ]]; then
+        echo "gifdump info $f: status $status, $(head -n 1 info.out)"
+    else
+        failed "gifdump info $f: status 0, $(cat info.out)"
+    fi
+done
+
+# ---- a --batch line refused for its second redirect
+echo keep >out.txt
+{
+    echo "info whole.gif > out.txt 2> missing/err.txt"
+    echo "info whole.gif > new.txt 2> missing/err.txt"
+} >redirect.list
+"$T/gifdump" --batch redirect.list >batch.out 2>batch.err
+[[ $(cat out.txt) == keep ]] || failed "a refused batch line emptied out.txt: $(head -c 80 out.txt)"
+[[ -e new.txt ]] && failed "a refused batch line left new.txt"
+[[ $(grep -c '^1 info' batch.out) -eq 2 ]] || failed "the batch did not refuse both lines: $(cat batch.out)"
+grep -q 'Cannot create file "missing/err.txt"' batch.err || failed "the batch did not say why: $(cat batch.err)"
 
 if ((fail)); then
     echo "tool_messages: FAIL"
