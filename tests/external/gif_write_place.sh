@@ -27,28 +27,9 @@ convert -size 16x16 xc:red -page 32x32+5+10 place.gif
 convert -page 32x32+0+0 -size 32x32 xc:blue -page 32x32+24+24 -size 8x8 xc:red corner.gif
 convert -size 16x16 xc:red -page 40x24+0+0 screen.gif
 
-# reds FILE: the number of pure red pixels of a PPM or PAM (binary, maxval 255).
-reds() {
-    python3 - "$1" <<'EOF'
-import sys
-data = open(sys.argv[1], 'rb').read()
-if data[:2] == b'P7':
-    head, _, body = data.partition(b'ENDHDR\n')
-    fields = dict(line.split(b' ', 1) for line in head.split(b'\n')[1:] if b' ' in line)
-    depth = int(fields[b'DEPTH'])
-else:
-    parts, at = [], 2
-    while len(parts) < 3:
-        while data[at:at + 1].isspace():
-            at += 1
-        start = at
-        while not data[at:at + 1].isspace():
-            at += 1
-        parts.append(data[start:at])
-    body, depth = data[at + 1:], 3
-print(sum(1 for i in range(0, len(body) - depth + 1, depth) if tuple(body[i:i + 3]) == (255, 0, 0)))
-EOF
-}
+# Each picture whose red pixels are counted, as a line "WANT FILE WHO": one python3 run counts them all at
+# the end (pure red pixels of a binary PPM or PAM, maxval 255).
+: >counts.txt
 
 # case NAME SOURCE INDEX SCREEN PLACE REDS: `ikdecode SOURCE NAME.gif --index INDEX` writes a screen of
 # SCREEN (WxH) with the frame at PLACE (X,Y) and REDS red pixels on it.
@@ -69,31 +50,54 @@ case_() {
     page=$(identify -format '%Wx%H' "$name.gif" 2>&1)
     [[ $page == "$screen" ]] || { echo "FAIL: $name: ImageMagick's screen is $page, expected $screen"; fail=1; }
     if giftopnm "$name.gif" >"$name.ppm" 2>"$name.err"; then
-        local n
-        n=$(reds "$name.ppm")
-        [[ $n == "$want" ]] || { echo "FAIL: $name: giftopnm reads $n red pixels, expected $want"; fail=1; }
+        echo "$want $name.ppm $name: giftopnm reads" >>counts.txt
     else
         echo "FAIL: $name: giftopnm refuses the copy: $(head -1 "$name.err")"
         fail=1
     fi
     mkdir -p "$name.composed"
     if "$build/tools/gifdump" composed "$name.gif" "$name.composed" >/dev/null 2>&1; then
-        local n
-        n=$(reds "$name.composed/composed-000.ppm")
-        [[ $n == "$want" ]] || { echo "FAIL: $name: gifdump composed shows $n red pixels, expected $want"; fail=1; }
+        echo "$want $name.composed/composed-000.ppm $name: gifdump composed shows" >>counts.txt
     else
         echo "FAIL: $name: gifdump composed refuses the copy"
         fail=1
     fi
-    local n
-    convert "$name.gif" -background white -layers flatten "$name-im.pam"
-    n=$(reds "$name-im.pam")
-    [[ $n == "$want" ]] || { echo "FAIL: $name: ImageMagick shows $n red pixels on the screen, expected $want"; fail=1; }
+    convert "$name.gif" -background white -layers flatten "$name-im.pam" &&
+        echo "$want $name-im.pam $name: ImageMagick's flattened screen shows" >>counts.txt
 }
 
 case_ place place.gif 0 32x32 5,10 256
 case_ corner corner.gif 1 32x32 24,24 64
 case_ screen screen.gif 0 40x24 0,0 256
+
+python3 - <<'EOF' || fail=1
+import sys
+def reds(path):
+    data = open(path, 'rb').read()
+    if data[:2] == b'P7':
+        head, _, body = data.partition(b'ENDHDR\n')
+        fields = dict(line.split(b' ', 1) for line in head.split(b'\n')[1:] if b' ' in line)
+        depth = int(fields[b'DEPTH'])
+    else:
+        parts, at = [], 2
+        while len(parts) < 3:
+            while data[at:at + 1].isspace():
+                at += 1
+            start = at
+            while not data[at:at + 1].isspace():
+                at += 1
+            parts.append(data[start:at])
+        body, depth = data[at + 1:], 3
+    return sum(1 for i in range(0, len(body) - depth + 1, depth) if tuple(body[i:i + 3]) == (255, 0, 0))
+failed = False
+for line in open('counts.txt'):
+    want, path, who = line.rstrip('\n').split(' ', 2)
+    n = reds(path)
+    if n != int(want):
+        print(f'FAIL: {who} {n} red pixels, expected {want}')
+        failed = True
+sys.exit(1 if failed else 0)
+EOF
 
 if ((fail)); then
     echo "gif_write_place: FAIL"
