@@ -6,16 +6,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <climits>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -338,35 +339,41 @@ void SafeSaveCopyAttributes(int fd, const struct stat* old) {
     ::fchmod(fd, old->st_mode & 01777 & ~mode_t(S_ISUID | S_ISGID));
 }
 
-// The start of a save's temporary file names, ".NAME.", before six letters or digits. A NAME so long that the
-// temporary would pass the folder's limit on a name's length is cut to fit (at a whole UTF-8 character) and
-// followed by "~" and eight hexadecimal digits of a hash of the whole NAME, so that files whose names share
-// their first bytes still have temporaries apart.
+// A save's temporary file is named ".NAME.~lwsave." and six letters or digits, beside NAME. The mark
+// "~lwsave" is what tells a temporary of ours from a user's own hidden file (".NAME.backup", ".NAME.orig01"):
+// only names that carry it are ever removed as left over.
+constexpr std::string_view SafeSaveMark = ".~lwsave.";
+constexpr size_t SafeSaveRandomPart = 6;
+
+// The start of a save's temporary file names, ".NAME.~lwsave.", before the six letters or digits. A NAME so
+// long that the temporary would pass the folder's limit on a name's length is cut to fit (at a whole UTF-8
+// character) and followed by "~" and eight hexadecimal digits of a hash of the whole NAME, so that files
+// whose names share their first bytes still have temporaries apart.
 std::string SafeSaveTemporaryPrefix(const std::string& folder, const std::string& base) {
-    constexpr size_t RandomPart = 6;
     const long limit = ::pathconf(folder.empty() ? "/" : folder.c_str(), _PC_NAME_MAX);
     const size_t nameMax = limit > 0 ? size_t(limit) : size_t(NAME_MAX);
-    if (base.size() + 2 + RandomPart <= nameMax)
-        return "." + base + ".";
+    const size_t overhead = 1 + SafeSaveMark.size() + SafeSaveRandomPart;
+    if (base.size() + overhead <= nameMax)
+        return "." + base + std::string(SafeSaveMark);
     uint32_t hash = 2166136261u; // FNV-1a
     for (const char c : base)
         hash = (hash ^ uint8_t(c)) * 16777619u;
     char tag[16];
     std::snprintf(tag, sizeof tag, "~%08x", unsigned(hash));
-    const size_t room = nameMax - std::min(nameMax, 2 + RandomPart + std::strlen(tag));
+    const size_t room = nameMax - std::min(nameMax, overhead + std::strlen(tag));
     size_t cut = std::min(room, base.size());
     while (cut > 0 && (uint8_t(base[cut]) & 0xC0) == 0x80)
         --cut;
-    return "." + base.substr(0, cut) + tag + ".";
+    return "." + base.substr(0, cut) + tag + std::string(SafeSaveMark);
 }
 
-// A save killed before its rename leaves its temporary file, ".NAME.XXXXXX" beside the target. The next
-// save of that file removes those of this pattern that are ours, regular and older than a day (a save
-// under way in another process is younger than that).
+// A save killed before its rename leaves its temporary file, ".NAME.~lwsave.XXXXXX" beside the target. The
+// next save of that file removes those of this pattern that are ours, regular and older than a day (a save
+// under way in another process is younger than that). A name without the mark is never taken for one.
 //
 // A folder is listed once in a process, at its first save: the names there of a temporary's form (".",
-// anything, ".", six letters or digits) are kept, and each save looks among them for its own file's. A
-// temporary that another process leaves later is younger than a day for as long as this one is likely to
+// anything, ".~lwsave.", six letters or digits) are kept, and each save looks among them for its own file's.
+// A temporary that another process leaves later is younger than a day for as long as this one is likely to
 // run, so it would stay anyway. A save that fails here forgets the folder's names (ForgetTemporaries), and
 // a folder that was replaced is listed again.
 struct TemporaryListing {
@@ -387,9 +394,10 @@ std::map<std::string, TemporaryListing>& TemporaryListings() {
 }
 
 bool LooksLikeTemporary(const std::string& name) {
-    constexpr size_t RandomPart = 6;
-    return name.size() >= RandomPart + 2 && name[0] == '.' && name[name.size() - RandomPart - 1] == '.' &&
-           std::all_of(name.end() - std::ptrdiff_t(RandomPart), name.end(),
+    const size_t tail = SafeSaveMark.size() + SafeSaveRandomPart;
+    return name.size() > tail && name[0] == '.' &&
+           std::string_view(name).substr(name.size() - tail, SafeSaveMark.size()) == SafeSaveMark &&
+           std::all_of(name.end() - std::ptrdiff_t(SafeSaveRandomPart), name.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
@@ -428,7 +436,8 @@ void RemoveStaleTemporaries(const std::string& target) {
     const time_t now = ::time(nullptr);
     for (size_t i = 0; i < names.size();) {
         const std::string& name = names[i];
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) {
+        if (name.size() != prefix.size() + SafeSaveRandomPart ||
+            name.compare(0, prefix.size(), prefix) != 0) {
             ++i;
             continue;
         }

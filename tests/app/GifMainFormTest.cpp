@@ -29,8 +29,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 using namespace app;
@@ -459,6 +461,34 @@ TEST_F(EditorTest, SaveWritesAndSaveAsAdoptsTheNameOnlyAfterTheWrite) {
     EXPECT_EQ(Form->dlgSave->GetFilter(), "Gif Files (*.gif)|*.gif");
     EXPECT_TRUE(Row(0)->GetSelected());
     ExpectRowsAreFrames();
+}
+
+// A user's own hidden files named like leftovers of a save, days old, survive Save and Save As of the file
+// beside them.
+TEST_F(EditorTest, SavesKeepTheUsersHiddenFilesBesideTheFile) {
+    const std::string file = WriteGif("anim.gif", apptest::ThreeFrames());
+    const std::string copy = Path("copy.gif");
+    std::vector<std::string> notes;
+    for (const char* kind : {"backup", "before", "orig01", "v2copy"}) {
+        for (const std::string& base : {std::string(".anim.gif."), std::string(".copy.gif.")}) {
+            notes.push_back(Path(base + kind));
+            std::ofstream(notes.back()) << "notes";
+            std::filesystem::last_write_time(notes.back(), std::filesystem::file_time_type::clock::now() -
+                                                               std::chrono::hours(72));
+        }
+    }
+    ASSERT_TRUE(Form->OpenGifFile(file));
+    Form->SetModified(true);
+    Form->DispatchCommand(ecSave);
+    FScreen.AnswerFiles({copy});
+    Form->DispatchCommand(ecSaveAs);
+    ASSERT_EQ(Form->FileName, copy);
+    for (const std::string& note : notes) {
+        std::ifstream in(note);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "notes") << note;
+    }
 }
 
 TEST_F(EditorTest, ADroppedGifOpensAfterAQuarterSecond) {

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <ctime>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -175,43 +175,76 @@ TEST_F(TempDir, SafeSaveOnAFullDiskSaysSoAndKeepsTheOldFile) {
     EXPECT_EQ(SafeSaveEntries(FDir), 1u);
 }
 
+namespace {
+
+void MakeAged(const fs::path& path, time_t age, const char* text = "x") {
+    std::ofstream(path) << text;
+    const timespec times[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+constexpr time_t Day = 24 * 60 * 60;
+
+} // namespace
+
 TEST_F(TempDir, ASaveRemovesItsOwnStaleTemporariesOfThatFile) {
-    // Left by saves killed before their rename: ".NAME." and six letters or digits, beside the file.
+    // Left by saves killed before their rename: ".NAME.~lwsave." and six letters or digits, beside the file.
     const fs::path target = FDir / "doc.gif";
-    auto make = [&](const std::string& name, time_t age) {
-        std::ofstream(FDir / name) << "x";
-        const timespec times[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
-        ::utimensat(AT_FDCWD, (FDir / name).c_str(), times, 0);
-    };
-    const time_t day = 24 * 60 * 60;
-    make(".doc.gif.Ab12Cd", 2 * day);   // stale: removed
-    make(".doc.gif.Xy34Zw", day / 2);   // a save under way, perhaps: kept
-    make(".doc.gif.Ab12Cde", 2 * day);  // not our pattern: kept
-    make(".doc.gif.Ab-2Cd", 2 * day);   // not our pattern: kept
-    make(".other.gif.Ab12Cd", 2 * day); // another file's: kept
+    auto make = [&](const std::string& name, time_t age) { MakeAged(FDir / name, age); };
+    make(".doc.gif.~lwsave.Ab12Cd", 2 * Day);   // stale: removed
+    make(".doc.gif.~lwsave.Xy34Zw", Day / 2);   // a save under way, perhaps: kept
+    make(".doc.gif.~lwsave.Ab12Cde", 2 * Day);  // not our pattern: kept
+    make(".doc.gif.~lwsave.Ab-2Cd", 2 * Day);   // not our pattern: kept
+    make(".other.gif.~lwsave.Ab12Cd", 2 * Day); // another file's: kept
     SafeSaveWrite(target, "new");
     EXPECT_EQ(ReadAll(target), "new");
-    EXPECT_FALSE(fs::exists(FDir / ".doc.gif.Ab12Cd"));
-    for (const char* kept : {".doc.gif.Xy34Zw", ".doc.gif.Ab12Cde", ".doc.gif.Ab-2Cd", ".other.gif.Ab12Cd"})
+    EXPECT_FALSE(fs::exists(FDir / ".doc.gif.~lwsave.Ab12Cd"));
+    for (const char* kept : {".doc.gif.~lwsave.Xy34Zw", ".doc.gif.~lwsave.Ab12Cde", ".doc.gif.~lwsave.Ab-2Cd",
+                             ".other.gif.~lwsave.Ab12Cd"})
         EXPECT_TRUE(fs::exists(FDir / kept)) << kept;
+}
+
+TEST_F(TempDir, ASaveKeepsTheUsersOwnHiddenFilesBesideTheFile) {
+    // A user's notes named like a leftover of a save, days old; ".doc.gif.Ab12Cd" may also be a killed save
+    // of an older naming, which cannot be told from a user's file: it stays too.
+    const std::vector<std::string> names = {".doc.gif.backup", ".doc.gif.before", ".doc.gif.orig01",
+                                            ".doc.gif.v2copy", ".doc.gif.Ab12Cd", ".doc.gif.~lwsave"};
+    for (const std::string& name : names)
+        MakeAged(FDir / name, 2 * Day, "notes");
+    // The same beside a name too long for ".NAME." and six more bytes, whose temporaries are shortened and
+    // end in "~" and the name's FNV-1a hash.
+    const std::string longName = std::string(251, 'n') + ".gif";
+    uint32_t hash = 2166136261u;
+    for (const char c : longName)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "~%08x", unsigned(hash));
+    const std::string longNotes = "." + longName.substr(0, 238) + tag + ".backup";
+    MakeAged(FDir / longNotes, 2 * Day, "notes");
+    SafeSaveWrite(FDir / "doc.gif", "new");
+    SafeSaveWrite(FDir / longName, "new");
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadAll(FDir / name), "notes") << name;
+    EXPECT_EQ(ReadAll(FDir / longNotes), "notes");
+    EXPECT_EQ(SafeSaveEntries(FDir), names.size() + 3);
 }
 
 TEST_F(TempDir, TemporariesFoundAtAFoldersFirstSaveGoWithTheSavesOfTheirFiles) {
     // The folder is listed at its first save; the later saves of the other files there remove their own
     // stale temporaries found then.
     const time_t old = ::time(nullptr) - 2 * 24 * 60 * 60;
-    for (const char* name : {".a.gif.Ab12Cd", ".b.gif.Ab12Cd", ".c.gif.Ab12Cd"}) {
+    for (const char* name : {".a.gif.~lwsave.Ab12Cd", ".b.gif.~lwsave.Ab12Cd", ".c.gif.~lwsave.Ab12Cd"}) {
         std::ofstream(FDir / name) << "x";
         const timespec times[2] = {{old, 0}, {old, 0}};
         ::utimensat(AT_FDCWD, (FDir / name).c_str(), times, 0);
     }
     SafeSaveWrite(FDir / "a.gif", "a");
-    EXPECT_FALSE(fs::exists(FDir / ".a.gif.Ab12Cd"));
-    EXPECT_TRUE(fs::exists(FDir / ".b.gif.Ab12Cd"));
+    EXPECT_FALSE(fs::exists(FDir / ".a.gif.~lwsave.Ab12Cd"));
+    EXPECT_TRUE(fs::exists(FDir / ".b.gif.~lwsave.Ab12Cd"));
     SafeSaveWrite(FDir / "b.gif", "b");
     SafeSaveWrite(FDir / "c.gif", "c");
-    EXPECT_FALSE(fs::exists(FDir / ".b.gif.Ab12Cd"));
-    EXPECT_FALSE(fs::exists(FDir / ".c.gif.Ab12Cd"));
+    EXPECT_FALSE(fs::exists(FDir / ".b.gif.~lwsave.Ab12Cd"));
+    EXPECT_FALSE(fs::exists(FDir / ".c.gif.~lwsave.Ab12Cd"));
     EXPECT_EQ(SafeSaveEntries(FDir), 3u);
 }
 
@@ -234,15 +267,18 @@ TEST_F(TempDir, ASaveThatOnlyReplacesStillReplacesWholeOrNotAtAll) {
 }
 
 TEST_F(TempDir, SafeSaveOfNamesUpToTheLongestTheSystemTakes) {
-    // From 248 bytes on, ".NAME.XXXXXX" would be longer than the 255 bytes a name may have: the temporary's
-    // name is shortened. Names that differ only in their last bytes save beside each other.
+    // From 240 bytes on, ".NAME.~lwsave.XXXXXX" would be longer than the 255 bytes a name may have: the
+    // temporary's name is shortened. Names that differ only in their last bytes save beside each other.
     ASSERT_EQ(::pathconf(FDir.c_str(), _PC_NAME_MAX), 255);
-    const std::string stem(237, 'n');
-    const std::string accents = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"; // shortened inside a character
+    const std::string stem(229, 'n');
+    std::string accents; // shortened inside a character
+    for (int i = 0; i < 11; ++i)
+        accents += "\xc3\xa9";
     std::vector<fs::path> saved;
-    // Names of 247 (the longest whose temporary needs no shortening), 248 and 255 bytes.
-    for (const std::string& tail : {std::string("abcdef.gif"), std::string("abcdefg.gif"), std::string(14, 'b') + ".gif",
-                                    std::string(14, 'c') + ".gif", accents + ".gif"}) {
+    // Names of 239 (the longest whose temporary needs no shortening), 240 and 255 bytes.
+    for (const std::string& tail :
+         {std::string("abcdef.gif"), std::string("abcdefg.gif"), std::string(22, 'b') + ".gif",
+          std::string(22, 'c') + ".gif", accents + ".gif"}) {
         saved.push_back(FDir / (stem + tail));
         SafeSaveWrite(saved.back(), tail.c_str());
     }
