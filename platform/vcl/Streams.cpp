@@ -302,14 +302,36 @@ void TFileStream::SetSize(int64_t newSize) {
 
 namespace {
 
+// Whether a save may follow the link at path, owned by linkOwner. In a sticky folder that everyone may write
+// (a shared temporary folder) anyone can leave a link naming any of our files: there only a link of our own
+// or of the folder's owner is followed, the rule the kernel keeps for the links it follows itself.
+bool SafeSaveMayFollow(const std::string& path, uid_t linkOwner) {
+    if (linkOwner == ::geteuid())
+        return true;
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : path.substr(0, slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return false;
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return !shared || linkOwner == st.st_uid;
+}
+
 // The file a save through fileName writes: symbolic links are followed, so that saving through a link
-// replaces the file it names and the link stays a link. A link that names no file yet is followed too.
+// replaces the file it names and the link stays a link. A link that names no file yet is followed too;
+// another user's link in a shared sticky folder is refused (SafeSaveMayFollow).
 std::string SafeSaveTarget(const std::string& fileName) {
     std::string path = fileName;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
+        if (!SafeSaveMayFollow(path, st.st_uid)) {
+            errno = EACCES;
+            throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemErrorText());
+        }
         std::vector<char> buffer(size_t(std::max<off_t>(st.st_size, 4095)) + 1);
         const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
         if (n < 0 || size_t(n) >= buffer.size())

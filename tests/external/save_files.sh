@@ -4,9 +4,13 @@
 #         ".v2copy"), three days old, survive "gifopt IN anim.gif", "gifdump roundtrip IN anim.gif" and
 #         "ikconvert IN anim.gif" over an existing anim.gif; a save's own leftover of four days
 #         (".anim.gif.~lwsave.XXXXXX") goes with the next save. gifsicle reads every anim.gif written.
+# links:  in a sticky folder everyone may write (mkdir -m 1777), "nobody" links out.gif to another user's file;
+#         that user's gifopt into out.gif is refused ("Cannot create file") and the file stays as it was; the
+#         user's own link and the folder owner's link there are followed (the files they name become GIFs, the
+#         links stay links). Run as two unprivileged users through setpriv, so as root (else skipped).
 # $1 is the build folder.
 # Budget: 60 s
-# Parts: hidden
+# Parts: hidden links
 set -u
 part=${2:-all}
 BUILD=$(cd "${1:?usage: save_files.sh BUILD_DIR [PART]}" && pwd) || exit 1
@@ -47,6 +51,33 @@ if [[ $part == hidden || $part == all ]]; then
         [[ -e hidden/.anim.gif.~lwsave.Ab12Cd ]] && bad "$save kept its own leftover of four days"
     done
     echo "hidden: the user's files stay through ${#saves[@]} tools' saves; the save's own leftover goes"
+fi
+
+if [[ $part == links || $part == all ]]; then
+    if [[ $(id -u) != 0 ]] || ! command -v setpriv >/dev/null; then
+        echo "links: skipped: switching between two unprivileged users needs the super-user and setpriv"
+        [[ $part == links ]] && exit 77
+    else
+        victim=23456
+        as() { local uid=$1; shift; setpriv --reuid="$uid" --regid="$uid" --clear-groups -- "$@"; }
+        chmod 755 "$work" && chmod 644 in.gif
+        mkdir -m 700 home && echo precious >home/precious.txt && chown -R $victim:$victim home
+        mkdir -m 1777 shared && chmod 1777 shared
+        as 65534 ln -s "$work/home/precious.txt" shared/out.gif || exit 1
+        as $victim ln -s "$work/home/mine.gif" shared/mine.gif || exit 1
+        ln -s "$work/home/folder-owner.gif" shared/owner.gif || exit 1
+        out=$(as $victim "$T/gifopt" --always in.gif shared/out.gif 2>&1) && bad "gifopt wrote through nobody's link: $out"
+        [[ $out == *"Cannot create file \"shared/out.gif\""* ]] || bad "gifopt's refusal says: $out"
+        [[ $(cat home/precious.txt) == precious ]] || bad "the link's target was replaced"
+        [[ -L shared/out.gif ]] || bad "nobody's link is gone"
+        for link in mine owner; do
+            as $victim "$T/gifopt" --always in.gif shared/$link.gif >/dev/null || bad "gifopt through the $link link failed"
+            [[ -L shared/$link.gif ]] || bad "the $link link is no link any more"
+        done
+        gifsicle --info home/mine.gif home/folder-owner.gif >/dev/null || bad "the followed links' files are no GIFs"
+        [[ $(ls -A shared | wc -l) == 3 ]] || bad "the shared folder holds $(ls -A shared)"
+        echo "links: another user's link refused in the shared folder; the user's and the folder owner's followed"
+    fi
 fi
 
 exit $fail

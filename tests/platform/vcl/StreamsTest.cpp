@@ -345,6 +345,50 @@ TEST_F(TempDir, SafeSaveThroughLinksReplacesTheFileTheyName) {
     EXPECT_THROW(SafeSaveWrite(FDir / "loop-a", "x"), EFCreateError);
 }
 
+// In a sticky folder that everyone may write, only a link of the saver's own or of the folder's owner is
+// followed, as the kernel follows links there; elsewhere any link is. Links owned by another user can only be
+// made by the super-user.
+TEST_F(TempDir, SafeSaveFollowsAnotherUsersLinkInASharedStickyFolderOnlyWhenItsOwnerMadeIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link owned by another user needs the super-user to make it";
+    const uid_t me = ::geteuid(), other = 65534;
+    struct Case {
+        mode_t FolderMode;
+        uid_t FolderOwner, LinkOwner;
+        bool Follows;
+    } cases[] = {{01777, me, other, false},   {01777, me, me, true},    {01777, other, other, true},
+                 {01777, other, 4321, false}, {00777, me, other, true}, {01755, me, other, true}};
+    int i = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = FDir / ("shared" + std::to_string(i));
+        const fs::path precious = FDir / ("precious" + std::to_string(i++) + ".txt");
+        const fs::path link = folder / "out.gif";
+        std::ofstream(precious) << "precious";
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), c.FolderOwner, c.FolderOwner), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.FolderMode), 0);
+        fs::create_symlink(precious, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.LinkOwner, c.LinkOwner), 0);
+        std::string refusal;
+        try {
+            SafeSaveWrite(link, "GIF");
+        } catch (const EFCreateError& e) {
+            refusal = e.Message();
+        }
+        const std::string what = std::to_string(c.FolderMode) + " " + std::to_string(c.LinkOwner);
+        if (c.Follows) {
+            EXPECT_EQ(refusal, "") << what;
+            EXPECT_EQ(ReadAll(precious), "GIF") << what;
+        } else {
+            EXPECT_EQ(refusal, "Cannot create file \"" + link.string() + "\". " + std::strerror(EACCES))
+                << what;
+            EXPECT_EQ(ReadAll(precious), "precious") << what;
+        }
+        EXPECT_TRUE(fs::is_symlink(link)) << what;
+        EXPECT_EQ(SafeSaveEntries(folder), 1u) << what;
+    }
+}
+
 TEST_F(TempDir, SafeSaveRefusesTargetsThatAreNoRegularFiles) {
     auto fifo = FDir / "pipe.gif";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
