@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -361,6 +362,38 @@ void SafeSaveCopyAttributes(int fd, const struct stat* old) {
     ::fchmod(fd, old->st_mode & 01777 & ~mode_t(S_ISUID | S_ISGID));
 }
 
+// An attribute a save leaves behind rather than fail for: one the file system cannot hold, or one the
+// user may not read or set (the system's and the security modules' own).
+bool SafeSaveAttributeSkipped(int error) {
+    return error == ENOTSUP || error == EOPNOTSUPP || error == EPERM || error == EACCES || error == ENODATA;
+}
+
+// Gives the new file the extended attributes of the file it replaces (comments, tags, and the access control
+// lists, which are stored as "system.posix_acl_access" and set after the mode, which they adjust). A file
+// capability is never carried over, as set-id bits are not. Returns 0 or the error that stopped the copy.
+int SafeSaveCopyExtendedAttributes(const std::string& from, int fd) {
+    // The kernel holds no list of names and no value longer than 64 kB.
+    constexpr size_t Most = 65536;
+    std::vector<char> names(Most), value(Most);
+    const ssize_t listed = ::listxattr(from.c_str(), names.data(), names.size());
+    if (listed < 0)
+        return SafeSaveAttributeSkipped(errno) ? 0 : errno;
+    for (size_t at = 0; at < size_t(listed); at += std::strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        if (std::strcmp(name, "security.capability") == 0)
+            continue;
+        const ssize_t size = ::getxattr(from.c_str(), name, value.data(), value.size());
+        if (size < 0) {
+            if (SafeSaveAttributeSkipped(errno))
+                continue;
+            return errno;
+        }
+        if (::fsetxattr(fd, name, value.data(), size_t(size), 0) != 0 && !SafeSaveAttributeSkipped(errno))
+            return errno;
+    }
+    return 0;
+}
+
 // A save's temporary file is named ".NAME.~lwsave." and six letters or digits, beside NAME. The mark
 // "~lwsave" is what tells a temporary of ours from a user's own hidden file (".NAME.backup", ".NAME.orig01"):
 // only names that carry it are ever removed as left over.
@@ -490,6 +523,10 @@ void SafeSaveSyncFolder(const std::string& folder) {
 
 void SaveFileSafely(const std::string& fileName, const std::function<void(TStream& stream)>& writer,
                     TSafeSaveKind kind) {
+    if (fileName.empty()) {
+        errno = ENOENT;
+        throw EFCreateError("Cannot create file \"\". " + SystemErrorText());
+    }
     const std::string target = SafeSaveTarget(fileName);
     RemoveStaleTemporaries(target);
     struct stat old {};
@@ -530,6 +567,10 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
                 throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText(stream.WriteError()));
             }
             SafeSaveCopyAttributes(stream.Handle(), exists ? &old : nullptr);
+            if (exists) {
+                if (const int error = SafeSaveCopyExtendedAttributes(target, stream.Handle()))
+                    throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText(error));
+            }
             if (kind == ssDurable && ::fsync(stream.Handle()) != 0)
                 throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText());
         }

@@ -8,9 +8,11 @@
 #         that user's gifopt into out.gif is refused ("Cannot create file") and the file stays as it was; the
 #         user's own link and the folder owner's link there are followed (the files they name become GIFs, the
 #         links stay links). Run as two unprivileged users through setpriv, so as root (else skipped).
+# attributes: user.comment (set by Python's os.setxattr) stays on a.gif through "gifopt --always a.gif a.gif"
+#         (skipped where neither the temporary folder nor the build folder holds extended attributes).
 # $1 is the build folder.
 # Budget: 60 s
-# Parts: hidden links
+# Parts: hidden links attributes
 set -u
 part=${2:-all}
 BUILD=$(cd "${1:?usage: save_files.sh BUILD_DIR [PART]}" && pwd) || exit 1
@@ -80,4 +82,26 @@ if [[ $part == links || $part == all ]]; then
     fi
 fi
 
+if [[ $part == attributes || $part == all ]]; then
+    where=""
+    for folder in "$work" "$BUILD"; do
+        probe=$(mktemp "$folder/loomwick-xattr-XXXXXX") || continue
+        python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.comment", b"x")' "$probe" 2>/dev/null && where=$folder
+        rm -f "$probe"
+        [[ -n $where ]] && break
+    done
+    if [[ -z $where ]]; then
+        echo "attributes: skipped: neither the temporary folder nor the build folder holds user.* attributes"
+        [[ $part == attributes ]] && exit 77
+    else
+        dir=$(mktemp -d "$where/loomwick-xattr-XXXXXX") && cp in.gif "$dir/a.gif" || exit 1
+        [[ $where == "$work" ]] || trap 'rm -rf "$work" "$dir"' EXIT
+        python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.comment", b"drawn by hand")' "$dir/a.gif" || exit 1
+        run "$T/gifopt" --always "$dir/a.gif" "$dir/a.gif" >/dev/null || bad "gifopt --always a.gif a.gif failed"
+        gifsicle --info "$dir/a.gif" >/dev/null || bad "gifsicle cannot read the saved a.gif"
+        got=$(python3 -c 'import os, sys; print(os.getxattr(sys.argv[1], "user.comment").decode())' "$dir/a.gif" 2>&1)
+        [[ $got == "drawn by hand" ]] || bad "user.comment after the save: $got"
+        echo "attributes: user.comment kept through gifopt's save"
+    fi
+fi
 exit $fail

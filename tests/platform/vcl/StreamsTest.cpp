@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -387,6 +388,43 @@ TEST_F(TempDir, SafeSaveFollowsAnotherUsersLinkInASharedStickyFolderOnlyWhenItsO
         EXPECT_TRUE(fs::is_symlink(link)) << what;
         EXPECT_EQ(SafeSaveEntries(folder), 1u) << what;
     }
+}
+
+// A save keeps the extended attributes of the file it replaces: a user's comment and an access control list
+// (stored as an attribute: a version, then tag, permissions and id of each entry, sorted by tag).
+TEST_F(TempDir, SafeSaveKeepsTheExtendedAttributesOfTheFileItReplaces) {
+    const fs::path target = FDir / "doc.gif";
+    std::ofstream(target) << "old";
+    if (::setxattr(target.c_str(), "user.comment", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "the temporary folder holds no extended attributes: " << std::strerror(errno);
+    const auto entry = [](uint16_t tag, uint16_t perm, uint32_t id) {
+        std::string bytes(8, '\0');
+        std::memcpy(&bytes[0], &tag, 2);
+        std::memcpy(&bytes[2], &perm, 2);
+        std::memcpy(&bytes[4], &id, 4);
+        return bytes;
+    };
+    const uint32_t version = 2, none = 0xFFFFFFFF;
+    const std::string acl = std::string(reinterpret_cast<const char*>(&version), 4) + entry(0x01, 6, none) +
+                            entry(0x02, 4, 1234) + entry(0x04, 4, none) + entry(0x10, 4, none) +
+                            entry(0x20, 0, none);
+    const bool withAcl =
+        ::setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    SafeSaveWrite(target, "new");
+    EXPECT_EQ(ReadAll(target), "new");
+    char value[256];
+    const ssize_t n = ::getxattr(target.c_str(), "user.comment", value, sizeof value);
+    EXPECT_EQ(std::string(value, size_t(std::max<ssize_t>(n, 0))), "kept");
+    if (withAcl) {
+        const ssize_t m = ::getxattr(target.c_str(), "system.posix_acl_access", value, sizeof value);
+        EXPECT_EQ(std::string(value, size_t(std::max<ssize_t>(m, 0))), acl);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(SafeSaveEntries(FDir), 1u);
 }
 
 TEST_F(TempDir, SafeSaveRefusesTargetsThatAreNoRegularFiles) {
