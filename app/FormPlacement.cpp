@@ -43,7 +43,9 @@ bool WorkAreaAt(win::TPoint point, win::TRect& area) {
 } // namespace
 
 std::string FormPlacementFileName() {
-    return vcl::ExtractFilePath(vcl::TRegistry::StoreFileName()) + "forminfo.ini";
+    // Without a settings folder (no home) the placement is not kept.
+    const std::string store = vcl::TRegistry::StoreFileName();
+    return store.empty() ? std::string() : vcl::ExtractFilePath(store) + "forminfo.ini";
 }
 
 int32_t ReadIniInt(const std::string& file, const std::string& section, const std::string& key,

@@ -14,7 +14,8 @@ class TCustomForm;
 
 namespace app {
 
-// The placement file: "forminfo.ini" in the folder of the registry store ($XDG_CONFIG_HOME/loomwick/).
+// The placement file: "forminfo.ini" in the folder of the registry store ($XDG_CONFIG_HOME/loomwick/);
+// empty when the store has no file (no home), and then nothing is read or written.
 std::string FormPlacementFileName();
 
 // The key's integer value, or the default when the file, section or key is missing or not a number.

@@ -153,9 +153,12 @@ public:
         FSaved = false;
         FStamp = RegStampOf(path);
         Doc.Clear();
-        // An unreadable store (or a FIFO, a folder or a device in its place) reads as empty.
+        // An unreadable store (or a FIFO, a folder or a device in its place) reads as empty, and is never
+        // written: the copy would replace the values it could not read. A missing one is simply new.
         std::string text;
-        if (ReadRegularFile(path, text) != 0)
+        const int error = path.empty() ? ENOENT : ReadRegularFile(path, text);
+        FUnreadable = error != 0 && error != ENOENT && error != ENOTDIR;
+        if (error != 0)
             text.clear();
         Doc.Parse(text);
         Loaded = true;
@@ -173,6 +176,13 @@ public:
         auto now = std::chrono::steady_clock::now();
         if (!force && FSaved && now - FLastSave < std::chrono::seconds(1))
             return true;
+        // Without a home there is no folder of the user's own to keep settings in: they live in memory.
+        if (FPath.empty()) {
+            Dirty = false;
+            return true;
+        }
+        if (FUnreadable)
+            return false;
         try {
             ForceDirectories(ExtractFileDir(FPath));
             std::string text = Doc.Serialize();
@@ -198,6 +208,7 @@ private:
     std::string FPath;
     RegStamp FStamp;
     bool Loaded = false;
+    bool FUnreadable = false;
     bool FSaved = false;
     std::chrono::steady_clock::time_point FLastSave;
 };
@@ -258,7 +269,10 @@ std::string TRegistry::StoreFileName() {
             if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &result) == 0 && result && result->pw_dir)
                 homeDir = result->pw_dir;
         }
-        base = ExcludeTrailingPathDelimiter(homeDir.empty() ? std::string("/tmp") : homeDir) + "/.config";
+        // A shared folder such as /tmp is no place for them: another user could make the folder first.
+        if (homeDir.empty())
+            return std::string();
+        base = ExcludeTrailingPathDelimiter(homeDir) + "/.config";
     }
     return ExcludeTrailingPathDelimiter(base) + "/loomwick/registry.ini";
 }

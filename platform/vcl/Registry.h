@@ -4,7 +4,9 @@
 // All TRegistry objects of the process share one copy of the store, loaded once (and again when the file
 // changed on disk while nothing was pending) and guarded by a mutex, so each sees the others' writes at
 // once. Changes reach the file, through a temporary file renamed into place, when a key is closed (see
-// CloseKey) or its TRegistry freed, and at once after every write with LazyWrite off.
+// CloseKey) or its TRegistry freed, and at once after every write with LazyWrite off. A store file that
+// exists but cannot be read is never written over (the changes stay pending and a write with LazyWrite off
+// fails).
 //
 // In the file, strings are written as they are unless they need protection, then as "sz:" with %XX
 // escapes; integers as "dword:<decimal>", binary data as "hex:01,ff". The default value's name is "@".
@@ -98,7 +100,8 @@ public:
     void WriteBool(const std::string& name, bool value);
     void WriteBinaryData(const std::string& name, const void* buffer, int32_t bufSize);
 
-    // The file the store lives in, from the environment.
+    // The file the store lives in, from the environment; empty without a home (HOME unset or empty and no
+    // passwd entry), when the settings are kept in memory and never written.
     static std::string StoreFileName();
 
 private:

@@ -10,8 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vcl;
@@ -273,6 +277,90 @@ TEST_F(RegistryTest, PendingChangesAreSavedAtExit) {
     std::string file = ReadFile();
     EXPECT_NE(file.find("First=dword:1"), std::string::npos);
     EXPECT_NE(file.find("Second=dword:2"), std::string::npos);
+}
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+// Runs scenario in a child process, as the unprivileged user "nobody" (who then owns dir) when the test runs
+// as the super-user, who reads any file; returns its exit status, 0 when every step went as it should.
+int RunUnprivileged(const std::filesystem::path& dir, const std::function<int()>& scenario,
+                    uid_t user = Nobody) {
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+            ::lchown(entry.path().c_str(), user, user);
+        ::chown(dir.c_str(), user, user);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0))
+            std::_Exit(100);
+        std::exit(scenario());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+// A store its user may not read (mode 0200) reads as empty, and no change is written over the values in it:
+// not at a key's close, not at exit, and a write with LazyWrite off fails.
+TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverWrittenOver) {
+    std::filesystem::create_directories(FDir / "loomwick");
+    const std::string kept = "[HKEY_CURRENT_USER\\Software\\Quorvane Software\\Loomwick\\Settings]\n"
+                             "PaletteType=2\nMaxColorCount=dword:64\n";
+    std::ofstream(FFile, std::ios::binary) << kept;
+    ASSERT_EQ(::chmod(FFile.c_str(), 0200), 0);
+    const int status = RunUnprivileged(FDir, [] {
+        TRegistry reg;
+        if (!reg.OpenKey(SettingsKey, true) || reg.ValueExists("PaletteType"))
+            return 1;
+        reg.WriteInteger("AskPalette", 0);
+        reg.CloseKey();
+        TRegistry eager;
+        eager.SetLazyWrite(false);
+        if (!eager.OpenKey(SettingsKey, true))
+            return 2;
+        try {
+            eager.WriteInteger("AskSize", 0);
+            return 3;
+        } catch (const ERegistryException&) {
+        }
+        return 0; // the pending change meets the file once more at exit
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(::chmod(FFile.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFile(), kept);
+}
+
+// Without a home (HOME unset, no passwd entry) the settings stay in memory: no file is named, none is
+// written in a shared folder.
+TEST_F(RegistryTest, WithoutAHomeTheSettingsStayInMemory) {
+    const uid_t homeless = 54321;
+    if (::geteuid() != 0 || ::getpwuid(homeless))
+        GTEST_SKIP()
+            << "a user without a passwd entry needs the super-user to become one, and uid 54321 free";
+    const int status = RunUnprivileged(
+        FDir,
+        [] {
+            ::unsetenv("XDG_CONFIG_HOME");
+            ::unsetenv("HOME");
+            if (!TRegistry::StoreFileName().empty())
+                return 1;
+            TRegistry reg;
+            reg.SetLazyWrite(false);
+            if (!reg.OpenKey(SettingsKey, true))
+                return 2;
+            reg.WriteInteger("MaxColorCount", 64);
+            reg.CloseKey();
+            TRegistry again;
+            return again.OpenKeyReadOnly(SettingsKey) && again.ReadInteger("MaxColorCount") == 64 ? 0 : 3;
+        },
+        homeless);
+    EXPECT_EQ(status, 0);
 }
 
 // A FIFO in the store's place reads as an empty store at once (its open would wait for a writer), and a save
