@@ -34,15 +34,16 @@ bool TIKMemoryMapped::CreateFile(const std::string& name, uint64_t size) {
             win::DeleteFile(fileName);
         return false;
     }
+    // A scratch file of the library's own has no use for its name: without it, a process that is killed
+    // or crashes leaves no file of many megabytes in the temporary folder. The name goes before the blocks
+    // are reserved, so that a kill during the reservation leaves nothing either.
+    if (name.empty())
+        FFile.RemoveName();
     // A full disk shows here rather than as a fault at the first write of a pixel.
     if (!FFile.Reserve()) {
         FFile.Close();
         return false;
     }
-    // A scratch file of the library's own has no use for its name: without it, a process that is killed
-    // or crashes leaves no file of many megabytes in the temporary folder.
-    if (name.empty())
-        FFile.RemoveName();
     return true;
 }
 

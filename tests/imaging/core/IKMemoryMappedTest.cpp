@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace imaging;
 
@@ -68,4 +77,49 @@ TEST(IKMemoryMapped, FilesViewsAndCopies) {
     TIKMemoryMapped c;
     EXPECT_FALSE(c.CreateFile("/proc/no-such-folder/file", 10));
     EXPECT_FALSE(c.IsOpen());
+}
+
+// A process killed while the blocks of a scratch file are reserved leaves no file behind: the name goes
+// first. The kill is a filter that ends the process at its first fallocate call.
+TEST(IKMemoryMapped, AKillDuringTheReservationLeavesNoScratchFile) {
+#if defined(__x86_64__)
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("ikmapped-kill-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DefaultTempFolder = folder.string();
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fallocate, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            std::_Exit(2);
+        TIKMemoryMapped scratch;
+        scratch.CreateFile("", 4 * TIKMemoryMapped::IKViewGranularity);
+        std::_Exit(0); // not reached where the reservation calls fallocate
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_NE(status, 2 << 8) << "no system call filter could be set";
+    if (WIFEXITED(status))
+        GTEST_SKIP() << "the reservation made no fallocate call here";
+    EXPECT_EQ(WTERMSIG(status), SIGSYS);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
+    fs::remove_all(folder);
+#else
+    GTEST_SKIP() << "the system call filter is written for x86-64";
+#endif
 }
