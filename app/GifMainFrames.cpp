@@ -250,6 +250,8 @@ void TfrmGifMain::InsertFrames() {
             SetHasDocument(items->Count() > 0);
             // A frame-size fit may have cropped frames.
             RefreshFrameSizeTexts();
+            // The first picture of an empty document brings a loop block: the panel shows the count saved.
+            ShowLoopCount();
         });
 }
 

@@ -610,7 +610,10 @@ int32_t AddBitmapFrame(TGifDocument* document, vcl::TBitmap* bitmap, int32_t ind
     } else {
         index = AppendPictureFrame(document, std::move(frame));
     }
-    ApplyFirstFrameDefaults(document->Frame(index));
+    // Only a document that had no picture gets a new animation's loop block and tables: a file that plays
+    // once keeps playing once.
+    if (count == 0)
+        ApplyFirstFrameDefaults(document->Frame(index));
     if (optimize && document->FrameCount() > 1)
         OptimizeToGlobalPalette(document);
     return index;

@@ -17,6 +17,8 @@
 #include "platform/vcl/Scope.h"
 #include "platform/vcl/SysUtils.h"
 
+#include <algorithm>
+
 using namespace app;
 using apptest::EditorTest;
 using apptest::Store;
@@ -33,6 +35,18 @@ int LoopExtensions(gif::TGifDocument* doc) {
             count += dynamic_cast<gif::TGifLoopExtension*>(list->ExtensionAt(j)) != nullptr;
     }
     return count;
+}
+
+// A background of 16 x 12 and four sprites of 4 x 3 moving across it, each drawn over the frames before it
+// (disposal none); no loop block: the animation plays once.
+GifSpec Sprites() {
+    GifSpec spec;
+    spec.Width = 16;
+    spec.Height = 12;
+    spec.Frames.push_back(FrameSpec{0, 0, 16, 12, 1, 10, 1, -1});
+    for (int i = 0; i < 4; ++i)
+        spec.Frames.push_back(FrameSpec{i * 4, 4, 4, 3, 2 + i % 2, 10, 1, -1});
+    return spec;
 }
 
 class FrameCommands : public EditorTest {
@@ -397,6 +411,32 @@ TEST_F(FrameCommands, ANewFirstFrameTakesTheTransparentColourOnlyOfAFrameThatHas
     EXPECT_EQ(Row(0)->GetCaption(), "Frame 1 - green.bmp");
     EXPECT_EQ(Form->GetDocument()->Frame(0)->GetLocalColorMap()->GetEntryCount(), 256);
     EXPECT_FALSE(Form->GetDocument()->Frame(0)->GetControlExtension()->GetTransparentFlag());
+}
+
+// A picture added to a file that plays once (no loop block), at the end or between frames, leaves it playing
+// once, and the panel says so. Only the first picture of an empty document brings a new animation's endless
+// loop, and the panel then shows that.
+TEST_F(FrameCommands, AFileThatPlaysOnceKeepsPlayingOnce) {
+    for (int32_t row : {4, 1}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(Form->OpenGifFile(WriteGif("once.gif", Sprites())));
+        Select({row});
+        Insert({WriteBmp("p.bmp", 16, 12)});
+        ASSERT_EQ(Rows(), 6);
+        EXPECT_EQ(LoopExtensions(Form->GetDocument()), 0);
+        EXPECT_EQ(GetLoopCount(Form->GetDocument()), 1);
+        EXPECT_TRUE(Form->optLoopSpecified->GetChecked());
+        EXPECT_EQ(Form->spinPlayTimes->GetIntValue(), 1);
+        ASSERT_TRUE(SaveGifFile(Form->GetDocument(), Path("saved.gif"), true, true));
+        const std::vector<uint8_t> saved = ReadFile(Path("saved.gif"));
+        const std::string netscape = "NETSCAPE2.0";
+        EXPECT_EQ(std::search(saved.begin(), saved.end(), netscape.begin(), netscape.end()), saved.end());
+        Form->SetModified(false);
+    }
+    Form->ClearDocument();
+    Insert({WriteBmp("first.bmp", 16, 12)});
+    EXPECT_EQ(GetLoopCount(Form->GetDocument()), 0);
+    EXPECT_TRUE(Form->optLoopForever->GetChecked());
 }
 
 TEST_F(FrameCommands, ARightClickPopsUpTheFrameMenuWhoseEntriesRunTheirCommands) {
