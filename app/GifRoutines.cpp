@@ -596,7 +596,8 @@ int32_t AddBitmapFrame(TGifDocument* document, vcl::TBitmap* bitmap, int32_t ind
     auto frame = std::make_unique<TGifFrame>(document);
     frame->Assign(bitmap);
     const int32_t count = PictureFrameCount(document);
-    if (index >= 0 && index < count - 1) {
+    const bool before = index >= 0 && index < count - 1;
+    if (before) {
         // A new frame 0 takes over the loop extension with the user's count.
         std::optional<TLoopBlock> loop;
         if (index == 0)
@@ -610,10 +611,16 @@ int32_t AddBitmapFrame(TGifDocument* document, vcl::TBitmap* bitmap, int32_t ind
     } else {
         index = AppendPictureFrame(document, std::move(frame));
     }
+    TGifFrame* added = document->Frame(index);
     // Only a document that had no picture gets a new animation's loop block and tables: a file that plays
     // once keeps playing once.
     if (count == 0)
-        ApplyFirstFrameDefaults(document->Frame(index));
+        ApplyFirstFrameDefaults(added);
+    // A picture shows itself alone and leaves the screen as the frames after it expect, see-through parts or
+    // not (a transparent picture comes with a control extension of its own, without a disposal): at the end
+    // its area is cleared, before other frames the screen goes back to what they were drawn over.
+    EnsureControlExtension(added, true)
+        ->SetDisposalMethod(uint8_t(before ? gif::dpRestorePrevious : gif::dpRestoreBackground));
     if (optimize && document->FrameCount() > 1)
         OptimizeToGlobalPalette(document);
     return index;

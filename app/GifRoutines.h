@@ -100,8 +100,9 @@ bool PromptPaletteSettings(int32_t& paletteType, int32_t& ditherMethod, int32_t&
 int32_t PictureFrameCount(gif::TGifDocument* document);
 // Adds the bitmap as a new frame at index (an index at or beyond the last frame's appends); returns the
 // frame's index, or -1 when the user cancelled the palette question. The first picture of a document without
-// any gets ApplyFirstFrameDefaults. A bitmap that would take the document past its budget raises "Image is
-// too large" before anything is asked or added.
+// any gets ApplyFirstFrameDefaults. The new frame's disposal is "restore to background" at the end and
+// "restore to previous" before other frames, so that they are drawn as they were. A bitmap that would take
+// the document past its budget raises "Image is too large" before anything is asked or added.
 int32_t AddBitmapFrame(gif::TGifDocument* document, vcl::TBitmap* bitmap, int32_t index);
 // Appends a copy of every frame of source after the document's last frame, each keeping its pixels, colours,
 // place, delay, disposal and transparency (not the loop extension: the loop count stays the document's). The

@@ -10,8 +10,10 @@
 #include "bars/xbBarPopupMenu.h"
 #include "bars/xbBarSubMenu.h"
 #include "controls/FcButton.h"
+#include "controls/FcComboBox.h"
 #include "controls/FcRadioCheck.h"
 #include "controls/FcSpinEdit.h"
+#include "gif/GifCompose.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/CommonDialogs.h"
 #include "platform/vcl/Scope.h"
@@ -47,6 +49,15 @@ GifSpec Sprites() {
     for (int i = 0; i < 4; ++i)
         spec.Frames.push_back(FrameSpec{i * 4, 4, 4, 3, 2 + i % 2, 10, 1, -1});
     return spec;
+}
+
+// What the animation shows after each frame, on a magenta background.
+std::vector<std::vector<uint32_t>> Screens(gif::TGifDocument* doc) {
+    gif::TGifComposer composer(doc, 0xFF00FF);
+    std::vector<std::vector<uint32_t>> screens;
+    while (composer.Next())
+        screens.push_back(composer.Screen());
+    return screens;
 }
 
 class FrameCommands : public EditorTest {
@@ -437,6 +448,59 @@ TEST_F(FrameCommands, AFileThatPlaysOnceKeepsPlayingOnce) {
     Insert({WriteBmp("first.bmp", 16, 12)});
     EXPECT_EQ(GetLoopCount(Form->GetDocument()), 0);
     EXPECT_TRUE(Form->optLoopForever->GetChecked());
+}
+
+// A picture inserted before other frames, opaque or with see-through parts, leaves them drawn as they were: it
+// gives back the screen it was drawn over ("restore to previous", which the panel shows). At the end it clears
+// its area ("restore to background"). Judged by the screens the animation shows frame by frame, against the
+// original's.
+TEST_F(FrameCommands, APictureBeforeOtherFramesLeavesThemDrawnAsTheyWere) {
+    const std::string sprites = WriteGif("sprites.gif", Sprites());
+    gif::TGifDocument original;
+    ASSERT_TRUE(LoadGifFile(&original, sprites));
+    const auto before = Screens(&original);
+    const std::string opaque = WriteBmp("opaque.bmp", 16, 12, 0x20A040);
+    // A bar of 6 x 10 on a screen of 16 x 12: the rest is see-through.
+    GifSpec bar;
+    bar.Width = 16;
+    bar.Height = 12;
+    bar.Frames.push_back(FrameSpec{5, 1, 6, 10, 3, 10, 1, 0});
+    const std::string seeThrough = WriteGif("bar.gif", bar);
+    struct Case {
+        const char* Name;
+        std::string File;
+        std::vector<int32_t> Selected;
+        int32_t Place;
+        uint8_t Disposal;
+    };
+    const Case cases[] = {
+        {"opaque after row 1", opaque, {0}, 1, gif::dpRestorePrevious},
+        {"see-through after row 3", seeThrough, {2}, 3, gif::dpRestorePrevious},
+        {"see-through first", seeThrough, {}, 0, gif::dpRestorePrevious},
+        {"opaque at the end", opaque, {4}, 5, gif::dpRestoreBackground},
+        {"see-through at the end", seeThrough, {4}, 5, gif::dpRestoreBackground},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Form->OpenGifFile(sprites));
+        Form->lvFiles->ClearSelection();
+        for (int32_t row : c.Selected)
+            Row(row)->SetSelected(true);
+        Insert({c.File});
+        ASSERT_EQ(Rows(), 6);
+        ASSERT_TRUE(Row(c.Place)->GetSelected());
+        gif::TGifGraphicControlExtension* gce = Form->GetDocument()->Frame(c.Place)->GetControlExtension();
+        ASSERT_NE(gce, nullptr);
+        EXPECT_EQ(gce->GetDisposalMethod(), c.Disposal);
+        EXPECT_EQ(Form->cboDisposal->GetItemIndex(), c.Disposal);
+        EXPECT_EQ(gce->GetTransparentFlag(), c.File == seeThrough);
+        const auto after = Screens(Form->GetDocument());
+        ASSERT_EQ(after.size(), before.size() + 1);
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(apptest::DifferentPixels(after[i < size_t(c.Place) ? i : i + 1], before[i]), 0u)
+                << "the original's frame " << i;
+        Form->SetModified(false);
+    }
 }
 
 TEST_F(FrameCommands, ARightClickPopsUpTheFrameMenuWhoseEntriesRunTheirCommands) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,16 @@ inline GifSpec ThreeFrames(int delay = 10, int loop = 0) {
         spec.Frames.push_back(f);
     }
     return spec;
+}
+
+// How many pixels two screens of one size show differently (every pixel when the sizes differ).
+inline size_t DifferentPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size())
+        return std::max(a.size(), b.size());
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        count += a[i] != b[i];
+    return count;
 }
 
 class EditorTest : public AppTest {

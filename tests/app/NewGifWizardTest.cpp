@@ -12,6 +12,7 @@
 #include "controls/FcPanel.h"
 #include "controls/FcRadioCheck.h"
 #include "controls/FcSpinEdit.h"
+#include "gif/GifCompose.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/CommonDialogs.h"
 #include "platform/vcl/SysUtils.h"
@@ -428,6 +429,32 @@ TEST_F(NewWizard, AOneFrameGifKeepsItsTransparency) {
             }
         }
     EXPECT_TRUE(Form->chkAnimationTrans->GetChecked());
+}
+
+// Each picture shows itself alone, with see-through parts or without: a frame is not drawn over the picture
+// before it. Judged by the screens the animation shows frame by frame, each against its file shown alone.
+TEST_F(NewWizard, EveryPictureShowsItselfAloneSeeThroughOrNot) {
+    // Two bars of 6 x 10 on screens of 16 x 12 (the rest see-through), then an opaque picture.
+    apptest::GifSpec left, right, whole;
+    left.Width = right.Width = whole.Width = 16;
+    left.Height = right.Height = whole.Height = 12;
+    left.Frames.push_back(apptest::FrameSpec{1, 1, 6, 10, 1, 10, 1, 0});
+    right.Frames.push_back(apptest::FrameSpec{9, 1, 6, 10, 3, 10, 1, 0});
+    whole.Frames.push_back(apptest::FrameSpec{0, 0, 16, 12, 2, 10, 1, -1});
+    const std::vector<std::string> files = {WriteGif("left.gif", left), WriteGif("right.gif", right),
+                                            WriteGif("whole.gif", whole)};
+    Build(files, 0, 1);
+    ASSERT_EQ(Form->GetDocument()->FrameCount(), 3);
+    gif::TGifComposer shown(Form->GetDocument(), 0xFF00FF);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        gif::TGifDocument alone;
+        ASSERT_TRUE(LoadGifFile(&alone, file));
+        gif::TGifComposer expected(&alone, 0xFF00FF);
+        ASSERT_TRUE(expected.Next());
+        ASSERT_TRUE(shown.Next());
+        EXPECT_EQ(apptest::DifferentPixels(shown.Screen(), expected.Screen()), 0u);
+    }
 }
 
 // A picture that does not read is skipped after its message; the others make the animation.
