@@ -29,13 +29,16 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-save-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 fail=0
-bad() { echo "FAIL: $*"; fail=1; }
+bad() { echo "FAIL: $*"; fail=$((fail + 1)); }
+# Says what a part showed, when it showed it without a failure.
+say() { [[ $fail == "$1" ]] && echo "$2"; }
 run() { echo "+ $*" >&2; "$@"; }
 
 # Two frames of 8 x 8, so that gifopt has something to write.
 convert -size 8x8 xc:red xc:blue -loop 0 in.gif || exit 1
 
 if [[ $part == hidden || $part == all ]]; then
+    failed=$fail
     mkdir hidden && cp in.gif hidden/anim.gif || exit 1
     saves=("$T/gifopt --always in.gif hidden/anim.gif" "$T/gifdump roundtrip in.gif hidden/anim.gif"
         "$T/ikconvert in.gif hidden/anim.gif")
@@ -52,7 +55,7 @@ if [[ $part == hidden || $part == all ]]; then
         done
         [[ -e hidden/.anim.gif.~lwsave.Ab12Cd ]] && bad "$save kept its own leftover of four days"
     done
-    echo "hidden: the user's files stay through ${#saves[@]} tools' saves; the save's own leftover goes"
+    say $failed "hidden: the user's files stay through ${#saves[@]} tools' saves; the save's own leftover goes"
 fi
 
 if [[ $part == links || $part == all ]]; then
@@ -60,6 +63,7 @@ if [[ $part == links || $part == all ]]; then
         echo "links: skipped: switching between two unprivileged users needs the super-user and setpriv"
         [[ $part == links ]] && exit 77
     else
+        failed=$fail
         victim=23456
         as() { local uid=$1; shift; setpriv --reuid="$uid" --regid="$uid" --clear-groups -- "$@"; }
         chmod 755 "$work" && chmod 644 in.gif
@@ -78,7 +82,7 @@ if [[ $part == links || $part == all ]]; then
         done
         gifsicle --info home/mine.gif home/folder-owner.gif >/dev/null || bad "the followed links' files are no GIFs"
         [[ $(ls -A shared | wc -l) == 3 ]] || bad "the shared folder holds $(ls -A shared)"
-        echo "links: another user's link refused in the shared folder; the user's and the folder owner's followed"
+        say $failed "links: another user's link refused in the shared folder; the user's and the folder owner's followed"
     fi
 fi
 
@@ -94,6 +98,7 @@ if [[ $part == attributes || $part == all ]]; then
         echo "attributes: skipped: neither the temporary folder nor the build folder holds user.* attributes"
         [[ $part == attributes ]] && exit 77
     else
+        failed=$fail
         dir=$(mktemp -d "$where/loomwick-xattr-XXXXXX") && cp in.gif "$dir/a.gif" || exit 1
         [[ $where == "$work" ]] || trap 'rm -rf "$work" "$dir"' EXIT
         python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.comment", b"drawn by hand")' "$dir/a.gif" || exit 1
@@ -101,7 +106,7 @@ if [[ $part == attributes || $part == all ]]; then
         gifsicle --info "$dir/a.gif" >/dev/null || bad "gifsicle cannot read the saved a.gif"
         got=$(python3 -c 'import os, sys; print(os.getxattr(sys.argv[1], "user.comment").decode())' "$dir/a.gif" 2>&1)
         [[ $got == "drawn by hand" ]] || bad "user.comment after the save: $got"
-        echo "attributes: user.comment kept through gifopt's save"
+        say $failed "attributes: user.comment kept through gifopt's save"
     fi
 fi
-exit $fail
+[[ $fail == 0 ]]
