@@ -1,11 +1,12 @@
 #!/bin/bash
 # Pictures inserted between frames leave the later frames drawn as they were, on a virtual X display driven
 # with xdotool: gifsicle makes 7 frames, a 160x120 background and then 40x30 boxes moving across it, each drawn
-# over the frames before it (disposal none, each frame with a control block of its own: ImageMagick gives a
-# frame without one the disposal of the frame before). Ctrl+O opens it, Home selects row 1, Ctrl+I inserts two 160x120
-# PNGs made by ImageMagick in one go, one with see-through parts (two bars on alpha 0) and an opaque one, and
-# the palette question is answered with "Make this the Default" ticked (Alt+D, Return); File, Save As writes a
-# copy and File, Exit ends the program with status 0. gifsicle --info must read 9 images, the two new ones
+# over the frames before it (disposal none; each frame has a control block of its own, as ImageMagick reads a
+# frame without one with the block of the frame before it). Ctrl+O opens it, Home selects row 1,
+# Ctrl+I inserts two 160x120 PNGs made by ImageMagick in one go, one with see-through parts (two bars on alpha
+# 0) and an opaque one, and the palette question is answered with "Make this the Default" ticked (Alt+D,
+# Return); the panel must read "Previous" (tesseract) for the selected new frame. File, Save As writes a copy
+# and File, Exit ends the program with status 0. gifsicle --info must read 9 images, the two new ones
 # as frames 2 and 3 with "disposal previous" and the see-through one with a transparent colour. ImageMagick's
 # coalesced frames must be: frame 1 the original's, frame 2 the see-through picture over it, frame 3 the
 # opaque picture, frames 4 to 9 the original's frames 2 to 7 (compare -metric AE 0; the editor
@@ -15,7 +16,7 @@
 # Budget: 60 s
 set -u
 source "$(dirname "$0")/lib/editor_check.sh"
-editor_begin "${1:-}" gifsicle compare
+editor_begin "${1:-}" gifsicle compare tesseract
 
 boxes=()
 for i in 0 1 2 3 4 5; do
@@ -39,6 +40,10 @@ editor_file_dialog_entries "$W/" '"bars.png" "opaque.png"'
 editor_wait_window "Palettes"
 editor_dialog_key alt+d Return
 editor_wait_gone "$EDITOR_DIALOG"
+# The panel, in the right half of the window: its words read scattered.
+read -r wx wy ww wh <<<"$(editor_geometry)"
+EDITOR_TEXT_PSM=11 wait_until 20 editor_text_read_in "$((wx + ww / 2)) $wy $((ww / 2)) $((wh * 3 / 5))" Previous ||
+    editor_fail "the panel does not show the disposal Previous"
 editor_key alt+f
 editor_key a
 editor_file_dialog "$W/saved.gif"
