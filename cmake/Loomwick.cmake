@@ -28,11 +28,13 @@ function(loomwick_library name)
 endfunction()
 
 # loomwick_add_test(NAME <name> BUDGET <seconds> COMMAND <program> [<arg>...])
-# A CTest entry run through scripts/test-gate, which ends it after BUDGET seconds of running and, in a run of
-# scripts/test, starts it only while the machine has room (the load gate, described there). CTest's own
-# TIMEOUT is an hour more than the budget, since the time an entry waits at the gate counts for CTest: it
-# ends only an entry whose gate never opened. A target named as the program stands for its file. The gate's
-# python3 is LOOMWICK_TEST_PYTHON where that is set (tests/CMakeLists.txt sets the interpreter itself).
+# A CTest entry run through scripts/test-gate, which ends it when its processes have used BUDGET seconds of
+# processor time, or when it has run four times as long on the wall clock (at most BUDGET plus ten minutes:
+# a hang that sleeps), and, in a run of scripts/test, starts it only while the machine has room (the load
+# gate, described there). CTest's own TIMEOUT is an hour more than that wall-clock limit, since the time an
+# entry waits at the gate counts for CTest: it ends only an entry whose gate never opened. A target named as
+# the program stands for its file. The gate's python3 is LOOMWICK_TEST_PYTHON where that is set
+# (tests/CMakeLists.txt sets the interpreter itself).
 function(loomwick_add_test)
     cmake_parse_arguments(ARG "" "NAME;BUDGET" "COMMAND" ${ARGN})
     list(POP_FRONT ARG_COMMAND program)
@@ -44,7 +46,11 @@ function(loomwick_add_test)
         set(gate ${LOOMWICK_TEST_PYTHON} ${gate})
     endif()
     add_test(NAME ${ARG_NAME} COMMAND ${gate} ${ARG_NAME} ${ARG_BUDGET} ${program} ${ARG_COMMAND})
-    math(EXPR timeout "${ARG_BUDGET} + 3600")
+    math(EXPR timeout "${ARG_BUDGET} * 4 + 3600")
+    math(EXPR most "${ARG_BUDGET} + 600 + 3600")
+    if(timeout GREATER most)
+        set(timeout ${most})
+    endif()
     set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${timeout})
 endfunction()
 get_filename_component(LOOMWICK_TEST_GATE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/test-gate ABSOLUTE)

@@ -2,8 +2,12 @@
 # The suite's load gate (scripts/test-gate) under CTest: a small project of entries made with
 # loomwick_add_test (cmake/Loomwick.cmake) runs with CTest as scripts/test runs the suite, beside a load that
 # stays above the gate (the gate reads a load file this check writes: 50, against a gate of 2), then under
-# it (0). Above the gate, the entries still all run, one at a time; an entry's wait there is not charged to its budget (the last one waits longer than its budget); an entry
-# that runs past its budget is ended with status 124, and the gate lists what it was still running. Under the gate, they run side by side.
+# it (0). Above the gate, the entries still all run, one at a time; an entry's wait there is not charged to
+# its budget (the last one waits longer than its budget). Under the gate, they run side by side. The budget
+# is processor time: an entry that sleeps past its budget passes; one whose processes use it up (busy children,
+# or busy daemons whose parent has ended) is ended with status 124 before its wall-clock limit, and its
+# processes with it; one that sleeps on (a hang) is ended by that limit, four times its budget. The
+# gate lists what an entry it ended was still running.
 # $1 is the build folder (unused: the project is built here).
 # Budget: 90 s
 set -u
@@ -12,7 +16,9 @@ for tool in cmake ctest python3; do
     command -v "$tool" > /dev/null || { echo "skip: $tool is missing"; exit 77; }
 done
 TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
+# Busy processes a gate failed to end bear this check's folder in their command line.
+leftovers() { ps -eo pid=,args= | awk -v tmp="$TMP/" 'index($0, tmp) && !/awk/ { print $1 }'; }
+trap 'kill $(leftovers) 2>/dev/null; rm -rf "$TMP"' EXIT
 cd "$TMP" || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -25,6 +31,24 @@ echo "start $2 $(date +%s.%N)" >> "$1"
 sleep "$3"
 echo "end $2 $(date +%s.%N)" >> "$1"
 EOF
+cat > project/busy.sh << 'EOF'
+#!/bin/sh
+# busy.sh LOG KIND: busy processes, then a sleep. KIND "children": three children; "daemons": two processes in
+# sessions of their own whose parent ends at once, which only the gate's adoption finds. The busy processes
+# bear the log's name, which is this check's own.
+echo "start busy-$2 $(date +%s.%N)" >> "$1"
+if [ "$2" = children ]; then
+    for _ in 1 2 3; do
+        sh -c 'while :; do :; done' "$1" &
+    done
+else
+    for _ in 1 2; do
+        (setsid sh -c 'while :; do :; done' "$1" &)
+    done
+fi
+sleep 30
+echo "end busy-$2 $(date +%s.%N)" >> "$1"
+EOF
 cat > project/CMakeLists.txt << EOF
 cmake_minimum_required(VERSION 3.25)
 project(gate NONE)
@@ -34,6 +58,9 @@ foreach(i RANGE 1 4)
     loomwick_add_test(NAME entry_\${i} BUDGET 4 COMMAND sh \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} entry_\${i} 1.5)
 endforeach()
 loomwick_add_test(NAME overrun BUDGET 1 COMMAND sh \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} overrun 30)
+loomwick_add_test(NAME slow BUDGET 2 COMMAND sh \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} slow 3)
+loomwick_add_test(NAME busy-children BUDGET 2 COMMAND sh \${CMAKE_SOURCE_DIR}/busy.sh \${LOG} children)
+loomwick_add_test(NAME busy-daemons BUDGET 2 COMMAND sh \${CMAKE_SOURCE_DIR}/busy.sh \${LOG} daemons)
 EOF
 
 # run NAME LOAD: the project's entries under CTest with the gate at 2 and the load file at LOAD; the
@@ -47,6 +74,7 @@ run() {
     (cd "build-$1" && LOOMWICK_TEST_GATE_LOAD=2 LOOMWICK_TEST_GATE_DIR="$TMP/gate-$1" \
         LOOMWICK_TEST_GATE_LOADAVG="$TMP/load-$1" timeout 60 ctest --output-on-failure -j 4 > "../$1.out" 2>&1)
     echo "$?" > "$1.status"
+    ps -eo args > "$1.ps"
 }
 
 # The gate's interpreter as the suite's (tests/CMakeLists.txt): python3 itself, not a version manager's shim.
@@ -69,6 +97,11 @@ def spans(name):
     for line in open(f"{tmp}/{name}.log"):
         kind, entry, at = line.split()
         times.setdefault(entry, {})[kind] = float(at)
+    # An entry the gate ended logged no end: it ended when the gate says it had run that long.
+    for line in open(f"{tmp}/gate-{name}/times"):
+        entry, run = line.split()[:2]
+        if entry in times and "end" not in times[entry]:
+            times[entry]["end"] = times[entry]["start"] + float(run)
     return times
 
 def most_at_once(times):
@@ -85,13 +118,29 @@ for name in ("above", "under"):
     check(f"{name}: CTest ended by itself (status {status}; 124 is the check's time limit)", status != "124")
     for i in range(1, 5):
         check(f"{name}: entry_{i} passed", re.search(rf"entry_{i} \.+\s+Passed", out) is not None)
-    check(f"{name}: the entry past its budget failed", re.search(r"overrun \.+\*+Failed", out) is not None)
-    check(f"{name}: the gate said why it ended it", "ran past its budget of 1 s" in out)
+    check(f"{name}: the entry that slept past its budget passed", re.search(r"slow \.+\s+Passed", out) is not None)
+    check(f"{name}: the entry that slept on failed", re.search(r"overrun \.+\*+Failed", out) is not None)
+    check(f"{name}: the gate said it ended it at its wall-clock limit", "ran past its wall-clock limit of 4 s" in out)
     check(f"{name}: the gate listed what the entry was still running",
-          re.search(r"test-gate: +\d+ +[\d.]+ s  sleep 30", out) is not None)
+          re.search(r"test-gate: +\d+ +[\d.]+ s +[\d.]+ s cpu  sleep 30", out) is not None)
+    for kind in ("children", "daemons"):
+        check(f"{name}: busy-{kind} failed", re.search(rf"busy-{kind} \.+\*+Failed", out) is not None)
+    check(f"{name}: the gate said both used their processor time",
+          out.count("used its budget of 2 s of processor time") == 2)
+    charged = {}
+    for line in open(f"{tmp}/gate-{name}/times"):
+        entry, _, _, cpu = line.split()
+        charged[entry] = float(cpu)
+    for kind in ("children", "daemons"):
+        check(f"{name}: busy-{kind} was charged its processes' time ({charged.get('busy-' + kind)} s)",
+              2 <= charged.get("busy-" + kind, 0) < 8)
+    check(f"{name}: the sleeping entries were charged next to nothing ({charged.get('slow')} s, "
+          f"{charged.get('overrun')} s)", charged.get("slow", 9) < 1 and charged.get("overrun", 9) < 1)
+    left = [line for line in open(f"{tmp}/{name}.ps") if f"{tmp}/{name}.log" in line]
+    check(f"{name}: the busy processes ended with their entries {left}", not left)
 
 above = spans("above")
-check("above the gate: every entry started", len(above) == 5)
+check("above the gate: every entry started", len(above) == 8)
 check(f"above the gate: one entry at a time (at most {most_at_once(above)})", most_at_once(above) == 1)
 under = spans("under")
 check(f"under the gate: side by side (at most {most_at_once(under)} at once)", most_at_once(under) >= 2)
