@@ -8,14 +8,14 @@
 # ImageMagick and, for the TIFF without alpha, libtiff's tiff2rgba. Dimension bombs (gifdump too) have the
 # larger limits their section states.
 # Usage: hostile_images.sh BUILD_DIR [PART]: PART "files" (the files above), "bombs" (the dimension bombs),
-# "metafile_shapes", "metafile_curves", "metafile_2800" or "metafile_8000" (metafiles whose records work far
-# more than they write, and large pictures of costly work, in four parts: lib/hostile_metafiles.sh),
-# "charges" (valid pictures and videos whose roads must charge what they hold), "frames" (animations of
-# very many frames through gifopt) or "canvases" (tiny files whose pictures are drawn at the size they
-# claim), each an entry of its own for CTest; without it the script does all.
+# "metafile_shapes", "metafile_curves", "metafile_2800", "metafile_2800_pages" or "metafile_8000" (metafiles
+# whose records work far more than they write, and large pictures of costly work, in five parts:
+# lib/hostile_metafiles.sh), "charges" (valid pictures and videos whose roads must charge what they hold),
+# "frames" (animations of very many frames through gifopt) or "canvases" (tiny files whose pictures are drawn
+# at the size they claim), each an entry of its own for CTest; without it the script does all.
 # Exits 77 when a tool is missing.
 # Budget: 60 s
-# Parts: files bombs metafile_shapes metafile_curves metafile_2800 metafile_8000 charges frames canvases
+# Parts: files bombs metafile_shapes metafile_curves metafile_2800 metafile_2800_pages metafile_8000 charges frames canvases
 # Serial
 set -u
 
@@ -170,11 +170,13 @@ PY
     rm -f a.pam
 fi
 
-if want metafile_shapes || want metafile_curves || want metafile_2800 || want metafile_8000; then
+if want metafile_shapes || want metafile_curves || want metafile_2800 || want metafile_2800_pages ||
+    want metafile_8000; then
     source "$lib/hostile_metafiles.sh"
     want metafile_shapes && hostile_metafiles shapes
     want metafile_curves && hostile_metafiles curves
     want metafile_2800 && hostile_metafiles 2800
+    want metafile_2800_pages && hostile_metafiles 2800_pages
     want metafile_8000 && hostile_metafiles 8000
 fi
 

@@ -2,9 +2,9 @@
 # (pies and chords of huge boxes, zig-zags with a one-pixel pen, curves at +-2^30 and their widened path, tens
 # of thousands of clip exclusions, half a million texts that write nothing) or that do all their work inside one record (5000 gradient triangles); and
 # large pictures (2800 x 2800, 8000 x 8000) of work whose units cost far more than a filled pixel (gradient
-# triangles, polygons whose rows 100,000 edges cross), beside ordinary large pages that are drawn whole. Sourced by hostile_images.sh for its parts
-# "metafile_shapes", "metafile_curves", "metafile_2800" and "metafile_8000", whose run (256 MB, 2 s of
-# processor time), $build and $fail it uses; lib/hostile_metafiles.py writes the files. Each goes through the
+# triangles, polygons whose rows 100,000 edges cross), beside ordinary large pages that are drawn whole. Sourced
+# by hostile_images.sh for its parts "metafile_shapes", "metafile_curves", "metafile_2800", "metafile_2800_pages"
+# and "metafile_8000", whose run (256 MB, 2 s of processor time), $build and $fail it uses; lib/hostile_metafiles.py writes the files. Each goes through the
 # three roads: the pictures (picdump, a picture of more than 64 MB in bands), the I/O component's import
 # (picdump --io) and the editor's Insert (picdump --imagekit), which draw a large one at 2800 x 2800 at most.
 # Each is drawn within the budget, in whole or, where the budget ends the play, in part with the warning.
@@ -58,7 +58,8 @@ road_limits() {
     done
 }
 
-# hostile_metafiles shapes|curves|2800|8000: the files of one part (each is a CTest entry of its own).
+# hostile_metafiles shapes|curves|2800|2800_pages|8000: the files of one part (each is a CTest entry of its
+# own; the large pictures of 2800 x 2800 are two, each well inside the part's budget of processor time).
 hostile_metafiles() {
     python3 "$(dirname "${BASH_SOURCE[0]}")/hostile_metafiles.py" || { echo "FAIL: the metafiles were not written"; fail=1; return; }
     if [[ $1 == shapes ]]; then
@@ -75,14 +76,17 @@ hostile_metafiles() {
             emf-2800sq-3-polygons-100000-zigzag; do
             hostile_metafile $name part "${limits[@]}"
         done
-        # Ordinary pages of a few hundred shapes and lines of text on a gradient are drawn whole.
-        for name in emf-2800sq-ordinary-page emf-a4-300dpi-ordinary-page; do
-            hostile_metafile $name whole "${limits[@]}"
-        done
         run refused "ikconvert emf-2800sq-100-gradient-huge-triangles" "$build/tools/ikconvert" \
             emf-2800sq-100-gradient-huge-triangles.emf a.pam
         run refused "ikdecode emf-2800sq-100-gradient-huge-triangles" "$build/tools/ikdecode" \
             emf-2800sq-100-gradient-huge-triangles.emf a.pam
+    elif [[ $1 == 2800_pages ]]; then
+        # Ordinary pages of a few hundred shapes and lines of text on a gradient are drawn whole.
+        local name limits
+        road_limits 2800
+        for name in emf-2800sq-ordinary-page emf-a4-300dpi-ordinary-page; do
+            hostile_metafile $name whole "${limits[@]}"
+        done
     elif [[ $1 == 8000 ]]; then
         local limits
         road_limits 8000
