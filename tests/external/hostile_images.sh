@@ -48,14 +48,20 @@ run() {
 }
 
 # run_limited KB SECONDS EXPECT NAME COMMAND...: as run, within KB of peak memory and SECONDS of processor time.
+# A run over its processor time alone runs once more, and that run counts, against twice the time: a machine
+# that other work keeps busy stretches the processor time of a run too (its page faults and caches compete):
+# 1.4 s on an idle machine, 2.4 s beside a load of 12 on 8 cores, while a run that does far more work than it
+# should (the faults this check is for cost ten times the limit and more) stays over.
 run_limited() {
     local limit_kb=$1 limit_seconds=$2 expect=$3 name=$4
     shift 4
-    /usr/bin/time -v -o time.txt "$@" >out.txt 2>&1
-    local status=$?
-    local kb seconds
-    kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt)
-    seconds=$(awk -F': ' '/User time|System time/ { s += $2 } END { print s }' time.txt)
+    local status kb seconds
+    run_measured "$@"
+    if ((kb < limit_kb)) && awk -v s="$seconds" -v limit="$limit_seconds" 'BEGIN { exit !(s >= limit) }'; then
+        echo "$name: over once, ${seconds} s"
+        limit_seconds=$(awk -v s="$limit_seconds" 'BEGIN { print 2 * s }')
+        run_measured "$@"
+    fi
     local verdict=ok
     [[ $status -eq 0 ]] || verdict=refused
     echo "$name: $verdict, $((kb / 1024)) MB, ${seconds} s"
@@ -68,6 +74,15 @@ run_limited() {
         echo "FAIL: $name took $((kb / 1024)) MB and ${seconds} s"
         fail=1
     fi
+}
+
+# run_measured COMMAND...: runs the command under /usr/bin/time; its exit status, peak memory and processor time
+# in status, kb and seconds (the caller's), its output in out.txt.
+run_measured() {
+    /usr/bin/time -v -o time.txt "$@" >out.txt 2>&1
+    status=$?
+    kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt)
+    seconds=$(awk -F': ' '/User time|System time/ { s += $2 } END { print s }' time.txt)
 }
 
 # run_bomb EXPECT NAME COMMAND...: as run, within bomb_kb of peak memory and bomb_seconds of processor time.
