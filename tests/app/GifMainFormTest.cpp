@@ -491,6 +491,34 @@ TEST_F(EditorTest, SavesKeepTheUsersHiddenFilesBesideTheFile) {
     }
 }
 
+// Save As under a name that says another format is refused with a reason: nothing is written, the name and
+// the changes stay. A name whose extension names no format is saved as typed.
+TEST_F(EditorTest, SaveAsRefusesANameOfAnotherFormat) {
+    const std::string file = WriteGif("orig.gif", apptest::ThreeFrames(10, 2));
+    ASSERT_TRUE(Form->OpenGifFile(file));
+    for (const char* name : {"out.png", "out.JPG", "movie.swf", "page.html"}) {
+        Form->SetModified(true);
+        FBoxes.clear();
+        FScreen.AnswerFiles({Path(name)});
+        AnswerBox();
+        EXPECT_FALSE(Form->SaveDocumentAs()) << name;
+        ASSERT_EQ(FBoxes.size(), 1u) << name;
+        EXPECT_EQ(FBoxes[0].Text.rfind(std::string(name) + " was not saved: the editor saves GIF files only", 0), 0u)
+            << FBoxes[0].Text;
+        EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+        EXPECT_EQ(Form->FileName, file);
+        EXPECT_TRUE(Form->GetModified());
+    }
+    FBoxes.clear();
+    FScreen.AnswerFiles({Path("take.2")});
+    EXPECT_TRUE(Form->SaveDocumentAs());
+    EXPECT_TRUE(FBoxes.empty());
+    EXPECT_EQ(Form->FileName, Path("take.2"));
+    gif::TGifDocument reread;
+    reread.LoadFromFile(Path("take.2"));
+    EXPECT_EQ(reread.FrameCount(), 3);
+}
+
 TEST_F(EditorTest, ADroppedGifOpensAfterAQuarterSecond) {
     const std::string gif = WriteGif("b.GIF", apptest::ThreeFrames());
     const std::string bmp = Path("a.bmp");
