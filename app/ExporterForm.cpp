@@ -15,6 +15,7 @@
 #include "platform/vcl/Scope.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/StringList.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/User.h"
@@ -24,6 +25,8 @@
 #include <array>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace app {
 
@@ -147,14 +150,19 @@ void TfrmExporter::FormCloseQuery(vcl::TObject*, bool& canClose) {
 // The base name of the files written, from the main window's save dialog with the format's filter and
 // extension; empty when the user cancelled.
 std::string TfrmExporter::AskBaseName(const char* filter, const char* extension) {
-    // The main window's dialog gets its filter and default extension back: its own saves stay GIF files.
+    // The main window's dialog gets its filter, default extension and options back: its own saves stay GIF
+    // files and keep their overwrite question.
     const std::string oldFilter = FSaveDialog->GetFilter(), oldExtension = FSaveDialog->GetDefaultExt();
+    const vcl::TOpenOptions oldOptions = FSaveDialog->GetOptions();
     std::string base;
     vcl::TryFinally(
         [&] {
             FSaveDialog->SetFilter(filter);
             // A name typed without an extension gets the one of the format written, never "gif" for JPEG data.
             FSaveDialog->SetDefaultExt(extension);
+            // The name typed is only the base of the names written: the files that would be replaced are
+            // asked about by their own names once it is known which frames go out.
+            FSaveDialog->SetOptions(vcl::TOpenOptions(oldOptions).Exclude(vcl::ofOverwritePrompt));
             FSaveDialog->SetFileName("");
             if (FSaveDialog->Execute())
                 base = FSaveDialog->GetFileName();
@@ -162,14 +170,35 @@ std::string TfrmExporter::AskBaseName(const char* filter, const char* extension)
         [&] {
             FSaveDialog->SetFilter(oldFilter);
             FSaveDialog->SetDefaultExt(oldExtension);
+            FSaveDialog->SetOptions(oldOptions);
         });
     return base;
+}
+
+// Asks once, naming them, whether the files of the selected frames that exist already are to be replaced;
+// true when none exists or the user agreed.
+bool TfrmExporter::ConfirmReplacing(const std::string& base) {
+    std::vector<std::string> existing;
+    for (int32_t i = 0; i < lbExport->GetItems()->GetCount(); ++i)
+        if (lbExport->GetSelected(i) && vcl::FileExists(ExportFileName(base, i)))
+            existing.push_back(vcl::ExtractFileName(ExportFileName(base, i)));
+    if (existing.empty())
+        return true;
+    constexpr size_t named = 10;
+    std::string text = existing.size() == 1 ? "This file already exists:\r\n" : "These files already exist:\r\n";
+    for (size_t i = 0; i < existing.size() && i < named; ++i)
+        text += "\r\n" + existing[i];
+    if (existing.size() > named)
+        text += "\r\n... and " + std::to_string(existing.size() - named) + " more";
+    text += existing.size() == 1 ? "\r\n\r\nDo you want to replace it?" : "\r\n\r\nDo you want to replace them?";
+    return vcl::MessageBox(GetHandle(), text, "Confirm Save As", vcl::MB_OKCANCEL | vcl::MB_ICONEXCLAMATION) ==
+           vcl::IDOK;
 }
 
 bool TfrmExporter::ExportSelected() {
     const TExportFormat format = optJpeg->GetChecked() ? efJpeg : optBitmap->GetChecked() ? efBitmap : efGif;
     const std::string base = AskBaseName(ExportFormats[format].Filter, ExportFormats[format].Extension);
-    if (base.empty())
+    if (base.empty() || !ConfirmReplacing(base))
         return false;
 
     bool failed = false;

@@ -77,6 +77,7 @@ private:
     // Asks for the base name and writes the selected frames; false when the user cancelled the file dialog.
     bool ExportSelected();
     std::string AskBaseName(const char* filter, const char* extension);
+    bool ConfirmReplacing(const std::string& base);
     void CenterImageInScrollBox();
 
     gif::TGifDocument* FDocument = nullptr;

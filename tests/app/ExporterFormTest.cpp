@@ -188,6 +188,55 @@ TEST_F(Exporter, NothingSelectedOrCancelledWritesNothing) {
         EXPECT_EQ(entry.path().filename().string().find("LW1"), std::string::npos) << entry.path();
 }
 
+// The name typed is only the base: the file dialog asks nothing about it (it is not written), and the files
+// of the selected frames that exist are asked about once, by name. Cancel leaves them and writes nothing (the
+// dialog stays open); OK replaces them and writes the others.
+TEST_F(Exporter, ExistingFramesFilesAreAskedAboutOnceByName) {
+    FDialog->SetOptions(vcl::TOpenOptions{vcl::ofOverwritePrompt, vcl::ofHideReadOnly});
+    for (const char* name : {"x.gif", "xLW11.gif", "xLW13.gif"})
+        WriteFile(name, {'m', 'i', 'n', 'e'});
+    const auto answer = [this](const char* button) {
+        FScreen.Script([this, button] {
+            vcl::TMessageBoxView view;
+            ASSERT_TRUE(vcl::FindMessageBox(&view));
+            FBoxes.push_back(view);
+            FScreen.InjectClick(vcl::MessageBoxButtonCenter(button));
+        });
+    };
+    FScreen.AnswerFiles({Path("x.gif")});
+    Run({1, 2, 3}, [&](TfrmExporter* form) {
+        Click(form->btnOk);
+        answer("Cancel");
+        Then([this] {
+            TfrmExporter* still = Find();
+            ASSERT_NE(still, nullptr);
+            Click(still->btnCancel);
+        });
+    });
+    EXPECT_EQ(FScreen.FileDialogRequests().back().Options & win::OFN_OVERWRITEPROMPT, 0u);
+    EXPECT_TRUE(FDialog->GetOptions().Contains(vcl::ofOverwritePrompt));
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_EQ(FBoxes[0].Text, "These files already exist:\r\n\r\nxLW11.gif\r\nxLW13.gif\r\n\r\n"
+                              "Do you want to replace them?");
+    for (const char* name : {"x.gif", "xLW11.gif", "xLW13.gif"})
+        EXPECT_EQ(ReadFile(Path(name)), (std::vector<uint8_t>{'m', 'i', 'n', 'e'})) << name;
+    EXPECT_FALSE(Exists("xLW12.gif"));
+
+    FBoxes.clear();
+    FScreen.AnswerFiles({Path("x.gif")});
+    Run({1, 2, 3}, [&](TfrmExporter* form) {
+        Click(form->btnOk);
+        answer("OK");
+    });
+    ASSERT_EQ(FBoxes.size(), 1u);
+    for (const char* name : {"xLW11.gif", "xLW12.gif", "xLW13.gif"}) {
+        gif::TGifDocument read;
+        read.LoadFromFile(Path(name));
+        EXPECT_EQ(read.GetWidth(), 16) << name;
+    }
+    EXPECT_EQ(ReadFile(Path("x.gif")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+}
+
 // A file that cannot be written (a folder stands where it would go) gives one message; the other files are
 // written, and what stood there stays. A folder that does not exist fails every file, with one message.
 TEST_F(Exporter, FailuresGiveOneMessageAndTheOtherFilesAreWritten) {
