@@ -55,6 +55,22 @@ void ImportCopy24(vcl::TBitmap* source, vcl::TBitmap* copy) {
                               static_cast<uint8_t*>(copy->ScanLine(y)));
 }
 
+// A reduced picture comes as an 8-bit bitmap whose colour table has 256 entries whatever the number of colours
+// the reduction made: the entries after the last one a pixel uses are dropped, so that the table written is
+// the smallest power of two that holds the colours used. The indices of the pixels stay as they are.
+void ImportDropUnusedTail(TGifFrame* frame) {
+    const uint8_t* pixels = frame->GetPixels();
+    TGifLocalColorMap* map = frame->GetLocalColorMap();
+    if (!pixels || map->GetEntryCount() == 0)
+        return;
+    int32_t highest = 0;
+    const int64_t count = frame->GetPixelCount();
+    for (int64_t i = 0; i < count && highest < 255; ++i)
+        highest = std::max<int32_t>(highest, pixels[i]);
+    if (highest + 1 < map->GetEntryCount())
+        map->SetTriplets(map->Entries(), highest + 1);
+}
+
 } // namespace
 
 void TGifFrame::Assign(vcl::TPersistent* source) {
@@ -151,7 +167,8 @@ void TGifFrame::ImportBitmap(vcl::TBitmap* source) {
     SetDescriptorValue(dvWidth, uint16_t(source->GetWidth()));
     SetDescriptorValue(dvHeight, uint16_t(source->GetHeight()));
     const vcl::TPixelFormat format = source->GetPixelFormat();
-    if (format == vcl::pf1bit || format == vcl::pf4bit || format == vcl::pf8bit) {
+    const bool reduced = !(format == vcl::pf1bit || format == vcl::pf4bit || format == vcl::pf8bit);
+    if (!reduced) {
         NewFrameBitmap()->Assign(source);
     } else {
         TGifDocument* image = FOwnerImage;
@@ -199,6 +216,8 @@ void TGifFrame::ImportBitmap(vcl::TBitmap* source) {
                 ImportRows24(bitmap);
                 break;
             }
+            if (reduced && bitmap->GetPixelFormat() == vcl::pf8bit)
+                ImportDropUnusedTail(this);
             if (source->GetTransparent())
                 ApplyMaskHandle(source->GetMaskHandle());
         },

@@ -414,10 +414,24 @@ TEST_F(FrameCommands, ANewFirstFrameTakesTheTransparentColourOnlyOfAFrameThatHas
     EXPECT_TRUE(gce->GetTransparentFlag());
     EXPECT_EQ(gce->GetTransparentColorValue(), gif::TGifColor(0xFF0000));
 
-    // An all-green picture: its table has no room for blue, and the frame is added opaque.
+    // A green picture with a full table of 256 greens: it has no room for blue, and the frame is added opaque.
     ASSERT_TRUE(Form->OpenGifFile(WriteGif("t.gif", transparent)));
     Form->lvFiles->ClearSelection();
-    Insert({WriteBmp("green.bmp", 8, 8, 0x00FF00)});
+    {
+        std::vector<uint8_t> bmp(14 + 40 + 4 * 256 + 8 * 8, 0);
+        const auto put = [&bmp](size_t at, uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                bmp[at + size_t(i)] = uint8_t(value >> (8 * i));
+        };
+        bmp[0] = 'B', bmp[1] = 'M';
+        put(2, uint32_t(bmp.size()), 4);
+        put(10, 14 + 40 + 4 * 256, 4);
+        put(14, 40, 4), put(18, 8, 4), put(22, 8, 4), put(26, 1, 2), put(28, 8, 2), put(46, 256, 4);
+        for (uint32_t i = 0; i < 256; ++i)
+            put(54 + 4 * i, (0x80 + i / 2) << 8 | i, 4); // B, G, R: green with a little of blue
+        WriteFile("green.bmp", bmp);
+    }
+    Insert({Path("green.bmp")});
     ASSERT_EQ(Form->GetDocument()->FrameCount(), 4);
     EXPECT_EQ(Row(0)->GetCaption(), "Frame 1 - green.bmp");
     EXPECT_EQ(Form->GetDocument()->Frame(0)->GetLocalColorMap()->GetEntryCount(), 256);

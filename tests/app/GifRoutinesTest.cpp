@@ -444,6 +444,29 @@ TEST_F(AppTest, AddingAPictureFollowsThePaletteSettings) {
     }
 }
 
+// A picture reduced to 16 colours with a local table gets a table of 16 entries (the smallest power of two
+// that holds the colours used), also when it is not the first frame; the file read back says the same.
+TEST_F(AppTest, AReducedPictureGetsALocalTableOfItsColours) {
+    StorePalette(2, 16, 0, true);
+    TGifDocument document;
+    for (int seed = 0; seed < 3; ++seed) {
+        auto bitmap = MakeBitmap(64, 16, [seed](int x, int y) { return (x * 4 + seed) | (y * 16) << 8 | 0x400000; });
+        ASSERT_EQ(AddBitmapFrame(&document, bitmap.get(), 5), seed);
+    }
+    const std::vector<uint8_t> bytes = Encoded(document);
+    vcl::TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), int32_t(bytes.size()));
+    stream.SetPosition(0);
+    TGifDocument read;
+    read.LoadFromStream(&stream);
+    ASSERT_EQ(read.FrameCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(document.Frame(i)->GetLocalColorMap()->GetEntryCount(), 8) << i;
+        EXPECT_LE(document.Frame(i)->GetLocalColorMap()->GetEntryCount(), 16) << i;
+        EXPECT_EQ(read.Frame(i)->GetLocalColorMap()->GetEntryCount(), 16) << i;
+    }
+}
+
 TEST_F(AppTest, AddingAtTheLastIndexAppendsAndAtZeroKeepsTheLoopCount) {
     StorePalette(2, 256, 0, true);
     TGifDocument document;
