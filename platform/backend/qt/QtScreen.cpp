@@ -1047,8 +1047,20 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         // Hidden or destroyed: the desktop window goes, and is made again when the window is shown. A
         // window being destroyed still passes IsWindow here, and a later window may reuse its handle.
         if (w) {
+            const bool hadFocus = QGuiApplication::focusWindow() == w;
             d.FWindows.erase(hwnd);
             std::erase(d.FOrder, hwnd);
+            // The desktop's focus left with it. Without a window manager the X server hands it to the root
+            // window (keys then go to whatever lies under the pointer, the main window most often); once the
+            // program has activated the window that follows (the dialog a box was shown from), the focus goes
+            // there, unless the desktop has given it to a window of ours meanwhile.
+            if (hadFocus)
+                d.Defer([&d] {
+                    HWND active = GetActiveWindow();
+                    QtTopWindow* next = active ? d.Find(active) : nullptr;
+                    if (next && next->isVisible() && !next->Kind().Popup && !QGuiApplication::focusWindow())
+                        next->requestActivate();
+                });
         }
         return;
     }
