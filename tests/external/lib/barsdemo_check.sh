@@ -212,15 +212,30 @@ popups() {
         barsdemo_override_redirect "$id" && barsdemo_viewable "$id" && echo "$id $rest"
     done < <(barsdemo_top_level)
 }
-# new_popup BEFORE: waits (20 s at most) for a popup that BEFORE lacks and prints it.
+# new_popup BEFORE: waits (20 s at most) for a popup that BEFORE lacks and, once the popups have stopped
+# changing (5 s at most), prints the largest such popup. A menu comes with the strips of its shadow, windows
+# of their own (bars/xbBarShadow.h) that a busy machine may show well before the menu or after it: the first
+# new window can be a strip, and a strip of the menu before can come late.
 new_popup() {
     BARS_NEW_POPUP=""
+    BARS_POPUPS_SEEN=""
     wait_until 20 barsdemo_popup_added "$1" || return 1
+    wait_until 5 barsdemo_popups_settled
+    barsdemo_popup_added "$1"
     echo "$BARS_NEW_POPUP"
 }
 barsdemo_popup_added() {
-    BARS_NEW_POPUP=$(popups | grep -vxF -f <(printf '%s\n' "$1") | head -n 1)
+    BARS_NEW_POPUP=$(popups | grep -vxF -f <(printf '%s\n' "$1") |
+        awk '{ split($2, size, "x"); print size[1] * size[2], $0 }' | sort -rn | head -n 1 | cut -d' ' -f2-)
     [ -n "$BARS_NEW_POPUP" ]
+}
+# barsdemo_popups_settled: whether the popups are as they were at the last call.
+barsdemo_popups_settled() {
+    local now
+    now=$(popups)
+    [ "$now" = "$BARS_POPUPS_SEEN" ] && return 0
+    BARS_POPUPS_SEEN=$now
+    return 1
 }
 # gone ID: waits (20 s at most) until the window is no longer shown.
 gone() {
