@@ -33,19 +33,19 @@ echo "end $2 $(date +%s.%N)" >> "$1"
 EOF
 cat > project/busy.sh << 'EOF'
 #!/bin/sh
-# busy.sh LOG KIND: busy processes, then a sleep. KIND "children": three children; "daemons": two processes in
-# sessions of their own whose parent ends at once, which only the gate's adoption finds. The busy processes
-# bear the log's name, which is this check's own.
+# busy.sh LOG KIND: four busy processes, then a sleep. KIND "children": children of this script; "daemons":
+# processes whose parent ends at once, which only the gate's adoption finds. Each is a session of its own:
+# where the scheduler shares the processor between sessions first, busy processes in one session get as much
+# as one, too little on a busy machine to use the budget before the wall-clock limit. They bear the log's
+# name, which is this check's own.
 echo "start busy-$2 $(date +%s.%N)" >> "$1"
-if [ "$2" = children ]; then
-    for _ in 1 2 3; do
-        sh -c 'while :; do :; done' "$1" &
-    done
-else
-    for _ in 1 2; do
+for _ in 1 2 3 4; do
+    if [ "$2" = children ]; then
+        setsid sh -c 'while :; do :; done' "$1" &
+    else
         (setsid sh -c 'while :; do :; done' "$1" &)
-    done
-fi
+    fi
+done
 sleep 30
 echo "end busy-$2 $(date +%s.%N)" >> "$1"
 EOF
