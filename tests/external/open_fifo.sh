@@ -4,7 +4,7 @@
 # tools: mkfifo makes f.gif, f.png, f.bmp, f.jpg, f.txt, f.list and rs/src.ppm; gifdump info, gifopt, ikconvert,
 # ikdecode and picdump (the pictures' road, --io and --imagekit), ikresample, iptctool, lfcore colors, swfmedia's
 # video list and a tool's --batch list are each given one (iptctool and lfcore also a device and a folder),
-# side by side under a time-out of 20 s, and must exit 1 (a --batch list: 2) with those words (gifdump info
+# side by side, each ended once it waits on its FIFO (or runs 200 s), and must exit 1 (a --batch list: 2) with those words (gifdump info
 # prints them in its "error" line), and write no output. Where the FIFO is what a tool writes: ikview's
 # rendered view and magic-wand mask, an ikmview thumbnail (thumbs/in.ppm), lfgallery's and themegallery's
 # --cells file, themegallery's picture and a batch line's "> FILE" (the batch exits 1); the FIFO stays.
@@ -24,6 +24,7 @@ words="It is not a regular file."
 
 if [[ $part == tools || $part == all ]]; then
     build=$(cd "${1:?usage: open_fifo.sh BUILD_DIR [PART]}" && pwd)
+    source "$HERE/lib/wait.sh"
     for tool in gifdump gifopt ikconvert ikdecode picdump ikresample iptctool lfcore swfmedia ikview ikmview \
         lfgallery themegallery; do
         [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
@@ -46,18 +47,47 @@ if [[ $part == tools || $part == all ]]; then
           "$T/ikview pics/in.ppm --wand 0,0 --mask f.pbm" "$T/ikmview pics --thumbs thumbs"
           "$T/lfgallery lf.bmp --cells f.txt" "$T/themegallery tg.bmp --cells f.txt" "$T/themegallery f.bmp"
           "$T/ikconvert --batch redirect.list")
-    # Side by side: a run that waits on its FIFO costs its whole time-out.
+    # Side by side. A run that waits on its FIFO is seen waiting (the kernel says where a process sleeps: in
+    # the open of a FIFO that has no partner, or a read of it) and ended at once; the time-out ends one that
+    # runs on. A wall-clock time-out alone cannot tell the two apart on a busy machine, where 25 sanitized
+    # tools side by side took more than 20 s of wall-clock time each to refuse.
     for i in "${!runs[@]}"; do
-        (timeout 20 ${runs[i]} >"run$i.out" 2>"run$i.err"; echo $? >"run$i.status") &
+        (
+            timeout 200 ${runs[i]} >"run$i.out" 2>"run$i.err" &
+            echo $! >"run$i.pid"
+            wait $!
+            echo $? >"run$i.status"
+        ) &
     done
+    # fifo_waits: ends each run that sleeps on its FIFO (marked run$i.waited); whether every run has ended.
+    fifo_waits() {
+        local i tool left=0
+        for i in "${!runs[@]}"; do
+            [[ -s run$i.status ]] && continue
+            left=1
+            [[ -s run$i.pid ]] || continue
+            # The tool is the child of timeout.
+            for tool in $(ps -o pid= --ppid "$(cat "run$i.pid")" 2>/dev/null); do
+                if grep -qxE 'wait_for_partner|(anon_)?pipe_read|pipe_wait.*' "/proc/$tool/wchan" 2>/dev/null; then
+                    touch "run$i.waited"
+                    kill "$tool" 2>/dev/null
+                fi
+            done
+        done
+        ((!left))
+    }
+    wait_until 210 fifo_waits
     wait
     for i in "${!runs[@]}"; do
         run=${runs[i]#"$T/"}
         status=$(cat "run$i.status")
         expected=1
         [[ $run == *" --batch f.list" ]] && expected=2
-        if [[ $status -eq 124 ]]; then
-            echo "FAIL: $run: still waiting after 20 s"
+        if [[ -e run$i.waited ]]; then
+            echo "FAIL: $run: waited on the FIFO"
+            fail=1
+        elif [[ $status -eq 124 ]]; then
+            echo "FAIL: $run: still running after 200 s"
             fail=1
         elif [[ $run == "gifdump info"* ]]; then
             # gifdump info reports a file it cannot read in its output ("error REASON").
