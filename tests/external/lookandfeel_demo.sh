@@ -99,7 +99,9 @@ else
 fi
 INSIDE
 xvfb_start 1280x520x24 || exit 1
-timeout 55 bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
+# The time-out ends a demo that hangs; beside a busy machine's load a run that passes took 40 s, so it leaves
+# room (the gate's wall-clock limit for this check is four times its budget).
+timeout 200 bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
 
 fail=0
 out=$WORK/demo.out
