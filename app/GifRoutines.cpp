@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -855,48 +856,61 @@ void CropBitmap(vcl::TBitmap* bitmap, int32_t height, int32_t width) {
 
 namespace {
 
+// The darkest colour (as a TColor, red in the low byte) that no pixel of the bitmap shows. A bitmap of 8 bits
+// or less shows only the colours of its table (and black for an index beyond it), so the table answers, at a
+// cost bounded by its 256 entries whatever the size of the picture; a bitmap of more bits is read whole.
+uint32_t FreeKeyColour(vcl::TBitmap* bitmap) {
+    const vcl::TDibFormat& format = bitmap->GetDibFormat();
+    std::vector<uint32_t> taken;
+    if (format.BitCount >= 1 && format.BitCount <= 8) {
+        const size_t slots = size_t(1) << format.BitCount;
+        const size_t entries = std::min(format.Colors.size(), slots);
+        for (size_t i = 0; i < entries; ++i) {
+            const uint32_t rgb = format.Colors[i];
+            taken.push_back((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+        }
+        if (entries < slots)
+            taken.push_back(0);
+    } else {
+        bitmap->SetPixelFormat(vcl::pf24bit);
+        for (int32_t y = 0; y < bitmap->GetHeight(); ++y) {
+            const auto* row = static_cast<const uint8_t*>(bitmap->ScanLine(y));
+            for (int32_t x = 0; x < bitmap->GetWidth(); ++x)
+                taken.push_back(uint32_t(row[3 * x + 2]) | uint32_t(row[3 * x + 1]) << 8 | uint32_t(row[3 * x]) << 16);
+        }
+    }
+    std::sort(taken.begin(), taken.end());
+    taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+    uint32_t key = 0;
+    for (uint32_t colour : taken) {
+        if (colour != key)
+            break;
+        ++key;
+    }
+    return key;
+}
+
 // Paints the pixels that transparent(x, y) names in a colour no other pixel of the bitmap has and makes it
 // the bitmap's fixed transparent colour, so that a frame made from the bitmap turns exactly those pixels into
 // its transparent colour (the mask is taken from that colour). The bitmap becomes 24-bit; without such a
 // pixel it is left opaque.
 template <typename F> void KeyOutTransparentPixels(vcl::TBitmap* bitmap, F&& transparent) {
+    const uint32_t key = FreeKeyColour(bitmap);
     const int32_t width = bitmap->GetWidth(), height = bitmap->GetHeight();
     bitmap->SetPixelFormat(vcl::pf24bit);
-    std::vector<bool> keyed(size_t(width) * size_t(height));
-    std::vector<uint32_t> kept;
     bool any = false;
-    for (int32_t y = 0; y < height; ++y) {
-        const auto* row = static_cast<const uint8_t*>(bitmap->ScanLine(y));
-        for (int32_t x = 0; x < width; ++x) {
-            if (transparent(x, y)) {
-                keyed[size_t(y) * size_t(width) + size_t(x)] = true;
-                any = true;
-            } else {
-                kept.push_back(uint32_t(row[3 * x + 2]) | uint32_t(row[3 * x + 1]) << 8 |
-                               uint32_t(row[3 * x]) << 16);
-            }
-        }
-    }
-    if (!any)
-        return;
-    // The darkest colour the other pixels leave free.
-    std::sort(kept.begin(), kept.end());
-    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-    uint32_t key = 0;
-    for (uint32_t colour : kept) {
-        if (colour != key)
-            break;
-        ++key;
-    }
     for (int32_t y = 0; y < height; ++y) {
         auto* row = static_cast<uint8_t*>(bitmap->ScanLine(y));
         for (int32_t x = 0; x < width; ++x)
-            if (keyed[size_t(y) * size_t(width) + size_t(x)]) {
+            if (transparent(x, y)) {
                 row[3 * x] = uint8_t(key >> 16);
                 row[3 * x + 1] = uint8_t(key >> 8);
                 row[3 * x + 2] = uint8_t(key);
+                any = true;
             }
     }
+    if (!any)
+        return;
     bitmap->SetTransparentColor(vcl::TColor(key));
     bitmap->SetTransparent(true);
 }
@@ -963,6 +977,55 @@ void AssignImageKitPicture(imaging::TImageKit* kit, vcl::TBitmap* bitmap) {
 
 } // namespace
 
+namespace {
+
+// The still picture of a frame whose bitmap holds the frame's own indices (drawn without dithering): the
+// pixels of the transparent index are exactly those of that entry, so the entry alone takes a colour that no
+// other entry has and becomes the transparent colour. The picture stays 8-bit and the work is bounded by the
+// table; false (the bitmap untouched) when the bitmap is not such a copy.
+bool KeyOutTransparentEntry(vcl::TBitmap* still, TGifFrame* frame, int32_t transparent) {
+    const vcl::TDibFormat& format = still->GetDibFormat();
+    const int32_t width = frame->Descriptor().Width, height = frame->Descriptor().Height;
+    if (format.BitCount != 8 || format.Colors.size() != 256 || format.Width != width || format.Height != height)
+        return false;
+    bool any = false;
+    for (int32_t y = 0; y < height; ++y) {
+        const auto* row = static_cast<const uint8_t*>(still->ScanLine(y));
+        const uint8_t* indices = frame->RowAddress(y);
+        if (std::memcmp(row, indices, size_t(width)) != 0)
+            return false;
+        any = any || std::memchr(indices, transparent, size_t(width)) != nullptr;
+    }
+    if (!any)
+        return true;
+    // The darkest colour (red in the low byte) that no other entry has.
+    std::vector<uint32_t> taken;
+    for (size_t i = 0; i < format.Colors.size(); ++i)
+        if (int32_t(i) != transparent) {
+            const uint32_t rgb = format.Colors[i];
+            taken.push_back((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+        }
+    std::sort(taken.begin(), taken.end());
+    uint32_t key = 0;
+    for (uint32_t colour : taken) {
+        if (colour > key)
+            break;
+        if (colour == key)
+            ++key;
+    }
+    win::HPALETTE palette = vcl::CopyPalette(still->GetPalette());
+    if (!palette)
+        return false;
+    const win::PALETTEENTRY entry = {uint8_t(key), uint8_t(key >> 8), uint8_t(key >> 16), 0};
+    win::SetPaletteEntries(palette, win::UINT(transparent), 1, &entry);
+    still->SetPalette(palette);
+    still->SetTransparentColor(vcl::TColor(key));
+    still->SetTransparent(true);
+    return true;
+}
+
+} // namespace
+
 std::unique_ptr<vcl::TBitmap> StillFrameBitmap(TGifFrame* frame) {
     vcl::TBitmap* source = frame ? frame->FrameBitmap() : nullptr;
     if (!source || source->GetEmpty())
@@ -970,9 +1033,9 @@ std::unique_ptr<vcl::TBitmap> StillFrameBitmap(TGifFrame* frame) {
     auto still = std::make_unique<vcl::TBitmap>();
     still->Assign(source);
     const int32_t transparent = frame->TransparentIndex();
-    if (transparent < 0)
+    if (transparent < 0 || KeyOutTransparentEntry(still.get(), frame, transparent))
         return still;
-    // The pixels stay as drawn (dithered or not); those of the transparent index are keyed out.
+    // A dithered bitmap: the pixels stay as drawn; those of the transparent index are keyed out.
     int32_t rowY = -1;
     const uint8_t* indices = nullptr;
     KeyOutTransparentPixels(still.get(), [&](int32_t x, int32_t y) {

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -250,6 +251,33 @@ TEST_F(AppTest, TheStillFrameShowsTheTransparentColourSeeThrough) {
     frame->FreeFrameBitmap();
     EXPECT_EQ(shown(), (std::vector<int32_t>{0xFFFFFF, 0, 0x0000FF, 0x010000, 0x010000, 0x0000FF, 0, 0xFFFFFF}));
     EXPECT_EQ(StillFrameBitmap(nullptr), nullptr);
+}
+
+// The still picture of an undithered frame keeps the frame's 8 bits a pixel: only the transparent entry
+// changes, to a colour no other entry of the 256 has (all of them black here), so a large frame costs no
+// copy of three bytes a pixel and no look at every pixel's colour.
+TEST_F(AppTest, TheStillFrameKeepsTheFramesDepth) {
+    TGifDocument document;
+    for (int32_t c : {0x000000, 0x0000FF})
+        document.GetHeader()->GetGlobalColorMap()->AppendColor(gif::TGifColor(c));
+    document.SetWidth(300);
+    document.SetHeight(200);
+    auto* frame = new TGifFrame(&document);
+    document.AppendFrame(frame);
+    frame->ChangeGeometry(0, 0, 300, 200);
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 300; ++x)
+            frame->RowAddress(y)[x] = uint8_t(x < 150 ? 1 : 0);
+    FrameControlExtension(frame)->SetTransparentIndex(0);
+    FrameControlExtension(frame)->SetTransparentFlag(true);
+    std::unique_ptr<vcl::TBitmap> still = StillFrameBitmap(frame);
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->GetPixelFormat(), vcl::pf8bit);
+    auto canvas = MakeBitmap(300, 200, [](int, int) { return 0x00FF00; });
+    canvas->GetCanvas()->Draw(0, 0, still.get());
+    for (const auto& [x, y, colour] : {std::tuple{0, 0, 0x0000FF}, {149, 199, 0x0000FF}, {150, 0, 0x00FF00},
+                                       {299, 199, 0x00FF00}})
+        EXPECT_EQ(canvas->GetCanvas()->GetPixel(x, y), colour) << x << "," << y;
 }
 
 TEST_F(AppTest, NormalisingLeavesOneControlExtensionAndOneLoopBlockOnFrameZero) {
