@@ -7,6 +7,7 @@
 #include "platform/win/gdi/Gdi.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace vcl {
@@ -641,12 +642,33 @@ win::HBITMAP TBitmap::GetMaskHandle() {
     const int32_t w = FFormat.Width, h = FFormat.Height;
     const size_t stride = size_t((w + 15) / 16) * 2; // monochrome rows are padded to 16 bits
     std::vector<uint8_t> bits(stride * size_t(h), 0);
-    for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* row = FBits + size_t(h - 1 - y) * size_t(FFormat.RowBytes());
-        uint8_t* out = bits.data() + size_t(y) * stride;
-        for (int32_t x = 0; x < w; ++x)
-            if (DibPixelColor(FFormat, row, x) == key)
-                out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    if (FFormat.BitCount == 8) {
+        // Which of the 256 values show the transparent colour, decided once a value rather than a pixel;
+        // then eight pixels make a byte of the mask.
+        std::array<uint8_t, 256> keyed{};
+        for (unsigned v = 0; v < 256; ++v) {
+            const uint8_t one = uint8_t(v);
+            keyed[v] = DibPixelColor(FFormat, &one, 0) == key;
+        }
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* row = FBits + size_t(h - 1 - y) * size_t(FFormat.RowBytes());
+            uint8_t* out = bits.data() + size_t(y) * stride;
+            int32_t x = 0;
+            for (; x + 8 <= w; x += 8, row += 8)
+                *out++ = uint8_t(keyed[row[0]] << 7 | keyed[row[1]] << 6 | keyed[row[2]] << 5 |
+                                 keyed[row[3]] << 4 | keyed[row[4]] << 3 | keyed[row[5]] << 2 |
+                                 keyed[row[6]] << 1 | keyed[row[7]]);
+            for (int32_t i = 0; x < w; ++x, ++i)
+                *out |= uint8_t(keyed[row[i]] << (7 - i));
+        }
+    } else {
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* row = FBits + size_t(h - 1 - y) * size_t(FFormat.RowBytes());
+            uint8_t* out = bits.data() + size_t(y) * stride;
+            for (int32_t x = 0; x < w; ++x)
+                if (DibPixelColor(FFormat, row, x) == key)
+                    out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        }
     }
     FMaskHandle = win::CreateBitmap(w, h, 1, 1, bits.data());
     if (!FMaskHandle)
@@ -725,6 +747,18 @@ void TBitmap::Assign(TPersistent* source) {
     TGraphic::Assign(source);
 }
 
+bool TBitmap::DrawMaskedInOnePass(win::HDC dest, const TRect& rect, win::HDC source,
+                                  win::HBITMAP mask) const {
+    // The one pass reads the pixels as the blitter converts them, the copy in Draw as DibPixelColor does;
+    // the two agree on 24-bit pixels and on the values of a colour table. They differ on a value beyond a
+    // short table (black in the copy) and on channel masks and alpha: those layouts take the copy.
+    const bool fullTable = FFormat.BitCount <= 8 && FFormat.Colors.size() >= (size_t(1) << FFormat.BitCount);
+    if ((!fullTable && FFormat.BitCount != 24) || !mask)
+        return false;
+    return win::StretchMaskedCopy(dest, rect.Left, rect.Top, rect.Width(), rect.Height(), source, 0, 0,
+                                  FFormat.Width, FFormat.Height, mask, 0, 0) != win::FALSE;
+}
+
 void TBitmap::Draw(TCanvas* canvas, const TRect& rect) {
     if (GetEmpty() || !canvas)
         return;
@@ -742,7 +776,7 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& rect) {
     if (!GetTransparent()) {
         win::StretchBlt(dest, rect.Left, rect.Top, rect.Width(), rect.Height(), source, 0, 0, w, h,
                         canvas->GetCopyMode());
-    } else {
+    } else if (!DrawMaskedInOnePass(dest, rect, source, mask)) {
         // Transparent pixels keep the destination: AND the mask (transparent = white) onto it, then OR a
         // copy of the picture whose transparent pixels are black.
         TDibFormat f = FormatFor(pf32bit, w, h);

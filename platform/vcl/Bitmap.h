@@ -104,6 +104,9 @@ private:
     friend class TBitmapCanvas;
     void FreeContext();
     void FreeMask();
+    // Draws the picture onto dest in one pass, keeping dest where the mask is set, without a copy of the
+    // picture; false, with nothing drawn, where the pass does not apply (the caller then takes the copy).
+    bool DrawMaskedInOnePass(win::HDC dest, const TRect& rect, win::HDC source, win::HBITMAP mask) const;
     void FreePalette() const;
     // Replaces the pixels by a new section of the given layout (filled white), keeping nothing.
     uint8_t* NewImage(const TDibFormat& format);
