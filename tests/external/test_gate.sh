@@ -26,8 +26,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 mkdir project
 cat > project/entry.sh << 'EOF'
 #!/bin/sh
-# entry.sh LOG NAME SECONDS: notes its start and end in LOG around a sleep.
+# entry.sh LOG NAME SECONDS: notes its start and end in LOG around a sleep. An entry the gate ends notes its
+# end when told to: on a busy machine its start is noted late, and its start plus the gate's running time
+# would end it after the next entry began.
 echo "start $2 $(date +%s.%N)" >> "$1"
+trap 'echo "end $2 $(date +%s.%N)" >> "$1"; exit 143' TERM
 sleep "$3"
 echo "end $2 $(date +%s.%N)" >> "$1"
 EOF
@@ -39,6 +42,7 @@ cat > project/busy.sh << 'EOF'
 # as one, too little on a busy machine to use the budget before the wall-clock limit. They bear the log's
 # name, which is this check's own.
 echo "start busy-$2 $(date +%s.%N)" >> "$1"
+trap 'echo "end busy-$2 $(date +%s.%N)" >> "$1"; exit 143' TERM
 for _ in 1 2 3 4; do
     if [ "$2" = children ]; then
         setsid sh -c 'while :; do :; done' "$1" &
