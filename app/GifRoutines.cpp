@@ -856,6 +856,24 @@ void CropBitmap(vcl::TBitmap* bitmap, int32_t height, int32_t width) {
 
 namespace {
 
+// A colour table entry (blue in the low byte) as a TColor (red in the low byte).
+uint32_t EntryColour(uint32_t rgb) {
+    return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+}
+
+// The darkest colour (as a TColor) that none of taken is.
+uint32_t DarkestColourNotIn(std::vector<uint32_t> taken) {
+    std::sort(taken.begin(), taken.end());
+    taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+    uint32_t key = 0;
+    for (uint32_t colour : taken) {
+        if (colour != key)
+            break;
+        ++key;
+    }
+    return key;
+}
+
 // The darkest colour (as a TColor, red in the low byte) that no pixel of the bitmap shows. A bitmap of 8 bits
 // or less shows only the colours of its table (and black for an index beyond it), so the table answers, at a
 // cost bounded by its 256 entries whatever the size of the picture; a bitmap of more bits is read whole.
@@ -865,10 +883,8 @@ uint32_t FreeKeyColour(vcl::TBitmap* bitmap) {
     if (format.BitCount >= 1 && format.BitCount <= 8) {
         const size_t slots = size_t(1) << format.BitCount;
         const size_t entries = std::min(format.Colors.size(), slots);
-        for (size_t i = 0; i < entries; ++i) {
-            const uint32_t rgb = format.Colors[i];
-            taken.push_back((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
-        }
+        for (size_t i = 0; i < entries; ++i)
+            taken.push_back(EntryColour(format.Colors[i]));
         if (entries < slots)
             taken.push_back(0);
     } else {
@@ -879,15 +895,7 @@ uint32_t FreeKeyColour(vcl::TBitmap* bitmap) {
                 taken.push_back(uint32_t(row[3 * x + 2]) | uint32_t(row[3 * x + 1]) << 8 | uint32_t(row[3 * x]) << 16);
         }
     }
-    std::sort(taken.begin(), taken.end());
-    taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
-    uint32_t key = 0;
-    for (uint32_t colour : taken) {
-        if (colour != key)
-            break;
-        ++key;
-    }
-    return key;
+    return DarkestColourNotIn(std::move(taken));
 }
 
 // Paints the pixels that transparent(x, y) names in a colour no other pixel of the bitmap has and makes it
@@ -998,21 +1006,12 @@ bool KeyOutTransparentEntry(vcl::TBitmap* still, TGifFrame* frame, int32_t trans
     }
     if (!any)
         return true;
-    // The darkest colour (red in the low byte) that no other entry has.
+    // The darkest colour that no other entry has.
     std::vector<uint32_t> taken;
     for (size_t i = 0; i < format.Colors.size(); ++i)
-        if (int32_t(i) != transparent) {
-            const uint32_t rgb = format.Colors[i];
-            taken.push_back((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
-        }
-    std::sort(taken.begin(), taken.end());
-    uint32_t key = 0;
-    for (uint32_t colour : taken) {
-        if (colour > key)
-            break;
-        if (colour == key)
-            ++key;
-    }
+        if (int32_t(i) != transparent)
+            taken.push_back(EntryColour(format.Colors[i]));
+    const uint32_t key = DarkestColourNotIn(std::move(taken));
     win::HPALETTE palette = vcl::CopyPalette(still->GetPalette());
     if (!palette)
         return false;
