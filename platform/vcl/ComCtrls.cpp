@@ -278,9 +278,25 @@ TListItem* TListItems::GetItem(int32_t index) const {
     return FItems[size_t(index)];
 }
 
+// An item's place is asked for at every change made to it (its caption, each of its column texts, its
+// state), so a search of the whole list each time made filling a long list quadratic. Each item keeps the
+// place it last had; a search is needed only when the list changed in a way nobody renumbered.
 int32_t TListItems::IndexOf(const TListItem* item) const {
+    if (!item)
+        return -1;
+    const int32_t hint = item->FIndexHint;
+    if (hint >= 0 && hint < GetCount() && FItems[size_t(hint)] == item)
+        return hint;
     auto it = std::find(FItems.begin(), FItems.end(), item);
-    return it == FItems.end() ? -1 : int32_t(it - FItems.begin());
+    if (it == FItems.end())
+        return -1;
+    item->FIndexHint = int32_t(it - FItems.begin());
+    return item->FIndexHint;
+}
+
+void TListItems::Renumber(int32_t index) const {
+    for (size_t i = size_t(std::max(index, 0)); i < FItems.size(); ++i)
+        FItems[i]->FIndexHint = int32_t(i);
 }
 
 void TListItems::InsertNative(TListItem* item, int32_t index) {
@@ -307,6 +323,7 @@ TListItem* TListItems::Insert(int32_t index) {
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     auto* item = new TListItem(this);
     FItems.insert(FItems.begin() + index, item);
+    Renumber(index);
     InsertNative(item, index);
     return item;
 }
@@ -323,6 +340,7 @@ void TListItems::Delete(int32_t index) {
     if (index < 0)
         return;
     FItems.erase(FItems.begin() + index);
+    Renumber(index);
     if (FOwner->HandleAllocated())
         win::SendMessage(FOwner->GetHandle(), win::LVM_DELETEITEM, win::WPARAM(index), 0);
     delete item;
@@ -566,7 +584,13 @@ TListItem* TCustomListView::ItemOfNative(int32_t index) const {
     return index >= 0 && index < FItems->GetCount() ? FItems->GetItem(index) : nullptr;
 }
 
+int32_t TCustomListView::NextNative(int32_t from, win::UINT flags) const {
+    return int32_t(win::SendMessage(FHandle, win::LVM_GETNEXTITEM, win::WPARAM(from), win::LPARAM(flags)));
+}
+
 TListItem* TCustomListView::GetSelected() const {
+    if (HandleAllocated())
+        return ItemOfNative(NextNative(-1, win::LVNI_SELECTED));
     for (int32_t i = 0; i < FItems->GetCount(); ++i)
         if (FItems->GetItem(i)->GetSelected())
             return FItems->GetItem(i);
@@ -574,10 +598,22 @@ TListItem* TCustomListView::GetSelected() const {
 }
 
 void TCustomListView::SetSelected(TListItem* value) {
-    for (int32_t i = 0; i < FItems->GetCount(); ++i) {
-        TListItem* item = FItems->GetItem(i);
-        if (item != value && item->GetSelected())
-            item->SetSelected(false);
+    if (HandleAllocated()) {
+        // Only the selected rows are visited; a handler of the change may delete items, so each is found by
+        // its row again.
+        for (int32_t i = NextNative(-1, win::LVNI_SELECTED); i >= 0; i = NextNative(i, win::LVNI_SELECTED)) {
+            TListItem* item = ItemOfNative(i);
+            if (item && item != value)
+                item->SetSelected(false);
+            if (!HandleAllocated())
+                break;
+        }
+    } else {
+        for (int32_t i = 0; i < FItems->GetCount(); ++i) {
+            TListItem* item = FItems->GetItem(i);
+            if (item != value && item->GetSelected())
+                item->SetSelected(false);
+        }
     }
     if (value) {
         value->SetSelected(true);
@@ -586,6 +622,8 @@ void TCustomListView::SetSelected(TListItem* value) {
 }
 
 TListItem* TCustomListView::GetItemFocused() const {
+    if (HandleAllocated())
+        return ItemOfNative(NextNative(-1, win::LVNI_FOCUSED));
     for (int32_t i = 0; i < FItems->GetCount(); ++i)
         if (FItems->GetItem(i)->GetFocused())
             return FItems->GetItem(i);
@@ -623,6 +661,14 @@ TListItem* TCustomListView::GetNextItem(TListItem* start, TSearchDirection direc
     int32_t count = FItems->GetCount();
     int32_t from = start ? start->GetIndex() : -1;
     bool up = direction == sdAbove || direction == sdLeft;
+    if (HandleAllocated()) {
+        win::UINT flags = up ? win::LVNI_ABOVE : win::LVNI_ALL;
+        if (states.Contains(isSelected))
+            flags |= win::LVNI_SELECTED;
+        if (states.Contains(isFocused))
+            flags |= win::LVNI_FOCUSED;
+        return ItemOfNative(NextNative(from, flags));
+    }
     for (int32_t i = up ? from - 1 : from + 1; i >= 0 && i < count; i += up ? -1 : 1) {
         TListItem* item = FItems->GetItem(i);
         if (states.Contains(isSelected) && !item->GetSelected())
@@ -691,6 +737,7 @@ bool TCustomListView::CustomSort(TLVCompare compare, int32_t data) {
     if (!HandleAllocated()) {
         std::stable_sort(FItems->FItems.begin(), FItems->FItems.end(),
                          [&](TListItem* a, TListItem* b) { return compare(a, b, data) < 0; });
+        FItems->Renumber(0);
         return true;
     }
     ComCtrlsSortContext context{&compare, data};
@@ -704,6 +751,7 @@ bool TCustomListView::CustomSort(TLVCompare compare, int32_t data) {
         win::SendMessage(FHandle, win::LVM_GETITEM, 0, reinterpret_cast<win::LPARAM>(&item));
         FItems->FItems[size_t(i)] = reinterpret_cast<TListItem*>(item.lParam);
     }
+    FItems->Renumber(0);
     return true;
 }
 

@@ -132,6 +132,8 @@ private:
     void* FData = nullptr;
     int32_t FImageIndex = -1;
     win::UINT FState = 0; // kept while the list view has no window
+    // Where the item last stood in its owner's list; IndexOf checks it before searching.
+    mutable int32_t FIndexHint = -1;
     bool FDeleting = false;
 };
 
@@ -146,6 +148,7 @@ public:
     int32_t GetCount() const { return int32_t(FItems.size()); }
     int32_t Count() const { return GetCount(); }
     TListItem* GetItem(int32_t index) const;
+    // The item's row, -1 when it is not in this list (item: a live item of any list, or null).
     int32_t IndexOf(const TListItem* item) const;
     void BeginUpdate();
     void EndUpdate();
@@ -156,6 +159,8 @@ private:
     friend class TListItem;
     friend class TCustomListView;
     void InsertNative(TListItem* item, int32_t index);
+    // Notes each item's place from index on, after items moved.
+    void Renumber(int32_t index) const;
     TCustomListView* FOwner;
     std::vector<TListItem*> FItems;
     int32_t FUpdateCount = 0;
@@ -262,6 +267,9 @@ protected:
     void UpdateColumns();
     void ApplyExtendedStyle();
     TListItem* ItemOfNative(int32_t index) const;
+    // The window's next row after from (-1: the first) with all of the LVNI_ flags, in one message where
+    // asking each item would take a message a row; -1 when none.
+    int32_t NextNative(int32_t from, win::UINT flags) const;
     win::LRESULT HandleNotify(win::NMHDR* hdr);
 
     std::unique_ptr<TListColumns> FColumns;

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace win {
@@ -1147,11 +1149,33 @@ std::string GetWindowTextString(HWND handle) {
     return text;
 }
 
+namespace {
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z'))
+            return false;
+    }
+    return true;
+}
+
+auto FindProp(Window* hwnd, std::string_view name) {
+    return std::find_if(hwnd->FProps.begin(), hwnd->FProps.end(),
+                        [name](const auto& prop) { return SameName(prop.first, name); });
+}
+} // namespace
+
 BOOL SetProp(HWND handle, const char* name, HANDLE data) {
     Window* hwnd = Validate(handle);
     if (!hwnd || !name)
         return FALSE;
-    hwnd->FProps[LowerName(name)] = data;
+    auto it = FindProp(hwnd, name);
+    if (it == hwnd->FProps.end())
+        hwnd->FProps.emplace_back(name, data);
+    else
+        it->second = data;
     return TRUE;
 }
 
@@ -1159,7 +1183,7 @@ HANDLE GetProp(HWND handle, const char* name) {
     Window* hwnd = Validate(handle);
     if (!hwnd || !name)
         return nullptr;
-    auto it = hwnd->FProps.find(LowerName(name));
+    auto it = FindProp(hwnd, name);
     return it == hwnd->FProps.end() ? nullptr : it->second;
 }
 
@@ -1167,7 +1191,7 @@ HANDLE RemoveProp(HWND handle, const char* name) {
     Window* hwnd = Validate(handle);
     if (!hwnd || !name)
         return nullptr;
-    auto it = hwnd->FProps.find(LowerName(name));
+    auto it = FindProp(hwnd, name);
     if (it == hwnd->FProps.end())
         return nullptr;
     HANDLE data = it->second;

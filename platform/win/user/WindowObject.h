@@ -69,7 +69,9 @@ struct Window {
     LONG_PTR FId = 0;
     LONG_PTR FUserData = 0;
     HINSTANCE FInstance = nullptr;
-    std::map<std::string, HANDLE> FProps;
+    // A window holds a few properties at most (a control's object, a procedure it replaced), looked up at
+    // every message: a short row searched in turn, names compared without case.
+    std::vector<std::pair<std::string, HANDLE>> FProps;
     bool FDestroying = false;
     bool FRedraw = true; // WM_SETREDRAW
     ScrollState FVScroll;

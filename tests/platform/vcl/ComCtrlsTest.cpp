@@ -103,6 +103,60 @@ TEST_F(VclControlsTest, ListViewColumnsClicksSortingAndRecreationKeepItems) {
     EXPECT_EQ(deleted.size(), 4u);
 }
 
+// Each item knows its row through inserts in the middle, deletions and sorts, with and without a window: a
+// caption set afterwards reaches the window's own row of that item.
+TEST_F(VclControlsTest, ItemsKnowTheirRowsAfterTheListMoved) {
+    TForm* form = MakeForm();
+    for (bool windowed : {false, true}) {
+        SCOPED_TRACE(windowed ? "with a window" : "without a window");
+        auto* lv = new TListView(form);
+        lv->SetViewStyle(vsReport);
+        lv->GetColumns()->Add()->SetCaption("Frame");
+        if (windowed) {
+            lv->SetParent(form);
+            lv->HandleNeeded();
+        }
+        TListItems* items = lv->GetItems();
+        for (const char* caption : {"b", "d", "f"})
+            items->Add()->SetCaption(caption);
+        TListItem* last = items->GetItem(2);
+        EXPECT_EQ(last->GetIndex(), 2);
+        items->Insert(0)->SetCaption("a");
+        items->Insert(2)->SetCaption("c");
+        items->Insert(4)->SetCaption("e");
+        EXPECT_EQ(last->GetIndex(), 5);
+        items->Delete(1); // b
+        lv->OnCompare = [](TObject*, TListItem* a, TListItem* b, int32_t, int32_t& r) {
+            r = b->GetCaption().compare(a->GetCaption());
+        };
+        lv->AlphaSort(); // f e d c a
+        std::vector<std::string> rows;
+        for (int32_t i = 0; i < items->GetCount(); ++i) {
+            TListItem* item = items->GetItem(i);
+            EXPECT_EQ(item->GetIndex(), i) << item->GetCaption();
+            EXPECT_EQ(items->IndexOf(item), i);
+            item->SetCaption(item->GetCaption() + std::to_string(i));
+            rows.push_back(item->GetCaption());
+        }
+        EXPECT_EQ(rows, (std::vector<std::string>{"f0", "e1", "d2", "c3", "a4"}));
+        if (windowed)
+            for (int32_t i = 0; i < items->GetCount(); ++i) {
+                char text[32] = {};
+                win::LVITEM item;
+                item.pszText = text;
+                item.cchTextMax = sizeof(text);
+                win::SendMessage(lv->GetHandle(), win::LVM_GETITEMTEXT, win::WPARAM(i),
+                                 reinterpret_cast<win::LPARAM>(&item));
+                EXPECT_EQ(text, rows[size_t(i)]);
+            }
+        items->Delete(0);
+        EXPECT_EQ(items->GetItem(0)->GetIndex(), 0);
+        EXPECT_EQ(items->GetItem(3)->GetIndex(), 3);
+        EXPECT_EQ(items->IndexOf(nullptr), -1);
+        delete lv;
+    }
+}
+
 TEST_F(VclControlsTest, ListViewCustomDrawColoursARow) {
     TForm* form = MakeForm();
     TListView* lv = FrameList(form);

@@ -160,6 +160,18 @@ TEST_F(UserTest, ParentsAndRelations) {
     EXPECT_EQ(GetProp(c, "slot"), reinterpret_cast<HANDLE>(c));
     EXPECT_EQ(RemoveProp(c, "SLOT"), reinterpret_cast<HANDLE>(c));
     EXPECT_EQ(GetProp(c, "Slot"), nullptr);
+    // Names differ where only a letter's case may not: '[' and '{' are one bit apart as 'A' and 'a' are.
+    SetProp(c, "Slot[", reinterpret_cast<HANDLE>(b));
+    SetProp(c, "SLOT@", reinterpret_cast<HANDLE>(c));
+    EXPECT_EQ(GetProp(c, "slot{"), nullptr);
+    EXPECT_EQ(GetProp(c, "slot`"), nullptr);
+    EXPECT_EQ(GetProp(c, "sLoT["), reinterpret_cast<HANDLE>(b));
+    EXPECT_EQ(GetProp(c, "slot@"), reinterpret_cast<HANDLE>(c));
+    EXPECT_EQ(GetProp(c, "slot"), nullptr);
+    SetProp(c, "slot[", reinterpret_cast<HANDLE>(c)); // the same property, given again
+    EXPECT_EQ(RemoveProp(c, "Slot["), reinterpret_cast<HANDLE>(c));
+    EXPECT_EQ(GetProp(c, "Slot["), nullptr);
+    EXPECT_EQ(GetProp(c, "Slot@"), reinterpret_cast<HANDLE>(c));
 }
 
 TEST_F(UserTest, NonClientMetricsGiveTheClassicFonts) {
