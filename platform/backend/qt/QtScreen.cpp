@@ -852,7 +852,8 @@ void QtScreen::Impl::Refit(QtTopWindow& w) {
     QMargins frame = w.frameMargins();
     if (frame.isNull() || frame == w.FFittedTo)
         return;
-    QRect geometry = w.geometry();
+    // Where the program last put it: Qt's own geometry lags behind while a move waits for the desktop.
+    QRect geometry(w.FPlacedAt, w.size());
     QRect fitted = Fit(w, geometry);
     if (fitted == geometry)
         return;
@@ -1111,10 +1112,15 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
             geometry = fitted;
         }
     }
-    if (fresh)
-        w->setGeometry(geometry); // not on the desktop yet: it starts there
-    else if (!desktopSized && w->geometry() != geometry)
+    if (fresh) {
+        // Not on the desktop yet: it starts there. The desktop's word that it is there can come after the
+        // program has moved it on (a window centred as it became active, right after it was shown): that
+        // late echo is no move of the user's, and must not send the window back.
+        w->FPendingMoves.push_back(geometry.topLeft());
+        w->setGeometry(geometry);
+    } else if (!desktopSized && w->geometry() != geometry) {
         w->Request(geometry);
+    }
     d.SyncSurface(*w);
     if (IsIconic(hwnd)) {
         if (w->windowState() != Qt::WindowMinimized)
