@@ -584,37 +584,31 @@ TListItem* TCustomListView::ItemOfNative(int32_t index) const {
     return index >= 0 && index < FItems->GetCount() ? FItems->GetItem(index) : nullptr;
 }
 
-int32_t TCustomListView::NextNative(int32_t from, win::UINT flags) const {
-    return int32_t(win::SendMessage(FHandle, win::LVM_GETNEXTITEM, win::WPARAM(from), win::LPARAM(flags)));
+int32_t TCustomListView::NextRow(int32_t from, win::UINT flags) const {
+    if (HandleAllocated())
+        return int32_t(win::SendMessage(FHandle, win::LVM_GETNEXTITEM, win::WPARAM(from), win::LPARAM(flags)));
+    const bool up = flags & win::LVNI_ABOVE;
+    for (int32_t i = up ? from - 1 : from + 1; i >= 0 && i < FItems->GetCount(); i += up ? -1 : 1) {
+        const TListItem* item = FItems->GetItem(i);
+        if ((flags & win::LVNI_SELECTED) && !item->GetSelected())
+            continue;
+        if ((flags & win::LVNI_FOCUSED) && !item->GetFocused())
+            continue;
+        return i;
+    }
+    return -1;
 }
 
 TListItem* TCustomListView::GetSelected() const {
-    if (HandleAllocated())
-        return ItemOfNative(NextNative(-1, win::LVNI_SELECTED));
-    for (int32_t i = 0; i < FItems->GetCount(); ++i)
-        if (FItems->GetItem(i)->GetSelected())
-            return FItems->GetItem(i);
-    return nullptr;
+    return ItemOfNative(NextRow(-1, win::LVNI_SELECTED));
 }
 
 void TCustomListView::SetSelected(TListItem* value) {
-    if (HandleAllocated()) {
-        // Only the selected rows are visited; a handler of the change may delete items, so each is found by
-        // its row again.
-        for (int32_t i = NextNative(-1, win::LVNI_SELECTED); i >= 0; i = NextNative(i, win::LVNI_SELECTED)) {
-            TListItem* item = ItemOfNative(i);
-            if (item && item != value)
-                item->SetSelected(false);
-            if (!HandleAllocated())
-                break;
-        }
-    } else {
-        for (int32_t i = 0; i < FItems->GetCount(); ++i) {
-            TListItem* item = FItems->GetItem(i);
-            if (item != value && item->GetSelected())
-                item->SetSelected(false);
-        }
-    }
+    // Only the selected rows are visited; a handler of the change may delete items, so each is found by its
+    // row again.
+    for (int32_t i = NextRow(-1, win::LVNI_SELECTED); i >= 0; i = NextRow(i, win::LVNI_SELECTED))
+        if (TListItem* item = ItemOfNative(i); item && item != value)
+            item->SetSelected(false);
     if (value) {
         value->SetSelected(true);
         value->SetFocused(true);
@@ -622,12 +616,7 @@ void TCustomListView::SetSelected(TListItem* value) {
 }
 
 TListItem* TCustomListView::GetItemFocused() const {
-    if (HandleAllocated())
-        return ItemOfNative(NextNative(-1, win::LVNI_FOCUSED));
-    for (int32_t i = 0; i < FItems->GetCount(); ++i)
-        if (FItems->GetItem(i)->GetFocused())
-            return FItems->GetItem(i);
-    return nullptr;
+    return ItemOfNative(NextRow(-1, win::LVNI_FOCUSED));
 }
 
 void TCustomListView::SetItemFocused(TListItem* value) {
@@ -658,26 +647,12 @@ int32_t TCustomListView::GetVisibleRowCount() {
 }
 
 TListItem* TCustomListView::GetNextItem(TListItem* start, TSearchDirection direction, TItemStates states) {
-    int32_t count = FItems->GetCount();
-    int32_t from = start ? start->GetIndex() : -1;
-    bool up = direction == sdAbove || direction == sdLeft;
-    if (HandleAllocated()) {
-        win::UINT flags = up ? win::LVNI_ABOVE : win::LVNI_ALL;
-        if (states.Contains(isSelected))
-            flags |= win::LVNI_SELECTED;
-        if (states.Contains(isFocused))
-            flags |= win::LVNI_FOCUSED;
-        return ItemOfNative(NextNative(from, flags));
-    }
-    for (int32_t i = up ? from - 1 : from + 1; i >= 0 && i < count; i += up ? -1 : 1) {
-        TListItem* item = FItems->GetItem(i);
-        if (states.Contains(isSelected) && !item->GetSelected())
-            continue;
-        if (states.Contains(isFocused) && !item->GetFocused())
-            continue;
-        return item;
-    }
-    return nullptr;
+    win::UINT flags = direction == sdAbove || direction == sdLeft ? win::LVNI_ABOVE : win::LVNI_ALL;
+    if (states.Contains(isSelected))
+        flags |= win::LVNI_SELECTED;
+    if (states.Contains(isFocused))
+        flags |= win::LVNI_FOCUSED;
+    return ItemOfNative(NextRow(start ? start->GetIndex() : -1, flags));
 }
 
 TListItem* TCustomListView::GetItemAt(int32_t x, int32_t y) {

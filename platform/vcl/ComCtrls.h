@@ -267,9 +267,9 @@ protected:
     void UpdateColumns();
     void ApplyExtendedStyle();
     TListItem* ItemOfNative(int32_t index) const;
-    // The window's next row after from (-1: the first) with all of the LVNI_ flags, in one message where
-    // asking each item would take a message a row; -1 when none.
-    int32_t NextNative(int32_t from, win::UINT flags) const;
+    // The next row after from (-1: the first; before it with LVNI_ABOVE) with all of the LVNI_ flags, -1
+    // when none: with a window in one message, where asking each item would take a message a row.
+    int32_t NextRow(int32_t from, win::UINT flags) const;
     win::LRESULT HandleNotify(win::NMHDR* hdr);
 
     std::unique_ptr<TListColumns> FColumns;
