@@ -18,11 +18,7 @@ convert -delay 20 -size 60x40 xc:red xc:lime xc:blue -loop 0 "$W/anim.gif" || ed
 editor_untitled
 editor_open "$W/anim.gif"
 
-# File: New, Open, Save, Save As, then the Flash movie.
-editor_key alt+f
-editor_key Down Down Down Down Return
-editor_file_dialog "$W/movie.swf"
-editor_wait_window "HTML to insert for Flash Movies"
+editor_save_flash "$W/movie.swf"
 html_window=$EDITOR_DIALOG
 wait_for_still "$W/html.png" 20
 editor_keep "$W/html.png" editor_flash-html.png

@@ -17,10 +17,7 @@ convert -delay 20 -size 40x30 xc:red xc:blue -loop 0 "$W/anim.gif" || editor_fai
 
 editor_untitled
 editor_open "$W/anim.gif"
-editor_key alt+f
-editor_key Down Down Down Down Return
-editor_file_dialog "$W/movie.swf"
-editor_wait_window "HTML to insert for Flash Movies"
+editor_save_flash "$W/movie.swf"
 html_window=$EDITOR_DIALOG
 editor_dialog_key alt+h
 editor_wait_window "$TITLE"

@@ -21,14 +21,10 @@ convert -size 60x40 -delay 40 xc:red -delay 50 xc:lime -delay 40 xc:blue -loop 0
 
 editor_untitled
 
-# export GIF MOVIE: opens the GIF and saves it as a Flash movie (File: New, Open, Save, Save As, then the
-# Flash movie); the HTML dialog's Close button ends it.
+# export GIF MOVIE: opens the GIF and saves it as a Flash movie; the HTML dialog's Close button ends it.
 export_movie() {
     editor_open "$1"
-    editor_key alt+f
-    editor_key Down Down Down Down Return
-    editor_file_dialog "$2"
-    editor_wait_window "HTML to insert for Flash Movies"
+    editor_save_flash "$2"
     local html_window=$EDITOR_DIALOG
     editor_layout_click "$html_window" TSWFHTMLFrm Button1
     editor_wait_gone "$html_window"

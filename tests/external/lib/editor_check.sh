@@ -311,6 +311,16 @@ editor_type() {
     xdotool type --delay 40 "$1"
 }
 
+# editor_save_flash PATH: saves the open animation as a Flash movie by the menu keys (File: New, Open, Save,
+# Save As, then the Flash movie: Alt+F, four times Down, Return), types PATH into the file dialog and waits for
+# the window "HTML to insert for Flash Movies", which it keeps in $EDITOR_DIALOG with the focus.
+editor_save_flash() {
+    editor_key alt+f
+    editor_key Down Down Down Down Return
+    editor_file_dialog "$1"
+    editor_wait_window "HTML to insert for Flash Movies"
+}
+
 # editor_file_dialog PATH [SECONDS]: waits for Qt's file dialog (a new window of the program named "Open"
 # or "Save As", or whatever title the dialog has), types the full path into its name field and presses
 # Return. The dialog starts with the focus in that field.
