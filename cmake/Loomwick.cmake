@@ -29,7 +29,7 @@ endfunction()
 
 # loomwick_add_test(NAME <name> BUDGET <seconds> COMMAND <program> [<arg>...])
 # A CTest entry run through scripts/test-gate, which ends it when its processes have used BUDGET seconds of
-# processor time, or when it has run four times as long on the wall clock (at most BUDGET plus ten minutes:
+# processor time, or when it has run eight times as long on the wall clock (at most BUDGET plus ten minutes:
 # a hang that sleeps), and, in a run of scripts/test, starts it only while the machine has room (the load
 # gate, described there). CTest's own TIMEOUT is an hour more than that wall-clock limit, since the time an
 # entry waits at the gate counts for CTest: it ends only an entry whose gate never opened. A target named as

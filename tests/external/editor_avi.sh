@@ -25,7 +25,7 @@ editor_open "$W/anim.gif"
     for i in $(seq 600); do
         if xdotool search --onlyvisible --name '^Progress$' >/dev/null 2>&1; then
             : >"$W/progress.seen"
-            timeout 3 import -window root "$W/progress.png" 2>/dev/null
+            timeout $((3 * ${LOOMWICK_WAIT_SCALE:-3})) import -window root "$W/progress.png" 2>/dev/null
             exit 0
         fi
         sleep 0.05

@@ -51,10 +51,7 @@ done
 
 before=$(stat -c %Y.%s "$W/disposal.gif")
 editor_key ctrl+s
-for i in $(seq 50); do
-    [ "$(stat -c %Y.%s "$W/disposal.gif")" != "$before" ] && break
-    sleep 0.2
-done
+wait_until 10 eval '[ "$(stat -c %Y.%s "$W/disposal.gif")" != "$before" ]'
 [ "$(stat -c %Y.%s "$W/disposal.gif")" != "$before" ] || editor_fail "Ctrl+S wrote nothing"
 editor_key alt+F4
 editor_wait_exit 20 || editor_fail "the editor did not end after Alt+F4"

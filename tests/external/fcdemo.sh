@@ -60,11 +60,7 @@ run() {
     [ -z "$PART" ] || [ "$PART" = "$name" ] || return 0
     LOOMWICK_THEME=$theme "$DEMO" --seconds 600 >"$out" 2>"$WORK/$name.err" &
     local pid=$!
-    for _ in $(seq 150); do
-        sleep 0.1
-        grep -q '^ready' "$out" && break
-        kill -0 "$pid" 2>/dev/null || break
-    done
+    wait_until 15 eval 'grep -q "^ready" "$out" || ! kill -0 "$pid" 2>/dev/null'
     read -r bx by bw bh < <(sed -n 's/^button btnOK \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$out")
     read -r kx ky kw kh < <(sed -n 's/^button btnCancel \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$out")
     if [ -n "${bx:-}" ]; then
@@ -73,10 +69,10 @@ run() {
             # The hot-track look, against a grab before the pointer came.
             wait_grab "$WORK/$name-cold.png"
             xdotool mousemove $((bx + 6)) $((by + 6))
-            for _ in $(seq 40); do grep -q '^enter btnOK' "$out" && break; sleep 0.1; done
+            wait_until 4 grep -q '^enter btnOK' "$out"
             wait_for_change "$WORK/$name.png" "$WORK/$name-cold.png" 20 "1x1+$((bx + 2))+$((by + 10))"
             xdotool mousemove 5 5
-            for _ in $(seq 40); do grep -q '^leave btnOK' "$out" && break; sleep 0.1; done
+            wait_until 4 grep -q '^leave btnOK' "$out"
             xdotool key Return ;;
         grab-escape)
             # OK's border in the visual style's colour.
@@ -93,12 +89,12 @@ run() {
             [ -n "${ex:-}" ] && wait_for_change "$WORK/$name-focused.png" "$WORK/$name-name.png" 20 "${ew}x${eh}+${ex}+${ey}"
             xdotool type --delay 100 1.5
             xdotool key Tab
-            for _ in $(seq 40); do grep -q '^spinDelay 1.50$' "$out" && break; sleep 0.1; done
+            wait_until 4 grep -q '^spinDelay 1.50$' "$out"
             if [ -n "${ux:-}" ]; then
                 # The up button's black arrow.
                 wait_for_pixels "$WORK/$name.png" 20 "rgb(0,0,0)" 3 "${uw}x${uh}+${ux}+${uy}"
                 xdotool mousemove $((ux + uw / 2)) $((uy + uh / 2)) click 1
-                for _ in $(seq 40); do grep -q '^spinDelay 1.51$' "$out" && break; sleep 0.1; done
+                wait_until 4 grep -q '^spinDelay 1.51$' "$out"
                 local before
                 before=$(grep -c '^spinDelay' "$out")
                 echo "$before" >"$WORK/$name.before"
@@ -115,12 +111,12 @@ run() {
             read -r ux uy uw uh < <(sed -n 's/^url \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$out")
             if [ -n "${px:-}" ] && [ -n "${ux:-}" ]; then
                 xdotool mousemove $((px + pw / 2)) $((py + ph / 2 + 2)) click 1
-                for _ in $(seq 40); do grep -q '^page 1' "$out" && break; sleep 0.1; done
+                wait_until 4 grep -q '^page 1' "$out"
                 # The page's colour at its centre, then the label's text in VisitedColor.
                 read -r gx gy gw gh < <(sed -n 's/^page 1 \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$out")
                 wait_for_pixels "$WORK/$name-page.png" 20 "rgb(204,255,204)" 1 "1x1+$((gx + gw / 2))+$((gy + gh / 2))"
                 xdotool mousemove $((ux + 4)) $((uy + uh / 2)) click 1
-                for _ in $(seq 80); do grep -q '^visited' "$out" && break; sleep 0.1; done
+                wait_until 8 grep -q '^visited' "$out"
                 xdotool mousemove 5 5
                 wait_for_pixels "$WORK/$name-url.png" 20 "rgb(128,0,128)" 1 "${uw}x${uh}+${ux}+${uy}"
             fi
@@ -129,7 +125,7 @@ run() {
             read -r sx sy sw sh < <(sed -n 's/^scroller \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$out")
             if [ -n "${sx:-}" ]; then
                 xdotool mousemove $((sx + sw * 3 / 4)) $((sy + sh / 2)) click 1
-                for _ in $(seq 40); do grep -q '^FirstShownTab' "$out" && break; sleep 0.1; done
+                wait_until 4 grep -q '^FirstShownTab' "$out"
             fi
             xdotool mousemove $((kx + kw / 2)) $((ky + kh / 2)) click 1 ;;
         type-sort)
@@ -142,14 +138,14 @@ run() {
                 xdotool mousemove $((ox + 10)) $((oy + oh / 2)) click 1
                 wait_for_change "$WORK/$name-focused.png" "$WORK/$name-unfocused.png" 20 "${ow}x${oh}+${ox}+${oy}"
                 xdotool key b
-                for _ in $(seq 40); do grep -q '^match' "$out" && break; sleep 0.1; done
+                wait_until 4 grep -q '^match' "$out"
                 # Two clicks apart, not one double click: pacing, not a wait before a read. The second click
                 # comes longer than the double-click time (0.5 s) after the first one was handled.
                 xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2)) click 1
-                for _ in $(seq 40); do grep -q '^first' "$out" && break; sleep 0.1; done
+                wait_until 4 grep -q '^first' "$out"
                 sleep 0.8
                 xdotool click 1
-                for _ in $(seq 40); do [ "$(grep -c '^first' "$out")" -ge 2 ] && break; sleep 0.1; done
+                wait_until 4 eval '[ "$(grep -c "^first" "$out")" -ge 2 ]'
                 # The sort arrow's pixel the demo names, in clBtnShadow.
                 arrow_drawn() {
                     local ax ay
@@ -162,9 +158,9 @@ run() {
             read -r cx cy cw ch < <(sed -n 's/^glyph chkAnimationTrans \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$out")
             if [ -n "${rx:-}" ] && [ -n "${cx:-}" ]; then
                 xdotool mousemove $((rx + 40)) $((ry + rh / 2)) click 1
-                for _ in $(seq 40); do grep -q '^state optLoopSpecified 1' "$out" && break; sleep 0.1; done
+                wait_until 4 grep -q '^state optLoopSpecified 1' "$out"
                 xdotool mousemove $((cx + 40)) $((cy + ch / 2)) click 1
-                for _ in $(seq 40); do grep -q '^state chkAnimationTrans' "$out" && break; sleep 0.1; done
+                wait_until 4 grep -q '^state chkAnimationTrans' "$out"
                 xdotool mousemove 5 5
                 # The tick (glyph cell (9, 3), 2 below the glyph's top) in its colour.
                 wait_for_pixels "$WORK/$name-glyphs.png" 20 "rgb(1,255,0)" 1 "1x1+$((cx + 9))+$((cy + 5))"
@@ -200,7 +196,7 @@ BROWSER=$WORK/browser.sh XDG_DATA_HOME=$WORK/xdg-data XDG_CONFIG_HOME=$WORK/xdg-
     XDG_CURRENT_DESKTOP= DESKTOP_SESSION= KDE_FULL_SESSION= GNOME_DESKTOP_SESSION_ID= run pages classic pages-url
 INSIDE
 xvfb_start 800x600x24 || exit 1
-timeout 200 bash "$WORK/inside.sh" "$DEMO" "$WORK" "$PART" "$(cd "$(dirname "$0")/lib" && pwd)"
+timeout $((200 * ${LOOMWICK_WAIT_SCALE:-3})) bash "$WORK/inside.sh" "$DEMO" "$WORK" "$PART" "$(cd "$(dirname "$0")/lib" && pwd)"
 
 fail() {
     echo "FAIL: $*"

@@ -36,11 +36,7 @@ DEMO=$1 WORK=$2
 source "$3/wait.sh"
 "$DEMO" --seconds 600 >"$WORK/demo.out" 2>"$WORK/demo.err" &
 pid=$!
-for _ in $(seq 100); do
-    sleep 0.1
-    grep -q '^ready' "$WORK/demo.out" && break
-    kill -0 "$pid" 2>/dev/null || break
-done
+wait_until 10 eval 'grep -q "^ready" "$WORK/demo.out" || ! kill -0 "$pid" 2>/dev/null'
 # The screen may show the window a little after the demo is ready: grab until the paint box's red swatch,
 # painted last, is there (or give up after 20 s and let the checks below say what is missing).
 read -r cx cy < <(sed -n 's/^client \([0-9]*\),\([0-9]*\) .*/\1 \2/p' "$WORK/demo.out")
@@ -55,11 +51,9 @@ for w in $(xdotool search --onlyvisible --name 'Loomwick form demo'); do
 done >"$WORK/windows.txt" 2>&1
 # The help key and the program's activation; each step's new output lines go to a file of their own.
 lines() { wc -l <"$WORK/demo.out"; }
-after() { # from-line pattern file: waits up to 4 s for the pattern among the lines after from-line
-    for _ in $(seq 40); do
-        tail -n +"$(($1 + 1))" "$WORK/demo.out" | grep -q "$2" && break
-        sleep 0.1
-    done
+after() { # from-line pattern file: waits (4 s on an idle machine) for the pattern among the lines after from-line
+    local from=$1 pattern=$2
+    wait_until 4 eval 'tail -n +"$((from + 1))" "$WORK/demo.out" | grep -q "$pattern"'
     tail -n +"$(($1 + 1))" "$WORK/demo.out" >"$WORK/$3"
 }
 # Drags with the mouse: "Blue" (the third entry of the colour list at 216,36, rows of 13 pixels) onto the
@@ -77,19 +71,12 @@ drag() { # from X Y, to X Y (client coordinates), then waits for a line of the d
     xdotool mousemove $((cx + $3)) $((cy + $4))
     sleep 0.3
     xdotool mouseup 1
-    for _ in $(seq 30); do
-        sleep 0.1
-        grep -q "$5" "$WORK/demo.out" && break
-    done
+    wait_until 3 grep -q "$5" "$WORK/demo.out"
 }
 if [ -n "${cx:-}" ]; then
     n=$(lines); xdotool key F1; after "$n" '^help' help.out
     xmessage -geometry +600+540 'another program' 2>/dev/null & other=$!
-    for _ in $(seq 50); do
-        xid=$(xdotool search --onlyvisible --name '^xmessage$' | head -1)
-        [ -n "$xid" ] && break
-        sleep 0.1
-    done
+    wait_until 5 eval 'xid=$(xdotool search --onlyvisible --name "^xmessage$" | head -1); [ -n "$xid" ]'
     n=$(lines); [ -n "${xid:-}" ] && xdotool windowfocus "$xid"; after "$n" '^activateapp 0' away.out
     n=$(lines); xdotool mousemove $((cx + 306)) $((cy + 300)) click 1; after "$n" '^activateapp 1' back.out
     # The combo box's list, dropped, is white where the form's face was.
@@ -127,7 +114,7 @@ wait "$pid" 2>/dev/null
 true
 INSIDE
 xvfb_start 800x600x24 || exit 1
-timeout 120 bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
+timeout $((120 * ${LOOMWICK_WAIT_SCALE:-3})) bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
 
 fail() {
     echo "FAIL: $*"

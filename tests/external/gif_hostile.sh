@@ -115,7 +115,7 @@ rm -rf out && mkdir out && mkfifo out/frame-000.pam out/composed-000.ppm out/pic
 for run in "frames:$DUMP frames beyond.gif out" "composed:$DUMP composed beyond.gif out" \
            "picdump:$PICDUMP beyond.gif out/picture.pam"; do
     label=${run%%:*}
-    timeout 20 ${run#*:} >/dev/null 2>err.txt
+    timeout $((20 * ${LOOMWICK_WAIT_SCALE:-3})) ${run#*:} >/dev/null 2>err.txt
     status=$?
     [ $status -eq 1 ] || fail "$label into a FIFO: exit $status"
     grep -q "not a regular file" err.txt || fail "$label into a FIFO: $(cat err.txt)"

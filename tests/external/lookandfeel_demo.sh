@@ -89,7 +89,7 @@ if grep -q '^ready' "$out"; then
     xdotool mousemove 5 5 key Escape
 fi
 # The demo ends by itself; it is stopped only when it does not.
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait_until 10 eval '! kill -0 "$pid" 2>/dev/null'
 if kill -0 "$pid" 2>/dev/null; then
     kill "$pid"
     echo killed >"$WORK/demo.status"
@@ -101,7 +101,7 @@ INSIDE
 xvfb_start 1280x520x24 || exit 1
 # The time-out ends a demo that hangs; beside a busy machine's load a run that passes took 40 s, so it leaves
 # room (the gate's wall-clock limit for this check is four times its budget).
-timeout 200 bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
+timeout $((200 * ${LOOMWICK_WAIT_SCALE:-3})) bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
 
 fail=0
 out=$WORK/demo.out

@@ -53,7 +53,7 @@ if [[ $part == tools || $part == all ]]; then
     # tools side by side took more than 20 s of wall-clock time each to refuse.
     for i in "${!runs[@]}"; do
         (
-            timeout 200 ${runs[i]} >"run$i.out" 2>"run$i.err" &
+            timeout $((200 * ${LOOMWICK_WAIT_SCALE:-3})) ${runs[i]} >"run$i.out" 2>"run$i.err" &
             echo $! >"run$i.pid"
             wait $!
             echo $? >"run$i.status"

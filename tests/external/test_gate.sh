@@ -6,7 +6,7 @@
 # its budget (the last one waits longer than its budget). Under the gate, they run side by side. The budget
 # is processor time: an entry that sleeps past its budget passes; one whose processes use it up (busy children,
 # or busy daemons whose parent has ended) is ended with status 124 before its wall-clock limit, and its
-# processes with it; one that sleeps on (a hang) is ended by that limit, four times its budget. The
+# processes with it; one that sleeps on (a hang) is ended by that limit, eight times its budget. The
 # gate lists what an entry it ended was still running.
 # $1 is the build folder (unused: the project is built here).
 # Budget: 90 s
@@ -124,7 +124,7 @@ for name in ("above", "under"):
         check(f"{name}: entry_{i} passed", re.search(rf"entry_{i} \.+\s+Passed", out) is not None)
     check(f"{name}: the entry that slept past its budget passed", re.search(r"slow \.+\s+Passed", out) is not None)
     check(f"{name}: the entry that slept on failed", re.search(r"overrun \.+\*+Failed", out) is not None)
-    check(f"{name}: the gate said it ended it at its wall-clock limit", "ran past its wall-clock limit of 4 s" in out)
+    check(f"{name}: the gate said it ended it at its wall-clock limit", "ran past its wall-clock limit of 8 s" in out)
     check(f"{name}: the gate listed what the entry was still running",
           re.search(r"test-gate: +\d+ +[\d.]+ s +[\d.]+ s cpu  sleep 30", out) is not None)
     for kind in ("children", "daemons"):

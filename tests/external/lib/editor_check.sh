@@ -232,7 +232,7 @@ editor_find_window() {
         EDITOR_WINDOW=$WAIT_WINDOW
         return 0
     fi
-    editor_fail "no window \"$name\" within $limit s (windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+    editor_fail "no window \"$name\" within $((limit * WAIT_SCALE)) s (windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
 }
 
 # editor_wait_window NAME [SECONDS]: waits (default 20 s) until a visible window of exactly that name exists
@@ -247,7 +247,7 @@ editor_wait_window() {
             xdotool windowfocus --sync "$EDITOR_DIALOG" 2>/dev/null
         return 0
     fi
-    editor_fail "no window \"$name\" within $limit s (windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+    editor_fail "no window \"$name\" within $((limit * WAIT_SCALE)) s (windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
 }
 
 # editor_box_reads NAME TEXT...: waits up to 20 s for the program's box of that caption and until the OCR
@@ -334,7 +334,7 @@ editor_file_dialog() {
 # (lib/file_dialog.sh says how a busy machine loses them).
 editor_file_dialog_entries() {
     local limit=${EDITOR_DIALOG_LIMIT:-20} dialog
-    wait_until "$limit" editor_file_dialog_shown || editor_fail "no file dialog within $limit s"
+    wait_until "$limit" editor_file_dialog_shown || editor_fail "no file dialog within $((limit * WAIT_SCALE)) s"
     dialog=$WAIT_WINDOW
     file_dialog_enter "$dialog" 45 "$@" ||
         editor_fail "the file dialog stayed open after \"$*\" (its field last read \"$(file_dialog_primary)\")"

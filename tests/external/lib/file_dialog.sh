@@ -67,7 +67,7 @@ file_dialog_primary_renewed() {
 }
 # file_dialog_primary [-t TARGET]: the PRIMARY selection (nothing when no program holds one).
 file_dialog_primary() {
-    timeout 10 xclip -o -selection primary "$@" 2>/dev/null
+    timeout $((10 * ${LOOMWICK_WAIT_SCALE:-3})) xclip -o -selection primary "$@" 2>/dev/null
 }
 
 # file_dialog_no_list DIALOG: whether the completer's list is closed: no window but the dialog shows past the

@@ -12,26 +12,54 @@
 #     wait_for_window "Palettes" 10                      # a visible window of exactly that name: $WAIT_WINDOW
 #     wait_until 10 wait_window_gone "$WAIT_WINDOW"      # that window closed or hidden
 #
-# Each returns 0 as soon as the condition holds and 1 when the deadline (seconds of wall time) passes; the
-# grab functions leave their last grab in the file, for the check's failure report. The grab is the whole
-# screen of $DISPLAY (ImageMagick's import).
+# Each returns 0 as soon as the condition holds and 1 when the deadline passes; the grab functions leave their
+# last grab in the file, for the check's failure report. The grab is the whole screen of $DISPLAY (ImageMagick's
+# import).
+#
+# A deadline is written for an idle machine and waited WAIT_SCALE times over (3 by default; the environment's
+# LOOMWICK_WAIT_SCALE sets it): a machine five times busier than its cores stretches every answer of the
+# program as much, and a wait that succeeds returns at once, so the longer limit costs a quiet run nothing.
+# A wait whose success is the fault (a box that must not come) is written "! wait_never SECONDS COMMAND": its
+# time is not stretched, since a passing run waits it out.
+WAIT_SCALE=${LOOMWICK_WAIT_SCALE:-3}
 
-# wait_until SECONDS COMMAND...: runs the command again and again until it succeeds, resting between two tries
-# as long as the last try took (from a tenth of a second to one second). A try that grabs the screen and reads
-# it costs a few tenths of a second of processor time: polling without rest would take as much processor as
-# the program the check waits for, and on a busy machine slow it down in turn.
+# wait_until SECONDS COMMAND...: runs the command again and again until it succeeds or SECONDS times WAIT_SCALE
+# have passed. Between two tries it rests as long as the last try took, and at least a quarter of the time
+# waited so far: a try that grabs the screen and reads it costs a few tenths of a second of processor time,
+# and polling on a fixed beat would charge the check (and take from the program it waits for, which shares
+# the check's share of a busy machine) in proportion to how slowly the program answers. So a wait of a
+# minute makes some twenty tries, not sixty.
 wait_until() {
-    local end=$((SECONDS + $1))
+    wait_polling $(($1 * WAIT_SCALE)) "${@:2}"
+}
+
+# A check that must see a state lasting a few seconds (a picture of a slide show) sets WAIT_PACE=SECONDS for
+# its wait: the rest then grows no longer than that.
+WAIT_PACE=0
+
+# wait_never SECONDS COMMAND...: the same without the stretch, for a condition that must not come: true when
+# it came within SECONDS after all.
+wait_never() {
+    wait_polling "$@"
+}
+
+wait_polling() {
+    local begin=${EPOCHREALTIME/./} limit=$(($1 * 1000000))
     shift
-    local start took
+    local start now took rest
     while :; do
         start=${EPOCHREALTIME/./}
         "$@" && return 0
-        [ "$SECONDS" -ge "$end" ] && return 1
-        took=$((${EPOCHREALTIME/./} - start))
-        ((took < 100000)) && took=100000
-        ((took > 1000000)) && took=1000000
-        sleep "$((took / 1000000)).$(printf '%06d' $((took % 1000000)))"
+        now=${EPOCHREALTIME/./}
+        ((now - begin >= limit)) && return 1
+        took=$((now - start))
+        rest=$(((now - begin) / 4))
+        ((WAIT_PACE > 0 && rest > WAIT_PACE * 1000000)) && rest=$((WAIT_PACE * 1000000))
+        ((rest < took)) && rest=$took
+        ((rest < 100000)) && rest=100000
+        # The last try comes at the deadline, not after it.
+        ((rest > begin + limit - now)) && rest=$((begin + limit - now))
+        sleep "$((rest / 1000000)).$(printf '%06d' $((rest % 1000000)))"
     done
 }
 

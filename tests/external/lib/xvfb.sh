@@ -22,8 +22,9 @@ xvfb_need() {
 }
 
 # xvfb_start [WxHxDEPTH]: starts a server with one screen of that size (default 1024x768x24), waits up to
-# XVFB_WAIT seconds (default 30: a loaded machine starts it slowly) for it to take clients and exports
-# DISPLAY. Returns non-zero, with the server's messages, when it does not come up.
+# XVFB_WAIT seconds (default 30: a loaded machine starts it slowly) times the wait scale of lib/wait.sh
+# (LOOMWICK_WAIT_SCALE, 3) for it to take clients and exports DISPLAY. Returns non-zero, with the server's
+# messages, when it does not come up.
 xvfb_start() {
     local geometry=${1:-1024x768x24}
     XVFB_DIR=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-xvfb.XXXXXX") || return 1
@@ -40,7 +41,7 @@ xvfb_start() {
     XVFB_PID=$!
     xvfb_chain_exit_trap
     cleanup_on_signals
-    local waited=0 limit=$((${XVFB_WAIT:-30} * 10)) number=""
+    local waited=0 limit=$((${XVFB_WAIT:-30} * ${LOOMWICK_WAIT_SCALE:-3} * 10)) number=""
     while :; do
         # The number is written whole, followed by a newline, once the server listens.
         if [ "$(tail -c 1 "$XVFB_DIR/display" 2>/dev/null | od -An -c | tr -d ' ')" = '\n' ]; then
@@ -52,7 +53,7 @@ xvfb_start() {
             return 1
         fi
         if [ "$waited" -ge "$limit" ]; then
-            echo "Xvfb did not report its display within ${XVFB_WAIT:-30} s:"; cat "$XVFB_DIR/server.log"
+            echo "Xvfb did not report its display within $((limit / 10)) s:"; cat "$XVFB_DIR/server.log"
             return 1
         fi
         sleep 0.1
