@@ -173,7 +173,8 @@ int32_t JpegClassicCode(int code) {
 }
 
 // The message text of a code with every printf placeholder (a leading "0x" and placeholders separated by
-// single spaces taken with it) replaced by one "?".
+// single spaces taken with it) replaced by one "?". The refusal of a picture too large keeps its number:
+// it is the library's own limit (not a value read from the data), and the one thing that message says.
 void JpegMessageText(j_common_ptr cinfo, int code, char* out, size_t outSize) {
     out[0] = 0;
     const int32_t classic = JpegClassicCode(code);
@@ -186,6 +187,8 @@ void JpegMessageText(j_common_ptr cinfo, int code, char* out, size_t outSize) {
     const char* text = code <= cinfo->err->last_jpeg_message ? cinfo->err->jpeg_message_table[code] : nullptr;
     if (!text)
         return;
+    const std::string placeholder =
+        code == JERR_IMAGE_TOO_BIG ? std::to_string(unsigned(cinfo->err->msg_parm.i[0])) : std::string("?");
     std::string result;
     for (const char* p = text; *p;) {
         const bool hex = p[0] == '0' && p[1] == 'x' && p[2] == '%';
@@ -208,7 +211,7 @@ void JpegMessageText(j_common_ptr cinfo, int code, char* out, size_t outSize) {
                     break;
                 q += q[1] == '%' ? 1 : 3;
             }
-            result += '?';
+            result += placeholder;
             p = q;
         } else {
             result += *p++;

@@ -241,20 +241,24 @@ TEST(JpegFilter, DamagedAndTruncatedData) {
     }
 }
 
+// The refusal of a picture too large gives the library's limit.
 TEST(JpegFilter, ErrorsRaiseWithTheLibraryMessageWhenWriting) {
-    TIKBitmap huge;
-    huge.Allocate(70000, 1, ikbf24Bit);
-    vcl::TMemoryStream s;
-    TIOParamsVals w;
-    std::atomic<bool> aborting{false};
-    TIKProgressContext progress(aborting);
-    try {
-        EncodeBitmapToJpeg(&s, &huge, w, progress);
-        FAIL();
-    } catch (const EIKJpegException& e) {
-        EXPECT_EQ(e.Message(), "Maximum supported image dimension is ? pixels");
+    for (auto [width, height] : {std::pair{70000, 1}, std::pair{1, 70000}}) {
+        TIKBitmap huge;
+        huge.Allocate(width, height, ikbf24Bit);
+        vcl::TMemoryStream s;
+        TIOParamsVals w;
+        std::atomic<bool> aborting{false};
+        TIKProgressContext progress(aborting);
+        try {
+            EncodeBitmapToJpeg(&s, &huge, w, progress);
+            ADD_FAILURE() << width << " x " << height << " was written";
+        } catch (const EIKJpegException& e) {
+            EXPECT_EQ(e.Message(), "Maximum supported image dimension is 65500 pixels")
+                << width << " x " << height;
+        }
+        EXPECT_TRUE(aborting);
     }
-    EXPECT_TRUE(aborting);
 }
 
 TEST(JpegFilter, ShortWriteSetsAbortingWithoutRaising) {
