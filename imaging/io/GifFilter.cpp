@@ -372,6 +372,9 @@ void EncodeBitmapToGif(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     progress.Report(0);
     if (progress.IsAborting())
         return;
+    const int32_t width = bitmap->Width(), height = bitmap->Height();
+    // Before a byte is written, so that a safe save leaves nothing.
+    IORefuseBeyondSize(width, height, GifMaxImageDimension, GifMaxImageDimension, "GIF", progress);
     bool aborting = false;
     auto write = [&](const void* data, size_t count) {
         if (count > 0)
@@ -379,7 +382,6 @@ void EncodeBitmapToGif(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
         if (aborting)
             progress.SetAborting();
     };
-    const int32_t width = bitmap->Width(), height = bitmap->Height();
     // The see-through pixels get the table's last entry, which no other pixel takes: the transparent index
     // then hides nothing that was opaque. One bit would leave a single colour beside it, so such a picture
     // is written with two at least.

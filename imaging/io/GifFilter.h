@@ -30,14 +30,20 @@ void DecodeGifToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, int32_t& imageCo
 void DecodeGifFileToBitmap(const std::string& fileName, TIKBitmap* bitmap, int32_t& imageCount,
                            TIOParamsVals& params, TIKProgressContext& progress,
                            std::unique_ptr<TIKMask>& alphaMask, TIKAlphaMode alphaMode);
+// The largest width and height a GIF file can hold (16-bit fields).
+constexpr int32_t GifMaxImageDimension = 65535;
+
 // Writes the bitmap as a complete one-image GIF file with 2^BitsPerSample colours. With GifTransparent the
 // see-through pixels (alpha 0 in the bitmap's alpha channel; without one, those of exactly
 // GifTransparentColor) take the table's last entry, of that colour, as the transparent index, and no other
 // pixel takes it (a one-bit picture with such pixels is written with two bits); without any such pixel the
-// file has no transparent colour. A missing coder or a short write sets the Aborting flag.
+// file has no transparent colour. A missing coder or a short write sets the Aborting flag. A picture wider
+// or taller than GifMaxImageDimension is refused before anything is written (IORefuseBeyondSize: the
+// Aborting flag, and vcl::EInvalidGraphic with the reason).
 void EncodeBitmapToGif(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,
                        TIKProgressContext& progress);
-// Saves through a temporary file: a failed write leaves an existing file as it was.
+// Saves through a temporary file: a failed write leaves an existing file as it was; a refused picture
+// raises as EncodeBitmapToGif does, and leaves neither a new file nor a temporary one.
 void EncodeBitmapToGifFile(const std::string& fileName, TIKBitmap* bitmap, TIOParamsVals& params,
                            TIKProgressContext& progress);
 

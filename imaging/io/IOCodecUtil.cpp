@@ -3,11 +3,26 @@
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/IKPixelUtils.h"
 #include "imaging/core/IKQuantizer.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace imaging {
+
+void IORefuseBeyondSize(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight,
+                        const char* format, TIKProgressContext& progress) {
+    if (width <= maxWidth && height <= maxHeight)
+        return;
+    const std::string limit = maxWidth == maxHeight ? " image dimension is " + std::to_string(maxWidth)
+                                                    : " image size is " + std::to_string(maxWidth) + " x " +
+                                                          std::to_string(maxHeight);
+    const std::string reason =
+        std::string(IOImageTooLargeMessage) + ": the maximum supported " + format + limit + " pixels";
+    progress.SetAborting(reason);
+    throw vcl::EInvalidGraphic(reason);
+}
 
 std::unique_ptr<TIKBitmap> IOCopyTo24Bit(TIKBitmap* source) {
     auto dest = std::make_unique<TIKBitmap>();

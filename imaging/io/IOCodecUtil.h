@@ -1,12 +1,14 @@
 // Pieces the image readers and writers share: little-endian 16- and 32-bit fields of file headers, copies
-// of a TIKBitmap in 24-bit colour or one bit, the two colours of a two-colour image, and the palette of a
-// paletted write.
+// of a TIKBitmap in 24-bit colour or one bit, the two colours of a two-colour image, the palette of a
+// paletted write, and the refusal of a picture larger than a format's header holds.
 #pragma once
 
 #include "imaging/core/IKHelpers.h"
+#include "imaging/io/IOParams.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace imaging {
@@ -34,6 +36,14 @@ constexpr void IOPutLE32(uint8_t* p, uint32_t v) {
     p[2] = uint8_t(v >> 16);
     p[3] = uint8_t(v >> 24);
 }
+
+// Refuses a picture of width x height that a format cannot describe, before its writer writes anything: a
+// side beyond maxWidth or maxHeight (the largest its header holds) would be cut to its low bits, and the
+// file would describe another picture. Sets the Aborting flag and raises vcl::EInvalidGraphic with
+// IOImageTooLargeMessage and the limits: "Image is too large: the maximum supported GIF image dimension is
+// 65535 pixels", or "... supported PCX image size is 65534 x 65535 pixels" when they differ.
+void IORefuseBeyondSize(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight,
+                        const char* format, TIKProgressContext& progress);
 
 // A 24-bit copy of an image of any format (one bit: set bits white; 16-bit gray: the high byte).
 std::unique_ptr<TIKBitmap> IOCopyTo24Bit(TIKBitmap* source);

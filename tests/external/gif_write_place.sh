@@ -6,6 +6,9 @@
 # refuses a frame outside its screen), must have the screen ImageMagick and gifsicle read as the source's
 # (or the frame's place plus its size), and every red pixel of the frame must be on the screen gifdump
 # composes and ImageMagick flattens.
+# The widest and the tallest picture a GIF holds, a red PNG of 65535x2 and one of 2x65535 (made by python3)
+# written by ikconvert and by ikdecode: gifsicle reads one image of that size on a screen of that size,
+# giftopnm a picture of that size, every pixel red.
 # Usage: gif_write_place.sh BUILD_DIR. Exits 77 when a tool is missing.
 # Budget: 60 s
 set -u
@@ -14,9 +17,11 @@ build=$(cd "${1:?usage: gif_write_place.sh BUILD_DIR}" && pwd)
 for tool in giftopnm gifsicle convert identify python3; do
     command -v $tool >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
 done
-for tool in ikdecode gifdump; do
+for tool in ikdecode ikconvert gifdump; do
     [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
 done
+
+lib=$(cd "$(dirname "$0")/lib" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-gifplace-XXXXXX")
 [[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
@@ -69,6 +74,37 @@ case_() {
 case_ place place.gif 0 32x32 5,10 256
 case_ corner corner.gif 1 32x32 24,24 64
 case_ screen screen.gif 0 40x24 0,0 256
+
+# The largest sizes, one batch a tool. "gifsicle --info" tells the image count, the screen and the first
+# image's size.
+python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); from big_pictures import png_red
+png_red("edge-65535x2.png", 65535, 2); png_red("edge-2x65535.png", 2, 65535)' "$lib"
+for tool in ikconvert ikdecode; do
+    printf '%s\n' "edge-65535x2.png edge-65535x2-$tool.gif" "edge-2x65535.png edge-2x65535-$tool.gif" >$tool.list
+    "$build/tools/$tool" --batch $tool.list >$tool.out 2>&1
+done
+for size in 65535x2 2x65535; do
+    for tool in ikconvert ikdecode; do
+        name=edge-$size-$tool
+        if ! grep -q "^0 edge-$size.png $name.gif" $tool.out; then
+            echo "FAIL: $name: $tool refused edge-$size.png: $(grep "$name" $tool.out)"
+            fail=1
+            continue
+        fi
+        read=$(gifsicle --info $name.gif 2>&1 | awk '/^\* / { images = $3 } /logical screen/ { screen = $3 }
+            /\+ image #0/ { size = $4 } END { print images, screen, size }')
+        [[ $read == "1 $size $size" ]] ||
+            { echo "FAIL: $name: gifsicle reads images, screen and size $read, expected 1 $size $size"; fail=1; }
+        if giftopnm $name.gif >$name.ppm 2>$name.err; then
+            read=$(head -c 32 $name.ppm | tr '\n' ' ' | awk '{ print $2 "x" $3 }')
+            [[ $read == "$size" ]] || { echo "FAIL: $name: giftopnm reads $read, expected $size"; fail=1; }
+            echo "$((${size%x*} * ${size#*x})) $name.ppm $name: giftopnm reads" >>counts.txt
+        else
+            echo "FAIL: $name: giftopnm refuses the copy: $(head -1 $name.err)"
+            fail=1
+        fi
+    done
+done
 
 python3 - <<'EOF' || fail=1
 import sys

@@ -9,7 +9,10 @@
 # - picdump of a GIF cut inside its image data (which giftext refuses) warns that the file is damaged;
 # - gifdump info of an empty file and of one of 10 bytes (which giftext refuses) fails;
 # - a --batch line whose second redirect cannot be opened ("> out.txt 2> missing/err.txt") is refused
-#   without emptying the first file or leaving a new one.
+#   without emptying the first file or leaving a new one;
+# - ikconvert and ikdecode of a PNG of 70000x2 and of 2x70000 pixels (made by python3) to GIF, which holds
+#   at most 65535 a side, fail with status 1 and say so, leave no file (neither the GIF nor a temporary) and
+#   an existing GIF as it was; to JPEG they give libjpeg's limit, 65500, in its message.
 # Usage: tool_messages.sh BUILD_DIR. Exits 77 when a tool is missing.
 # Budget: 60 s
 set -u
@@ -18,10 +21,11 @@ build=$(cd "${1:?usage: tool_messages.sh BUILD_DIR}" && pwd)
 for tool in convert giftext python3 timeout; do
     command -v $tool >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
 done
-for tool in ikdecode swfmedia picdump gifdump; do
+for tool in ikdecode ikconvert swfmedia picdump gifdump; do
     [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
 done
 T=$build/tools
+lib=$(cd "$(dirname "$0")/lib" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-messages-XXXXXX")
 [[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
@@ -107,6 +111,41 @@ echo keep >out.txt
 [[ -e new.txt ]] && failed "a refused batch line left new.txt"
 [[ $(grep -c '^1 info' batch.out) -eq 2 ]] || failed "the batch did not refuse both lines: $(cat batch.out)"
 grep -q 'Cannot create file "missing/err.txt"' batch.err || failed "the batch did not say why: $(cat batch.err)"
+
+# ---- ikconvert and ikdecode of pictures larger than GIF and JPEG hold: one batch a tool (a sanitized tool
+# takes a good part of a second to start), each run into a target of its own, its messages into a file.
+python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); from big_pictures import png_red
+png_red("wide.png", 70000, 2); png_red("tall.png", 2, 70000)' "$lib"
+gif_refusal="Image is too large: the maximum supported GIF image dimension is 65535 pixels"
+jpeg_refusal="Maximum supported image dimension is 65500 pixels"
+for tool in ikconvert ikdecode; do
+    mkdir $tool
+    : >$tool.list
+    for picture in wide tall; do
+        echo keep >$tool/$picture-kept.gif
+        for target in new.gif kept.gif new.jpg; do
+            echo "$picture.png $tool/$picture-$target 2> $tool-$picture-$target.err" >>$tool.list
+        done
+    done
+    "$T/$tool" --batch $tool.list >$tool.out 2>&1
+    for picture in wide tall; do
+        for target in new.gif kept.gif new.jpg; do
+            refusal=$gif_refusal
+            [[ $target == *.jpg ]] && refusal=$jpeg_refusal
+            said=$(cat $tool-$picture-$target.err)
+            if grep -q "^1 $picture.png $tool/$picture-$target " $tool.out &&
+                [[ $said == "$tool: $tool/$picture-$target: $refusal" ]]; then
+                echo "$tool $picture.png $target: $said"
+            else
+                failed "$tool $picture.png $target: $(grep " $tool/$picture-$target " $tool.out), $said"
+            fi
+        done
+        echo keep | cmp -s - $tool/$picture-kept.gif || failed "$tool $picture.png kept.gif: the file changed"
+    done
+    # Neither a new file nor a temporary one is left beside the kept ones.
+    left=$(ls -A $tool | tr '\n' ' ')
+    [[ $left == "tall-kept.gif wide-kept.gif " ]] || failed "$tool left in its folder: $left"
+done
 
 if ((fail)); then
     echo "tool_messages: FAIL"

@@ -3,6 +3,7 @@
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/IKMask.h"
 #include "imaging/core/IKPixelUtils.h"
+#include "imaging/io/IOComponent.h"
 #include "imaging/io/IOParams.h"
 
 #include "IOTestUtil.h"
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <unistd.h>
 
 using namespace imaging;
 
@@ -343,6 +346,123 @@ TEST(GifFilter, FileRoundTripLeavesTheOldFileOnFailure) {
     EXPECT_FALSE(readAborting);
     EXPECT_EQ(back.Width(), 4);
     std::filesystem::remove(path);
+}
+
+namespace {
+
+// The roads of the library that write a GIF: the filter into a stream and into a file, and the I/O
+// component's saves by extension, by format and into a stream.
+enum TGifWriteRoad { gwrStream, gwrFilterFile, gwrByExtension, gwrByFormat, gwrComponentStream };
+
+// Writes a black picture of width x height by road (into stream, or the file path): the message of what it
+// raised, empty when nothing was raised. aborted receives the Aborting flag.
+std::string WriteGifBy(TGifWriteRoad road, int32_t width, int32_t height, const std::string& path,
+                       vcl::TMemoryStream& stream, bool& aborted) {
+    try {
+        if (road == gwrStream || road == gwrFilterFile) {
+            TIKBitmap bmp;
+            bmp.Allocate(width, height, ikbf24Bit);
+            TIOParamsVals w;
+            std::atomic<bool> aborting{false};
+            TIKProgressContext progress(aborting);
+            struct TAbortingOut {
+                std::atomic<bool>& Flag;
+                bool& Out;
+                ~TAbortingOut() { Out = Flag; }
+            } out{aborting, aborted};
+            if (road == gwrStream)
+                EncodeBitmapToGif(&stream, &bmp, w, progress);
+            else
+                EncodeBitmapToGifFile(path, &bmp, w, progress);
+        } else {
+            TImageKitIO io;
+            io.GetIKBitmap()->Allocate(width, height, ikbf24Bit);
+            struct TAbortingOut {
+                TImageKitIO& IO;
+                bool& Out;
+                ~TAbortingOut() { Out = IO.GetAborting(); }
+            } out{io, aborted};
+            if (road == gwrByExtension)
+                io.SaveToFileByExtension(path);
+            else if (road == gwrByFormat)
+                io.SaveToGifFile(path);
+            else
+                io.SaveToGifStream(&stream);
+        }
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return std::string();
+}
+
+std::vector<uint8_t> GifFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+// A GIF keeps its width and height in 16 bits. Every road refuses a larger picture with the reason, before
+// a byte is written: no file is left, neither the target nor a temporary, and an existing file stays as it
+// was. 65535 itself is written and reads back at its size.
+TEST(GifFilter, PicturesBeyondSixteenBitsAreRefusedOnEveryRoad) {
+    struct Case {
+        int32_t Width, Height;
+        bool Written;
+    };
+    const Case cases[] = {{65535, 1, true},  {1, 65535, true},  {65536, 2, false},
+                          {2, 65536, false}, {70000, 2, false}, {2, 70000, false}};
+    const std::string refusal =
+        "Image is too large: the maximum supported GIF image dimension is 65535 pixels";
+    std::string pattern = (std::filesystem::temp_directory_path() /
+                           ("loomwick-gifsize-" + std::to_string(::getpid()) + "-XXXXXX"))
+                              .string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    for (TGifWriteRoad road : {gwrStream, gwrFilterFile, gwrByExtension, gwrByFormat, gwrComponentStream})
+        for (const Case& c : cases)
+            for (bool existing : {false, true}) {
+                const bool toFile = road == gwrFilterFile || road == gwrByExtension || road == gwrByFormat;
+                if (existing && !toFile)
+                    continue;
+                const std::string name = std::to_string(c.Width) + "x" + std::to_string(c.Height);
+                SCOPED_TRACE("road " + std::to_string(road) + ", " + name +
+                             (existing ? ", over a file" : ""));
+                const std::filesystem::path path = folder / (name + ".gif");
+                if (existing)
+                    std::ofstream(path, std::ios::binary) << "keep";
+                vcl::TMemoryStream stream;
+                bool aborted = false;
+                const std::string message =
+                    WriteGifBy(road, c.Width, c.Height, path.string(), stream, aborted);
+                size_t entries = 0;
+                for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+                    ++entries;
+                if (!c.Written) {
+                    EXPECT_EQ(message, refusal);
+                    EXPECT_TRUE(aborted);
+                    EXPECT_EQ(stream.GetSize(), 0);
+                    EXPECT_EQ(entries, existing ? 1U : 0U) << "a file is left in the folder";
+                    if (existing) {
+                        EXPECT_EQ(GifFileBytes(path), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+                    }
+                    std::filesystem::remove(path);
+                    continue;
+                }
+                EXPECT_EQ(message, "");
+                EXPECT_FALSE(aborted);
+                EXPECT_EQ(entries, toFile ? 1U : 0U);
+                TGifRead r;
+                r.Read(toFile ? GifFileBytes(path) : iotest::BytesOf(stream));
+                EXPECT_FALSE(r.Aborting);
+                EXPECT_EQ(r.Count, 1);
+                EXPECT_EQ(r.Bitmap.Width(), c.Width);
+                EXPECT_EQ(r.Bitmap.Height(), c.Height);
+                EXPECT_EQ(r.Params.GifScreenWidth, c.Width);
+                EXPECT_EQ(r.Params.GifScreenHeight, c.Height);
+                std::filesystem::remove(path);
+            }
+    std::filesystem::remove_all(folder);
 }
 
 // Image data that ends (end code or terminator) before the image is full: what is there is read, the rest is
