@@ -320,6 +320,9 @@ void EncodeBitmapToPcx(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     // for no depth at all), never as a header without an image.
     const int32_t asked = params.BitsPerSample == 1 ? 1 : params.BitsPerSample * params.SamplesPerPixel;
     const int32_t depth = asked == 1 ? 1 : asked >= 2 && asked <= 4 ? 4 : asked >= 5 && asked <= 8 ? 8 : 24;
+    // The header keeps the last column and row and the bytes of a plane row, padded to even, in 16 bits: at
+    // 8 bits a plane, a row of 65535 pixels would take 65536.
+    IORefuseBeyondSize(width, height, depth >= 8 ? 65534 : 65535, 65535, "PCX", progress);
     const bool compress = params.PcxCompression != ikpcNone;
 
     // The source in the form the depth needs.

@@ -29,6 +29,8 @@ void DecodePcxFileToBitmap(const std::string& fileName, TIKBitmap* bitmap, TIOPa
 bool DecodePcxRow(const uint8_t* data, int64_t dataSize, int64_t& pos, uint8_t* row, int32_t bpl,
                   TIKPcxCompression coding, int32_t& carryCount, uint8_t& carryValue);
 // Writes the image at the stream's position with the depth that BitsPerSample x SamplesPerPixel asks for.
+// A picture its header cannot describe (wider than 65535 pixels, 65534 at 8 bits a plane, or taller than
+// 65535) is refused before anything is written: IORefuseBeyondSize sets the Aborting flag and raises.
 void EncodeBitmapToPcx(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,
                        TIKProgressContext& progress);
 // Codes count bytes taken at source[offset + stride x i]; an odd count gets a 0 byte appended. The number

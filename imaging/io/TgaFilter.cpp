@@ -482,8 +482,8 @@ void EncodeBitmapToTga(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
     const TIKBitmapFormat format = bitmap->PixelFormat();
     const int32_t width = bitmap->Width();
     const int32_t height = bitmap->Height();
-    if ((format != ikbf1Bit && format != ikbf24Bit) || width <= 0 || height <= 0 || width > 65535 ||
-        height > 65535)
+    IORefuseBeyondSize(width, height, 65535, 65535, "TGA", progress);
+    if ((format != ikbf1Bit && format != ikbf24Bit) || width <= 0 || height <= 0)
         return;
     const int64_t start = stream->GetPosition();
 

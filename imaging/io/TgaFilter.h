@@ -26,7 +26,9 @@ void DecodeTgaToBitmap(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& p
                        TIKProgressContext& progress, TIKReadMode mode, std::unique_ptr<TIKMask>& alphaMask,
                        TIKAlphaMode alphaMode);
 // Writes a one-bit or 24-bit image at the depth the record asks for; a mask that is not full makes a
-// 32-bit file with its alpha. Other pixel formats write nothing.
+// 32-bit file with its alpha. Other pixel formats write nothing. A picture wider or taller than 65535
+// pixels (the header's 16-bit sizes) is refused before anything is written: IORefuseBeyondSize sets the
+// Aborting flag and raises.
 void EncodeBitmapToTga(vcl::TStream* stream, TIKBitmap* bitmap, TIOParamsVals& params,
                        TIKProgressContext& progress, TIKMask* alphaMask);
 

@@ -316,3 +316,47 @@ TEST(PcxFilter, PicturesAboveTheReadBudgetAreRefused) {
         EXPECT_EQ(run.Bitmap.Width(), c.fails ? 0 : 4) << c.name;
     }
 }
+
+// The header keeps the last column, the last row and the bytes of a plane row (padded to even) in 16 bits:
+// a picture they cannot describe is refused before anything is written, with the reason; the largest that
+// fit are written and read back at their size.
+TEST(PcxFilter, PicturesTheHeaderCannotDescribeAreRefused) {
+    const std::string colour =
+        "Image is too large: the maximum supported PCX image size is 65534 x 65535 pixels";
+    const std::string oneBit =
+        "Image is too large: the maximum supported PCX image dimension is 65535 pixels";
+    struct {
+        int32_t width, height, bits, samples;
+        std::string refusal; // empty: written
+    } cases[] = {
+        {65534, 1, 8, 3, ""},     {1, 65535, 8, 3, ""},     {65535, 1, 1, 1, ""},
+        {65535, 1, 8, 3, colour}, {65535, 1, 8, 1, colour}, {70000, 2, 8, 3, colour},
+        {2, 70000, 8, 3, colour}, {65536, 1, 1, 1, oneBit},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                                 std::to_string(c.bits * c.samples) + " bits";
+        TRun run;
+        run.Bitmap.Allocate(c.width, c.height, ikbf24Bit);
+        run.Params.BitsPerSample = c.bits;
+        run.Params.SamplesPerPixel = c.samples;
+        vcl::TMemoryStream out;
+        std::string message;
+        try {
+            EncodeBitmapToPcx(&out, &run.Bitmap, run.Params, run.Progress);
+        } catch (const vcl::EInvalidGraphic& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.refusal) << name;
+        EXPECT_EQ(run.Failed(), !c.refusal.empty()) << name;
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(out.GetSize(), 0) << name;
+            continue;
+        }
+        TRun back;
+        DecodePcx(back, StreamBytes(out));
+        EXPECT_FALSE(back.Failed()) << name;
+        EXPECT_EQ(back.Bitmap.Width(), c.width) << name;
+        EXPECT_EQ(back.Bitmap.Height(), c.height) << name;
+    }
+}

@@ -368,3 +368,37 @@ TEST(TgaFilter, PicturesAboveTheReadBudgetAreRefused) {
         EXPECT_EQ(run.Bitmap.Width(), c.fails ? 0 : 2) << c.name;
     }
 }
+
+// The header keeps the width and height in 16 bits: a larger picture is refused before anything is written,
+// with the reason (it wrote nothing and reported success); 65535 is written and read back at its size.
+TEST(TgaFilter, PicturesBeyondSixteenBitsAreRefused) {
+    const std::string refusal =
+        "Image is too large: the maximum supported TGA image dimension is 65535 pixels";
+    struct {
+        int32_t width, height;
+        bool written;
+    } cases[] = {{65535, 1, true}, {1, 65535, true}, {65536, 1, false}, {70000, 2, false}, {2, 70000, false}};
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        TRun run;
+        run.Bitmap.Allocate(c.width, c.height, ikbf24Bit);
+        vcl::TMemoryStream out;
+        std::string message;
+        try {
+            EncodeBitmapToTga(&out, &run.Bitmap, run.Params, run.Progress, nullptr);
+        } catch (const vcl::EInvalidGraphic& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.written ? "" : refusal) << name;
+        EXPECT_EQ(run.Failed(), !c.written) << name;
+        if (!c.written) {
+            EXPECT_EQ(out.GetSize(), 0) << name;
+            continue;
+        }
+        TRun back;
+        DecodeTga(back, StreamBytes(out));
+        EXPECT_FALSE(back.Failed()) << name;
+        EXPECT_EQ(back.Bitmap.Width(), c.width) << name;
+        EXPECT_EQ(back.Bitmap.Height(), c.height) << name;
+    }
+}
