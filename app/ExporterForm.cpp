@@ -182,17 +182,7 @@ bool TfrmExporter::ConfirmReplacing(const std::string& base) {
     for (int32_t i = 0; i < lbExport->GetItems()->GetCount(); ++i)
         if (lbExport->GetSelected(i) && vcl::FileExists(ExportFileName(base, i)))
             existing.push_back(vcl::ExtractFileName(ExportFileName(base, i)));
-    if (existing.empty())
-        return true;
-    constexpr size_t named = 10;
-    std::string text = existing.size() == 1 ? "This file already exists:\r\n" : "These files already exist:\r\n";
-    for (size_t i = 0; i < existing.size() && i < named; ++i)
-        text += "\r\n" + existing[i];
-    if (existing.size() > named)
-        text += "\r\n... and " + std::to_string(existing.size() - named) + " more";
-    text += existing.size() == 1 ? "\r\n\r\nDo you want to replace it?" : "\r\n\r\nDo you want to replace them?";
-    return vcl::MessageBox(GetHandle(), text, "Confirm Save As", vcl::MB_OKCANCEL | vcl::MB_ICONEXCLAMATION) ==
-           vcl::IDOK;
+    return existing.empty() || ConfirmReplacingFiles(GetHandle(), existing);
 }
 
 bool TfrmExporter::ExportSelected() {

@@ -11,6 +11,7 @@
 #include "platform/vcl/CommonDialogs.h"
 #include "platform/vcl/Scope.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/win/user/User.h"
 #include "swf/SWFSlideShowCreator.h"
 
 #include <algorithm>
@@ -133,7 +134,11 @@ bool ExportToFlash(vcl::TSaveDialog* dialog, gif::TGifDocument* document, const 
             // A name typed without an extension becomes a movie file, never one named like a GIF file.
             dialog->SetDefaultExt("swf");
             dialog->SetFileName(vcl::ChangeFileExt(vcl::ExtractFileName(documentFileName), ".swf"));
-            if (!dialog->Execute())
+            // Movie data never goes out under a picture's name (the open document's own "anim.gif" among
+            // them): such a name is refused before any question whether to replace the file.
+            const std::string file = AskSaveFileName(dialog, win::GetActiveWindow(), ".swf",
+                                                     "the Flash export writes Flash movies only");
+            if (file.empty())
                 return;
             THourglass hourglass;
             NormalizeGifForSave(document, false, 0);
@@ -141,8 +146,8 @@ bool ExportToFlash(vcl::TSaveDialog* dialog, gif::TGifDocument* document, const 
                 status("Initializing GIF for Flash Movie conversion, one moment please...", 2);
             if (vcl::Application)
                 vcl::Application->ProcessMessages();
-            WriteFlashMovie(document, dialog->GetFileName());
-            movieFile = dialog->GetFileName();
+            WriteFlashMovie(document, file);
+            movieFile = file;
         },
         [&] {
             dialog->SetFilter(oldFilter);

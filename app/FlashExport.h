@@ -51,7 +51,8 @@ void WriteFlashMovie(gif::TGifDocument* document, const std::string& fileName);
 using TFlashStatusProc = std::function<void(const std::string& text, int32_t panel)>;
 
 // The command: asks for the movie's file in dialog (filter "Macromedia Flash|*.swf", the document's name with
-// ".swf"), normalises the document, writes the movie and shows the HTML for it. Whatever happens, the
+// ".swf"; a name of another format, a picture's or the document's own, is refused as AskSaveFileName does),
+// normalises the document, writes the movie and shows the HTML for it. Whatever happens, the
 // dialog gets its filter, default extension and an empty file name back and the status panels 1 and 2 are
 // cleared; the writer's exceptions pass on. True when a movie was written.
 bool ExportToFlash(vcl::TSaveDialog* dialog, gif::TGifDocument* document, const std::string& documentFileName,

@@ -523,43 +523,15 @@ bool TfrmGifMain::SaveDocument() {
     return FileName.empty() ? SaveDocumentAs() : WriteDocument();
 }
 
-namespace {
-
-// Whether the name ends in the extension of a picture or movie format other than GIF (".png", ".swf"): the
-// editor writes GIF data only, which must not go out under a name that says otherwise. A name whose extension
-// names no format ("take.2", "anim.v2") is left as typed.
-bool HasOtherFormatExtension(const std::string& file) {
-    const std::string extension = vcl::LowerCase(vcl::ExtractFileExt(file));
-    if (extension.empty() || extension == ".gif")
-        return false;
-    if (ImageFileTypeIndex(file) != ImageTypeUnknown)
-        return true;
-    static const char* const others[] = {".swf",  ".htm", ".html", ".webp", ".apng", ".mng", ".mp4", ".webm",
-                                         ".mkv",  ".mov", ".svg",  ".xpm",  ".avif", ".heic", ".psd", ".jp2",
-                                         ".jpe",  ".jfif", ".pdf", ".ps",   ".eps",  ".xcf", ".ora", ".kra"};
-    for (const char* other : others)
-        if (extension == other)
-            return true;
-    return false;
-}
-
-} // namespace
-
 bool TfrmGifMain::SaveDocumentAs() {
     if (FPlaying)
         StopPreview(true);
     dlgSave->SetFilter("Gif Files (*.gif)|*.gif");
     dlgSave->SetFileName(FileName);
-    if (!dlgSave->Execute())
+    // A name of another format is refused before the question whether to replace a file of that name.
+    const std::string file = AskSaveFileName(dlgSave, GetHandle(), ".gif", "the editor saves GIF files only");
+    if (file.empty())
         return false;
-    const std::string file = dlgSave->GetFileName();
-    if (HasOtherFormatExtension(file)) {
-        vcl::MessageBox(GetHandle(),
-                        vcl::ExtractFileName(file) + " was not saved: the editor saves GIF files only, and its name "
-                                                     "says another format. Save it under a name ending in .gif.",
-                        "Not Saved", vcl::MB_OK | vcl::MB_ICONERROR);
-        return false;
-    }
     if (!WriteDocumentTo(file))
         return false;
     FileName = file;

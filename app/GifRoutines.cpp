@@ -6,6 +6,7 @@
 #include "imaging/core/ImageKit.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/CommonDialogs.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Scope.h"
@@ -458,6 +459,61 @@ std::string ImageFileFilter() {
         entries += std::string(format.Name) + " (" + format.Patterns + ")|" + format.Patterns + "|";
     }
     return "All images (" + all + ")|" + all + "|" + entries + "All files (*.*)|*.*";
+}
+
+bool NameSaysOtherFormat(const std::string& fileName, const std::string& ownExtension) {
+    const std::string extension = vcl::LowerCase(vcl::ExtractFileExt(fileName));
+    if (extension.empty() || extension == ownExtension)
+        return false;
+    if (ImageFileTypeIndex(fileName) != ImageTypeUnknown)
+        return true;
+    static const char* const others[] = {".swf", ".htm",  ".html", ".webp", ".apng", ".mng",  ".mp4", ".webm",
+                                         ".mkv", ".mov",  ".svg",  ".xpm",  ".avif", ".heic", ".psd", ".jp2",
+                                         ".jpe", ".jfif", ".pdf",  ".ps",   ".eps",  ".xcf",  ".ora", ".kra"};
+    for (const char* other : others)
+        if (extension == other)
+            return true;
+    return false;
+}
+
+bool ConfirmReplacingFiles(win::HWND owner, const std::vector<std::string>& names) {
+    constexpr size_t named = 10;
+    std::string text = names.size() == 1 ? "This file already exists:\r\n" : "These files already exist:\r\n";
+    for (size_t i = 0; i < names.size() && i < named; ++i)
+        text += "\r\n" + names[i];
+    if (names.size() > named)
+        text += "\r\n... and " + std::to_string(names.size() - named) + " more";
+    text += names.size() == 1 ? "\r\n\r\nDo you want to replace it?" : "\r\n\r\nDo you want to replace them?";
+    return vcl::MessageBox(owner, text, "Confirm Save As", vcl::MB_OKCANCEL | vcl::MB_ICONEXCLAMATION) ==
+           vcl::IDOK;
+}
+
+std::string AskSaveFileName(vcl::TSaveDialog* dialog, win::HWND owner, const std::string& ownExtension,
+                            const std::string& writes) {
+    const vcl::TOpenOptions options = dialog->GetOptions();
+    bool chosen = false;
+    vcl::TryFinally(
+        [&] {
+            dialog->SetOptions(vcl::TOpenOptions(options).Exclude(vcl::ofOverwritePrompt));
+            chosen = dialog->Execute();
+        },
+        [&] { dialog->SetOptions(options); });
+    if (!chosen)
+        return "";
+    const std::string file = dialog->GetFileName();
+    const std::string name = vcl::ExtractFileName(file);
+    if (NameSaysOtherFormat(file, ownExtension)) {
+        vcl::MessageBox(owner,
+                        name + " was not saved: " + writes +
+                            ", and its name says another format. Save it under a name ending in " +
+                            ownExtension + ".",
+                        "Not Saved", vcl::MB_OK | vcl::MB_ICONERROR);
+        return "";
+    }
+    if (options.Contains(vcl::ofOverwritePrompt) && vcl::FileExists(file) &&
+        !ConfirmReplacingFiles(owner, {name}))
+        return "";
+    return file;
 }
 
 // ---- Frames ------------------------------------------------------------------------------------------

@@ -15,9 +15,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vcl {
 class TBitmap;
+class TSaveDialog;
 }
 namespace imaging {
 class TImageKit;
@@ -85,6 +87,28 @@ int32_t ImageFileTypeIndex(const std::string& fileName);
 // them together first, one entry per format, and "All files" last (a file of another type is refused with a
 // message when it is loaded).
 std::string ImageFileFilter();
+
+// ---- Saving under a chosen name ----------------------------------------------------------------------
+
+// Whether the name ends in the extension of a picture, movie or page format other than the one written
+// (ownExtension, lower case with its dot: ".gif", ".swf"): data must not go out under a name that says
+// otherwise. A name whose extension names no format ("take.2", "anim.v2") is left as typed.
+bool NameSaysOtherFormat(const std::string& fileName, const std::string& ownExtension);
+
+// Asks once whether the existing files named (names without their folder) are to be replaced, naming the
+// first ten: the box "Confirm Save As" ("This file already exists:" and the name, "Do you want to replace
+// it?"), OK and Cancel. True on OK.
+bool ConfirmReplacingFiles(win::HWND owner, const std::vector<std::string>& names);
+
+// Runs the save dialog and judges the name chosen before anything is written. A name that says another
+// format than ownExtension is refused at once with the box "Not Saved": "<name> was not saved: <writes>, and
+// its name says another format. Save it under a name ending in <ownExtension>." (writes: "the editor saves
+// GIF files only"). Only then, for a dialog with ofOverwritePrompt, an existing file is replaced when the
+// user agrees (ConfirmReplacingFiles): the dialog runs without its own overwrite question (its options are
+// put back after), which would come first and ask to replace a file that is then refused. The name to write;
+// empty when the user cancelled, the name was refused or the replacement declined.
+std::string AskSaveFileName(vcl::TSaveDialog* dialog, win::HWND owner, const std::string& ownExtension,
+                            const std::string& writes);
 
 // ---- Frames ------------------------------------------------------------------------------------------
 
