@@ -505,8 +505,7 @@ bool TfrmGifMain::OpenGifFile(const std::string& file) {
         chkAnimationTrans->SetChecked(FDocument->GetTransparent());
     }
     FillFrameRows();
-    if (lvFiles->GetItems()->Count() > 0)
-        lvFiles->SetSelected(lvFiles->GetItems()->GetItem(0));
+    SelectFrameRow(0);
     // The keyboard goes to the frames, on the first row (the row the arrows start from): Down shows frame 2.
     // A window that cannot take the focus now (the main window disabled under a progress window) gives it
     // to the list when it is active again.
@@ -546,9 +545,7 @@ bool TfrmGifMain::WriteDocumentTo(const std::string& file) {
         return false;
     SetModified(false);
     UpdateTitle();
-    lvFiles->ClearSelection();
-    if (lvFiles->GetItems()->Count() > 0)
-        lvFiles->GetItems()->GetItem(0)->SetSelected(true);
+    SelectFrameRow(0);
     return true;
 }
 

@@ -244,6 +244,9 @@ public:
     static uint8_t RowFlag(vcl::TListItem* item);
     static void SetRowFlag(vcl::TListItem* item, uint8_t value);
     void SelectAllFrames();
+    // Row index alone selected, and the list's focused row (where the arrow keys go on from) with it, as a
+    // click on it leaves them; an index past the rows selects none.
+    void SelectFrameRow(int32_t index);
     // Gives every row the caption FrameRowCaption(caption, position + 1).
     void RenumberFrameRows();
     void lvFilesDblClick(vcl::TObject* sender);

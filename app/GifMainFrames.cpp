@@ -109,6 +109,16 @@ void TfrmGifMain::RenumberFrameRows() {
 
 void TfrmGifMain::SelectAllFrames() { lvFiles->SelectAll(); }
 
+void TfrmGifMain::SelectFrameRow(int32_t index) {
+    vcl::TListItems* items = lvFiles->GetItems();
+    // Cleared first, so that the row is selected anew and the panel shows its frame again even when it was
+    // selected before (a save may have changed the frames). The list's own select-only moves the focused row
+    // too: setting the row's selection alone would leave the focus behind, and Down would go on from there.
+    lvFiles->ClearSelection();
+    if (index >= 0 && index < items->Count())
+        lvFiles->SetSelected(items->GetItem(index));
+}
+
 void TfrmGifMain::lvFilesDblClick(vcl::TObject*) {
     if (vcl::TListItem* item = lvFiles->GetSelected())
         SetRowFlag(item, RowFlag(item) ? 0 : 1);
@@ -241,8 +251,7 @@ void TfrmGifMain::InsertFrames() {
                 RenumberFrameRows();
                 // The new row alone is selected, so the next file goes after it: the chosen files keep
                 // their order.
-                lvFiles->ClearSelection();
-                items->GetItem(d)->SetSelected(true);
+                SelectFrameRow(d);
             }
         },
         [&] {
@@ -305,7 +314,7 @@ void TfrmGifMain::RemoveFrames() {
     }
     RenumberFrameRows();
     if (next < items->Count())
-        items->GetItem(next)->SetSelected(true);
+        SelectFrameRow(next);
     UpdateCommandStates();
 }
 
@@ -338,8 +347,7 @@ void TfrmGifMain::MoveSelectedFrame(bool down) {
     setSize(rowQ, sizeP);
     SetRowFlag(rowP, flagQ);
     SetRowFlag(rowQ, flagP);
-    rowP->SetSelected(false);
-    rowQ->SetSelected(true);
+    SelectFrameRow(q);
     SetModified(true);
 }
 

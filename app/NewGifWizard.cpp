@@ -274,10 +274,7 @@ void TfrmGifMain::RunNewWizard() {
                 chkAnimationTrans->SetChecked(GetDocument()->GetTransparent());
                 chkAnimationTransClick(chkAnimationTrans);
             }
-            if (rows->Count() > 0) {
-                lvFiles->ClearSelection();
-                rows->GetItem(0)->SetSelected(true);
-            }
+            SelectFrameRow(0);
             wizard->Free();
         });
 }

@@ -202,10 +202,8 @@ void RebuildRowsAfterOptimize(TfrmGifMain* form) {
     // Cleaning up may have taken the loop block of a single frame.
     form->ShowLoopCount();
     if (frames > 0) {
-        form->lvFiles->ClearSelection();
-        vcl::TListItem* first = items->GetItem(0);
-        first->SetSelected(true);
-        first->MakeVisible(false);
+        form->SelectFrameRow(0);
+        items->GetItem(0)->MakeVisible(false);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "bars/xbBarSubMenu.h"
 #include "controls/FcButton.h"
 #include "controls/FcComboBox.h"
+#include "controls/FcPageControl.h"
 #include "controls/FcRadioCheck.h"
 #include "controls/FcSpinEdit.h"
 #include "gif/GifCompose.h"
@@ -20,6 +21,7 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace app;
 using apptest::EditorTest;
@@ -357,6 +359,59 @@ TEST_F(FrameCommands, RemovingKeepsTheOthersInOrderAndAtLeastOneFrame) {
     Form->DispatchCommand(ecFrameRemove);
     EXPECT_EQ(FBoxes.size(), 2u);
     EXPECT_EQ(Form->GetDocument()->FrameCount(), 1);
+}
+
+// A command that selects a row moves the list's focused row (the dotted frame) with it, so the arrow keys go
+// on from the row selected: the rows are chosen with the keys as a user does, the command runs, and the keys
+// that follow select the row next to the one the command selected.
+TEST_F(FrameCommands, TheArrowKeysGoOnFromTheRowACommandSelected) {
+    const std::string picture = WriteBmp("n.bmp", 10, 8);
+    const std::string anim = WriteGif("anim.gif", apptest::ThreeFrames());
+    struct Case {
+        const char* Name;
+        int Frames;
+        int Row; // selected with Down from the first row before the command
+        std::function<void()> Command;
+        int Selected; // by the command
+        std::vector<int> Keys;
+        int After; // by the keys
+    };
+    const auto command = [this](TEditorCommand tag) { return [this, tag] { Form->DispatchCommand(tag); }; };
+    const auto insert = [this](std::vector<std::string> files) { return [this, files] { Insert(files); }; };
+    const std::vector<std::string> four(4, picture);
+    const auto save = [this] {
+        Form->SetModified(true);
+        Form->DispatchCommand(ecSave);
+    };
+    const Case cases[] = {
+        {"a picture after row 3, Down", 5, 2, insert({picture}), 3, {win::VK_DOWN}, 4},
+        {"four pictures after row 1, Up Up", 3, 0, insert(four), 4, {win::VK_UP, win::VK_UP}, 2},
+        {"row 4 deleted, Down", 5, 3, command(ecFrameRemove), 2, {win::VK_DOWN}, 3},
+        {"row 2 moved down, Down", 5, 1, command(ecFrameDown), 2, {win::VK_DOWN}, 3},
+        {"row 3 moved up, Up", 5, 2, command(ecFrameUp), 1, {win::VK_UP}, 0},
+        {"an animation appended, row 2 kept, Down", 3, 1, insert({anim}), 1, {win::VK_DOWN}, 2},
+        {"saved from row 4, Down", 5, 3, save, 0, {win::VK_DOWN}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        OpenWidths("rows.gif", std::vector<int>(size_t(c.Frames), 4));
+        ASSERT_EQ(win::GetFocus(), Form->lvFiles->GetHandle());
+        for (int i = 0; i < c.Row; ++i)
+            FScreen.InjectKeyPress(win::VK_DOWN);
+        Pump();
+        ASSERT_EQ(Form->lvFiles->GetSelected(), Row(c.Row));
+        c.Command();
+        ASSERT_EQ(Form->lvFiles->GetSelected(), Row(c.Selected));
+        EXPECT_EQ(Form->lvFiles->GetSelCount(), 1);
+        EXPECT_EQ(win::GetFocus(), Form->lvFiles->GetHandle());
+        for (int key : c.Keys)
+            FScreen.InjectKeyPress(key);
+        Pump();
+        ASSERT_NE(Form->lvFiles->GetSelected(), nullptr);
+        EXPECT_EQ(Form->lvFiles->GetSelected()->GetIndex(), c.After);
+        EXPECT_EQ(Form->lvFiles->GetSelCount(), 1);
+        EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame " + std::to_string(c.After + 1));
+    }
 }
 
 TEST_F(FrameCommands, MovingSwapsFramesAndRowsKeepingTheLoopCount) {

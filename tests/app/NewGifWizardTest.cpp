@@ -101,6 +101,8 @@ TEST_F(NewWizard, ThreeStillImagesPlayedThreeTimesGiveThreeFramesOfTheDelay) {
               (std::vector<std::string>{"Frame 1 - a.bmp", "Frame 2 - b.bmp", "Frame 3 - c.bmp"}));
     EXPECT_TRUE(Row(0)->GetSelected());
     EXPECT_EQ(Form->lvFiles->GetSelCount(), 1);
+    // The arrow keys go on from the first row: it has the list's focus too.
+    EXPECT_EQ(Form->lvFiles->GetItemFocused(), Row(0));
     EXPECT_TRUE(Form->GetHasDocument());
     EXPECT_TRUE(Form->GetModified());
     EXPECT_TRUE(Form->miSave->GetEnabled());

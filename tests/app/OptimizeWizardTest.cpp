@@ -317,6 +317,8 @@ TEST_F(OptimizeWizard, FinishGivesTheDocumentTheCopyAndMakesTheRowsAgain) {
             EXPECT_EQ(Row(i)->GetCaption(), "Frame " + std::to_string(i + 1) + " - " + c.Names[size_t(i)]) << c.What;
         EXPECT_EQ(Form->lvFiles->GetSelCount(), 1) << c.What;
         EXPECT_TRUE(Row(0)->GetSelected()) << c.What;
+        // The arrow keys go on from the first row: it has the list's focus too.
+        EXPECT_EQ(Form->lvFiles->GetItemFocused(), Row(0)) << c.What;
         EXPECT_EQ(Form->tsPreview->GetCaption(), "Preview - Frame 1") << c.What;
         EXPECT_TRUE(Form->GetModified()) << c.What;
         Form->SetModified(false);

@@ -3,7 +3,9 @@
 # GIF made by ImageMagick (60 x 40, red, green and blue, 0.50 s each, looping) is opened with Ctrl+O;
 # Ctrl+I and the path of a 16-colour PNG 10 pixels wider (two rows of eight colour bands, made by
 # ImageMagick) typed into Qt's file dialog ask the frame-size question (Alt+T, trim; Return) and the palette question (Return, OK);
-# the list then shows four rows, the new one second and selected (screenshot kept); Ctrl+S saves. gifsicle
+# the list then shows four rows, the new one second and selected (screenshot kept); Down then selects the
+# third row, one row below (the list's focused row once stayed on row 1 and Down selected the new row
+# again); Ctrl+S saves. gifsicle
 # --info shows 4 frames, the new one second (after row 1, which opening selects), 60 x 40 at 0,0, and its
 # pixels equal ImageMagick's crop of the PNG to 60 x 40 from its top-left corner (compare -metric AE 0); the
 # other frames keep their colours.
@@ -44,6 +46,13 @@ editor_list_rows "$W/inserted.png"
 editor_row_has_text -1 || editor_fail "no first row above the selected one"
 editor_row_has_text 2 || editor_fail "no fourth row"
 editor_row_empty 3 || editor_fail "a fifth row"
+
+# The arrow keys go on from the new row.
+inserted_top=$EDITOR_ROW_TOP row_height=$EDITOR_ROW_HEIGHT
+editor_key Down
+one_row_down() { editor_find_rows "$1" && [ "$EDITOR_ROW_TOP" -eq $((inserted_top + row_height)) ]; }
+wait_for_grab "$W/down.png" 10 one_row_down "$W/down.png" ||
+    editor_fail "Down did not select the row after the new one: the selected row is at y $EDITOR_ROW_TOP, the new one at $inserted_top"
 
 before=$(stat -c %.9Y.%s "$W/anim.gif")
 editor_key ctrl+s
