@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
 namespace vcl {
@@ -642,7 +643,7 @@ win::HBITMAP TBitmap::GetMaskHandle() {
     const int32_t w = FFormat.Width, h = FFormat.Height;
     const size_t stride = size_t((w + 15) / 16) * 2; // monochrome rows are padded to 16 bits
     std::vector<uint8_t> bits(stride * size_t(h), 0);
-    if (FFormat.BitCount == 8) {
+    if (FFormat.BitCount == 8 && TransparentDrawFastPath()) {
         // Which of the 256 values show the transparent colour, decided once a value rather than a pixel;
         // then eight pixels make a byte of the mask.
         std::array<uint8_t, 256> keyed{};
@@ -747,6 +748,18 @@ void TBitmap::Assign(TPersistent* source) {
     TGraphic::Assign(source);
 }
 
+namespace {
+std::atomic<bool> TransparentDrawFastPathOn{true};
+} // namespace
+
+void SetTransparentDrawFastPath(bool on) {
+    TransparentDrawFastPathOn.store(on, std::memory_order_relaxed);
+}
+
+bool TransparentDrawFastPath() {
+    return TransparentDrawFastPathOn.load(std::memory_order_relaxed);
+}
+
 bool TBitmap::DrawMaskedInOnePass(win::HDC dest, const TRect& rect, win::HDC source,
                                   win::HBITMAP mask) const {
     // The one pass reads the pixels as the blitter converts them, the copy in Draw as DibPixelColor does;
@@ -776,7 +789,7 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& rect) {
     if (!GetTransparent()) {
         win::StretchBlt(dest, rect.Left, rect.Top, rect.Width(), rect.Height(), source, 0, 0, w, h,
                         canvas->GetCopyMode());
-    } else if (!DrawMaskedInOnePass(dest, rect, source, mask)) {
+    } else if (!TransparentDrawFastPath() || !DrawMaskedInOnePass(dest, rect, source, mask)) {
         // Transparent pixels keep the destination: AND the mask (transparent = white) onto it, then OR a
         // copy of the picture whose transparent pixels are black.
         TDibFormat f = FormatFor(pf32bit, w, h);

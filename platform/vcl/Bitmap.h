@@ -131,6 +131,15 @@ private:
     std::string FLoadWarning;
 };
 
+// A see-through bitmap (GetTransparent) takes its fast path while this is on: TBitmap::Draw draws a bitmap
+// of 24 bits or of a full colour table in the blitter's one-pass masked copy, with no copy of the picture,
+// and the mask of an 8-bit bitmap is decided once a value and made eight pixels a byte. Off, every bitmap
+// takes the general road (its mask a pixel at a time, the mask ANDed onto the target and a 32-bit copy of
+// the picture ORed over it). Tests turn it off to compare the two; it is read once per draw and once per
+// mask built (a mask kept from before is not made again). On by default.
+void SetTransparentDrawFastPath(bool on);
+bool TransparentDrawFastPath();
+
 // A new palette with the entries of palette (nullptr for nullptr); the caller owns it.
 win::HPALETTE CopyPalette(win::HPALETTE palette);
 // A new palette of the 16 colours every display shows: the first and last eight static colours.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,132 @@ TEST(TBitmap, DrawStretchesAndHonoursTransparency) {
     dst.GetCanvas()->Draw(3, 1, &src);
     EXPECT_EQ(PixelAt(dst, 3, 1), clRed);
     EXPECT_EQ(PixelAt(dst, 4, 1), clLime);
+}
+
+namespace {
+
+// A see-through picture for the transparent draw's table, the same for the same seed: a colour table of
+// entries random colours (entry 1 repeating entry 0 when duplicate; none for 24 bits), pixel values mostly
+// within the table and a few beyond a short one (24 bits: five random colours and black), keyed as key says.
+enum class SeeThroughKey { BottomLeft, Black, FirstEntry, Absent };
+void MakeSeeThrough(TBitmap& b, TPixelFormat format, int entries, bool duplicate, SeeThroughKey key,
+                    unsigned seed) {
+    constexpr int Width = 21, Height = 7;
+    std::mt19937 r(seed);
+    b.SetPixelFormat(format);
+    b.SetSize(Width, Height);
+    std::vector<win::PALETTEENTRY> table(size_t(std::max(entries, 2)));
+    for (auto& e : table)
+        e = {uint8_t(r()), uint8_t(r()), uint8_t(r()), 0};
+    if (duplicate)
+        table[1] = table[0];
+    table.resize(size_t(std::max(entries, 1)));
+    std::vector<TColor> shades;
+    for (int i = 0; i < 5; ++i)
+        shades.push_back(TColor(r() & 0xFFFFFF));
+    shades.push_back(clBlack);
+    const int bits = format == pf1bit ? 1 : format == pf4bit ? 4 : 8;
+    if (entries > 0) {
+        std::vector<uint8_t> buffer(sizeof(win::LOGPALETTE) + table.size() * sizeof(win::PALETTEENTRY));
+        auto* lp = reinterpret_cast<win::LOGPALETTE*>(buffer.data());
+        lp->palVersion = 0x300;
+        lp->palNumEntries = win::WORD(table.size());
+        std::copy(table.begin(), table.end(), lp->palPalEntry);
+        b.SetPalette(win::CreatePalette(lp));
+        ASSERT_EQ(b.GetDibFormat().Colors.size(), table.size());
+    }
+    for (int y = 0; y < Height; ++y) {
+        auto* row = static_cast<uint8_t*>(b.ScanLine(y));
+        for (int x = 0; x < Width; ++x) {
+            if (entries == 0) {
+                SetAt(b, x, y, shades[r() % shades.size()]);
+                continue;
+            }
+            const unsigned v = std::min(unsigned(r() % unsigned(entries + 2)), (1u << bits) - 1);
+            if (bits == 8)
+                row[x] = uint8_t(v);
+            else if (bits == 4)
+                row[x >> 1] = uint8_t((x & 1) ? (row[x >> 1] & 0xF0) | v : (row[x >> 1] & 0x0F) | v << 4);
+            else
+                row[x >> 3] = uint8_t((row[x >> 3] & ~(0x80 >> (x & 7))) | v << (7 - (x & 7)));
+        }
+    }
+    const TColor first =
+        entries > 0 ? TColor(table[0].peRed | table[0].peGreen << 8 | table[0].peBlue << 16) : shades[0];
+    if (key == SeeThroughKey::Black)
+        b.SetTransparentColor(clBlack);
+    else if (key == SeeThroughKey::FirstEntry)
+        b.SetTransparentColor(first);
+    else if (key == SeeThroughKey::Absent)
+        b.SetTransparentColor(TColor(0x123457));
+    b.SetTransparent(true);
+}
+
+} // namespace
+
+TEST(TBitmap, TheTransparentDrawFastPathDrawsWhatTheGeneralRoadDraws) {
+    // See-through bitmaps of 1, 4, 8 and 24 bits, with full colour tables (one with a colour twice) and short
+    // ones whose pixels also hold values beyond the table (black in the copy), keyed on the bottom-left
+    // pixel's colour, on black, on a colour of the table and on a colour no pixel shows; drawn into 32- and
+    // 24-bit targets of random bytes, 1:1 inside and over the edges, stretched up, shrunk, and stretched by
+    // an odd factor over two edges, in both stretch modes the program draws in. With the fast path on (the
+    // one-pass masked copy, the 8-bit mask made a byte at once) every byte must be what the general road
+    // draws.
+    struct Source {
+        TPixelFormat Format;
+        int Entries;    // the colour table's length (0: 24 bits)
+        bool Duplicate; // entry 1 repeats entry 0's colour
+    } sources[] = {{pf1bit, 2, false},   {pf1bit, 1, false},  {pf4bit, 16, false}, {pf4bit, 5, false},
+                   {pf8bit, 256, false}, {pf8bit, 256, true}, {pf8bit, 7, false},  {pf24bit, 0, false}};
+    struct Place {
+        int X, Y, W, H;
+    } places[] = {
+        {2, 1, 21, 7},   // 1:1 inside
+        {-5, -2, 21, 7}, // over the left and top edges
+        {20, 5, 21, 7},  // over the right and bottom edges
+        {0, 0, 42, 14},  // stretched twice
+        {1, 1, 10, 4},   // shrunk
+        {-7, 3, 33, 11}, // stretched by an odd factor over two edges
+    };
+    constexpr int DstW = 29, DstH = 11;
+    std::mt19937 rng(11);
+    for (const Source& s : sources)
+        for (SeeThroughKey key : {SeeThroughKey::BottomLeft, SeeThroughKey::Black, SeeThroughKey::FirstEntry,
+                                  SeeThroughKey::Absent})
+            for (TPixelFormat target : {pf32bit, pf24bit})
+                for (const Place& p : places)
+                    for (int mode : {win::BLACKONWHITE, win::COLORONCOLOR}) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << Name(s.Format) << ", " << s.Entries << " entries"
+                                     << (s.Duplicate ? " (one twice)" : "") << ", key " << int(key)
+                                     << ", into " << Name(target) << " at " << p.X << "," << p.Y << " " << p.W
+                                     << "x" << p.H << ", mode " << mode);
+                        const unsigned seed = unsigned(rng());
+                        const int rowBytes = DstW * (target == pf32bit ? 4 : 3);
+                        TBitmap drawn[2]; // [1]: the fast path
+                        for (int on : {1, 0}) {
+                            std::mt19937 r(seed ^ 0x5A5A5A5Au);
+                            drawn[on].SetPixelFormat(target);
+                            drawn[on].SetSize(DstW, DstH);
+                            for (int y = 0; y < DstH; ++y) {
+                                auto* row = static_cast<uint8_t*>(drawn[on].ScanLine(y));
+                                for (int i = 0; i < rowBytes; ++i)
+                                    row[i] = uint8_t(r());
+                            }
+                            // Each road draws a picture of its own: a bitmap keeps its mask once made.
+                            TBitmap picture;
+                            MakeSeeThrough(picture, s.Format, s.Entries, s.Duplicate, key, seed);
+                            SetTransparentDrawFastPath(on == 1);
+                            win::SetStretchBltMode(drawn[on].GetCanvas()->GetHandle(), mode);
+                            drawn[on].GetCanvas()->StretchDraw(Rect(p.X, p.Y, p.X + p.W, p.Y + p.H),
+                                                               &picture);
+                            SetTransparentDrawFastPath(true);
+                        }
+                        for (int y = 0; y < DstH; ++y)
+                            ASSERT_EQ(
+                                0, std::memcmp(drawn[1].ScanLine(y), drawn[0].ScanLine(y), size_t(rowBytes)))
+                                << "row " << y;
+                    }
 }
 
 TEST(TBitmap, PaletteFollowsTheColourTable) {
