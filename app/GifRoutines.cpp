@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -1081,6 +1082,18 @@ bool KeyOutTransparentEntry(vcl::TBitmap* still, TGifFrame* frame, int32_t trans
 
 } // namespace
 
+namespace {
+std::atomic<bool> StillFrameKeyFastPathOn{true};
+} // namespace
+
+void SetStillFrameKeyFastPath(bool on) {
+    StillFrameKeyFastPathOn.store(on, std::memory_order_relaxed);
+}
+
+bool StillFrameKeyFastPath() {
+    return StillFrameKeyFastPathOn.load(std::memory_order_relaxed);
+}
+
 std::unique_ptr<vcl::TBitmap> StillFrameBitmap(TGifFrame* frame) {
     vcl::TBitmap* source = frame ? frame->FrameBitmap() : nullptr;
     if (!source || source->GetEmpty())
@@ -1088,9 +1101,11 @@ std::unique_ptr<vcl::TBitmap> StillFrameBitmap(TGifFrame* frame) {
     auto still = std::make_unique<vcl::TBitmap>();
     still->Assign(source);
     const int32_t transparent = frame->TransparentIndex();
-    if (transparent < 0 || KeyOutTransparentEntry(still.get(), frame, transparent))
+    if (transparent < 0 ||
+        (StillFrameKeyFastPath() && KeyOutTransparentEntry(still.get(), frame, transparent)))
         return still;
-    // A dithered bitmap: the pixels stay as drawn; those of the transparent index are keyed out.
+    // A dithered bitmap (or the fast path turned off): the pixels stay as drawn; those of the transparent
+    // index are keyed out.
     int32_t rowY = -1;
     const uint8_t* indices = nullptr;
     KeyOutTransparentPixels(still.get(), [&](int32_t x, int32_t y) {

@@ -77,6 +77,13 @@ int64_t GifEncodedSize(gif::TGifDocument* document);
 // colour, when it has one, are see-through (a transparent bitmap keyed on a colour no other pixel shows).
 // Nothing for a frame without a picture.
 std::unique_ptr<vcl::TBitmap> StillFrameBitmap(gif::TGifFrame* frame);
+// StillFrameBitmap takes its fast path while this is on: the still picture of a frame whose bitmap holds
+// the frame's own indices (not dithered) stays 8-bit, and only its transparent entry takes a colour that no
+// other entry has. Off, every frame takes the general road (a 24-bit copy whose transparent pixels take a
+// colour the bitmap's table leaves free). Tests turn it off to compare the two; it is read once a picture.
+// On by default.
+void SetStillFrameKeyFastPath(bool on);
+bool StillFrameKeyFastPath();
 
 // The extension table: 0 ".gif", 1 ".jpg" (and ".jpeg"), 2 ".bmp", 3 ".jif", 4 ".dcx", 5 ".ico",
 // 6 ".pbm", 7 ".pcx", 8 ".ljp", 9 ".pgm", 10 ".pic", 11 ".png", 12 ".ppm", 13 ".rle", 14 ".tga",

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <tuple>
 
 #include <unistd.h>
@@ -278,6 +279,123 @@ TEST_F(AppTest, TheStillFrameKeepsTheFramesDepth) {
     for (const auto& [x, y, colour] : {std::tuple{0, 0, 0x0000FF}, {149, 199, 0x0000FF}, {150, 0, 0x00FF00},
                                        {299, 199, 0x00FF00}})
         EXPECT_EQ(canvas->GetCanvas()->GetPixel(x, y), colour) << x << "," << y;
+}
+
+// The still picture's fast path (an undithered frame's picture stays 8-bit, only its transparent entry taking
+// a free colour) against the general road (a 24-bit copy keyed on a colour the table leaves free), and both
+// against what the picture must show: each pixel its colour from the frame's table (black for a value beyond
+// it; for a dithered frame the colour its bitmap was dithered to), the transparent index's pixels what lies
+// under the picture, and the key no colour an opaque pixel shows. The cases: tables of 256 distinct colours,
+// one where every darkest colour is taken, short tables (their free entries black) with values beyond them
+// and with the darker colours taken, a transparent index beyond the table and one no pixel uses, dithered
+// frames, and a frame without transparency.
+TEST_F(AppTest, TheStillFrameKeyFastPathShowsWhatTheGeneralRoadShows) {
+    std::vector<int32_t> distinct(256), darkest(256);
+    for (uint32_t i = 0; i < 256; ++i) {
+        distinct[i] = int32_t(i * 0x9E3779B1u & 0xFFFFFF); // odd factor: 256 distinct colours, black first
+        darkest[i] = int32_t(i);                           // red 0 to 255: the darkest colours, in turn
+    }
+    std::vector<uint8_t> every(256);
+    for (int i = 0; i < 256; ++i)
+        every[size_t(i)] = uint8_t(i);
+    struct Case {
+        const char* Name;
+        std::vector<int32_t> Colours; // the global table, as TColor (red in the low byte)
+        int32_t Transparent;          // the transparent index; -1 for none
+        std::vector<uint8_t> Values;  // the values the pixels take
+        bool Dithered;
+    } cases[] = {
+        {"256 distinct, black see-through", distinct, 0, every, false},
+        {"256 distinct, one inside see-through", distinct, 200, every, false},
+        {"the 256 darkest colours", darkest, 9, every, false},
+        {"short, black taken, values beyond",
+         {0x0000FF, 0x00FF00, 0x000000, 0xFF0000},
+         0,
+         {0, 1, 2, 3, 4, 5},
+         false},
+        {"short, darker colours taken",
+         {0x000000, 0x000001, 0x000002, 0x000004, 0xFFFFFF},
+         4,
+         {0, 1, 2, 3, 4},
+         false},
+        {"index beyond a short table", {0x00FFFF, 0x808080}, 7, {0, 1, 7, 9}, false},
+        {"index no pixel uses", {0x00FFFF, 0x808080, 0x000000, 0x123456}, 3, {0, 1, 2}, false},
+        {"no transparency", distinct, -1, every, false},
+        {"dithered, short table", {0x0000FF, 0x00FF00, 0x000000, 0x3366CC}, 1, {0, 1, 2, 3, 5}, true},
+        {"dithered, 256 distinct", distinct, 30, every, true},
+    };
+    constexpr int32_t W = 23, H = 9;
+    std::mt19937 rng(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGifDocument document;
+        document.SetPaintOptions(c.Dithered ? gif::TGifPaintOptions{gif::gpoDither}
+                                            : gif::TGifPaintOptions{});
+        document.SetWidth(W);
+        document.SetHeight(H);
+        auto* frame = new TGifFrame(&document);
+        document.AppendFrame(frame);
+        frame->ChangeGeometry(0, 0, W, H);
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x)
+                frame->RowAddress(y)[x] = c.Values[rng() % c.Values.size()];
+        // The index is set before the table is filled, as a file may carry it: the setter refuses one beyond
+        // the table.
+        if (c.Transparent >= 0) {
+            FrameControlExtension(frame)->SetTransparentIndex(c.Transparent);
+            FrameControlExtension(frame)->SetTransparentFlag(true);
+        }
+        for (int32_t colour : c.Colours)
+            document.GetHeader()->GetGlobalColorMap()->AppendColor(gif::TGifColor(colour));
+        ASSERT_EQ(frame->TransparentIndex(), c.Transparent);
+        std::vector<int32_t> under(size_t(W) * size_t(H));
+        for (int32_t& colour : under)
+            colour = int32_t(rng() & 0xFFFFFF);
+        const auto background = [&](int x, int y) { return under[size_t(y) * size_t(W) + size_t(x)]; };
+        // What each pixel must show.
+        vcl::TBitmap* drawn = frame->FrameBitmap();
+        ASSERT_NE(drawn, nullptr);
+        std::vector<int32_t> expected(size_t(W) * size_t(H)), opaque;
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) {
+                const uint8_t value = frame->RowAddress(y)[x];
+                int32_t colour = size_t(value) < c.Colours.size() ? c.Colours[value] : 0;
+                if (c.Dithered)
+                    colour = drawn->GetCanvas()->GetPixel(x, y);
+                if (value == c.Transparent)
+                    colour = background(x, y);
+                else
+                    opaque.push_back(colour);
+                expected[size_t(y) * size_t(W) + size_t(x)] = colour;
+            }
+        const bool anyTransparent = opaque.size() < expected.size();
+        std::vector<uint8_t> shown[2];
+        for (bool on : {true, false}) {
+            SCOPED_TRACE(on ? "fast path" : "general road");
+            SetStillFrameKeyFastPath(on);
+            std::unique_ptr<vcl::TBitmap> still = StillFrameBitmap(frame);
+            SetStillFrameKeyFastPath(true);
+            ASSERT_NE(still, nullptr);
+            if (c.Transparent >= 0) {
+                EXPECT_EQ(still->GetPixelFormat(), on && !c.Dithered ? vcl::pf8bit : vcl::pf24bit);
+            }
+            EXPECT_EQ(still->GetTransparent(), anyTransparent);
+            for (int32_t colour : opaque)
+                ASSERT_TRUE(!anyTransparent || colour != still->GetTransparentColor())
+                    << "the key is the colour " << colour << " a pixel shows";
+            auto canvas = MakeBitmap(W, H, background);
+            canvas->GetCanvas()->Draw(0, 0, still.get());
+            for (int32_t y = 0; y < H; ++y) {
+                const auto* row = static_cast<const uint8_t*>(canvas->ScanLine(y));
+                shown[on ? 1 : 0].insert(shown[on ? 1 : 0].end(), row, row + 3 * W);
+                for (int32_t x = 0; x < W; ++x)
+                    EXPECT_EQ(canvas->GetCanvas()->GetPixel(x, y),
+                              expected[size_t(y) * size_t(W) + size_t(x)])
+                        << x << "," << y << " value " << int(frame->RowAddress(y)[x]);
+            }
+        }
+        EXPECT_EQ(shown[1], shown[0]);
+    }
 }
 
 TEST_F(AppTest, NormalisingLeavesOneControlExtensionAndOneLoopBlockOnFrameZero) {
