@@ -260,13 +260,16 @@ std::string TRegistry::StoreFileName() {
     if (xdg && xdg[0] == '/') {
         base = xdg;
     } else {
+        // A relative home (HOME=.) would put the settings in whatever folder the program started in: it
+        // counts as none, as a relative XDG_CONFIG_HOME does, and so does a relative one in passwd.
         const char* home = std::getenv("HOME");
-        std::string homeDir = home && home[0] ? home : "";
+        std::string homeDir = home && home[0] == '/' ? home : "";
         if (homeDir.empty()) {
             struct passwd pw {};
             struct passwd* result = nullptr;
             char buffer[4096];
-            if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &result) == 0 && result && result->pw_dir)
+            if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &result) == 0 && result && result->pw_dir &&
+                result->pw_dir[0] == '/')
                 homeDir = result->pw_dir;
         }
         // A shared folder such as /tmp is no place for them: another user could make the folder first.

@@ -100,8 +100,8 @@ public:
     void WriteBool(const std::string& name, bool value);
     void WriteBinaryData(const std::string& name, const void* buffer, int32_t bufSize);
 
-    // The file the store lives in, from the environment; empty without a home (HOME unset or empty and no
-    // passwd entry), when the settings are kept in memory and never written.
+    // The file the store lives in, from the environment; empty without a home (HOME unset, empty or relative
+    // and no passwd entry with an absolute home), when the settings are kept in memory and never written.
     static std::string StoreFileName();
 
 private:

@@ -2,6 +2,7 @@
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/StringList.h"
+#include "tests/platform/vcl/ChildProcesses.h"
 #include "tests/platform/vcl/ErrorOf.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 using namespace vcl;
 using vcltest::ErrorOf;
+using vcltest::RunUnprivileged;
 
 namespace {
 
@@ -279,33 +281,6 @@ TEST_F(RegistryTest, PendingChangesAreSavedAtExit) {
     EXPECT_NE(file.find("Second=dword:2"), std::string::npos);
 }
 
-namespace {
-
-constexpr uid_t Nobody = 65534;
-
-// Runs scenario in a child process, as the unprivileged user "nobody" (who then owns dir) when the test runs
-// as the super-user, who reads any file; returns its exit status, 0 when every step went as it should.
-int RunUnprivileged(const std::filesystem::path& dir, const std::function<int()>& scenario,
-                    uid_t user = Nobody) {
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-            ::lchown(entry.path().c_str(), user, user);
-        ::chown(dir.c_str(), user, user);
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0))
-            std::_Exit(100);
-        std::exit(scenario());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-} // namespace
-
 // A store its user may not read (mode 0200) reads as empty, and no change is written over the values in it:
 // not at a key's close, not at exit, and a write with LazyWrite off fails.
 TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverWrittenOver) {
@@ -336,31 +311,63 @@ TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(ReadFile(), kept);
 }
 
-// Without a home (HOME unset, no passwd entry) the settings stay in memory: no file is named, none is
-// written in a shared folder.
+// Without a home (HOME unset, empty or relative, no passwd entry) the settings stay in memory: no file is
+// named, none is written in a shared folder or in the working folder.
 TEST_F(RegistryTest, WithoutAHomeTheSettingsStayInMemory) {
     const uid_t homeless = 54321;
     if (::geteuid() != 0 || ::getpwuid(homeless))
         GTEST_SKIP()
             << "a user without a passwd entry needs the super-user to become one, and uid 54321 free";
-    const int status = RunUnprivileged(
-        FDir,
-        [] {
-            ::unsetenv("XDG_CONFIG_HOME");
-            ::unsetenv("HOME");
-            if (!TRegistry::StoreFileName().empty())
-                return 1;
-            TRegistry reg;
-            reg.SetLazyWrite(false);
-            if (!reg.OpenKey(SettingsKey, true))
-                return 2;
-            reg.WriteInteger("MaxColorCount", 64);
-            reg.CloseKey();
-            TRegistry again;
-            return again.OpenKeyReadOnly(SettingsKey) && again.ReadInteger("MaxColorCount") == 64 ? 0 : 3;
-        },
-        homeless);
-    EXPECT_EQ(status, 0);
+    const std::filesystem::path work = FDir / "work";
+    std::filesystem::create_directories(work);
+    for (const char* home : {static_cast<const char*>(nullptr), "", ".", "rel/dir"}) {
+        const int status = RunUnprivileged(
+            FDir,
+            [&] {
+                if (::chdir(work.c_str()) != 0)
+                    return 4;
+                ::unsetenv("XDG_CONFIG_HOME");
+                if (home)
+                    ::setenv("HOME", home, 1);
+                else
+                    ::unsetenv("HOME");
+                if (!TRegistry::StoreFileName().empty())
+                    return 1;
+                TRegistry reg;
+                reg.SetLazyWrite(false);
+                if (!reg.OpenKey(SettingsKey, true))
+                    return 2;
+                reg.WriteInteger("MaxColorCount", 64);
+                reg.CloseKey();
+                TRegistry again;
+                return again.OpenKeyReadOnly(SettingsKey) && again.ReadInteger("MaxColorCount") == 64 ? 0 : 3;
+            },
+            homeless);
+        EXPECT_EQ(status, 0) << "HOME=" << (home ? home : "(unset)");
+        EXPECT_TRUE(std::filesystem::is_empty(work)) << "HOME=" << (home ? home : "(unset)");
+    }
+}
+
+// A relative HOME counts as none: the settings go to the passwd entry's home, as without HOME, never below
+// the working folder.
+TEST_F(RegistryTest, ARelativeHomeCountsAsNone) {
+    ::unsetenv("XDG_CONFIG_HOME");
+    const char* old = std::getenv("HOME");
+    const std::string oldHome = old ? old : "";
+    const struct passwd* entry = ::getpwuid(::getuid());
+    const std::string expected = entry && entry->pw_dir && entry->pw_dir[0] == '/'
+                                     ? (std::filesystem::path(entry->pw_dir) / ".config/loomwick/registry.ini").string()
+                                     : std::string();
+    for (const char* home : {".", "rel/dir", ""}) {
+        ::setenv("HOME", home, 1);
+        EXPECT_EQ(TRegistry::StoreFileName(), expected) << "HOME=" << home;
+    }
+    ::setenv("HOME", "/home/someone/", 1);
+    EXPECT_EQ(TRegistry::StoreFileName(), "/home/someone/.config/loomwick/registry.ini");
+    if (old)
+        ::setenv("HOME", oldHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 // A FIFO in the store's place reads as an empty store at once (its open would wait for a writer), and a save
