@@ -40,16 +40,25 @@ bool WorkAreaAt(win::TPoint point, win::TRect& area) {
     return false;
 }
 
+// Without a home the placements are kept here for the run, as the registry store keeps its values.
+vcl::TMemIniFile& PlacementsInMemory() {
+    static vcl::TMemIniFile placements{std::string()};
+    return placements;
+}
+
 } // namespace
 
 std::string FormPlacementFileName() {
-    // Without a settings folder (no home) the placement is not kept.
+    // Without a settings folder (no home) the placements stay in memory: a name without a folder would
+    // put the file in the working folder.
     const std::string store = vcl::TRegistry::StoreFileName();
     return store.empty() ? std::string() : vcl::ExtractFilePath(store) + "forminfo.ini";
 }
 
 int32_t ReadIniInt(const std::string& file, const std::string& section, const std::string& key,
                    int32_t defaultValue) {
+    if (file.empty())
+        return PlacementsInMemory().ReadInteger(section, key, defaultValue);
     try {
         vcl::TIniFile ini(file);
         return ini.ReadInteger(section, key, defaultValue);
@@ -60,6 +69,10 @@ int32_t ReadIniInt(const std::string& file, const std::string& section, const st
 
 bool WriteIniInt(const std::string& file, const std::string& section, const std::string& key, int32_t value) {
     try {
+        if (file.empty()) {
+            PlacementsInMemory().WriteInteger(section, key, value);
+            return true;
+        }
         std::string folder = vcl::ExtractFileDir(file);
         if (!folder.empty() && !vcl::DirectoryExists(folder))
             win::CreateDirectoryPath(folder);

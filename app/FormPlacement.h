@@ -15,13 +15,16 @@ class TCustomForm;
 namespace app {
 
 // The placement file: "forminfo.ini" in the folder of the registry store ($XDG_CONFIG_HOME/loomwick/);
-// empty when the store has no file (no home), and then nothing is read or written.
+// empty when the store has no file (no home), and then the placements are kept in memory for the run and
+// nothing is written.
 std::string FormPlacementFileName();
 
-// The key's integer value, or the default when the file, section or key is missing or not a number.
+// The key's integer value, or the default when the file, section or key is missing or not a number. An
+// empty file name stands for the placements kept in memory.
 int32_t ReadIniInt(const std::string& file, const std::string& section, const std::string& key,
                    int32_t defaultValue);
-// Writes the value (other sections and keys stay); false when writing failed.
+// Writes the value (other sections and keys stay); false when writing failed. An empty file name stands for
+// the placements kept in memory.
 bool WriteIniInt(const std::string& file, const std::string& section, const std::string& key, int32_t value);
 
 // Stores "State" (0 normal, 1 maximised, 2 minimised), then switches the form to its normal state and

@@ -1,8 +1,11 @@
 // The window placement store: clamping to the work area, sizes too small to apply, maximised windows,
-// monitors that are gone, and a file shared with other sections.
+// monitors that are gone, a file shared with other sections, and placements kept in memory without a home.
 #include "AppTestUtil.h"
 
 #include "app/FormPlacement.h"
+#include "tests/platform/vcl/ChildProcesses.h"
+
+#include <pwd.h>
 
 using namespace app;
 using apptest::AppTest;
@@ -124,6 +127,44 @@ TEST_F(PlacementTest, OtherSectionsAndLinesSurviveASave) {
     }
     EXPECT_NE(text.find("; placements"), std::string::npos);
     EXPECT_NE(text.find("Extra=kept"), std::string::npos);
+    form->Free();
+}
+
+// Without a home (HOME unset, empty or relative, no passwd entry) the placements last for the run: a window
+// put back finds where it was, and nothing is written, in the working folder or anywhere else.
+TEST_F(PlacementTest, WithoutAHomeThePlacementsStayInMemory) {
+    const uid_t homeless = 54321;
+    if (::geteuid() != 0 || ::getpwuid(homeless))
+        GTEST_SKIP()
+            << "a user without a passwd entry needs the super-user to become one, and uid 54321 free";
+    const std::filesystem::path work = FDir / "work";
+    std::filesystem::create_directories(work);
+    const bool rootConfigBefore = std::filesystem::exists("/.config");
+    vcl::TForm* form = NewForm("frmGifMain");
+    for (const char* home : {static_cast<const char*>(nullptr), "", "."}) {
+        const int status = vcltest::RunUnprivileged(
+            FDir,
+            [&] {
+                if (::chdir(work.c_str()) != 0)
+                    return 4;
+                ::unsetenv("XDG_CONFIG_HOME");
+                if (home)
+                    ::setenv("HOME", home, 1);
+                else
+                    ::unsetenv("HOME");
+                form->SetBounds(30, 40, 500, 400);
+                SaveFormPlacement(form, "frmGifMain");
+                form->SetBounds(10, 10, 300, 200);
+                if (!RestoreFormPlacement(form, "frmGifMain", false, false))
+                    return 1;
+                return form->GetBoundsRect() == win::TRect{30, 40, 530, 440} ? 0 : 2;
+            },
+            homeless);
+        EXPECT_EQ(status, 0) << "HOME=" << (home ? home : "(unset)");
+        EXPECT_TRUE(std::filesystem::is_empty(work)) << "HOME=" << (home ? home : "(unset)");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir), {}), 1); // only work
+        EXPECT_EQ(std::filesystem::exists("/.config"), rootConfigBefore);
+    }
     form->Free();
 }
 
