@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace vcl {
 
@@ -255,6 +260,51 @@ std::vector<TIniDocument::TEntry> TIniDocument::Entries(std::string_view section
     return entries;
 }
 
+// ---- TIniFileLock -----------------------------------------------------------------------------------
+
+std::string TIniFileLock::LockFileName(const std::string& fileName) {
+    return ExtractFilePath(fileName) + "." + ExtractFileName(fileName) + ".lock";
+}
+
+TIniFileLock::TIniFileLock(const std::string& fileName) {
+    const std::string name = LockFileName(fileName);
+    // Not through a symbolic link, and without waiting on a FIFO put in its place. Opened for writing where
+    // it can be (flock on NFS needs that), else for reading (a lock file another user made).
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | flags, 0600);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(name.c_str(), O_RDONLY | flags);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    // Polled rather than waited for in flock, so that a holder that never lets go (a stopped program) costs
+    // a bounded wait, not the program.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            FDescriptor = fd;
+            return;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(5000));
+    }
+}
+
+TIniFileLock::~TIniFileLock() {
+    // Closing the descriptor lets the lock go.
+    if (FDescriptor >= 0)
+        ::close(FDescriptor);
+}
+
 // ---- TCustomIniFile ---------------------------------------------------------------------------------
 
 namespace {
@@ -296,12 +346,14 @@ void TCustomIniFile::WriteString(const std::string& section, const std::string& 
         (!key.empty() && (key[0] == '[' || key[0] == ';' || key[0] == '#')))
         throw EIniFileException(
             Format("Cannot write [%s] %s to %s: invalid key name", section, ident, FFileName));
-    std::string stored = IniQuote(value);
-    const std::string* current = Document().FindValue(section, ident);
-    if (current && *current == stored)
-        return; // nothing to write
-    Document().SetValue(section, ident, stored);
-    Modified();
+    const std::string stored = IniQuote(value);
+    Change([&](TIniDocument& document) {
+        const std::string* current = document.FindValue(section, ident);
+        if (current && *current == stored)
+            return false; // nothing to write
+        document.SetValue(section, ident, stored);
+        return true;
+    });
 }
 
 int32_t TCustomIniFile::ReadInteger(const std::string& section, const std::string& ident,
@@ -362,13 +414,11 @@ void TCustomIniFile::ReadSectionValues(const std::string& section, TStrings* str
 }
 
 void TCustomIniFile::EraseSection(const std::string& section) {
-    if (Document().EraseSection(section))
-        Modified();
+    Change([&](TIniDocument& document) { return document.EraseSection(section); });
 }
 
 void TCustomIniFile::DeleteKey(const std::string& section, const std::string& ident) {
-    if (Document().DeleteKey(section, ident))
-        Modified();
+    Change([&](TIniDocument& document) { return document.DeleteKey(section, ident); });
 }
 
 void TCustomIniFile::SaveDocument(const TIniDocument& document) {
@@ -429,13 +479,32 @@ TIniDocument& TIniFile::Document() {
     return FDocument;
 }
 
-void TIniFile::Modified() {
-    if (!FReadable) {
-        FLoaded = false;
-        throw EIniFileException(Format("Unable to write to %s: the file cannot be read", GetFileName()));
-    }
+void TIniFile::Change(const std::function<bool(TIniDocument&)>& edit) {
+    auto refuseUnreadable = [this] {
+        if (!FReadable) {
+            FLoaded = false;
+            throw EIniFileException(Format("Unable to write to %s: the file cannot be read", GetFileName()));
+        }
+    };
+    // Tried on the copy first: a change that changes nothing, or a file that is never written (one that
+    // cannot be read, a FIFO, a folder), takes no lock and makes no lock file.
+    TIniDocument trial = Document();
+    refuseUnreadable();
+    if (!edit(trial))
+        return;
+    // Another program may have saved since the copy was read, within the time stamp's resolution too:
+    // the file is read again under the lock and the change made there, so its values stay.
+    TIniFileLock lock(GetFileName());
+    FLoaded = false;
+    Document();
+    refuseUnreadable();
+    if (!edit(FDocument))
+        return;
+    // A save that fails leaves the copy to be read again, so the change it lost is not shown as made.
+    ScopeExit reload([this]() noexcept { FLoaded = false; });
     SaveDocument(FDocument);
     FStamp = CurrentStamp();
+    reload.Dismiss();
 }
 
 // ---- TMemIniFile ------------------------------------------------------------------------------------

@@ -1,11 +1,14 @@
 // Ini files: TIniFile (every write goes to the file at once) and TMemIniFile (read whole, written back by
-// UpdateFile), both over TIniDocument, which the registry store uses too.
+// UpdateFile), both over TIniDocument, which the registry store uses too, and TIniFileLock, the lock both
+// TIniFile and the registry store hold while they read a settings file again, merge their changes in and
+// save it.
 #pragma once
 
 #include "platform/vcl/Object.h"
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,6 +72,36 @@ private:
     bool FByteOrderMark = false;
 };
 
+// An exclusive lock on a settings file for one read-merge-write, held from construction to destruction, so
+// that two programs saving the same file at once do not drop each other's values. It is taken with flock on
+// ".NAME.lock" beside the file (in the same folder), made with mode 0600 when missing and never removed:
+//  - not on the file itself, because a save renames a new file over it: a second program would lock the
+//    new file while the first still holds the old one;
+//  - not on the folder, because on NFS flock becomes a byte-range lock, which wants a descriptor open for
+//    writing, and a folder cannot be opened so; a lock file also lets the files of one folder (registry.ini
+//    and forminfo.ini) be saved independently;
+//  - never removed, because a program that opened the lock file just before its removal would lock a name no
+//    longer there while a third made a new one and locked that;
+//  - flock rather than fcntl, because an flock belongs to the open file, so two objects of one program
+//    exclude each other as well, and closing another descriptor of the file does not drop it.
+// A lock that cannot be had is no error (a folder that cannot be written, a file system without locks, a
+// name too long for a lock file, another program holding it past the wait below): the lock is then not
+// held and the caller writes without it, as an unlocked program would.
+class TIniFileLock {
+public:
+    // Waits at most about five seconds, far longer than a save takes.
+    explicit TIniFileLock(const std::string& fileName);
+    ~TIniFileLock();
+    TIniFileLock(const TIniFileLock&) = delete;
+    TIniFileLock& operator=(const TIniFileLock&) = delete;
+    bool Held() const { return FDescriptor >= 0; }
+    // ".NAME.lock" in the folder of fileName.
+    static std::string LockFileName(const std::string& fileName);
+
+private:
+    int FDescriptor = -1;
+};
+
 class TCustomIniFile : public TObject {
 public:
     explicit TCustomIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
@@ -101,8 +134,9 @@ public:
 protected:
     // The document, up to date with the file for readers.
     virtual TIniDocument& Document() = 0;
-    // Called after every change of the document.
-    virtual void Modified() = 0;
+    // Makes a change: edit changes the document it is given and says whether it changed anything. A file
+    // written at once applies it to the file as it is on disk and saves the result.
+    virtual void Change(const std::function<bool(TIniDocument&)>& edit) = 0;
     // Writes the document to the file safely; raises EIniFileException on failure.
     void SaveDocument(const TIniDocument& document);
     // Reads the file into the document; a missing file gives an empty one. False when it exists but
@@ -114,7 +148,8 @@ private:
 };
 
 // Reads the file again whenever it changed on disk; every write goes to the file at once, through a
-// temporary file, keeping the other sections and the comments.
+// temporary file, keeping the other sections and the comments. A write holds a TIniFileLock while it reads
+// the file again, makes its change there and saves it, so values that another program wrote meanwhile stay.
 class TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(const std::string& fileName);
@@ -122,7 +157,7 @@ public:
 
 protected:
     TIniDocument& Document() override;
-    void Modified() override;
+    void Change(const std::function<bool(TIniDocument&)>& edit) override;
 
 private:
     struct TStamp {
@@ -154,7 +189,7 @@ public:
 
 protected:
     TIniDocument& Document() override { return FDocument; }
-    void Modified() override {}
+    void Change(const std::function<bool(TIniDocument&)>& edit) override { edit(FDocument); }
 
 private:
     TIniDocument FDocument;

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
+#include <vector>
 
 namespace vcl {
 
@@ -140,6 +141,32 @@ RegStamp RegStampOf(const std::string& path) {
     return s;
 }
 
+// One change of the store, kept until it is saved, to be made again on the file as it is on disk then.
+struct RegChange {
+    enum TKind { AddKey, SetValue, DeleteValue, DeleteKey } Kind;
+    std::string Section, Name, Value;
+};
+
+// Makes the change in doc; false when there was nothing to delete.
+bool RegApply(TIniDocument& doc, const RegChange& change) {
+    switch (change.Kind) {
+    case RegChange::AddKey:
+        doc.AddSection(change.Section);
+        return true;
+    case RegChange::SetValue:
+        doc.SetValue(change.Section, change.Name, change.Value);
+        return true;
+    case RegChange::DeleteValue:
+        return doc.DeleteKey(change.Section, change.Name);
+    case RegChange::DeleteKey: {
+        // With every key below it.
+        const bool below = doc.EraseSectionsStartingWith(change.Section + "\\") > 0;
+        return doc.EraseSection(change.Section) || below;
+    }
+    }
+    return false;
+}
+
 class RegStore {
 public:
     // Brings the copy in line with the file named by the environment. Called with Lock held.
@@ -153,6 +180,7 @@ public:
         FSaved = false;
         FStamp = RegStampOf(path);
         Doc.Clear();
+        FChanges.clear();
         // An unreadable store (or a FIFO, a folder or a device in its place) reads as empty, and is never
         // written: the copy would replace the values it could not read. A missing one is simply new.
         std::string text;
@@ -165,11 +193,29 @@ public:
         Dirty = false;
     }
 
+    // Makes the change in the copy and keeps it for the next save; false (nothing kept) when it deleted
+    // nothing. Called with Lock held.
+    bool Change(RegChange change) {
+        if (!RegApply(Doc, change))
+            return false;
+        FChanges.push_back(std::move(change));
+        Dirty = true;
+        return true;
+    }
+    // Forgets the last change kept, which the caller has taken out of the copy. Called with Lock held.
+    void ForgetLastChange(bool wasDirty) {
+        if (!FChanges.empty())
+            FChanges.pop_back();
+        Dirty = wasDirty;
+    }
+
     // Writes the copy to its file; false (the copy staying dirty) when that fails. Unless forced, a save
     // within a second of the last one is left pending: code that closes a key after every few values
     // (a toolbar layout has hundreds) would otherwise write the whole file hundreds of times. Pending
     // changes are saved by the next close after that second, when a TRegistry is freed, and at exit.
-    // Called with Lock held.
+    // Another program may have saved the file since the copy was read: under a TIniFileLock the file is
+    // read again and the changes of this process made once more on it, so its values stay and what this
+    // process deleted does not come back. Called with Lock held.
     bool Flush(bool force = true) {
         if (!Dirty)
             return true;
@@ -178,6 +224,7 @@ public:
             return true;
         // Without a home there is no folder of the user's own to keep settings in: they live in memory.
         if (FPath.empty()) {
+            FChanges.clear();
             Dirty = false;
             return true;
         }
@@ -185,15 +232,28 @@ public:
             return false;
         try {
             ForceDirectories(ExtractFileDir(FPath));
-            std::string text = Doc.Serialize();
+            TIniFileLock lock(FPath);
+            std::string text;
+            const int error = ReadRegularFile(FPath, text);
+            // Made unreadable since: not written over, the changes stay pending.
+            if (error != 0 && error != ENOENT && error != ENOTDIR)
+                return false;
+            TIniDocument merged;
+            merged.Parse(error == 0 ? text : std::string());
+            for (const RegChange& change : FChanges)
+                RegApply(merged, change);
+            text = merged.Serialize();
             SaveFileSafely(FPath, [&](TStream& stream) {
                 if (!text.empty())
                     stream.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
             });
+            // Taken under the lock: a later save by another program then reads as a change.
+            FStamp = RegStampOf(FPath);
+            Doc = std::move(merged);
         } catch (const Exception&) {
             return false;
         }
-        FStamp = RegStampOf(FPath);
+        FChanges.clear();
         Dirty = false;
         FSaved = true;
         FLastSave = now;
@@ -201,12 +261,14 @@ public:
     }
 
     std::mutex Lock;
+    // Changed through Change, which keeps the change for the save (a failed write puts it back by hand).
     TIniDocument Doc;
     bool Dirty = false;
 
 private:
     std::string FPath;
     RegStamp FStamp;
+    std::vector<RegChange> FChanges; // since the last save, in order
     bool Loaded = false;
     bool FUnreadable = false;
     bool FSaved = false;
@@ -339,8 +401,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
         if (!path.empty() && !RegKeyExists(store.Doc, section)) {
             if (!canCreate || !(FAccess & KEY_CREATE_SUB_KEY))
                 return false;
-            store.Doc.AddSection(section);
-            store.Dirty = true;
+            store.Change({RegChange::AddKey, section, {}, {}});
         }
     }
     // Switching keys saves nothing yet: the changes go to the file when the key is closed.
@@ -385,8 +446,7 @@ bool TRegistry::CreateKey(const std::string& key) {
     store.Sync();
     std::string section = SectionOf(path);
     if (!RegKeyExists(store.Doc, section)) {
-        store.Doc.AddSection(section);
-        store.Dirty = true;
+        store.Change({RegChange::AddKey, section, {}, {}});
         if (!FLazyWrite && !store.Flush())
             throw ERegistryException(Format("Failed to create key %s", key));
     }
@@ -404,9 +464,7 @@ bool TRegistry::DeleteKey(const std::string& key) {
     store.Sync();
     if (!RegKeyExists(store.Doc, section))
         return false;
-    store.Doc.EraseSectionsStartingWith(section + "\\");
-    store.Doc.EraseSection(section);
-    store.Dirty = true;
+    store.Change({RegChange::DeleteKey, section, {}, {}});
     if (!FLazyWrite)
         store.Flush();
     return true;
@@ -508,9 +566,8 @@ bool TRegistry::DeleteValue(const std::string& name) {
     auto& store = RegShared();
     std::lock_guard<std::mutex> guard(store.Lock);
     store.Sync();
-    if (!store.Doc.DeleteKey(SectionOf(FCurrentPath), RegEncodeName(name)))
+    if (!store.Change({RegChange::DeleteValue, SectionOf(FCurrentPath), RegEncodeName(name), {}}))
         return false;
-    store.Dirty = true;
     if (!FLazyWrite)
         store.Flush();
     return true;
@@ -570,15 +627,14 @@ void TRegistry::WriteValue(const std::string& name, const std::string& encoded) 
     const std::string* previous = store.Doc.FindValue(section, encodedName);
     bool hadValue = previous != nullptr, wasDirty = store.Dirty;
     std::string oldValue = hadValue ? *previous : std::string();
-    store.Doc.SetValue(section, encodedName, encoded);
-    store.Dirty = true;
+    store.Change({RegChange::SetValue, section, encodedName, encoded});
     if (!FLazyWrite && !store.Flush()) {
         // A write reported as failed must not reach the file later.
         if (hadValue)
             store.Doc.SetValue(section, encodedName, oldValue);
         else
             store.Doc.DeleteKey(section, encodedName);
-        store.Dirty = wasDirty;
+        store.ForgetLastChange(wasDirty);
         fail();
     }
 }

@@ -4,9 +4,10 @@
 // All TRegistry objects of the process share one copy of the store, loaded once (and again when the file
 // changed on disk while nothing was pending) and guarded by a mutex, so each sees the others' writes at
 // once. Changes reach the file, through a temporary file renamed into place, when a key is closed (see
-// CloseKey) or its TRegistry freed, and at once after every write with LazyWrite off. A store file that
-// exists but cannot be read is never written over (the changes stay pending and a write with LazyWrite off
-// fails).
+// CloseKey) or its TRegistry freed, and at once after every write with LazyWrite off. Each save holds a
+// TIniFileLock (IniFiles.h) while it reads the file again and makes the process's changes on it, so that
+// programs saving at once keep each other's values. A store file that exists but cannot be read is never
+// written over (the changes stay pending and a write with LazyWrite off fails).
 //
 // In the file, strings are written as they are unless they need protection, then as "sz:" with %XX
 // escapes; integers as "dword:<decimal>", binary data as "hex:01,ff". The default value's name is "@".

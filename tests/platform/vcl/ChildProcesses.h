@@ -1,14 +1,16 @@
-// Scenarios run in child processes, for tests of what another user sees of the same files: each returns
-// its exit status, 0 when every step went as it should.
+// Scenarios run in child processes, for tests of what several programs, or another user, see of the same
+// files: each returns its exit status, 0 when every step went as it should.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
+#include <string>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vcltest {
 
@@ -39,6 +41,48 @@ inline int RunUnprivileged(const std::filesystem::path& dir, const std::function
         std::exit(scenario());
     }
     return ChildStatus(child);
+}
+
+// A fresh folder named name (made anew, the caller removes it) for a file that hundreds of saves rewrite: on
+// the memory file system where there is one, whose flushes cost nothing, so that the test stays quick; else
+// in the temporary folder.
+inline std::filesystem::path ScratchFolder(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path shm = "/dev/shm";
+    const std::filesystem::path base =
+        std::filesystem::is_directory(shm, error) && ::access(shm.c_str(), W_OK) == 0
+            ? shm
+            : std::filesystem::temp_directory_path();
+    const std::filesystem::path dir = base / (name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir, error);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Runs each scenario in a child process of its own, all of them let go at the same moment (each waits on a
+// pipe that is closed once every child is there), and returns their statuses in order.
+inline std::vector<int> RunTogether(const std::vector<std::function<int()>>& scenarios) {
+    int start[2];
+    if (::pipe(start) != 0)
+        return std::vector<int>(scenarios.size(), 255);
+    std::vector<pid_t> children;
+    for (const auto& scenario : scenarios) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(start[1]);
+            char byte;
+            while (::read(start[0], &byte, 1) < 0) {
+            }
+            std::_Exit(scenario());
+        }
+        children.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]); // the children's reads end: they start
+    std::vector<int> statuses;
+    for (pid_t child : children)
+        statuses.push_back(child < 0 ? 255 : ChildStatus(child));
+    return statuses;
 }
 
 } // namespace vcltest

@@ -1,11 +1,13 @@
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/StringList.h"
+#include "tests/platform/vcl/ChildProcesses.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
@@ -247,4 +249,51 @@ TEST_F(IniFilesTest, SettingsThatAreNoRegularFileAreUnreadableAtOnce) {
         EXPECT_THROW(ini.WriteInteger("S", "k", 1), EIniFileException) << name;
     }
     EXPECT_EQ(std::filesystem::status(FFile).type(), std::filesystem::file_type::fifo);
+}
+
+// Two programs writing one file at once, as two editors closing together write their window placements: every
+// value of both is in the file, and the lock file beside it stays for the next time.
+TEST_F(IniFilesTest, TwoProgramsWritingAtOnceKeepEveryValue) {
+    constexpr int Values = 300;
+    const std::filesystem::path dir = vcltest::ScratchFolder("lw-ini-together");
+    const std::string file = (dir / "forminfo.ini").string();
+    auto writer = [&](const std::string& name) {
+        return [&, name] {
+            TIniFile ini(file);
+            for (int i = 0; i < Values; ++i)
+                ini.WriteInteger(name + "Position", "Key" + std::to_string(i), i);
+            return 0;
+        };
+    };
+    EXPECT_EQ(vcltest::RunTogether({writer("frmA"), writer("frmB")}), (std::vector<int>{0, 0}));
+    TMemIniFile saved(file);
+    int kept = 0;
+    for (const char* name : {"frmA", "frmB"})
+        for (int i = 0; i < Values; ++i)
+            kept += saved.ReadInteger(std::string(name) + "Position", "Key" + std::to_string(i), -1) == i;
+    EXPECT_EQ(kept, 2 * Values);
+    struct stat lock {};
+    EXPECT_EQ(::stat((dir / ".forminfo.ini.lock").c_str(), &lock), 0);
+    EXPECT_EQ(lock.st_mode & 0777 & ~0600, 0u);
+    std::filesystem::remove_all(dir);
+}
+
+// A lock that cannot be had does not stop a write: a folder, a FIFO or a symbolic link in the lock file's place
+// (a link is not followed: what it names is not made).
+TEST_F(IniFilesTest, AWriteWithoutItsLockStillSaves) {
+    const std::filesystem::path lock = FDir / ".forminfo.ini.lock";
+    const std::filesystem::path named = FDir / "named-by-the-link";
+    const std::function<void()> blockers[] = {
+        [&] { std::filesystem::create_directory(lock); },
+        [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+        [&] { std::filesystem::create_symlink(named, lock); },
+    };
+    int value = 0;
+    for (const auto& block : blockers) {
+        std::filesystem::remove_all(lock);
+        block();
+        TIniFile(FFile).WriteInteger("S", "k", ++value);
+        EXPECT_EQ(TMemIniFile(FFile).ReadInteger("S", "k", 0), value);
+        EXPECT_FALSE(std::filesystem::exists(named));
+    }
 }

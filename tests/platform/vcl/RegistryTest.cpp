@@ -21,6 +21,7 @@
 
 using namespace vcl;
 using vcltest::ErrorOf;
+using vcltest::RunTogether;
 using vcltest::RunUnprivileged;
 
 namespace {
@@ -368,6 +369,72 @@ TEST_F(RegistryTest, ARelativeHomeCountsAsNone) {
         ::setenv("HOME", oldHome.c_str(), 1);
     else
         ::unsetenv("HOME");
+}
+
+// A save merges the process's changes into the file as it is then: what another program wrote meanwhile
+// stays, and what this process deleted does not come back from the file.
+TEST_F(RegistryTest, ASaveKeepsWhatAnotherProgramWroteMeanwhile) {
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Mine", true));
+        reg.WriteInteger("Gone", 1);
+        reg.WriteInteger("Stays", 2);
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Mine\\Old\\Below", true));
+        reg.WriteInteger("Deep", 3);
+    }
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Mine", false));
+        EXPECT_TRUE(reg.DeleteValue("Gone"));
+        EXPECT_TRUE(reg.DeleteKey("Old"));
+        reg.WriteString("New", "mine");
+        // Another program saves while these changes are pending.
+        TMemIniFile other(FFile);
+        other.WriteString("HKEY_CURRENT_USER\\Software\\Mine", "Theirs", "dword:7");
+        other.WriteString("HKEY_CURRENT_USER\\Software\\Theirs", "Value", "dword:8");
+        other.UpdateFile();
+    } // saved when freed
+    // As read afresh by a program that starts now.
+    TMemIniFile saved(FFile);
+    const std::string mine = "HKEY_CURRENT_USER\\Software\\Mine";
+    EXPECT_EQ(saved.ReadString(mine, "Theirs", ""), "dword:7");
+    EXPECT_EQ(saved.ReadString("HKEY_CURRENT_USER\\Software\\Theirs", "Value", ""), "dword:8");
+    EXPECT_EQ(saved.ReadString(mine, "New", ""), "mine");
+    EXPECT_EQ(saved.ReadString(mine, "Stays", ""), "dword:2");
+    EXPECT_FALSE(saved.ValueExists(mine, "Gone"));
+    EXPECT_FALSE(saved.SectionExists(mine + "\\Old"));
+    EXPECT_FALSE(saved.SectionExists(mine + "\\Old\\Below"));
+    // And the process sees the other program's values too.
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Mine"));
+    EXPECT_EQ(reg.ReadInteger("Theirs"), 7);
+}
+
+// Two programs writing the store at once, each value saved at once: every value of both is in the file.
+TEST_F(RegistryTest, TwoProgramsWritingAtOnceKeepEveryValue) {
+    constexpr int Values = 300;
+    const std::filesystem::path dir = vcltest::ScratchFolder("lw-registry-together");
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    auto writer = [](const std::string& name) {
+        return [name] {
+            TRegistry reg;
+            reg.SetLazyWrite(false);
+            if (!reg.OpenKey(SettingsKey, true))
+                return 1;
+            for (int i = 0; i < Values; ++i)
+                reg.WriteInteger(name + std::to_string(i), i);
+            return 0;
+        };
+    };
+    EXPECT_EQ(RunTogether({writer("A"), writer("B")}), (std::vector<int>{0, 0}));
+    TMemIniFile saved((dir / "loomwick" / "registry.ini").string());
+    const std::string section = std::string("HKEY_CURRENT_USER") + SettingsKey;
+    int kept = 0;
+    for (const char* name : {"A", "B"})
+        for (int i = 0; i < Values; ++i)
+            kept += saved.ReadString(section, name + std::to_string(i), "") == "dword:" + std::to_string(i);
+    EXPECT_EQ(kept, 2 * Values);
+    std::filesystem::remove_all(dir);
 }
 
 // A FIFO in the store's place reads as an empty store at once (its open would wait for a writer), and a save
