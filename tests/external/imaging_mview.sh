@@ -115,31 +115,35 @@ wait_for_grab "$WORK/wheel.png" 20 cell_shows grid "$WORK/wheel.png" 44 34 3
 ikview_stop grid
 
 # Playing: the cell at the origin shows the three pictures in turn, each for 3 s; ikmview says "playing N" as
-# it draws picture N. A grab counts only when no such line came while it was taken: it then shows the last
-# picture said or, as the screen may trail the drawing, the one before (before the first, anything the window
-# shows as it opens); any other is wrong. Each of the three
-# is seen so however fast or slow the grabs come, and the lines give the order.
+# it draws picture N. A grab shows the picture last said before it began, one said while it was taken (on a
+# busy machine a grab can take most of a picture's time) or, as the screen may trail the drawing, the one said
+# before them (before the first, anything the window shows as it opens); any other is wrong. Each of the
+# three is seen so however fast or slow the grabs come, and the lines give the order.
 ikview_start play "$WORK/play" --thumb 80 60 --play --delay 3000
 seen=""
 played() {
-    local px py before after n c
+    local px py said before after k c first
     read -r px py < <(client play)
     [ -n "${px:-}" ] || return 1
     before=$(grep -c '^playing' "$WORK/play.out")
-    # Only the cell is grabbed: the shorter the grab, the likelier no picture changes while it is taken (on a
-    # loaded machine a grab of the whole screen can take most of a picture's time).
+    [ "$before" -gt 0 ] || return 1
+    # Only the cell is grabbed: the shorter the grab, the fewer pictures it may show.
     import -window root -crop "80x60+$px+$py" +repage "$WORK/play.png" 2>/dev/null || return 1
-    after=$(grep -c '^playing' "$WORK/play.out")
-    [ "$before" = "$after" ] && [ "$after" -gt 0 ] || return 1
-    n=$(sed -n 's/^playing \([0-9]*\)$/\1/p' "$WORK/play.out" | tail -n 1)
+    mapfile -t said < <(sed -n 's/^playing \([0-9]*\)$/\1/p' "$WORK/play.out")
+    after=${#said[@]}
     c=$(colour "$WORK/play.png" 40 30)
-    if [ "$c" = "$(sed -n "$((n + 1))p" "$WORK/colours")" ]; then
-        [[ $seen == *$n* ]] || seen="$seen$n"
-    elif [ "$after" -gt 1 ] && [ "$c" != "$(sed -n "$(((n + 2) % 3 + 1))p" "$WORK/colours")" ]; then
-        echo "a grab after 'playing $n' showed $c" >>"$WORK/play-wrong"
-    fi
-    echo "$seen" >"$WORK/played"
-    [ ${#seen} -eq 3 ]
+    first=$((before >= 2 ? before - 2 : 0))
+    for ((k = first; k < after; ++k)); do
+        if [ "$c" = "${colours[${said[$k]}]}" ]; then
+            [[ $seen == *${said[$k]}* ]] || seen="$seen${said[$k]}"
+            echo "$seen" >"$WORK/played"
+            [ ${#seen} -eq 3 ]
+            return
+        fi
+    done
+    # Before the second picture, the screen may still show the window as it opened.
+    [ "$before" -lt 2 ] || echo "a grab while 'playing' lines $before to $after were said showed $c" >>"$WORK/play-wrong"
+    return 1
 }
 WAIT_PACE=1 wait_until 40 played
 ikview_stop play
