@@ -4,6 +4,7 @@
 #include "platform/vcl/Scope.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -17,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -253,6 +255,8 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName
         throw EFOpenError(FileOpenRefusal(fileName, error));
 }
 
+TFileStream::TFileStream(int handle, const std::string& fileName) : FFileName(fileName), FHandle(handle) {}
+
 TFileStream::~TFileStream() {
     if (FHandle >= 0)
         ::close(FHandle);
@@ -345,21 +349,15 @@ std::string SafeSaveTarget(const std::string& fileName) {
     throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemErrorText());
 }
 
-// Gives the new file the mode, owner and group of the file it replaces, as far as the system lets us; a
-// new file gets the usual mode. Set-user-id and set-group-id bits are never carried over: a saved
-// document is no program.
-void SafeSaveCopyAttributes(int fd, const struct stat* old) {
-    if (!old) {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        return;
-    }
+// Gives the new file the mode, owner and group of the file it replaces, as far as the system lets us.
+// Set-user-id and set-group-id bits are never carried over: a saved document is no program. (A new file
+// keeps what the system gave it at its creation.)
+void SafeSaveCopyAttributes(int fd, const struct stat& old) {
     // Changing the owner needs privileges and changing the group membership of it: either may fail, and
     // the file keeps the saver's then. The mode comes after, as a change of owner clears set-id bits.
-    if (::fchown(fd, old->st_uid, old->st_gid) != 0)
-        (void)::fchown(fd, uid_t(-1), old->st_gid);
-    ::fchmod(fd, old->st_mode & 01777 & ~mode_t(S_ISUID | S_ISGID));
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, uid_t(-1), old.st_gid);
+    ::fchmod(fd, old.st_mode & 01777 & ~mode_t(S_ISUID | S_ISGID));
 }
 
 // An attribute a save leaves behind rather than fail for: one the file system cannot hold, or one the
@@ -509,6 +507,38 @@ void RemoveStaleTemporaries(const std::string& target) {
     }
 }
 
+// Creates a save's temporary file, prefix and six random letters or digits, and returns its open descriptor
+// (or -1 and errno) with its name in name. The file is made by this call (O_EXCL: a name that is taken,
+// by a link too, is never opened but tried again with other letters) and is written through this
+// descriptor only: in a folder that others may write, the name can be made to mean another file at any
+// moment. The kernel gives the file mode & ~umask, or the folder's default access control list.
+int SafeSaveCreateTemporary(const std::string& prefix, mode_t mode, std::string& name) {
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<uint64_t> counter{0};
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        uint8_t bytes[SafeSaveRandomPart];
+        if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
+            // No random bytes to be had yet (early at boot): the clock, the process and a count.
+            timespec now{};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            uint64_t mixed = uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 30) ^
+                             (uint64_t(::getpid()) << 17) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+            for (uint8_t& byte : bytes) {
+                mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
+                byte = uint8_t(mixed >> 56);
+            }
+        }
+        name = prefix;
+        for (const uint8_t byte : bytes)
+            name += Letters[byte % (sizeof Letters - 1)];
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 // Makes the rename itself durable: the folder's entry is on disk when the save returns.
 void SafeSaveSyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -539,15 +569,15 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
     const auto slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string pattern = (slash == std::string::npos ? std::string() : folder) +
-                                SafeSaveTemporaryPrefix(folder, base) + "XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    const std::string prefix =
+        (slash == std::string::npos ? std::string() : folder) + SafeSaveTemporaryPrefix(folder, base);
+    // A new file is made as any new file there (the umask or the folder's default access control list
+    // decides); a file that replaces another is made private and gets the old one's mode when it is whole, so
+    // that no one reads the new contents of a file they could not read before.
+    std::string tempName;
+    const int fd = SafeSaveCreateTemporary(prefix, exists ? 0600 : 0666, tempName);
     if (fd < 0)
         throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemErrorText());
-    ::close(fd);
-    const std::string tempName(name.data());
     {
         // The temporary file goes again unless it took the target's place; the folder is listed again at
         // its next save.
@@ -557,7 +587,7 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
             ForgetTemporaries(listedFolder);
         });
         {
-            TFileStream stream(tempName, fmOpenReadWrite);
+            TFileStream stream(fd, tempName);
             try {
                 writer(stream);
             } catch (const EWriteError&) {
@@ -566,13 +596,21 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
                     throw;
                 throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText(stream.WriteError()));
             }
-            SafeSaveCopyAttributes(stream.Handle(), exists ? &old : nullptr);
             if (exists) {
+                SafeSaveCopyAttributes(stream.Handle(), old);
                 if (const int error = SafeSaveCopyExtendedAttributes(target, stream.Handle()))
                     throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText(error));
             }
             if (kind == ssDurable && ::fsync(stream.Handle()) != 0)
                 throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText());
+            // The rename goes by name: whatever another user of the folder put there instead of the file
+            // written (a link to one of ours, say) must not take the target's place.
+            struct stat written {};
+            struct stat named {};
+            if (::fstat(stream.Handle(), &written) != 0 || ::lstat(tempName.c_str(), &named) != 0 ||
+                written.st_dev != named.st_dev || written.st_ino != named.st_ino)
+                throw EFCreateError("Cannot create file \"" + fileName + "\". Its temporary file \"" +
+                                    tempName + "\" was replaced while it was written.");
         }
         if (::rename(tempName.c_str(), target.c_str()) != 0)
             throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemErrorText());

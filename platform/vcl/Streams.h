@@ -100,6 +100,9 @@ public:
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& fileName, uint16_t mode);
+    // Takes over a descriptor that is already open (it is closed with the stream); fileName names the file
+    // in messages.
+    TFileStream(int handle, const std::string& fileName);
     ~TFileStream() override;
 
     int32_t Read(void* buffer, int32_t count) override;
@@ -134,16 +137,19 @@ int ReadRegularFile(const std::string& fileName, std::string& bytes);
 // A whole regular file's bytes; raises EFOpenError in FileOpenRefusal's words, EReadError when a read fails.
 std::string LoadFileBytes(const std::string& fileName);
 
-// Writes a whole file safely: the writer fills a temporary file in the target's folder, which is flushed
-// and renamed over the target only when the writer returned normally; the folder is flushed after the
-// rename. When the writer throws (or the write fails) the temporary file is removed, the target is left
-// as it was and the exception goes on. A symbolic link is followed and the file it names is replaced (the
-// link stays). The new file keeps the old one's mode, owner and group where the system allows, never its
-// set-user-id and set-group-id bits. A target that is no regular file (a FIFO, a device, a folder) or that
-// the user may not write is refused with EFCreateError before anything is written. A write the system
-// refuses raises EWriteError naming the cause ("The disk is full"). Temporary files of earlier saves of the
-// same file that were killed before their rename (ours, older than a day) are removed first. The temporary
-// file is ".NAME." and six letters or digits; where that would be too long a name for the folder, NAME is cut
+// Writes a whole file safely: the writer fills a temporary file in the target's folder, which is flushed and
+// renamed over the target only when the writer returned normally; the folder is flushed after the rename.
+// When the writer throws (or the write fails) the temporary file is removed, the target is left as it was and
+// the exception goes on. A symbolic link is followed and the file it names is replaced (the link stays). The
+// new file keeps the old one's mode, owner and group where the system allows, never its set-user-id and
+// set-group-id bits; a file that did not exist gets what any new file in its folder gets (the umask, or the
+// folder's default access control list). The temporary file is written through the descriptor it was created
+// with, never opened again by name; a temporary that another user of the folder replaced meanwhile is refused
+// rather than renamed. A target that is no regular file (a FIFO, a device, a folder) or that the user may not
+// write is refused with EFCreateError before anything is written. A write the system refuses raises
+// EWriteError naming the cause ("The disk is full"). Temporary files of earlier saves of the same file that
+// were killed before their rename (ours, older than a day) are removed first. The temporary file is
+// ".NAME.~lwsave." and six letters or digits; where that would be too long a name for the folder, NAME is cut
 // short and tagged with a hash of the whole name.
 // ssReplaceOnly keeps the rest but flushes neither file nor folder: the target is still replaced whole or
 // not at all while the system runs, without waiting for the disk (for files a program makes by the hundred

@@ -10,9 +10,12 @@
 #         links stay links). Run as two unprivileged users through setpriv, so as root (else skipped).
 # attributes: user.comment (set by Python's os.setxattr) stays on a.gif through "gifopt --always a.gif a.gif"
 #         (skipped where neither the temporary folder nor the build folder holds extended attributes).
+# acl:    in a folder with a default access list (setfacl -d -m u::rw,g::rw,o::r,m::rw), the new file
+#         "gifopt IN new.gif" makes gets the list a file "touch" makes there gets (getfacl: the mask rw, not r--)
+#         (skipped where the temporary folder holds no access lists).
 # $1 is the build folder.
 # Budget: 60 s
-# Parts: hidden links attributes
+# Parts: hidden links attributes acl
 set -u
 part=${2:-all}
 BUILD=$(cd "${1:?usage: save_files.sh BUILD_DIR [PART]}" && pwd) || exit 1
@@ -107,6 +110,24 @@ if [[ $part == attributes || $part == all ]]; then
         got=$(python3 -c 'import os, sys; print(os.getxattr(sys.argv[1], "user.comment").decode())' "$dir/a.gif" 2>&1)
         [[ $got == "drawn by hand" ]] || bad "user.comment after the save: $got"
         say $failed "attributes: user.comment kept through gifopt's save"
+    fi
+fi
+if [[ $part == acl || $part == all ]]; then
+    if ! command -v setfacl >/dev/null || ! command -v getfacl >/dev/null; then
+        echo "acl: skipped: setfacl or getfacl is missing (scripts/setup installs them)"
+        [[ $part == acl ]] && exit 77
+    elif ! mkdir acl || ! setfacl -d -m u::rw,g::rw,o::r,m::rw acl 2>/dev/null; then
+        echo "acl: skipped: the temporary folder holds no access lists"
+        [[ $part == acl ]] && exit 77
+    else
+        failed=$fail
+        touch acl/touched.gif
+        run "$T/gifopt" --always in.gif acl/new.gif >/dev/null || bad "gifopt into acl/new.gif failed"
+        gifsicle --info acl/new.gif >/dev/null || bad "gifsicle cannot read acl/new.gif"
+        want=$(getfacl -c acl/touched.gif 2>&1) got=$(getfacl -c acl/new.gif 2>&1)
+        [[ $got == "$want" ]] || bad "acl/new.gif's list: $(echo $got) where touch gives: $(echo $want)"
+        [[ $got == *mask::rw-* ]] || bad "acl/new.gif's mask is not rw: $(echo $got)"
+        say $failed "acl: a new file gets the folder's default access list as a touched file does"
     fi
 fi
 [[ $fail == 0 ]]

@@ -532,6 +532,114 @@ TEST_F(TempDir, SafeSaveIntoAFolderThatCannotTakeTheTemporaryFails) {
     EXPECT_EQ(SafeSaveEntries(FDir), 2u);
 }
 
+// In a folder a group may write, another member can put a link to one of the saver's files in the place of
+// the temporary while the save writes it: the bytes go to the file the save made all the same, the file the
+// link names keeps its contents and mode, and the save refuses rather than rename the link over the target.
+TEST_F(TempDir, ATemporaryReplacedByALinkMeanwhileIsNeitherWrittenThroughNorRenamed) {
+    const fs::path shared = FDir / "shared";
+    const fs::path precious = FDir / "precious.txt";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+    std::ofstream(precious) << "precious";
+    ASSERT_EQ(::chmod(precious.c_str(), 0600), 0);
+    for (const bool exists : {true, false}) {
+        const fs::path target = shared / "doc.gif";
+        if (exists)
+            std::ofstream(target) << "old";
+        std::string refusal, temporary;
+        try {
+            SaveFileSafely(target.string(), [&](TStream& s) {
+                for (const auto& entry : fs::directory_iterator(shared))
+                    if (entry.path().filename().string()[0] == '.')
+                        temporary = entry.path().string();
+                ASSERT_FALSE(temporary.empty());
+                fs::remove(temporary);
+                fs::create_symlink(precious, temporary);
+                s.WriteBuffer("GIF89a", 6);
+            });
+        } catch (const EFCreateError& e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(refusal, "Cannot create file \"" + target.string() + "\". Its temporary file \"" +
+                               temporary + "\" was replaced while it was written.")
+            << exists;
+        EXPECT_EQ(ReadAll(precious), "precious") << exists;
+        struct stat st {};
+        ASSERT_EQ(::stat(precious.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << exists;
+        EXPECT_FALSE(fs::is_symlink(target)) << exists;
+        EXPECT_EQ(fs::exists(target), exists);
+        if (exists) {
+            EXPECT_EQ(ReadAll(target), "old");
+        }
+        EXPECT_EQ(SafeSaveEntries(shared), exists ? 1u : 0u);
+        fs::remove(target);
+    }
+}
+
+namespace {
+
+// An access control list as the kernel stores it in "system.posix_acl_access" and "system.posix_acl_default":
+// a version, then tag, permissions and id of each entry, sorted by tag.
+std::string AclBytes(std::initializer_list<std::pair<uint16_t, uint16_t>> entries) {
+    const uint32_t version = 2, none = 0xFFFFFFFF;
+    std::string bytes(reinterpret_cast<const char*>(&version), 4);
+    for (const auto& [tag, perm] : entries) {
+        char entry[8];
+        std::memcpy(entry, &tag, 2);
+        std::memcpy(entry + 2, &perm, 2);
+        std::memcpy(entry + 4, &none, 4);
+        bytes.append(entry, 8);
+    }
+    return bytes;
+}
+
+std::string AccessAcl(const fs::path& path) {
+    char value[256];
+    const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+    return n < 0 ? std::string("none: ") + std::strerror(errno) : std::string(value, size_t(n));
+}
+
+} // namespace
+
+// A new file gets what the system gives any new file in its folder: the umask's mode, or, in a folder with a
+// default access control list, that list (which the kernel applies in place of the umask), as a file that
+// "touch" makes there. Here the list grants owner and group rw: the saved file's mask must be rw too.
+TEST_F(TempDir, ANewFileGetsWhatAnyNewFileInItsFolderGets) {
+    struct Case {
+        const char* Folder;
+        mode_t Umask;
+        bool DefaultAcl;
+    } cases[] = {
+        {"plain", 022, false}, {"private", 077, false}, {"acl", 022, true}, {"acl-strict", 077, true}};
+    // user::rw group::rw mask::rw other::r
+    const std::string acl = AclBytes({{0x01, 6}, {0x04, 6}, {0x10, 6}, {0x20, 4}});
+    for (const Case& c : cases) {
+        const fs::path folder = FDir / c.Folder;
+        fs::create_directory(folder);
+        if (c.DefaultAcl) {
+            if (::setxattr(folder.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+                GTEST_SKIP() << "the temporary folder holds no access control lists: "
+                             << std::strerror(errno);
+        }
+        const mode_t mask = ::umask(c.Umask);
+        const int touched = ::open((folder / "touched.gif").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        SafeSaveWrite(folder / "saved.gif", "GIF");
+        ::umask(mask);
+        ASSERT_GE(touched, 0);
+        ::close(touched);
+        struct stat made {};
+        struct stat saved {};
+        ASSERT_EQ(::stat((folder / "touched.gif").c_str(), &made), 0);
+        ASSERT_EQ(::stat((folder / "saved.gif").c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_mode & 07777, made.st_mode & 07777) << c.Folder;
+        EXPECT_EQ(AccessAcl(folder / "saved.gif"), AccessAcl(folder / "touched.gif")) << c.Folder;
+        if (c.DefaultAcl) {
+            EXPECT_EQ(AccessAcl(folder / "saved.gif"), acl);
+        }
+    }
+}
+
 TEST(TPersistent, AssignWithoutSupportNamesBothClasses) {
     struct TAlpha : TPersistent {};
     struct TBeta : TPersistent {};
