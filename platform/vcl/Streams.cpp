@@ -576,8 +576,17 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
     // that no one reads the new contents of a file they could not read before.
     std::string tempName;
     const int fd = SafeSaveCreateTemporary(prefix, exists ? 0600 : 0666, tempName);
-    if (fd < 0)
-        throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemErrorText());
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EACCES || error == EPERM || error == EROFS) {
+            const std::string shown = slash == std::string::npos ? std::string(".")
+                                      : slash == 0               ? std::string("/")
+                                                                 : target.substr(0, slash);
+            throw EFCreateError("Cannot create file \"" + fileName + "\". The folder \"" + shown +
+                                "\" cannot be written: " + SystemErrorText(error));
+        }
+        throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemErrorText(error));
+    }
     {
         // The temporary file goes again unless it took the target's place; the folder is listed again at
         // its next save.

@@ -146,7 +146,8 @@ std::string LoadFileBytes(const std::string& fileName);
 // folder's default access control list). The temporary file is written through the descriptor it was created
 // with, never opened again by name; a temporary that another user of the folder replaced meanwhile is refused
 // rather than renamed. A target that is no regular file (a FIFO, a device, a folder) or that the user may not
-// write is refused with EFCreateError before anything is written. A write the system refuses raises
+// write is refused with EFCreateError before anything is written, as is an empty name; a folder that refuses
+// the temporary is named ("The folder "DIR" cannot be written: ..."). A write the system refuses raises
 // EWriteError naming the cause ("The disk is full"). Temporary files of earlier saves of the same file that
 // were killed before their rename (ours, older than a day) are removed first. The temporary file is
 // ".NAME.~lwsave." and six letters or digits; where that would be too long a name for the folder, NAME is cut

@@ -689,14 +689,14 @@ TEST_F(AppTest, ASaveErrorSaysWhy) {
                                                      std::filesystem::perms::owner_exec);
     struct Case {
         const char* Name;
-        const char* Reason;
+        std::string Reason;
         bool NeedsUser = false; // the superuser may write anywhere
     };
     const Case cases[] = {
         {"absent/a.gif", "No such file or directory."},
         {"plain.txt/a.gif", "Not a directory."},
         {"folder.gif", "It is not a regular file."},
-        {"locked/a.gif", "Permission denied.", true},
+        {"locked/a.gif", "The folder \"" + Path("locked") + "\" cannot be written: Permission denied.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -9,8 +9,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -637,6 +639,59 @@ TEST_F(TempDir, ANewFileGetsWhatAnyNewFileInItsFolderGets) {
         if (c.DefaultAcl) {
             EXPECT_EQ(AccessAcl(folder / "saved.gif"), acl);
         }
+    }
+}
+
+// A save that the folder refuses says so, not only "Permission denied" about a file the user may write. The
+// super-user writes any folder: the save then runs in a child process as "nobody".
+TEST_F(TempDir, ASaveIntoAFolderThatCannotBeWrittenNamesTheFolder) {
+    const fs::path folder = FDir / "rof";
+    fs::create_directory(folder);
+    std::ofstream(folder / "w.gif") << "old";
+    ASSERT_EQ(::chmod((folder / "w.gif").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(FDir.c_str(), 0755), 0);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const uid_t nobody = 65534;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            std::_Exit(100);
+        if (::chdir(FDir.c_str()) != 0)
+            std::_Exit(101);
+        std::string message = "saved";
+        try {
+            SaveFileSafely("rof/w.gif", [](TStream& s) { s.WriteBuffer("new", 3); });
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        const bool sent = ::write(channel[1], message.data(), message.size()) == ssize_t(message.size());
+        std::_Exit(sent ? 0 : 102);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, size_t(n));
+    ::close(channel[0]);
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(message, "Cannot create file \"rof/w.gif\". The folder \"rof\" cannot be written: " +
+                           std::string(std::strerror(EACCES)));
+    EXPECT_EQ(ReadAll(folder / "w.gif"), "old");
+    EXPECT_EQ(SafeSaveEntries(folder), 1u);
+    // Other causes keep their words: a folder that is not there.
+    try {
+        SafeSaveWrite(FDir / "missing" / "w.gif", "new");
+        ADD_FAILURE();
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file \"" + (FDir / "missing" / "w.gif").string() + "\". " +
+                                   std::strerror(ENOENT));
     }
 }
 
