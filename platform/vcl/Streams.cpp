@@ -370,17 +370,38 @@ bool SafeSaveAttributeSkipped(int error) {
 // lists, which are stored as "system.posix_acl_access" and set after the mode, which they adjust). A file
 // capability is never carried over, as set-id bits are not. Returns 0 or the error that stopped the copy.
 int SafeSaveCopyExtendedAttributes(const std::string& from, int fd) {
-    // The kernel holds no list of names and no value longer than 64 kB.
-    constexpr size_t Most = 65536;
-    std::vector<char> names(Most), value(Most);
-    const ssize_t listed = ::listxattr(from.c_str(), names.data(), names.size());
+    // The sizes are asked first: most files have no attribute or a few short ones, and a save should not
+    // clear the kernel's largest list and value (64 kB each) for them. A list or value that grew between the
+    // two calls (ERANGE) is asked for again.
+    std::vector<char> names;
+    ssize_t listed = 0;
+    for (;;) {
+        listed = ::listxattr(from.c_str(), nullptr, 0);
+        if (listed <= 0)
+            break;
+        names.resize(size_t(listed));
+        listed = ::listxattr(from.c_str(), names.data(), names.size());
+        if (listed >= 0 || errno != ERANGE)
+            break;
+    }
     if (listed < 0)
         return SafeSaveAttributeSkipped(errno) ? 0 : errno;
+    std::vector<char> value;
     for (size_t at = 0; at < size_t(listed); at += std::strlen(names.data() + at) + 1) {
         const char* name = names.data() + at;
         if (std::strcmp(name, "security.capability") == 0)
             continue;
-        const ssize_t size = ::getxattr(from.c_str(), name, value.data(), value.size());
+        ssize_t size = 0;
+        for (;;) {
+            size = ::getxattr(from.c_str(), name, nullptr, 0);
+            if (size <= 0)
+                break;
+            if (size_t(size) > value.size())
+                value.resize(size_t(size));
+            size = ::getxattr(from.c_str(), name, value.data(), value.size());
+            if (size >= 0 || errno != ERANGE)
+                break;
+        }
         if (size < 0) {
             if (SafeSaveAttributeSkipped(errno))
                 continue;

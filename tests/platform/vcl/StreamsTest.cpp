@@ -17,6 +17,13 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's hooks on every allocation (its allocator_interface.h, which GCC does not ship).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+#define LOOMWICK_ALLOCATION_HOOKS 1
+#endif
+
 using namespace vcl;
 namespace fs = std::filesystem;
 
@@ -693,6 +700,74 @@ TEST_F(TempDir, ASaveIntoAFolderThatCannotBeWrittenNamesTheFolder) {
         EXPECT_EQ(e.Message(), "Cannot create file \"" + (FDir / "missing" / "w.gif").string() + "\". " +
                                    std::strerror(ENOENT));
     }
+}
+
+// A save carries over attributes of every size, from none to the largest the file system takes (the kernel
+// takes no value over 64 kB), and an empty one.
+TEST_F(TempDir, SafeSaveCopiesAttributesOfEverySize) {
+    const fs::path target = FDir / "doc.gif";
+    std::ofstream(target) << "old";
+    std::vector<std::pair<std::string, std::string>> attributes = {{"user.empty", ""},
+                                                                   {"user.short", "kept"}};
+    if (::setxattr(target.c_str(), "user.short", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "the temporary folder holds no extended attributes: " << std::strerror(errno);
+    ASSERT_EQ(::setxattr(target.c_str(), "user.empty", "", 0, 0), 0);
+    std::string large;
+    // ext4 takes what fits in one block beside the other attributes (about 3.5 kB in a block of 4 kB).
+    for (size_t size = 65536; size >= 1024 && large.empty(); size -= 512) {
+        std::string value(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            value[i] = char('a' + i * 7 % 26);
+        if (::setxattr(target.c_str(), "user.large", value.data(), value.size(), 0) == 0)
+            large = value;
+    }
+    ASSERT_FALSE(large.empty());
+    attributes.emplace_back("user.large", large);
+    SafeSaveWrite(target, "new");
+    EXPECT_EQ(ReadAll(target), "new");
+    std::vector<char> value(65536);
+    for (const auto& [name, expected] : attributes) {
+        const ssize_t n = ::getxattr(target.c_str(), name.c_str(), value.data(), value.size());
+        EXPECT_EQ(std::string(value.data(), size_t(std::max<ssize_t>(n, 0))), expected)
+            << name << " of " << expected.size() << " bytes";
+    }
+}
+
+#ifdef LOOMWICK_ALLOCATION_HOOKS
+namespace {
+
+thread_local bool tWatchAllocations = false;
+thread_local size_t tLargestAllocation = 0;
+
+void NoteAllocation(const volatile void*, size_t size) {
+    if (tWatchAllocations)
+        tLargestAllocation = std::max(tLargestAllocation, size);
+}
+
+void NoteRelease(const volatile void*) {}
+
+} // namespace
+#endif
+
+// A save over a file with a short attribute asks for the sizes of the names and the values: it allocates
+// what they need, not the kernel's largest list and value (64 kB each), which it would clear on every save.
+TEST_F(TempDir, ASaveOverAFileAllocatesWhatItsAttributesNeed) {
+#ifndef LOOMWICK_ALLOCATION_HOOKS
+    GTEST_SKIP() << "the allocations are watched through the address sanitizer's hooks";
+#else
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteRelease) != 0;
+    ASSERT_TRUE(hooked);
+    const fs::path target = FDir / "doc.gif";
+    SafeSaveWrite(target, "old"); // lists the folder, as the first save there does
+    if (::setxattr(target.c_str(), "user.comment", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "the temporary folder holds no extended attributes: " << std::strerror(errno);
+    tLargestAllocation = 0;
+    tWatchAllocations = true;
+    SafeSaveWrite(target, "new");
+    tWatchAllocations = false;
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_LT(tLargestAllocation, 4096u);
+#endif
 }
 
 TEST(TPersistent, AssignWithoutSupportNamesBothClasses) {
