@@ -770,6 +770,29 @@ TEST_F(TempDir, ASaveOverAFileAllocatesWhatItsAttributesNeed) {
 #endif
 }
 
+// An empty name is refused before anything happens: no writer runs, and nothing in the working folder (where
+// a save of "" would put its temporary, "..~lwsave." and six letters) is made or removed.
+TEST_F(TempDir, SafeSaveRefusesAnEmptyNameBeforeTouchingAnything) {
+    MakeAged(FDir / "..~lwsave.Ab12Cd", 2 * Day, "left");
+    const fs::path before = fs::current_path();
+    fs::current_path(FDir);
+    bool written = false;
+    std::string refusal;
+    try {
+        SaveFileSafely("", [&](TStream& s) {
+            written = true;
+            s.WriteBuffer("x", 1);
+        });
+    } catch (const EFCreateError& e) {
+        refusal = e.Message();
+    }
+    fs::current_path(before);
+    EXPECT_EQ(refusal, "Cannot create file \"\". " + std::string(std::strerror(ENOENT)));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadAll(FDir / "..~lwsave.Ab12Cd"), "left");
+    EXPECT_EQ(SafeSaveEntries(FDir), 1u);
+}
+
 TEST(TPersistent, AssignWithoutSupportNamesBothClasses) {
     struct TAlpha : TPersistent {};
     struct TBeta : TPersistent {};
