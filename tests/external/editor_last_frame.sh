@@ -23,8 +23,10 @@ area="${ww}x$wh+$wx+$wy"
 # Most of a frame's 10800 pixels, in the main window.
 wait_for_pixels "$W/still.png" 10 "rgb(255,0,0)" 9000 "$area" || editor_fail "the preview does not show frame 1"
 editor_key ctrl+p
-wait_for_pixels "$W/frame2.png" 20 "rgb(0,255,0)" 9000 "$area" || editor_fail "the play does not show frame 2"
-wait_for_pixels "$W/frame3.png" 20 "rgb(0,0,255)" 9000 "$area" || editor_fail "the play does not show its last frame"
+# The frames of the play go by on the program's clock: the grabs come one after another.
+WAIT_PACE=0.2 wait_for_pixels "$W/frame2.png" 20 "rgb(0,255,0)" 9000 "$area" || editor_fail "the play does not show frame 2"
+WAIT_PACE=0.2 wait_for_pixels "$W/frame3.png" 20 "rgb(0,0,255)" 9000 "$area" ||
+    editor_fail "the play does not show its last frame"
 wait_for_pixels "$W/ended.png" 20 "rgb(255,0,0)" 9000 "$area" ||
     editor_fail "after the last frame the preview does not show the still frame 1 again"
 editor_quit

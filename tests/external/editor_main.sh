@@ -53,7 +53,7 @@ played() {
     sleep "0.$((RANDOM % 6))"
     return 1
 }
-wait_until 30 played
+WAIT_PACE=0.2 wait_until 30 played
 echo "playing: green seen $seen_green, blue seen $seen_blue"
 [ "$seen_green" = 1 ] && [ "$seen_blue" = 1 ] || editor_fail "playing did not show frames 2 and 3"
 editor_key ctrl+x

@@ -37,8 +37,11 @@ area="${P_WIDTH}x${P_HEIGHT}+${P_X}+${P_Y}"
 wait_for_pixels "$W/shown.png" 10 "rgb(255,0,0)" 9000 "$area" ||
     editor_fail "the preview window does not show frame 1 when shown"
 editor_key ctrl+p
-wait_for_pixels "$W/frame2.png" 20 "rgb(0,255,0)" 9000 "$area" || editor_fail "the preview window does not play frame 2"
-wait_for_pixels "$W/frame3.png" 10 "rgb(0,0,255)" 9000 "$area" || editor_fail "the preview window does not play frame 3"
+# The frames of the play go by on the program's clock: the grabs come one after another.
+WAIT_PACE=0.2 wait_for_pixels "$W/frame2.png" 20 "rgb(0,255,0)" 9000 "$area" ||
+    editor_fail "the preview window does not play frame 2"
+WAIT_PACE=0.2 wait_for_pixels "$W/frame3.png" 10 "rgb(0,0,255)" 9000 "$area" ||
+    editor_fail "the preview window does not play frame 3"
 editor_key ctrl+x
 wait_for_still "$W/paused.png" 10
 [ "$(wait_pixel_count "$W/paused.png" "rgb(255,0,0)" "$area")" -ge 9000 ] ||

@@ -145,7 +145,7 @@ played() {
     [ "$before" -lt 2 ] || echo "a grab while 'playing' lines $before to $after were said showed $c" >>"$WORK/play-wrong"
     return 1
 }
-WAIT_PACE=1 wait_until 40 played
+WAIT_PACE=0.2 wait_until 40 played
 ikview_stop play
 true
 INSIDE

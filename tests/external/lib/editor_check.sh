@@ -293,7 +293,7 @@ editor_dialog_key() {
 editor_wait_title() {
     local name=$1 limit=${2:-20}
     wait_until "$limit" editor_title_is "$name" && return 0
-    editor_fail "the title is \"$(xdotool getwindowname "$EDITOR_WINDOW" 2>/dev/null)\", not \"$name\", after $limit s"
+    editor_fail "the title is \"$(xdotool getwindowname "$EDITOR_WINDOW" 2>/dev/null)\", not \"$name\", after $((limit * WAIT_SCALE)) s"
 }
 
 editor_title_is() {

@@ -33,8 +33,8 @@ wait_until() {
     wait_polling $(($1 * WAIT_SCALE)) "${@:2}"
 }
 
-# A check that must see a state lasting a few seconds (a picture of a slide show) sets WAIT_PACE=SECONDS for
-# its wait: the rest then grows no longer than that.
+# A check that must see a state lasting a few seconds (a frame of a play, a picture of a slide show) sets
+# WAIT_PACE=SECONDS (0.2) for its wait: no rest is then longer than that, however long a try takes.
 WAIT_PACE=0
 
 # wait_never SECONDS COMMAND...: the same without the stretch, for a condition that must not come: true when
@@ -46,7 +46,12 @@ wait_never() {
 wait_polling() {
     local begin=${EPOCHREALTIME/./} limit=$(($1 * 1000000))
     shift
-    local start now took rest
+    local start now took rest pace=0 whole fraction
+    if [ "$WAIT_PACE" != 0 ]; then
+        whole=${WAIT_PACE%%.*} fraction=000000
+        [[ $WAIT_PACE == *.* ]] && fraction=${WAIT_PACE#*.}000000
+        pace=$((${whole:-0} * 1000000 + 10#${fraction:0:6}))
+    fi
     while :; do
         start=${EPOCHREALTIME/./}
         "$@" && return 0
@@ -54,8 +59,8 @@ wait_polling() {
         ((now - begin >= limit)) && return 1
         took=$((now - start))
         rest=$(((now - begin) / 4))
-        ((WAIT_PACE > 0 && rest > WAIT_PACE * 1000000)) && rest=$((WAIT_PACE * 1000000))
         ((rest < took)) && rest=$took
+        ((pace > 0 && rest > pace)) && rest=$pace
         ((rest < 100000)) && rest=100000
         # The last try comes at the deadline, not after it.
         ((rest > begin + limit - now)) && rest=$((begin + limit - now))
