@@ -145,13 +145,8 @@ TEST_F(PlacementTest, WithoutAHomeThePlacementsStayInMemory) {
         const int status = vcltest::RunUnprivileged(
             FDir,
             [&] {
-                if (::chdir(work.c_str()) != 0)
+                if (!vcltest::WorkWithHome(work, home))
                     return 4;
-                ::unsetenv("XDG_CONFIG_HOME");
-                if (home)
-                    ::setenv("HOME", home, 1);
-                else
-                    ::unsetenv("HOME");
                 form->SetBounds(30, 40, 500, 400);
                 SaveFormPlacement(form, "frmGifMain");
                 form->SetBounds(10, 10, 300, 200);

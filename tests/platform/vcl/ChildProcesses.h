@@ -43,6 +43,19 @@ inline int RunUnprivileged(const std::filesystem::path& dir, const std::function
     return ChildStatus(child);
 }
 
+// In a child process: works in the folder work, with HOME as given (nullptr: unset) and no XDG_CONFIG_HOME,
+// so that the settings' place comes from HOME alone. False when the folder cannot be entered.
+inline bool WorkWithHome(const std::filesystem::path& work, const char* home) {
+    if (::chdir(work.c_str()) != 0)
+        return false;
+    ::unsetenv("XDG_CONFIG_HOME");
+    if (home)
+        ::setenv("HOME", home, 1);
+    else
+        ::unsetenv("HOME");
+    return true;
+}
+
 // A fresh folder named name (made anew, the caller removes it) for a file that hundreds of saves rewrite: on
 // the memory file system where there is one, whose flushes cost nothing, so that the test stays quick; else
 // in the temporary folder.

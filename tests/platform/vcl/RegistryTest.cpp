@@ -23,6 +23,7 @@ using namespace vcl;
 using vcltest::ErrorOf;
 using vcltest::RunTogether;
 using vcltest::RunUnprivileged;
+using vcltest::WorkWithHome;
 
 namespace {
 
@@ -325,13 +326,8 @@ TEST_F(RegistryTest, WithoutAHomeTheSettingsStayInMemory) {
         const int status = RunUnprivileged(
             FDir,
             [&] {
-                if (::chdir(work.c_str()) != 0)
+                if (!WorkWithHome(work, home))
                     return 4;
-                ::unsetenv("XDG_CONFIG_HOME");
-                if (home)
-                    ::setenv("HOME", home, 1);
-                else
-                    ::unsetenv("HOME");
                 if (!TRegistry::StoreFileName().empty())
                     return 1;
                 TRegistry reg;
