@@ -7,9 +7,10 @@
 // decoders. With --imagekit it takes the editor's road for image files of other formats instead: a TImageKit
 // (on the headless screen) loads the file by its extension, reduces it to 256 colours (ConvertTo(256, false))
 // and hands out its bitmap, whose pixels are written. A picture read from a damaged file (indexes beyond its
-// colour table, say, or a GIF that ends early) is written with a warning on stderr ("warning: the file is
-// damaged: ..."). A picture drawn at the size its file claims (a metafile, a GIF's screen) whose canvas
-// would pass the picture-reading budget is refused ("Image is too large"). Exits with 1 and a message (with
+// colour table, say, or a GIF or a metafile that ends early: the metafile's records that are there are
+// drawn) is written with a warning on stderr ("warning: the file is damaged: ..."). A picture drawn at the
+// size its file claims (a metafile, a GIF's screen) whose canvas would pass the picture-reading budget is
+// refused ("Image is too large"). Exits with 1 and a message (with
 // the reader's reason on the I/O component's roads) when the file cannot be read or written.
 #include "gif/GifDocument.h"
 #include "imaging/core/IKBitmap.h"
@@ -268,6 +269,8 @@ static int Run(int argc, char** argv) {
         warnings = {bitmap->GetLoadWarning()};
     else if (auto* icon = dynamic_cast<vcl::TIcon*>(picture.GetGraphic()))
         warnings = {icon->GetLoadWarning()};
+    else if (auto* metafile = dynamic_cast<vcl::TMetafile*>(picture.GetGraphic()))
+        warnings = {metafile->GetLoadWarning()};
     else if (auto* gif = dynamic_cast<gif::TGifDocument*>(picture.GetGraphic()))
         warnings = {gif->GetEndedEarly()     ? gif::GifEndOfDataIssue
                     : gif->GetRasterShort() ? gif::GifShortRasterIssue

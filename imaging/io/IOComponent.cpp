@@ -498,6 +498,9 @@ void TImageKitIO::ImportMetafile(const std::string& fileName, int32_t width, int
     win::DeleteObject(background);
     win::PlayEnhMetaFile(dib.GetDC(), metafile.GetHandle(), &all);
     FReadNotes.DrawnInPart = win::MetafilePlayWarning();
+    // A metafile cut short draws the records that are there, and says it is damaged as a reader does.
+    if (const std::string damage = metafile.GetLoadWarning(); !damage.empty())
+        FReadNotes.Warnings.push_back(damage);
     FParams->FileName = fileName;
     FParams->FileType = metafile.GetEnhanced() ? 10 : 9;
     FParams->BitsPerSample = 8;

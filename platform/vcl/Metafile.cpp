@@ -52,6 +52,10 @@ void TMetafile::SetData(std::vector<uint8_t> data, bool enhanced) {
                        : win::SetWinMetaFileBits(size, FData.data(), nullptr, nullptr);
 }
 
+std::string TMetafile::GetLoadWarning() const {
+    return FHandle ? win::MetafileDamage(FHandle) : std::string();
+}
+
 void TMetafile::Clear() {
     SetData({}, FEnhanced);
     FMMWidth = FMMHeight = FWidth = FHeight = 0;

@@ -6,6 +6,7 @@
 #include "platform/vcl/Graphic.h"
 #include "platform/win/gdi/Metafile.h"
 
+#include <string>
 #include <vector>
 
 namespace vcl {
@@ -43,6 +44,9 @@ public:
     const std::vector<uint8_t>& GetData() const { return FData; }
     // The player's handle over the bytes (null when empty); owned by the metafile.
     win::HENHMETAFILE GetHandle() const { return FHandle; }
+    // What is wrong with bytes that end before the metafile does (win::MetafileDamage): the records that
+    // are there draw. Empty for a whole metafile.
+    std::string GetLoadWarning() const;
 
 private:
     void SetData(std::vector<uint8_t> data, bool enhanced);

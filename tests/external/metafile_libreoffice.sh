@@ -6,6 +6,11 @@
 # pictures) and picdump --io (through the metafile import) render every file; at least 95% of our pixels must
 # lie within 10% colour distance of the reference pixel or one of its neighbours (the reference scaled to our
 # size).
+# Cut short: shapes-e.emf and image.wmf cut at 1, 5, 30, 50, 90 and 99% of their bytes, one byte short and
+# after their headers, each through the pictures, --io and --imagekit (the editor's insert road), must be
+# written (status 0, as a damaged GIF is) with the warning "the file is damaged: the metafile ends early";
+# the whole files must say nothing, and the cut one byte short (only the end record lost) must draw exactly
+# what the whole file draws.
 # $1 is the build folder.
 # Budget: 60 s
 set -u
@@ -53,4 +58,47 @@ while read -r result; do
     echo "${compared[$i]} against LibreOffice: $result"
     i=$((i + 1))
 done < results.txt
+
+# The cuts, every road in one picdump process; each run's messages in a file of its own.
+declare -A header=([shapes-e.emf]=108 [image.wmf]=40)
+cuts=() cutRuns=()
+for f in shapes-e.emf image.wmf; do
+    size=$(stat -c %s "$DATA/$f")
+    for n in whole $((size / 100)) $((size / 20)) $((size * 3 / 10)) $((size / 2)) $((size * 9 / 10)) \
+        $((size * 99 / 100)) $((size - 1)) "${header[$f]}"; do
+        name=cut-$n-$f
+        if [ "$n" = whole ]; then cp "$DATA/$f" "$name"; else head -c "$n" "$DATA/$f" > "$name"; fi
+        for road in pictures io imagekit; do
+            option=--$road
+            [ $road = pictures ] && option=""
+            cutRuns+=("$(batch_add cuts.txt $option "$name" "$name.$road.pam" 2\> "$name.$road.err")")
+            cuts+=("$name $road")
+        done
+    done
+done
+batch_run "$PICDUMP" cuts.txt
+warned=0
+for i in "${!cuts[@]}"; do
+    read -r name road <<< "${cuts[$i]}"
+    if ! batch_ok cuts.txt "${cutRuns[$i]}"; then
+        echo "FAIL: picdump $road of $name did not write it: $(cat "$name.$road.err")"
+        status=1
+    elif [[ $name == cut-whole-* ]]; then
+        if [ -s "$name.$road.err" ]; then
+            echo "FAIL: picdump $road of the whole file said: $(cat "$name.$road.err")"
+            status=1
+        fi
+    elif grep -q "$name: warning: the file is damaged: the metafile ends early" "$name.$road.err"; then
+        warned=$((warned + 1))
+    else
+        echo "FAIL: picdump $road of $name said no word of the cut: $(cat "$name.$road.err")"
+        status=1
+    fi
+done
+for f in shapes-e.emf image.wmf; do
+    short=cut-$(($(stat -c %s "$DATA/$f") - 1))-$f
+    cmp -s "$short.pictures.pam" "cut-whole-$f.pictures.pam" ||
+        { echo "FAIL: $short (only its end record lost) draws other pixels than the whole file"; status=1; }
+done
+echo "metafiles cut short: $warned of 48 runs written with the warning that the file is damaged"
 exit $status

@@ -835,6 +835,29 @@ void PlayEmfRecords(Player& player, const uint8_t* data, size_t size) {
     }
 }
 
+namespace {
+
+// Whether the records end before the metafile does: one runs past the data, or the data ends before the end
+// record and before the size the header gives (nBytes). A file longer than nBytes, or one whose records end
+// in a record of no size, is not called cut.
+std::string EmfDamage(const uint8_t* data, size_t size) {
+    const uint64_t declared = EmfU32(data + 48);
+    size_t at = 0;
+    for (uint64_t n = 0; n < MaxRecords && at + 8 <= size; ++n) {
+        uint32_t type = EmfU32(data + at), bytes = EmfU32(data + at + 4);
+        if (bytes < 8)
+            return {};
+        if (bytes > size - at)
+            return EndsEarlyDamage(size, declared);
+        if (type == EMR_EOF)
+            return {};
+        at += bytes;
+    }
+    return size < declared ? EndsEarlyDamage(size, declared) : std::string();
+}
+
+} // namespace
+
 } // namespace meta
 
 HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
@@ -847,6 +870,7 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
     auto mf = std::make_unique<HENHMETAFILE__>();
     mf->FData.assign(data, data + size);
     std::memcpy(&mf->FHeader, data, sizeof(ENHMETAHEADER));
+    mf->FDamage = meta::EmfDamage(data, size);
     return meta::RegisterMetafile(std::move(mf));
 }
 

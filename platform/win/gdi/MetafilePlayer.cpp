@@ -1665,6 +1665,12 @@ bool LiveMetafile(HENHMETAFILE mf) {
     return mf && LiveMetafiles().count(mf) != 0;
 }
 
+std::string EndsEarlyDamage(uint64_t held, uint64_t declared) {
+    if (declared <= held)
+        return "the metafile ends early, inside a record";
+    return "the metafile ends early (" + std::to_string(held) + " of " + std::to_string(declared) + " bytes)";
+}
+
 } // namespace meta
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE mf) {
@@ -1685,6 +1691,10 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE mf, UINT size, ENHMETAHEADER* header) {
     UINT n = std::min<UINT>(size, sizeof(ENHMETAHEADER));
     std::memcpy(header, &mf->FHeader, n);
     return n;
+}
+
+std::string MetafileDamage(HENHMETAFILE mf) {
+    return meta::LiveMetafile(mf) ? mf->FDamage : std::string();
 }
 
 bool IsWinMetaFile(HENHMETAFILE mf) {

@@ -28,6 +28,7 @@ struct HENHMETAFILE__ : HandleObject {
     double FWinWidth = 0;
     double FWinHeight = 0;
     bool FHasWindow = false; // WMF: a placeable box or window records give the window
+    std::string FDamage;     // the bytes end before the metafile does (MetafileDamage)
 };
 
 } // namespace win
@@ -64,6 +65,10 @@ constexpr uint64_t WorkPerTextRecord = 1024;
 // destination (a band of it, say) gets that part's share, so that a picture drawn in pieces costs what it
 // costs drawn whole.
 uint64_t PlayWorkBudget(uint64_t shownArea, double destArea);
+
+// What MetafileDamage says of a metafile cut short: held of the declared bytes its header gives are there (a
+// declared size no larger than held, when only a record running past the bytes shows the cut, is left out).
+std::string EndsEarlyDamage(uint64_t held, uint64_t declared);
 
 // ---- Little-endian reads of a record's bytes. Every read is bounded by the record; out of range gives 0
 // and marks the record bad, so a handler checks Bad() before acting on what it read.

@@ -566,6 +566,30 @@ void PlayWmfRecords(Player& player, const uint8_t* data, size_t size) {
     }
 }
 
+namespace {
+
+// Whether the records, from first on, end before the metafile does: one runs past the data, or the data ends
+// before the end record and before the size the standard header at header gives (mtSize, in 16-bit words,
+// from that header on). A file longer than that, or one whose records end in a record of no size, is not
+// called cut.
+std::string WmfDamage(const uint8_t* data, size_t size, size_t header, size_t first) {
+    const uint64_t declared = header + uint64_t(WmfU32(data + header + 6)) * 2;
+    size_t at = first;
+    for (uint64_t n = 0; n < MaxRecords && at + 6 <= size; ++n) {
+        uint64_t words = WmfU32(data + at);
+        if (WmfU16(data + at + 4) == META_EOF)
+            return {};
+        if (words < 3)
+            return {};
+        if (words * 2 > size - at)
+            return EndsEarlyDamage(size, declared);
+        at += size_t(words * 2);
+    }
+    return size < declared ? EndsEarlyDamage(size, declared) : std::string();
+}
+
+} // namespace
+
 } // namespace meta
 
 HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC, const void*) {
@@ -596,6 +620,7 @@ HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC, const void*) {
     if ((type != 1 && type != 2) || headerWords != 9)
         return nullptr;
     mf->FRecords = header + WmfHeaderSize;
+    mf->FDamage = meta::WmfDamage(p, size, header, mf->FRecords);
     uint16_t objects = WmfU16(p + header + 10);
     if (!mf->FHasWindow) {
         // Sized by its first window records.

@@ -187,3 +187,30 @@ TEST(IOComponentMetafile, APictureDrawnInPartSaysSoInItsNotes) {
     std::filesystem::remove(partly);
     std::filesystem::remove(whole);
 }
+
+// A metafile cut inside its last rectangle is imported with the records that are there (the red half), and
+// the read notes say it is damaged, as a reader that reads past damage does; the whole file says nothing.
+TEST(IOComponentMetafile, AMetafileCutShortIsDrawnAndSaidToBeDamaged) {
+    const std::vector<uint8_t> whole = HalvesWmf(64, 64);
+    const size_t cut = whole.size() - 6 - 7; // the end record and half of the blue rectangle
+    const std::string cutFile = MetaTempFile("cut.wmf", {whole.begin(), whole.begin() + std::ptrdiff_t(cut)});
+    const std::string wholeFile = MetaTempFile("whole.wmf", whole);
+    const std::string damage =
+        "the metafile ends early (" + std::to_string(cut) + " of " + std::to_string(whole.size()) + " bytes)";
+    for (const auto& [file, warning] : {std::pair{cutFile, damage}, std::pair{wholeFile, std::string()}}) {
+        TImageKitIO io;
+        io.SetBackground(0xFFFFFF);
+        io.ImportMetafile(file, -1, -1);
+        ASSERT_FALSE(io.GetAborting()) << file;
+        EXPECT_EQ(io.GetIKBitmap()->PixelColor(10, 32), MetaRgb(255, 0, 0)) << file;
+        EXPECT_EQ(io.GetIKBitmap()->PixelColor(54, 32),
+                  warning.empty() ? MetaRgb(0, 0, 255) : MetaRgb(255, 255, 255))
+            << file;
+        const std::vector<std::string> warnings =
+            warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{warning};
+        EXPECT_EQ(io.GetReadNotes().Warnings, warnings) << file;
+        EXPECT_EQ(io.GetReadNotes().DrawnInPart, "") << file;
+    }
+    std::filesystem::remove(cutFile);
+    std::filesystem::remove(wholeFile);
+}

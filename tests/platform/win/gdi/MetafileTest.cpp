@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 
 using namespace win;
@@ -1137,4 +1139,99 @@ TEST(Metafile, RecordsThatWriteNothingEndAtTheBudget) {
         ASSERT_TRUE(Play(target.Dc, w.Take(), false, RECT{0, 0, 256, 256})) << c.name;
         EXPECT_EQ(MetafilePlayWarning().empty(), c.whole) << c.name;
     }
+}
+
+namespace {
+
+// What MetafileDamage says of bytes loaded as a metafile; "no handle" when they load as none.
+std::string DamageOf(const std::vector<uint8_t>& bytes, bool wmf) {
+    HENHMETAFILE mf = wmf ? SetWinMetaFileBits(UINT(bytes.size()), bytes.data(), nullptr, nullptr)
+                          : SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+    if (!mf)
+        return "no handle";
+    std::string damage = MetafileDamage(mf);
+    DeleteEnhMetaFile(mf);
+    return damage;
+}
+
+std::vector<uint8_t> Head(const std::vector<uint8_t>& bytes, size_t n) {
+    return {bytes.begin(), bytes.begin() + std::ptrdiff_t(n)};
+}
+
+} // namespace
+
+// Metafiles that LibreOffice wrote, cut short at a share of their bytes, one byte short and after their
+// headers: each loads, says it ends early with the bytes it holds of those its header gives (EMF nBytes; WMF
+// mtSize in 16-bit words after the 22-byte placeable header), and the whole file, or one with bytes after
+// it, says nothing.
+TEST(Metafile, BytesCutShortSayTheMetafileEndsEarly) {
+    for (const char* name : {"shapes-e.emf", "image.wmf"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(LOOMWICK_TEST_DATA) + "/metafile/libreoffice/" + name, std::ios::binary);
+        const std::vector<uint8_t> whole{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GT(whole.size(), 1000u);
+        const bool wmf = std::string(name).ends_with(".wmf");
+        const size_t header = wmf ? 22 + 18 : 108;
+        EXPECT_EQ(DamageOf(whole, wmf), "");
+        std::vector<uint8_t> longer = whole;
+        longer.resize(whole.size() + 100, 0);
+        EXPECT_EQ(DamageOf(longer, wmf), "") << "bytes after the metafile";
+        for (size_t cut : {whole.size() / 100, whole.size() / 20, whole.size() * 3 / 10, whole.size() / 2,
+                           whole.size() * 9 / 10, whole.size() * 99 / 100, whole.size() - 1, header}) {
+            EXPECT_EQ(DamageOf(Head(whole, cut), wmf), "the metafile ends early (" + std::to_string(cut) +
+                                                           " of " + std::to_string(whole.size()) + " bytes)")
+                << "cut at " << cut;
+        }
+    }
+}
+
+// The records that are there play: a cut inside the second of two rectangles draws the first. A record that
+// runs past the bytes says so though the header's size is no larger; a header that gives more bytes than
+// records that end in their end record, or fewer than the file holds, is no damage.
+TEST(Metafile, ACutMetafileDrawsTheRecordsThatAreThere) {
+    for (bool wmf : {false, true}) {
+        SCOPED_TRACE(wmf ? "WMF" : "EMF");
+        std::vector<uint8_t> bytes;
+        if (wmf) {
+            WmfWriter w(true, 0, 0, 64, 48, 96);
+            w.Brush(0, 0x0000FF, 0).Select(0).Rectangle(0, 0, 32, 48);
+            w.Brush(0, 0xFF0000, 0).Select(1).Rectangle(32, 0, 64, 48);
+            bytes = w.Take();
+        } else {
+            EmfWriter w(0, 0, 6400, 4800, 64, 48, 64, 48);
+            w.Brush(1, BS_SOLID, 0x0000FF).Select(1).Rectangle(0, 0, 32, 48);
+            w.Brush(2, BS_SOLID, 0xFF0000).Select(2).Rectangle(32, 0, 64, 48);
+            bytes = w.Take();
+        }
+        const size_t endRecord = wmf ? 6 : 20, lastRectangle = wmf ? 14 : 24;
+        const size_t cut = bytes.size() - endRecord - lastRectangle / 2;
+        HENHMETAFILE mf = wmf ? SetWinMetaFileBits(UINT(cut), bytes.data(), nullptr, nullptr)
+                              : SetEnhMetaFileBits(UINT(cut), bytes.data());
+        ASSERT_NE(mf, nullptr);
+        EXPECT_EQ(MetafileDamage(mf), "the metafile ends early (" + std::to_string(cut) + " of " +
+                                          std::to_string(bytes.size()) + " bytes)");
+        Plain canvas(W, H);
+        const RECT all{0, 0, W, H};
+        EXPECT_EQ(PlayEnhMetaFile(canvas.Dc, mf, &all), TRUE);
+        EXPECT_EQ(GetPixel(canvas.Dc, 16, 24), RGB(255, 0, 0)) << "the first rectangle, whole";
+        EXPECT_EQ(GetPixel(canvas.Dc, 48, 24), RGB(255, 255, 255)) << "the second, cut";
+        DeleteEnhMetaFile(mf);
+
+        // The header's size set to the bytes there: the record running past them still shows the cut.
+        std::vector<uint8_t> cutBytes = Head(bytes, cut);
+        auto setSize = [&](std::vector<uint8_t>& b, uint64_t value) {
+            const size_t at = wmf ? 22 + 6 : 48;
+            const uint64_t stored = wmf ? (value - 22) / 2 : value;
+            for (int i = 0; i < 4; ++i)
+                b[at + size_t(i)] = uint8_t(stored >> (8 * i));
+        };
+        setSize(cutBytes, cut - cut % 2);
+        EXPECT_EQ(DamageOf(cutBytes, wmf), "the metafile ends early, inside a record");
+        std::vector<uint8_t> overstated = bytes, understated = bytes;
+        setSize(overstated, bytes.size() + 1000);
+        setSize(understated, bytes.size() / 2);
+        EXPECT_EQ(DamageOf(overstated, wmf), "") << "records that end in their end record";
+        EXPECT_EQ(DamageOf(understated, wmf), "") << "a header that gives fewer bytes than there are";
+    }
+    EXPECT_EQ(MetafileDamage(nullptr), "");
 }
