@@ -1158,13 +1158,18 @@ int32_t LoadImageFileToBitmap(const std::string& fileName, vcl::TBitmap* bitmap,
     }
     // Every other type through the image component: read by extension, reduced to 256 colours unless it is
     // true colour, copied. A read that fails without an exception (the component's Aborting) or gives no
-    // image is a failure too, never the picture the component held before.
+    // image is a failure too, never the picture the component held before: the component's image is emptied
+    // (0 x 0) before the read, so that a picture of one pixel, which the component's IsEmpty does not tell
+    // from its blank image, is told from a read that gave none.
     // The reader's reason for a refusal, and its word on damage it read past, go into the messages.
     try {
         imaging::TImageKit* kit = ImageKitHolder().Get();
+        if (imaging::TIKBitmap* held = kit->GetIKBitmap())
+            held->Allocate(0, 0, imaging::ikbf24Bit);
         kit->LoadFromFileByExtension(fileName);
         const imaging::TIKReadNotes& notes = kit->GetIO()->GetReadNotes();
-        if (kit->GetIO()->GetAborting() || kit->IsEmpty()) {
+        const imaging::TIKBitmap* read = kit->GetIKBitmap();
+        if (kit->GetIO()->GetAborting() || !read || read->Width() <= 0 || read->Height() <= 0) {
             ShowLoadError(fileName, notes.Reason);
             return -1;
         }

@@ -135,6 +135,51 @@ TEST_F(FrameCommands, ABmpReadPastDamageIsInsertedWithItsWarning) {
     EXPECT_EQ(Widths(), std::vector<int>{4});
 }
 
+// Pictures of one pixel that ImageMagick wrote (a 24-bit PNG and one with a palette) are inserted as frames
+// of 1 x 1 in their colours, without a box: the image component's blank image is no failed read here. A file
+// read after them that gives no picture is still refused, never inserted as the pixel held before.
+TEST_F(FrameCommands, PicturesOfOnePixelAreInserted) {
+    const std::string data = std::string(LOOMWICK_TEST_DATA) + "/editor/";
+    Insert({data + "one-pixel.png", data + "one-pixel-palette.png"});
+    EXPECT_TRUE(FBoxes.empty()) << (FBoxes.empty() ? "" : FBoxes[0].Text);
+    ASSERT_EQ(Form->GetDocument()->FrameCount(), 2);
+    EXPECT_EQ(Captions(),
+              (std::vector<std::string>{"Frame 1 - one-pixel.png", "Frame 2 - one-pixel-palette.png"}));
+    EXPECT_EQ(Widths(), (std::vector<int>{1, 1}));
+    EXPECT_EQ(Form->GetDocument()->Frame(1)->FrameRect().Height(), 1);
+    const std::vector<std::vector<uint32_t>> screens = Screens(Form->GetDocument());
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens[0][0], 0x3366CCu);
+    EXPECT_EQ(screens[1][0], 0xCC6633u);
+
+    WriteFile("broken.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+    AnswerBox();
+    Insert({Path("broken.png")});
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_EQ(FBoxes[0].Text.rfind("Error loading " + Path("broken.png"), 0), 0u) << FBoxes[0].Text;
+    EXPECT_EQ(Form->GetDocument()->FrameCount(), 2);
+}
+
+// A metafile cut short is inserted with the records that are there, and one box says that it is damaged, as
+// a picture the image component reads past damage in is; the whole file inserts without a word.
+TEST_F(FrameCommands, AMetafileCutShortIsInsertedAndSaidToBeDamaged) {
+    const std::vector<uint8_t> whole =
+        ReadFile(std::string(LOOMWICK_TEST_DATA) + "/metafile/libreoffice/shapes-e.emf");
+    ASSERT_GT(whole.size(), 1000u);
+    WriteFile("whole.emf", whole);
+    WriteFile("cut.emf", std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2)));
+    Insert({Path("whole.emf")});
+    EXPECT_TRUE(FBoxes.empty()) << (FBoxes.empty() ? "" : FBoxes[0].Text);
+    AnswerBox();
+    Insert({Path("cut.emf")});
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_EQ(FBoxes[0].Text, "The file " + Path("cut.emf") + " is damaged: the metafile ends early (" +
+                                  std::to_string(whole.size() / 2) + " of " + std::to_string(whole.size()) +
+                                  " bytes). The picture is inserted as far as it could be read.");
+    ASSERT_EQ(Form->GetDocument()->FrameCount(), 2);
+    EXPECT_EQ(Widths()[1], Widths()[0]);
+}
+
 // The insert dialogs offer every format the editor reads, all together first, and all files last; every
 // pattern they list has a type the loader reads.
 TEST_F(FrameCommands, TheInsertFilterListsEveryFormatTheEditorReads) {

@@ -9,23 +9,63 @@
 # silence); Ctrl+S saves into the opened file: gifsicle --info must count 2 frames of 80x60.
 # In both, ImageMagick must find each picture's own colours in one of the saved frames (compare -metric AE 0
 # against the picture: the fixtures have few colours, kept exactly).
+# Part "small": Ctrl+I with the first half of tests/data/metafile/libreoffice/shapes-e.emf, which must bring a
+# box (read by the OCR program tesseract) saying that the file "is damaged" and "ends early", then the palette
+# question as above; Ctrl+I with a PNG of one pixel that ImageMagick wrote, which must insert without a box (it
+# was once refused as corrupt); Ctrl+S and a typed path save: gifsicle --info must count the metafile's frame
+# and one of 1x1, whose colour ImageMagick must find exactly.
 # Usage: editor_insert_formats.sh BUILD_DIR [PART] (CTest runs each part as an entry of its own; without a
 # part the script runs them all).
 # Budget: 60 s
-# Parts: wizard insert
+# Parts: wizard insert small
 set -u
 build=${1:?usage: editor_insert_formats.sh BUILD_DIR [PART]}
 part=${2:-}
 if [ -z "$part" ]; then
     status=0
-    for part in wizard insert; do
+    for part in wizard insert small; do
         bash "$0" "$build" "$part" || status=1
     done
     exit $status
 fi
 case $part in
 wizard | insert) ;;
-*) echo "unknown part \"$part\" (wizard or insert)"; exit 1 ;;
+small)
+    source "$(dirname "$0")/lib/editor_check.sh"
+    editor_begin "$build" gifsicle compare tesseract
+    emf="$(dirname "$0")/../data/metafile/libreoffice/shapes-e.emf"
+    head -c $(($(stat -c %s "$emf") / 2)) "$emf" >"$W/cut.emf" &&
+        convert -size 1x1 'xc:#3366CC' -depth 8 -type TrueColor PNG24:"$W/one.png" ||
+        editor_fail "the fixtures were not made"
+    saved=$W/small.gif
+    editor_untitled
+    editor_key ctrl+i
+    editor_file_dialog "$W/cut.emf"
+    editor_box_reads Warning "is damaged" "ends early"
+    editor_dialog_key Return
+    editor_wait_gone "$EDITOR_DIALOG"
+    editor_wait_window "Palettes"
+    editor_dialog_key alt+d Return
+    editor_wait_gone "$EDITOR_DIALOG"
+    wait_for_still "$W/still.png" 20 || editor_fail "the editor did not settle after inserting cut.emf"
+    editor_key ctrl+i
+    editor_file_dialog "$W/one.png"
+    ! wait_never 2 editor_other_window ||
+        editor_fail "a window \"$(xdotool getwindowname "$WAIT_WINDOW")\" after inserting one.png"
+    editor_key ctrl+s
+    editor_file_dialog "$saved"
+    two_saved() { [ "$(gifsicle --info "$saved" 2>/dev/null | grep -c '^  + image')" = 2 ]; }
+    wait_until 15 two_saved || editor_fail "Ctrl+S did not save two frames"
+    editor_quit
+    info=$(gifsicle --info "$saved")
+    grep -q '^  + image #1 1x1' <<<"$info" || { echo "$info"; editor_fail "the second frame is not 1x1"; }
+    pixel=$(convert "${saved}[1]" +repage -alpha off -format '%[hex:p{0,0}]' info:) ||
+        editor_fail "ImageMagick cannot read frame 1"
+    [ "$pixel" = 3366CC ] || editor_fail "the frame of one pixel is #$pixel, not #3366CC"
+    echo "editor insert formats (small): a metafile cut short inserted with its box, a PNG of one pixel inserted"
+    exit 0
+    ;;
+*) echo "unknown part \"$part\" (wizard, insert or small)"; exit 1 ;;
 esac
 source "$(dirname "$0")/lib/editor_check.sh"
 editor_begin "$build" gifsicle compare
