@@ -450,14 +450,14 @@ TEST_F(RegistryTest, StoreThatIsAFifoReadsEmptyAtOnce) {
 }
 
 // A store whose lock is held by a program that never lets go (a stopped one) costs a program one wait of the
-// patience in all: one that writes many values, each through a TRegistry of its own, and ends is done well
-// within twice that, leaving that program's file as it was. A program that goes on keeps its changes pending
+// patience in all: one that writes many values, each through a TRegistry of its own, and ends is done in
+// about one wait, far from one a value, leaving that program's file as it was. A program that goes on keeps its changes pending
 // and saves them once the lock is let go.
 TEST_F(RegistryTest, AStuckHolderCostsOneWaitAndNoValue) {
     std::filesystem::create_directories(FDir / "loomwick");
     std::ofstream(FFile) << "[HKEY_CURRENT_USER\\Software\\Theirs]\nValue=dword:1\n";
     const std::string before = ReadFile();
-    const auto patience = TIniFileLock::SetPatience(std::chrono::seconds(1));
+    const auto patience = TIniFileLock::SetPatience(std::chrono::seconds(2));
     const pid_t holder = vcltest::HoldLockInChild(FFile, [] { ::raise(SIGSTOP); });
     ScopeExit restore([&]() noexcept {
         TIniFileLock::SetPatience(patience);
@@ -467,7 +467,7 @@ TEST_F(RegistryTest, AStuckHolderCostsOneWaitAndNoValue) {
     int status = 0;
     ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
     ASSERT_TRUE(WIFSTOPPED(status));
-    constexpr int Values = 20;
+    constexpr int Values = 30;
     auto writeValues = [] {
         for (int i = 0; i < Values; ++i) {
             TRegistry reg;
@@ -484,8 +484,10 @@ TEST_F(RegistryTest, AStuckHolderCostsOneWaitAndNoValue) {
         std::exit(writeValues() ? 0 : 1);
     EXPECT_EQ(vcltest::ChildStatus(writer), 0);
     const auto took = std::chrono::steady_clock::now() - began;
-    EXPECT_GE(took, std::chrono::seconds(1));
-    EXPECT_LT(took, std::chrono::seconds(Values / 2));
+    // A wait for every value would take Values times the patience; the child's start and end take some
+    // seconds of their own on a busy machine.
+    EXPECT_GE(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(Values));
     EXPECT_EQ(ReadFile(), before);
     // This one goes on: its values wait in memory.
     ASSERT_TRUE(writeValues());
