@@ -68,16 +68,24 @@ int32_t ReadIniInt(const std::string& file, const std::string& section, const st
 }
 
 bool WriteIniInt(const std::string& file, const std::string& section, const std::string& key, int32_t value) {
+    return WriteIniInts(file, section, {{key, value}});
+}
+
+bool WriteIniInts(const std::string& file, const std::string& section,
+                  const std::vector<std::pair<std::string, int32_t>>& values) {
+    std::vector<vcl::TIniDocument::TEntry> entries;
+    for (const auto& [key, value] : values)
+        entries.emplace_back(key, vcl::IntToStr(value));
     try {
         if (file.empty()) {
-            PlacementsInMemory().WriteInteger(section, key, value);
+            PlacementsInMemory().WriteSectionValues(section, entries);
             return true;
         }
         std::string folder = vcl::ExtractFileDir(file);
         if (!folder.empty() && !vcl::DirectoryExists(folder))
             win::CreateDirectoryPath(folder);
         vcl::TIniFile ini(file);
-        ini.WriteInteger(section, key, value);
+        ini.WriteSectionValues(section, entries);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -131,15 +139,17 @@ void SaveFormPlacement(vcl::TCustomForm* form, const std::string& name) {
     const std::string file = FormPlacementFileName();
     const std::string section = Section(name);
     vcl::TWindowState state = form->GetWindowState();
-    WriteIniInt(file, section, "State", state == vcl::wsMinimized ? 2 : state == vcl::wsMaximized ? 1 : 0);
     // The restored bounds are the ones worth keeping.
     if (state != vcl::wsNormal)
         form->SetWindowState(vcl::wsNormal);
     win::TRect r = form->GetBoundsRect();
-    WriteIniInt(file, section, "Top", r.Top);
-    WriteIniInt(file, section, "Left", r.Left);
-    WriteIniInt(file, section, "Right", r.Right);
-    WriteIniInt(file, section, "Bottom", r.Bottom);
+    // One change: two editors closing at once leave one placement or the other, never a mix of both.
+    WriteIniInts(file, section,
+                 {{"State", state == vcl::wsMinimized ? 2 : state == vcl::wsMaximized ? 1 : 0},
+                  {"Top", r.Top},
+                  {"Left", r.Left},
+                  {"Right", r.Right},
+                  {"Bottom", r.Bottom}});
 }
 
 bool RestoreFormPlacement(vcl::TCustomForm* form, const std::string& name, bool skipState, bool skipSize) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vcl {
 class TCustomForm;
@@ -26,9 +28,13 @@ int32_t ReadIniInt(const std::string& file, const std::string& section, const st
 // Writes the value (other sections and keys stay); false when writing failed. An empty file name stands for
 // the placements kept in memory.
 bool WriteIniInt(const std::string& file, const std::string& section, const std::string& key, int32_t value);
+// Writes the values as one change, in one save under the file's lock: a reader or another program finds all
+// of them or none of them. False when writing failed (and then none was written).
+bool WriteIniInts(const std::string& file, const std::string& section,
+                  const std::vector<std::pair<std::string, int32_t>>& values);
 
-// Stores "State" (0 normal, 1 maximised, 2 minimised), then switches the form to its normal state and
-// stores its restored "Left", "Top", "Right" and "Bottom".
+// Switches the form to its normal state and stores, as one change, the state it had ("State": 0 normal,
+// 1 maximised, 2 minimised) and its restored "Left", "Top", "Right" and "Bottom".
 void SaveFormPlacement(vcl::TCustomForm* form, const std::string& name);
 // Puts the form back where it was, clamped to a monitor's work area; sizes of 10 or less are not applied.
 // False when there is no placement.

@@ -7,11 +7,17 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -266,6 +272,140 @@ std::string TIniFileLock::LockFileName(const std::string& fileName) {
     return ExtractFilePath(fileName) + "." + ExtractFileName(fileName) + ".lock";
 }
 
+namespace {
+
+// How long a busy lock is waited for while the settings file does not change. A save of a settings file
+// takes milliseconds, and the slowest one met (held in its rename on a crowded machine) 12 s: a holder
+// still silent after 30 s is taken as stuck, and that is about all it can cost a process, its exit
+// included.
+std::atomic<int64_t> GLockPatienceMs{30000};
+
+// The settings file as a save leaves it: each renames a new file into place.
+struct TSettingsStamp {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    struct timespec Time {};
+    bool operator==(const TSettingsStamp& o) const {
+        return Exists == o.Exists && Device == o.Device && Inode == o.Inode && Size == o.Size &&
+               Time.tv_sec == o.Time.tv_sec && Time.tv_nsec == o.Time.tv_nsec;
+    }
+};
+
+TSettingsStamp SettingsStampOf(const std::string& fileName) {
+    TSettingsStamp stamp;
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) == 0) {
+        stamp.Exists = true;
+        stamp.Device = st.st_dev;
+        stamp.Inode = st.st_ino;
+        stamp.Size = st.st_size;
+        stamp.Time = st.st_mtim;
+    }
+    return stamp;
+}
+
+// The settings files whose busy lock the process gave up waiting for, each as it was then. Never destroyed:
+// the registry store saves at exit.
+std::mutex GStuckLocksMutex;
+std::map<std::string, TSettingsStamp>& StuckLocks() {
+    static auto* stuck = new std::map<std::string, TSettingsStamp>;
+    return *stuck;
+}
+
+// 0 when the lock was taken, EWOULDBLOCK when it is busy, else the reason locks do not work here.
+int TryLock(int fd) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+// A blocking flock made in a thread of its own, so that the caller can stop waiting for it. A waiter the
+// caller gave up on keeps the descriptor and closes it when its flock ends, letting the lock go at once.
+struct TLockWaiter {
+    std::mutex Mutex;
+    std::condition_variable Done;
+    int Descriptor = -1;
+    bool Finished = false;
+    int Error = 0;
+    bool Abandoned = false;
+
+    static void Run(const std::shared_ptr<TLockWaiter>& waiter) {
+        int error;
+        do
+            error = ::flock(waiter->Descriptor, LOCK_EX) == 0 ? 0 : errno;
+        while (error == EINTR);
+        std::lock_guard<std::mutex> guard(waiter->Mutex);
+        if (waiter->Abandoned) {
+            ::close(waiter->Descriptor);
+            return;
+        }
+        waiter->Finished = true;
+        waiter->Error = error;
+        waiter->Done.notify_one();
+    }
+};
+
+// Waits for the busy lock on fd while the settings file keeps changing, giving up when it has not changed
+// for the patience; returns as TryLock does, with stuck set to the file as it was when the wait gave up.
+// When a blocked waiter is left behind, fd is handed to it and set to -1.
+int WaitForLock(int& fd, const std::string& fileName, TSettingsStamp& stuck) {
+    using Clock = std::chrono::steady_clock;
+    const auto patience = TIniFileLock::Patience();
+    TSettingsStamp seen = SettingsStampOf(fileName);
+    auto changed = Clock::now();
+    // Whether the file stopped changing for the patience; checked every slice of the wait.
+    auto stalled = [&] {
+        TSettingsStamp now = SettingsStampOf(fileName);
+        if (!(now == seen)) {
+            seen = now;
+            changed = Clock::now();
+            return false;
+        }
+        stuck = seen;
+        return Clock::now() - changed >= patience;
+    };
+    auto waiter = std::make_shared<TLockWaiter>();
+    waiter->Descriptor = fd;
+    try {
+        std::thread(TLockWaiter::Run, waiter).detach();
+    } catch (const std::system_error&) {
+        // No thread to wait in: polled, which wakes later than flock would but waits as long.
+        auto pause = std::chrono::microseconds(200);
+        for (;;) {
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::microseconds(5000));
+            const int error = TryLock(fd);
+            if (error != EWOULDBLOCK || stalled())
+                return error;
+        }
+    }
+    std::unique_lock<std::mutex> guard(waiter->Mutex);
+    for (;;) {
+        if (waiter->Done.wait_for(guard, std::chrono::milliseconds(100), [&] { return waiter->Finished; }))
+            return waiter->Error;
+        if (stalled()) {
+            waiter->Abandoned = true;
+            fd = -1;
+            return EWOULDBLOCK;
+        }
+    }
+}
+
+} // namespace
+
+std::chrono::milliseconds TIniFileLock::SetPatience(std::chrono::milliseconds patience) {
+    return std::chrono::milliseconds(GLockPatienceMs.exchange(patience.count()));
+}
+
+std::chrono::milliseconds TIniFileLock::Patience() {
+    return std::chrono::milliseconds(GLockPatienceMs.load());
+}
+
 TIniFileLock::TIniFileLock(const std::string& fileName) {
     const std::string name = LockFileName(fileName);
     // Not through a symbolic link, and without waiting on a FIFO put in its place. Opened for writing where
@@ -281,22 +421,34 @@ TIniFileLock::TIniFileLock(const std::string& fileName) {
         ::close(fd);
         return;
     }
-    // Polled rather than waited for in flock, so that a holder that never lets go (a stopped program) costs
-    // a bounded wait, not the program.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    auto pause = std::chrono::microseconds(200);
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            FDescriptor = fd;
-            return;
-        }
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+    int error = TryLock(fd);
+    if (error == EWOULDBLOCK) {
+        // Given up on before, and neither let go nor saved since: not waited for again.
+        std::unique_lock<std::mutex> guard(GStuckLocksMutex);
+        auto it = StuckLocks().find(fileName);
+        if (it != StuckLocks().end() && it->second == SettingsStampOf(fileName)) {
+            guard.unlock();
             ::close(fd);
+            FBusy = true;
             return;
         }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::microseconds(5000));
+        guard.unlock();
+        TSettingsStamp stuck;
+        error = WaitForLock(fd, fileName, stuck);
+        if (error == EWOULDBLOCK) {
+            std::lock_guard<std::mutex> again(GStuckLocksMutex);
+            StuckLocks()[fileName] = stuck;
+        }
     }
+    if (error == 0) {
+        std::lock_guard<std::mutex> guard(GStuckLocksMutex);
+        StuckLocks().erase(fileName);
+        FDescriptor = fd;
+        return;
+    }
+    FBusy = error == EWOULDBLOCK;
+    if (fd >= 0)
+        ::close(fd);
 }
 
 TIniFileLock::~TIniFileLock() {
@@ -327,6 +479,20 @@ std::string IniQuote(const std::string& value) {
     return blankEdge || quoted ? "\"" + value + "\"" : value;
 }
 
+// Raises EIniFileException when the value cannot be stored under that section and key: anything that would
+// read back as another line, section or key is refused rather than written.
+void IniCheckWritable(const std::string& fileName, const std::string& section, const std::string& ident,
+                      const std::string& value) {
+    std::string key(IniTrim(ident));
+    if (IniHasLineBreak(section) || IniHasLineBreak(ident) || IniHasLineBreak(value))
+        throw EIniFileException(
+            Format("Cannot write [%s] %s to %s: line breaks are not allowed", section, ident, fileName));
+    if (key.find('=') != std::string::npos ||
+        (!key.empty() && (key[0] == '[' || key[0] == ';' || key[0] == '#')))
+        throw EIniFileException(
+            Format("Cannot write [%s] %s to %s: invalid key name", section, ident, fileName));
+}
+
 } // namespace
 
 std::string TCustomIniFile::ReadString(const std::string& section, const std::string& ident,
@@ -337,22 +503,26 @@ std::string TCustomIniFile::ReadString(const std::string& section, const std::st
 
 void TCustomIniFile::WriteString(const std::string& section, const std::string& ident,
                                  const std::string& value) {
-    // Anything that would read back as another line, section or key is refused rather than written.
-    std::string key(IniTrim(ident));
-    if (IniHasLineBreak(section) || IniHasLineBreak(ident) || IniHasLineBreak(value))
-        throw EIniFileException(
-            Format("Cannot write [%s] %s to %s: line breaks are not allowed", section, ident, FFileName));
-    if (key.find('=') != std::string::npos ||
-        (!key.empty() && (key[0] == '[' || key[0] == ';' || key[0] == '#')))
-        throw EIniFileException(
-            Format("Cannot write [%s] %s to %s: invalid key name", section, ident, FFileName));
-    const std::string stored = IniQuote(value);
+    WriteSectionValues(section, {{ident, value}});
+}
+
+void TCustomIniFile::WriteSectionValues(const std::string& section,
+                                        const std::vector<TIniDocument::TEntry>& values) {
+    std::vector<TIniDocument::TEntry> stored;
+    for (const auto& [ident, value] : values) {
+        IniCheckWritable(FFileName, section, ident, value);
+        stored.emplace_back(ident, IniQuote(value));
+    }
     Change([&](TIniDocument& document) {
-        const std::string* current = document.FindValue(section, ident);
-        if (current && *current == stored)
-            return false; // nothing to write
-        document.SetValue(section, ident, stored);
-        return true;
+        bool changed = false;
+        for (const auto& [ident, value] : stored) {
+            const std::string* current = document.FindValue(section, ident);
+            if (current && *current == value)
+                continue; // nothing to write
+            document.SetValue(section, ident, value);
+            changed = true;
+        }
+        return changed;
     });
 }
 
@@ -495,6 +665,9 @@ void TIniFile::Change(const std::function<bool(TIniDocument&)>& edit) {
     // Another program may have saved since the copy was read, within the time stamp's resolution too:
     // the file is read again under the lock and the change made there, so its values stay.
     TIniFileLock lock(GetFileName());
+    if (lock.Busy())
+        throw EIniFileException(Format("Unable to write to %s: another program has held its lock for long",
+                                       GetFileName()));
     FLoaded = false;
     Document();
     refuseUnreadable();

@@ -6,6 +6,7 @@
 
 #include "platform/vcl/Object.h"
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -84,22 +85,38 @@ private:
 //    longer there while a third made a new one and locked that;
 //  - flock rather than fcntl, because an flock belongs to the open file, so two objects of one program
 //    exclude each other as well, and closing another descriptor of the file does not drop it.
-// A lock that cannot be had is no error (a folder that cannot be written, a file system without locks, a
-// name too long for a lock file, another program holding it past the wait below): the lock is then not
-// held and the caller writes without it, as an unlocked program would.
+// A lock that cannot be taken at all is no error: a folder that cannot be written, a name too long for a
+// lock file, something other than a plain file in its place, or a file system where flock does not work
+// (it fails for another reason than the lock being busy). The lock is then neither held nor busy, and the
+// caller writes without it, as an unlocked program would.
+// A busy lock means another program is saving: it is waited for, however long that save takes, because
+// writing over it would lose that program's values, and would not even keep the caller's own (the holder
+// renames its copy, read before, over the caller's when it goes on). The wait blocks in flock, so it ends
+// as soon as the holder lets go. It gives up only when the lock stays busy while the settings file does not
+// change for Patience() (30 s by default), far longer than any save takes: the holder is then taken as stuck
+// (a stopped program, a hung network file system). The lock is then Busy(), and the caller must not write;
+// it keeps its changes if it can (the registry store keeps them pending, a TIniFile write fails). The
+// process remembers the file as it was then: while that lock stays busy and the file unchanged, later locks
+// of it give up at once, so a holder that never lets go costs the process one wait in all, not one per
+// value written, and a program's exit is held at most about that long.
 class TIniFileLock {
 public:
-    // Waits at most about five seconds, far longer than a save takes.
     explicit TIniFileLock(const std::string& fileName);
     ~TIniFileLock();
     TIniFileLock(const TIniFileLock&) = delete;
     TIniFileLock& operator=(const TIniFileLock&) = delete;
     bool Held() const { return FDescriptor >= 0; }
+    // Another program holds the lock and was taken as stuck: the file must not be written now.
+    bool Busy() const { return FBusy; }
     // ".NAME.lock" in the folder of fileName.
     static std::string LockFileName(const std::string& fileName);
+    // How long a busy lock is waited for while the settings file does not change; returns the previous one.
+    static std::chrono::milliseconds SetPatience(std::chrono::milliseconds patience);
+    static std::chrono::milliseconds Patience();
 
 private:
     int FDescriptor = -1;
+    bool FBusy = false;
 };
 
 class TCustomIniFile : public TObject {
@@ -112,6 +129,10 @@ public:
                            const std::string& defaultValue);
     // Raises EIniFileException when the value cannot be stored (line breaks, "=" in a key) or written.
     void WriteString(const std::string& section, const std::string& ident, const std::string& value);
+    // Writes several keys of one section (other keys stay) as one change: a file written at once saves them
+    // in one save under one lock, so that no reader or other writer ever finds some of them without the
+    // others (a window's placement, say). Raises as WriteString does, writing none of them then.
+    void WriteSectionValues(const std::string& section, const std::vector<TIniDocument::TEntry>& values);
     // Decimal or hex ("0x1F", "$1F"); anything else gives the default.
     int32_t ReadInteger(const std::string& section, const std::string& ident, int32_t defaultValue);
     void WriteInteger(const std::string& section, const std::string& ident, int32_t value);
@@ -149,7 +170,9 @@ private:
 
 // Reads the file again whenever it changed on disk; every write goes to the file at once, through a
 // temporary file, keeping the other sections and the comments. A write holds a TIniFileLock while it reads
-// the file again, makes its change there and saves it, so values that another program wrote meanwhile stay.
+// the file again, makes its change there and saves it, so values that another program wrote meanwhile stay;
+// when that lock is held by a program taken as stuck, the write raises EIniFileException and the file stays
+// as it is.
 class TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(const std::string& fileName);

@@ -232,7 +232,11 @@ public:
             return false;
         try {
             ForceDirectories(ExtractFileDir(FPath));
+            // A lock held by a program taken as stuck: the changes stay pending for a later save, rather
+            // than be written over what that program will save.
             TIniFileLock lock(FPath);
+            if (lock.Busy())
+                return false;
             std::string text;
             const int error = ReadRegularFile(FPath, text);
             // Made unreadable since: not written over, the changes stay pending.

@@ -7,7 +7,9 @@
 // CloseKey) or its TRegistry freed, and at once after every write with LazyWrite off. Each save holds a
 // TIniFileLock (IniFiles.h) while it reads the file again and makes the process's changes on it, so that
 // programs saving at once keep each other's values. A store file that exists but cannot be read is never
-// written over (the changes stay pending and a write with LazyWrite off fails).
+// written over (the changes stay pending and a write with LazyWrite off fails), and neither is one whose lock
+// is held by a program taken as stuck (see TIniFileLock): the changes stay pending, and are saved by the
+// first close or exit that finds the lock free.
 //
 // In the file, strings are written as they are unless they need protection, then as "sz:" with %XX
 // escapes; integers as "dword:<decimal>", binary data as "hex:01,ff". The default value's name is "@".

@@ -3,8 +3,10 @@
 #include "AppTestUtil.h"
 
 #include "app/FormPlacement.h"
+#include "platform/vcl/IniFiles.h"
 #include "tests/platform/vcl/ChildProcesses.h"
 
+#include <chrono>
 #include <pwd.h>
 
 using namespace app;
@@ -160,6 +162,63 @@ TEST_F(PlacementTest, WithoutAHomeThePlacementsStayInMemory) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir), {}), 1); // only work
         EXPECT_EQ(std::filesystem::exists("/.config"), rootConfigBefore);
     }
+    form->Free();
+}
+
+// Two editors saving one window's placement at once, again and again: every version of the file, as a third
+// program reads it meanwhile, and the last, holds one editor's rectangle and state or the other's, never a mix.
+TEST_F(PlacementTest, TwoEditorsSavingAtOnceLeaveOneWholePlacement) {
+    constexpr int Saves = 100;
+    const win::TRect rects[] = {{100, 200, 500, 400}, {300, 600, 900, 1000}};
+    const std::string file = FormPlacementFileName();
+    const std::filesystem::path done = FDir / "done";
+    std::filesystem::create_directories(done);
+    // One of the two rectangles, with its state (the first editor's window is maximised), or none yet.
+    auto whole = [&](vcl::TMemIniFile& ini) {
+        const int32_t left = ini.ReadInteger("frmGifMainPosition", "Left", -1);
+        if (left == -1 && !ini.SectionExists("frmGifMainPosition"))
+            return true;
+        for (int i = 0; i < 2; ++i)
+            if (win::TRect{left, ini.ReadInteger("frmGifMainPosition", "Top", -1),
+                           ini.ReadInteger("frmGifMainPosition", "Right", -1),
+                           ini.ReadInteger("frmGifMainPosition", "Bottom", -1)} == rects[i] &&
+                ini.ReadInteger("frmGifMainPosition", "State", -1) == (i == 0 ? 1 : 0))
+                return true;
+        return false;
+    };
+    vcl::TForm* form = NewForm("frmGifMain");
+    form->Show();
+    auto editor = [&](int i) {
+        return [&, i] {
+            for (int n = 0; n < Saves; ++n) {
+                form->SetBoundsRect(rects[i]);
+                if (i == 0)
+                    form->SetWindowState(vcl::wsMaximized);
+                SaveFormPlacement(form, "frmGifMain");
+            }
+            std::ofstream(done / std::to_string(i)) << "done";
+            return 0;
+        };
+    };
+    auto reader = [&] {
+        int mixed = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+        while (std::distance(std::filesystem::directory_iterator(done), {}) < 2) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return 3;
+            try {
+                vcl::TMemIniFile ini(file);
+                mixed += !whole(ini);
+            } catch (const std::exception&) {
+                return 2;
+            }
+        }
+        return mixed == 0 ? 0 : 1;
+    };
+    EXPECT_EQ(vcltest::RunTogether({editor(0), editor(1), reader}), (std::vector<int>{0, 0, 0}));
+    vcl::TMemIniFile last(file);
+    EXPECT_TRUE(last.SectionExists("frmGifMainPosition"));
+    EXPECT_TRUE(whole(last));
     form->Free();
 }
 

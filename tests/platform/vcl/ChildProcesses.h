@@ -2,6 +2,8 @@
 // files: each returns its exit status, 0 when every step went as it should.
 #pragma once
 
+#include "platform/vcl/IniFiles.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -96,6 +98,30 @@ inline std::vector<int> RunTogether(const std::vector<std::function<int()>>& sce
     for (pid_t child : children)
         statuses.push_back(child < 0 ? 255 : ChildStatus(child));
     return statuses;
+}
+
+// A child process that takes the lock of file, then runs hold while it has it; the parent goes on once the
+// lock is taken. Its pid, or -1.
+inline pid_t HoldLockInChild(const std::string& file, const std::function<void()>& hold) {
+    int taken[2];
+    if (::pipe(taken) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(taken[0]);
+        vcl::TIniFileLock lock(file);
+        if (!lock.Held())
+            std::_Exit(3);
+        ::close(taken[1]);
+        hold();
+        std::_Exit(0);
+    }
+    ::close(taken[1]);
+    char byte;
+    while (::read(taken[0], &byte, 1) < 0) {
+    }
+    ::close(taken[0]);
+    return child;
 }
 
 } // namespace vcltest

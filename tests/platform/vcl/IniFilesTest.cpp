@@ -1,16 +1,20 @@
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/StringList.h"
 #include "tests/platform/vcl/ChildProcesses.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vcl;
@@ -219,6 +223,8 @@ TEST_F(IniFilesTest, WriteErrorsRaise) {
     EXPECT_THROW(ini.WriteString("S", "k=x", "v"), EIniFileException);
     EXPECT_THROW(ini.WriteString("S", "[k]", "v"), EIniFileException);
     EXPECT_THROW(ini.WriteString("S\n[T]", "k", "v"), EIniFileException);
+    // Several values written as one change: one that cannot be stored writes none of them.
+    EXPECT_THROW(ini.WriteSectionValues("S", {{"a", "1"}, {"k", "two\nlines"}}), EIniFileException);
     EXPECT_EQ(ReadFile(), SampleIni);
 
     // A folder that cannot be written to: a file stands where it should be.
@@ -296,4 +302,61 @@ TEST_F(IniFilesTest, AWriteWithoutItsLockStillSaves) {
         EXPECT_EQ(TMemIniFile(FFile).ReadInteger("S", "k", 0), value);
         EXPECT_FALSE(std::filesystem::exists(named));
     }
+}
+
+// Another program whose save takes longer than any deadline a waiter could set for it (7 s here, held inside
+// its read-merge-write) is waited for: the second write is made on the file that program saved, and both
+// values stay. A writer that went on without the lock would have its value renamed over.
+TEST_F(IniFilesTest, ASlowSaveIsWaitedForAndBothValuesStay) {
+    WriteFile("[S]\nbefore=1\n");
+    const pid_t child = vcltest::HoldLockInChild(FFile, [&] {
+        TMemIniFile copy(FFile);
+        copy.WriteInteger("S", "slow", 2);
+        ::sleep(7);
+        copy.UpdateFile();
+    });
+    ASSERT_GT(child, 0);
+    TIniFile(FFile).WriteInteger("S", "waiting", 3);
+    EXPECT_EQ(vcltest::ChildStatus(child), 0);
+    TMemIniFile saved(FFile);
+    EXPECT_EQ(saved.ReadInteger("S", "before", 0), 1);
+    EXPECT_EQ(saved.ReadInteger("S", "slow", 0), 2);
+    EXPECT_EQ(saved.ReadInteger("S", "waiting", 0), 3);
+}
+
+// A holder that never lets go (a stopped program) costs one wait of the patience in all, however many values
+// are written meanwhile; the writes fail rather than write over what that program will save, and the first
+// write after it let go saves at once.
+TEST_F(IniFilesTest, AStuckHolderCostsOneWaitInAll) {
+    WriteFile(SampleIni);
+    const auto patience = TIniFileLock::SetPatience(std::chrono::seconds(1));
+    const pid_t child = vcltest::HoldLockInChild(FFile, [] { ::raise(SIGSTOP); });
+    ScopeExit restore([&]() noexcept {
+        TIniFileLock::SetPatience(patience);
+        ::kill(child, SIGCONT);
+    });
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    constexpr int Writes = 20;
+    const auto began = std::chrono::steady_clock::now();
+    int failed = 0;
+    for (int i = 0; i < Writes; ++i) {
+        try {
+            TIniFile(FFile).WriteInteger("S", "k" + std::to_string(i), i);
+        } catch (const EIniFileException&) {
+            ++failed;
+        }
+    }
+    const auto waited = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(failed, Writes);
+    EXPECT_EQ(ReadFile(), SampleIni);
+    EXPECT_GE(waited, std::chrono::seconds(1));
+    // A wait for every write would take Writes seconds.
+    EXPECT_LT(waited, std::chrono::seconds(Writes / 2));
+    ::kill(child, SIGCONT);
+    EXPECT_EQ(vcltest::ChildStatus(child), 0);
+    TIniFile(FFile).WriteInteger("S", "after", 1);
+    EXPECT_EQ(TMemIniFile(FFile).ReadInteger("S", "after", 0), 1);
 }

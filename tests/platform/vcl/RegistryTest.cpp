@@ -1,12 +1,15 @@
 #include "platform/vcl/Registry.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/IniFiles.h"
+#include "platform/vcl/Scope.h"
 #include "platform/vcl/StringList.h"
 #include "tests/platform/vcl/ChildProcesses.h"
 #include "tests/platform/vcl/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -444,4 +447,60 @@ TEST_F(RegistryTest, StoreThatIsAFifoReadsEmptyAtOnce) {
     ASSERT_TRUE(reg.OpenKey("\\Software\\Loomwick", true));
     EXPECT_THROW(reg.WriteInteger("N", 1), ERegistryException);
     EXPECT_EQ(std::filesystem::status(FFile).type(), std::filesystem::file_type::fifo);
+}
+
+// A store whose lock is held by a program that never lets go (a stopped one) costs a program one wait of the
+// patience in all: one that writes many values, each through a TRegistry of its own, and ends is done in
+// about one wait, far from one a value, leaving that program's file as it was. A program that goes on keeps its changes pending
+// and saves them once the lock is let go.
+TEST_F(RegistryTest, AStuckHolderCostsOneWaitAndNoValue) {
+    std::filesystem::create_directories(FDir / "loomwick");
+    std::ofstream(FFile) << "[HKEY_CURRENT_USER\\Software\\Theirs]\nValue=dword:1\n";
+    const std::string before = ReadFile();
+    const auto patience = TIniFileLock::SetPatience(std::chrono::seconds(2));
+    const pid_t holder = vcltest::HoldLockInChild(FFile, [] { ::raise(SIGSTOP); });
+    ScopeExit restore([&]() noexcept {
+        TIniFileLock::SetPatience(patience);
+        ::kill(holder, SIGCONT);
+    });
+    ASSERT_GT(holder, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    constexpr int Values = 30;
+    auto writeValues = [] {
+        for (int i = 0; i < Values; ++i) {
+            TRegistry reg;
+            if (!reg.OpenKey(SettingsKey, true))
+                return false;
+            reg.WriteInteger("V" + std::to_string(i), i);
+        }
+        return true;
+    };
+    // A program that writes and ends (its end saves what is pending, once more).
+    const auto began = std::chrono::steady_clock::now();
+    const pid_t writer = ::fork();
+    if (writer == 0)
+        std::exit(writeValues() ? 0 : 1);
+    EXPECT_EQ(vcltest::ChildStatus(writer), 0);
+    const auto took = std::chrono::steady_clock::now() - began;
+    // A wait for every value would take Values times the patience; the child's start and end take some
+    // seconds of their own on a busy machine.
+    EXPECT_GE(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(Values));
+    EXPECT_EQ(ReadFile(), before);
+    // This one goes on: its values wait in memory.
+    ASSERT_TRUE(writeValues());
+    EXPECT_EQ(ReadFile(), before);
+    ::kill(holder, SIGCONT);
+    EXPECT_EQ(vcltest::ChildStatus(holder), 0);
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly(SettingsKey));
+    } // freed: saves
+    TMemIniFile saved(FFile);
+    const std::string section = std::string("HKEY_CURRENT_USER") + SettingsKey;
+    for (int i = 0; i < Values; ++i)
+        EXPECT_EQ(saved.ReadString(section, "V" + std::to_string(i), ""), "dword:" + std::to_string(i)) << i;
+    EXPECT_EQ(saved.ReadString("HKEY_CURRENT_USER\\Software\\Theirs", "Value", ""), "dword:1");
 }
