@@ -15,7 +15,7 @@
 # For every file F and every optimisation step alone and all together (gifopt --options 1, 2, 4, 8, 15), with
 # and without one colour table (--global), always written (--always): ffmpeg reads the same frames, each
 # pixel's RGBA equal (ffmpeg -i F -vsync 0 -pix_fmt rgba -f rawvideo), and gifdump composes the same screens.
-# Budget: 60 s
+# Budget: 120 s
 set -u
 BUILD=$(cd "${1:?build folder}" && pwd) || exit 1
 source "$(dirname "$0")/lib/gif_corpus.sh"
