@@ -1,6 +1,7 @@
 #include "gif/GifColorMapOptimizer.h"
 
 #include "gif/GifDocument.h"
+#include "gif/GifOptimize.h"
 #include "platform/vcl/Scope.h"
 
 #include <algorithm>
@@ -85,7 +86,10 @@ bool THistogram::CountFrame(TGifFrame* frame) {
         if (counts[v] > 0)
             FEntries[size_t(v)].UseCount = MergeSaturatedAdd(FEntries[size_t(v)].UseCount, counts[v]);
 
+    // A transparent index no pixel uses goes, unless readers see the frame's transparency all the same.
     if (transparent && !used) {
+        if (TransparencyShowsWithoutPixels(frame))
+            return true;
         control->SetTransparentIndex(0);
         control->SetTransparentFlag(false);
     }

@@ -25,7 +25,8 @@ class THistogram {
 public:
     explicit THistogram(TGifColorMap* colorMap);
 
-    // Counts the frame's pixels; true when the frame is transparent and its transparent index occurs.
+    // Counts the frame's pixels; true when the frame keeps its transparency: its transparent index occurs,
+    // or readers see it without (TransparencyShowsWithoutPixels). Other frames lose an unused one.
     bool CountFrame(TGifFrame* frame);
     // Counts one use of entry index that no pixel makes (the screen's background colour).
     void CountExtraUse(int32_t index);

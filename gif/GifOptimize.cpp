@@ -21,6 +21,27 @@ bool ContainsByte(const uint8_t* buffer, uint8_t value, int64_t count) {
 
 namespace {
 
+uint8_t OptimizeDisposal(const TGifFrame* frame) {
+    const TGifGraphicControlExtension* control = frame->GetControlExtension();
+    return control ? control->GetDisposalMethod() : uint8_t(dpUnspecified);
+}
+
+} // namespace
+
+bool TransparencyShowsWithoutPixels(const TGifFrame* frame) {
+    const uint8_t disposal = OptimizeDisposal(frame);
+    if (disposal == dpRestoreBackground)
+        return true;
+    const TGifDocument* image = frame->GetOwnerImage();
+    if (!image || image->FrameCount() == 0 || image->Frame(0) != frame)
+        return false;
+    // The first frame: the screen it leaves uncovered, or gives back when it restores the previous one.
+    return disposal == dpRestorePrevious ||
+           !win::Contains(frame->FrameRect(), vcl::TRect{0, 0, image->GetWidth(), image->GetHeight()});
+}
+
+namespace {
+
 const char* const OptimizeText = "Optimizing...";
 
 // Steps done out of a total fixed at the start, reported as a percentage.
@@ -39,11 +60,6 @@ private:
     int64_t FTotal;
     int64_t FDone = 0;
 };
-
-uint8_t OptimizeDisposal(const TGifFrame* frame) {
-    const TGifGraphicControlExtension* control = frame->GetControlExtension();
-    return control ? control->GetDisposalMethod() : uint8_t(dpUnspecified);
-}
 
 bool OptimizeIsTransparent(const TGifFrame* frame) {
     return frame->GetTransparentFrame() && frame->GetControlExtension();
@@ -211,11 +227,11 @@ void OptimizeSortColorTables(TGifDocument* image, OptimizeProgress& progress) {
 }
 
 void OptimizeDropInvisibleSettings(TGifDocument* image, OptimizeProgress& progress) {
-    // Transparency no pixel uses.
+    // Transparency no pixel uses, where readers do not see it either.
     for (int32_t i = 0; i < image->FrameCount(); ++i) {
         progress.Step();
         TGifFrame* frame = image->Frame(i);
-        if (!OptimizeIsTransparent(frame))
+        if (!OptimizeIsTransparent(frame) || TransparencyShowsWithoutPixels(frame))
             continue;
         TGifGraphicControlExtension* control = frame->GetControlExtension();
         if (!ContainsByte(frame->GetPixels(), control->GetTransparentIndex(), frame->GetPixelCount())) {
@@ -264,7 +280,9 @@ void OptimizeBlankUnchangedPixels(TGifFrame* frame, TGifFrame* previous,
         // An index beyond the table could not be written back: leave such a frame as it is.
         if (blank >= map->GetEntryCount())
             return;
-    } else if (!OptimizeCanAddTransparentIndex(frame)) {
+    } else if (!OptimizeCanAddTransparentIndex(frame) || OptimizeDisposal(frame) == dpRestoreBackground) {
+        // Made transparent, a frame that restores the background would be cleared see-through by readers
+        // that clear it to the background colour now.
         return;
     }
     const int32_t previousTransparent =

@@ -11,6 +11,7 @@
 //
 // Prints one line: the sizes before and after, the frame counts, and what was written.
 #include "gif/GifDocument.h"
+#include "gif/GifOptimize.h"
 #include "platform/vcl/Streams.h"
 #include "tools/ToolBatch.h"
 
@@ -25,8 +26,8 @@ namespace {
 
 using namespace gif;
 
-// The colours the frames show, and one more for transparency when some frame uses it; the screen's
-// background colour counts too. At most 256 of them fit into one table.
+// The colours the frames show, and one more for transparency when some frame uses it or keeps it for
+// readers that see it without a transparent pixel; the screen's background colour counts too. At most 256 of them fit into one table.
 int32_t OptColorsToMerge(TGifDocument& doc) {
     std::set<TGifColor> colors;
     bool transparency = false;
@@ -37,6 +38,8 @@ int32_t OptColorsToMerge(TGifDocument& doc) {
         TGifColorMap* map = frame->EffectiveColorMap();
         TGifGraphicControlExtension* control = frame->GetControlExtension();
         int32_t transparent = frame->GetTransparentFrame() && control ? control->GetTransparentIndex() : -1;
+        if (transparent >= 0 && TransparencyShowsWithoutPixels(frame))
+            transparency = true;
         bool used[256] = {};
         for (int64_t p = 0; p < frame->GetPixelCount(); ++p)
             used[frame->GetPixels()[p]] = true;

@@ -243,6 +243,50 @@ TEST(GifOptimize, RestoringDisposalBecomesUnspecifiedOnlyWhenTheNextFrameHidesIt
     }
 }
 
+// Readers that start the screen see-through only when the first frame is transparent, and clear a frame
+// that restores the background see-through only when it is transparent (to the background colour when
+// not), see a transparent index that no pixel uses: such frames keep theirs through the steps and the merge
+// into one table, and a restoring frame that is not transparent is not made so. The first frame covers a
+// 6 x 6 screen in its transparent colour (0) but for a 2 x 2 box; an opaque patch over the box repeats some
+// of its pixels and restores the background; a patch in the corner restores it too, its transparent index
+// (3) unused; a last pixel elsewhere.
+TEST(GifOptimize, TransparencyReadersSeeWithoutAPixelIsKept) {
+    for (bool local : {false, true}) {
+        for (int options : {int(OptAll), int(opCleanUp), int(opTrimTransparent), int(opBlankUnchanged)}) {
+            SCOPED_TRACE(testing::Message() << (local ? "local tables" : "one table") << ", options " << options);
+            TGifDocument doc;
+            OptGlobalColors(doc, 4);
+            Bytes pixels(36, 0);
+            for (int p : {14, 15, 20, 21})
+                pixels[size_t(p)] = 1;
+            TGifFrame* first = AddFrame(doc, 6, 6, pixels);
+            OptGce(first, dpKeep, 10, 0);
+            TGifFrame* opaque = AddFrame(doc, 2, 2, {1, 2, 1, 1}, 2, 2);
+            OptGce(opaque, dpRestoreBackground, 10);
+            TGifFrame* restoring = AddFrame(doc, 2, 2, {2, 2, 2, 1});
+            OptGce(restoring, dpRestoreBackground, 10, 3);
+            OptGce(AddFrame(doc, 1, 1, {2}, 5, 5), dpKeep, 10);
+            if (local) {
+                for (int32_t i = 0; i < doc.FrameCount(); ++i)
+                    doc.Frame(i)->GetLocalColorMap()->Assign(doc.GlobalColorMap());
+                doc.GlobalColorMap()->RemoveAll();
+            }
+            doc.Optimize(TGifOptimizeOptions(options), rdNone, dtClosestColor, 8);
+            if (options & opTrimTransparent) {
+                EXPECT_EQ(first->FrameRect(), (vcl::TRect{2, 2, 4, 4}));
+            }
+            doc.OptimizeToGlobalColorMap();
+            for (TGifFrame* frame : {first, restoring}) {
+                ASSERT_TRUE(frame->GetTransparentFrame()) << (frame == first ? "first" : "restoring");
+                EXPECT_LT(frame->GetControlExtension()->GetTransparentIndex(), doc.GlobalColorMap()->GetEntryCount());
+            }
+            EXPECT_FALSE(ContainsByte(restoring->GetPixels(), restoring->GetControlExtension()->GetTransparentIndex(),
+                                      restoring->GetPixelCount()));
+            EXPECT_FALSE(opaque->GetTransparentFrame()) << "a restoring frame made transparent";
+        }
+    }
+}
+
 TEST(GifOptimize, TrimCropsATransparentFrameToItsOpaquePixels) {
     TGifDocument doc;
     OptGlobalColors(doc, 4);

@@ -1,0 +1,102 @@
+#!/bin/bash
+# The GIF optimisation keeps every frame as ffmpeg reads it, see-through screen included. ffmpeg (like
+# ImageMagick's -coalesce) starts the screen see-through only when the first frame declares a transparent
+# index, and clears a frame that restores the background to see-through only when that frame declares one:
+# a first frame cropped to its opaque part, or a merge into one colour table that drops an index no pixel
+# uses any more, turned the uncovered screen opaque.
+# $1 is the build folder. The fixtures are made in a temporary folder (commands.log records how):
+# - tests/external/lib/seethrough_gifs.py writes GIFs byte by byte: a 20x20 spinner whose first frame covers
+#   the screen in its transparent colour but for a 5x18 bar, first frames cropped on each side, one covering
+#   the screen (transparency declared and not), a transparent index found only in the part cropped away,
+#   a first frame that leaves the screen uncovered, frames that restore the background with and without a
+#   transparent index; each with one global table and with a table per frame;
+# - ImageMagick writes a three-frame animation of the same kind and an 11x11 icon, a 9x9 box in a
+#   transparent border.
+# For every file F and every optimisation step alone and all together (gifopt --options 1, 2, 4, 8, 15), with
+# and without one colour table (--global), always written (--always): ffmpeg reads the same frames, each
+# pixel's RGBA equal (ffmpeg -i F -vsync 0 -pix_fmt rgba -f rawvideo), and gifdump composes the same screens.
+# Budget: 120 s
+set -u
+BUILD=$(cd "${1:?build folder}" && pwd) || exit 1
+source "$(dirname "$0")/lib/gif_corpus.sh"
+source "$(dirname "$0")/lib/batch.sh"
+gif_need ffmpeg convert python3 md5sum
+for tool in gifopt gifdump; do
+    [ -x "$BUILD/tools/$tool" ] || { echo "missing $BUILD/tools/$tool: build the target tool_$tool"; exit 1; }
+done
+FIXTURES=$(cd "$(dirname "$0")/lib" && pwd)/seethrough_gifs.py
+gif_workdir gif-optimise-seethrough
+
+log() {
+    echo "$*" >>commands.log
+    "$@" >/dev/null 2>>commands.err || fail "fixture command failed: $*"
+}
+log python3 "$FIXTURES"
+log convert -dispose None -delay 8 -loop 0 \
+    \( -size 20x20 xc:none -fill '#2828c8' -draw 'rectangle 14,1 18,18' \) \
+    \( -size 20x20 xc:none -fill '#c82828' -draw 'rectangle 1,1 5,18' \) \
+    \( -size 20x20 xc:none -fill '#28c828' -draw 'rectangle 7,1 11,18' \) im-spinner.gif
+log convert -size 11x11 xc:none -fill '#808080' -draw 'rectangle 1,1 9,9' -fill black \
+    -draw 'line 3,5 7,5' -draw 'line 5,3 5,7' im-icon.gif
+
+files=(*.gif)
+modes=()
+for options in 1 2 4 8 15; do
+    modes+=("$options" "$options-global")
+done
+mkdir out composed
+for f in "${files[@]}"; do
+    echo "composed $f composed/$f > /dev/null" >>dump.list
+    for mode in "${modes[@]}"; do
+        args="--options ${mode%-global} --always"
+        [ "${mode%-global}" != "$mode" ] && args="$args --global"
+        echo "$f out/$mode-$f $args > /dev/null" >>opt.list
+        echo "composed out/$mode-$f composed/$mode-$f > /dev/null" >>dump2.list
+    done
+done
+batch_run "$BUILD/tools/gifopt" opt.list
+while IFS= read -r line; do fail "gifopt $line"; done < <(batch_failed opt.list)
+cat dump2.list >>dump.list
+batch_run "$BUILD/tools/gifdump" dump.list
+while IFS= read -r line; do fail "gifdump $line"; done < <(batch_failed dump.list)
+
+# ffmpeg reads each file and its optimised copies in one run, every frame's RGBA into rgba/MODE-FILE.
+mkdir rgba
+for f in "${files[@]}"; do
+    args=(-i "$f")
+    for mode in "${modes[@]}"; do
+        args+=(-i "out/$mode-$f")
+    done
+    args+=(-map 0:v -vsync 0 -pix_fmt rgba -f rawvideo "rgba/$f")
+    i=1
+    for mode in "${modes[@]}"; do
+        args+=(-map $((i++)):v -vsync 0 -pix_fmt rgba -f rawvideo "rgba/$mode-$f")
+    done
+    ffmpeg -nostdin -v error "${args[@]}" 2>>ffmpeg.err || fail "ffmpeg cannot read $f or its copies"
+done
+
+# The see-through pixels in each frame of rgba/NAME, a screen of the size of FILE.
+seethrough() {
+    local size
+    size=$(ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 "$1" | tr , x)
+    python3 -c "import sys; w, h = map(int, sys.argv[1].split('x')); d = open(sys.argv[2], 'rb').read(); n = w * h * 4
+print(' '.join(str(d[k + 3:k + n:4].count(0)) for k in range(0, len(d), n)))" "$size" "rgba/$2"
+}
+for f in "${files[@]}"; do
+    for mode in "${modes[@]}"; do
+        out=$mode-$f
+        [ -s "out/$out" ] || continue
+        if ! cmp -s "rgba/$f" "rgba/$out"; then
+            fail "$out: ffmpeg reads other frames than in $f (see-through pixels per frame: $(seethrough "$f" "$f") before, $(seethrough "$f" "$out") after)"
+        fi
+        if [ "$(ls composed/"$f")" != "$(ls composed/"$out")" ] ||
+            ! (cd composed/"$f" && for s in *; do cmp -s "$s" "../$out/$s" || exit 1; done); then
+            fail "$out: gifdump composes other screens than in $f"
+        fi
+    done
+done
+for f in spinner.gif im-spinner.gif im-icon.gif; do
+    echo "$f: see-through pixels per frame in ffmpeg: $(seethrough "$f" "$f"); optimised with one table: $(seethrough "$f" "15-global-$f")"
+done
+echo "checked ${#files[@]} files in ${#modes[@]} modes"
+[ "$failures" -eq 0 ] || { echo "fixture commands:"; cat commands.log; exit 1; }
