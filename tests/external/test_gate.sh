@@ -25,24 +25,26 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 mkdir project
 cat > project/entry.sh << 'EOF'
-#!/bin/sh
+#!/bin/bash
 # entry.sh LOG NAME SECONDS: notes its start and end in LOG around a sleep. An entry the gate ends notes its
 # end when told to: on a busy machine its start is noted late, and its start plus the gate's running time
-# would end it after the next entry began.
-echo "start $2 $(date +%s.%N)" >> "$1"
-trap 'echo "end $2 $(date +%s.%N)" >> "$1"; exit 143' TERM
+# would end it after the next entry began. The time is bash's own clock, read without starting a process: the
+# gate ends the entry's whole session, and a date(1) the trap started could be ended with it before it
+# printed, which left a line without its time.
+echo "start $2 $EPOCHREALTIME" >> "$1"
+trap 'echo "end $2 $EPOCHREALTIME" >> "$1"; exit 143' TERM
 sleep "$3"
-echo "end $2 $(date +%s.%N)" >> "$1"
+echo "end $2 $EPOCHREALTIME" >> "$1"
 EOF
 cat > project/busy.sh << 'EOF'
-#!/bin/sh
+#!/bin/bash
 # busy.sh LOG KIND: four busy processes, then a sleep. KIND "children": children of this script; "daemons":
 # processes whose parent ends at once, which only the gate's adoption finds. Each is a session of its own:
 # where the scheduler shares the processor between sessions first, busy processes in one session get as much
 # as one, too little on a busy machine to use the budget before the wall-clock limit. They bear the log's
 # name, which is this check's own.
-echo "start busy-$2 $(date +%s.%N)" >> "$1"
-trap 'echo "end busy-$2 $(date +%s.%N)" >> "$1"; exit 143' TERM
+echo "start busy-$2 $EPOCHREALTIME" >> "$1"
+trap 'echo "end busy-$2 $EPOCHREALTIME" >> "$1"; exit 143' TERM
 for _ in 1 2 3 4; do
     if [ "$2" = children ]; then
         setsid sh -c 'while :; do :; done' "$1" &
@@ -51,7 +53,7 @@ for _ in 1 2 3 4; do
     fi
 done
 sleep 30
-echo "end busy-$2 $(date +%s.%N)" >> "$1"
+echo "end busy-$2 $EPOCHREALTIME" >> "$1"
 EOF
 cat > project/CMakeLists.txt << EOF
 cmake_minimum_required(VERSION 3.25)
@@ -59,12 +61,12 @@ project(gate NONE)
 include($ROOT/cmake/Loomwick.cmake)
 enable_testing()
 foreach(i RANGE 1 4)
-    loomwick_add_test(NAME entry_\${i} BUDGET 4 COMMAND sh \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} entry_\${i} 1.5)
+    loomwick_add_test(NAME entry_\${i} BUDGET 4 COMMAND bash \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} entry_\${i} 1.5)
 endforeach()
-loomwick_add_test(NAME overrun BUDGET 1 COMMAND sh \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} overrun 30)
-loomwick_add_test(NAME slow BUDGET 2 COMMAND sh \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} slow 3)
-loomwick_add_test(NAME busy-children BUDGET 2 COMMAND sh \${CMAKE_SOURCE_DIR}/busy.sh \${LOG} children)
-loomwick_add_test(NAME busy-daemons BUDGET 2 COMMAND sh \${CMAKE_SOURCE_DIR}/busy.sh \${LOG} daemons)
+loomwick_add_test(NAME overrun BUDGET 1 COMMAND bash \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} overrun 30)
+loomwick_add_test(NAME slow BUDGET 2 COMMAND bash \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} slow 3)
+loomwick_add_test(NAME busy-children BUDGET 2 COMMAND bash \${CMAKE_SOURCE_DIR}/busy.sh \${LOG} children)
+loomwick_add_test(NAME busy-daemons BUDGET 2 COMMAND bash \${CMAKE_SOURCE_DIR}/busy.sh \${LOG} daemons)
 EOF
 
 # run NAME LOAD: the project's entries under CTest with the gate at 2 and the load file at LOAD; the
@@ -99,7 +101,12 @@ def check(what, ok):
 def spans(name):
     times = {}
     for line in open(f"{tmp}/{name}.log"):
-        kind, entry, at = line.split()
+        fields = line.split()
+        # Each line is "start|end NAME TIME", written whole by one echo of bash's.
+        if len(fields) != 3 or fields[0] not in ("start", "end"):
+            check(f"{name}: the entries' log holds only whole lines (not {line.strip()!r})", False)
+            continue
+        kind, entry, at = fields
         times.setdefault(entry, {})[kind] = float(at)
     # An entry the gate ended logged no end: it ended when the gate says it had run that long.
     for line in open(f"{tmp}/gate-{name}/times"):
