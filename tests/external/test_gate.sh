@@ -15,6 +15,7 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 for tool in cmake ctest python3; do
     command -v "$tool" > /dev/null || { echo "skip: $tool is missing"; exit 77; }
 done
+source "$ROOT/tests/external/lib/wait.sh"
 TMP=$(mktemp -d)
 # Busy processes a gate failed to end bear this check's folder in their command line.
 leftovers() { ps -eo pid=,args= | awk -v tmp="$TMP/" 'index($0, tmp) && !/awk/ { print $1 }'; }
@@ -70,7 +71,8 @@ loomwick_add_test(NAME busy-daemons BUDGET 2 COMMAND bash \${CMAKE_SOURCE_DIR}/b
 EOF
 
 # run NAME LOAD: the project's entries under CTest with the gate at 2 and the load file at LOAD; the
-# entries' log in NAME.log, CTest's output in NAME.out.
+# entries' log in NAME.log, CTest's output in NAME.out. A run takes some 25 s on an idle machine; its
+# time-out is stretched (lib/wait.sh): beside 40 busy workers and builds a sleep of 1.5 s took an entry 14 s.
 run() {
     rm -rf "build-$1" "gate-$1"
     mkdir "gate-$1"
@@ -78,7 +80,7 @@ run() {
     cmake -S project -B "build-$1" -DLOG="$TMP/$1.log" -DLOOMWICK_TEST_PYTHON="$python" > "$1.configure" 2>&1 ||
         { fail "$1: configure"; return; }
     (cd "build-$1" && LOOMWICK_TEST_GATE_LOAD=2 LOOMWICK_TEST_GATE_DIR="$TMP/gate-$1" \
-        LOOMWICK_TEST_GATE_LOADAVG="$TMP/load-$1" timeout 60 ctest --output-on-failure -j 4 > "../$1.out" 2>&1)
+        LOOMWICK_TEST_GATE_LOADAVG="$TMP/load-$1" timeout "$(stretch 60)" ctest --output-on-failure -j 4 > "../$1.out" 2>&1)
     echo "$?" > "$1.status"
     ps -eo args > "$1.ps"
 }
