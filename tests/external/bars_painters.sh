@@ -11,7 +11,8 @@
 # the colour the render has there; and with the pointer resting on a toolbar button (xdotool) an override-redirect
 # window turns up about 20 pixels below the pointer (xwininfo), not before the hint's second has passed, and
 # goes by itself, not before its ten seconds of showing have. A busy machine only delays timers, so the times
-# are checked from below; from above they are only bounded (15 s to show, 40 s to go).
+# are checked from below; from above they are only bounded (15 s to show, 40 s to go, both stretched:
+# lib/wait.sh).
 # $1 is the build folder; $2, when given, is the one part to do: a style and scheme ("enhanced-white") or
 # "desktop" (CTest runs each part as an entry of its own).
 # Budget: 120 s
@@ -103,28 +104,20 @@ if [ -n "${name:-}" ]; then
             echo "$id $x $y"
         done
     }
-    hint=""
-    while :; do
-        now=$(date +%s%3N)
+    # hint_below: whether such a window shows about 20 pixels below the pointer ($hint: "id left top").
+    hint_below() {
         hint=$(popups | awk -v py="$py" '{ d = $3 - (py + 20); if (d < 0) d = -d; if (d <= 4) { print; exit } }')
-        [ -n "$hint" ] && break
-        [ $((now - start)) -gt 15000 ] && break
-        sleep 0.1
-    done
+        [ -n "$hint" ]
+    }
+    # The times are measured, so the waits look often: every 0.1 s for the hint, 0.2 s for its going.
+    hint=""
+    WAIT_PACE=0.1 wait_until 15 hint_below
     echo "hint $px,$py ${hint:-none} after $(($(date +%s%3N) - start)) ms" >"$WORK/hint.out"
     if [ -n "$hint" ]; then
         id=${hint%% *}
-        gone=""
-        while :; do
-            now=$(date +%s%3N)
-            if ! barsdemo_viewable "$id"; then
-                gone=yes
-                break
-            fi
-            [ $((now - start)) -gt 40000 ] && break
-            sleep 0.2
-        done
-        echo "gone ${gone:-no} after $(($(date +%s%3N) - start)) ms" >>"$WORK/hint.out"
+        gone=no
+        WAIT_PACE=0.2 wait_until 40 eval '! barsdemo_viewable "$id"' && gone=yes
+        echo "gone $gone after $(($(date +%s%3N) - start)) ms" >>"$WORK/hint.out"
     fi
 fi
 barsdemo_stop
@@ -138,7 +131,7 @@ else
     after=$(sed -n 's/^hint .* after \([0-9]*\) ms$/\1/p' "$WORK/hint.out")
     [ "${after:-0}" -ge 900 ] || { echo "FAIL: the hint came after $after ms, before its second"; fail=1; }
     if ! grep -q '^gone yes' "$WORK/hint.out"; then
-        echo "FAIL: the hint was still there after 40 s"; fail=1
+        echo "FAIL: the hint was still there after $(stretch 40) s"; fail=1
     else
         gone=$(sed -n 's/^gone yes after \([0-9]*\) ms$/\1/p' "$WORK/hint.out")
         [ "${gone:-0}" -ge 10000 ] || { echo "FAIL: the hint went after $gone ms, before its ten seconds"; fail=1; }

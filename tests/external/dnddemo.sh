@@ -40,7 +40,7 @@ pid=$!
 wait_until 30 eval 'grep -q "^ready" "$WORK/demo.out" || ! kill -0 "$pid" 2>/dev/null'
 # clipboard_holds TEXT [TYPE]: what the desktop's clipboard offers (as TYPE) is TEXT.
 clipboard_holds() {
-    [ "$(timeout $((5 * ${LOOMWICK_WAIT_SCALE:-3})) xclip -selection clipboard -o ${2:+-t "$2"} 2>/dev/null)" = "$1" ]
+    [ "$(timeout $(stretch 5) xclip -selection clipboard -o ${2:+-t "$2"} 2>/dev/null)" = "$1" ]
 }
 # The demo's window, and whether it has the keyboard's focus (where Ctrl+V goes).
 wait_for_window "Loomwick drag and drop demo" 20
@@ -109,7 +109,7 @@ if [ -n "${dx:-}" ]; then
     xdotool mousemove "$bx" "$by" click 1
     wait_for '^copied'
     # The clipboard once the demo holds the list there (20 s at most).
-    wait_until 20 eval 'timeout $((5 * ${LOOMWICK_WAIT_SCALE:-3})) xclip -selection clipboard -o -t text/uri-list >"$WORK/copied.uris" 2>/dev/null' 
+    wait_until 20 eval 'timeout $(stretch 5) xclip -selection clipboard -o -t text/uri-list >"$WORK/copied.uris" 2>/dev/null' 
     # A drag from the source panel onto the file panel, as a person makes it.
     read -r sx sy sw sh < <(sed -n 's/^source \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/demo.out")
     read -r fx fy fw fh < <(sed -n 's/^files \([0-9]*\),\([0-9]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p' "$WORK/demo.out")

@@ -20,17 +20,14 @@ editor_untitled
 editor_open "$W/anim.gif"
 
 # The progress window is looked for (shown on the X display) from before the path is typed until it has
-# been seen; the screen is grabbed then.
-(
-    for i in $(seq 600); do
-        if xdotool search --onlyvisible --name '^Progress$' >/dev/null 2>&1; then
-            : >"$W/progress.seen"
-            timeout $((3 * ${LOOMWICK_WAIT_SCALE:-3})) import -window root "$W/progress.png" 2>/dev/null
-            exit 0
-        fi
-        sleep 0.05
-    done
-) &
+# been seen; the screen is grabbed then. It shows for a moment only: the wait looks every 0.05 s.
+progress_shown() {
+    xdotool search --onlyvisible --name '^Progress$' >/dev/null 2>&1 || return 1
+    : >"$W/progress.seen"
+    timeout "$(stretch 3)" import -window root "$W/progress.png" 2>/dev/null
+    return 0
+}
+WAIT_PACE=0.05 wait_until 10 progress_shown &
 watcher=$!
 editor_key alt+f
 editor_key i

@@ -3,7 +3,7 @@
 # virtual X display driven with xdotool: the pointer rests on the toolbar's "New" (read by tesseract) until
 # its hint shows (a window of the editor titled "New (Ctrl+N)"), then jumps off the main window onto the bare desktop,
 # as it does onto another program or a window manager's frame (such as the Preview window's title bar). The
-# hint must be gone within 3 s (it stayed up for its full 10 s, the button hot, as no window of the editor
+# hint must be gone within 6 s (it stayed up for its full 10 s, the button hot, as no window of the editor
 # heard the pointer leave). File, Exit ends the program with status 0.
 # $1 is the build folder.
 # Budget: 60 s
@@ -30,6 +30,8 @@ xdotool mousemove $((nx + 1)) "$ny"
 wait_until 10 hint_shown || editor_fail "no hint showed over the toolbar's New"
 # Off every window of the editor in one jump: below and right of the main window.
 xdotool mousemove $((wx + ww + 40)) $((wy + wh + 40))
-wait_until 3 eval '! hint_shown' || editor_fail "the hint stayed up after the pointer left the editor"
+# The limit is what is checked, so it is not stretched (lib/wait.sh's wait_within): 6 s leaves a machine
+# five times busier than its cores room to hide the hint, and lies well below the 10 s the fault keeps it.
+wait_within 6 eval '! hint_shown' || editor_fail "the hint stayed up 6 s after the pointer left the editor"
 editor_quit
 echo "editor hint leave: a toolbar hint went when the pointer left the editor's windows"

@@ -37,13 +37,10 @@ frames_of "$W/original.gif" >"$W/original.info"
 
 # save: Ctrl+S, then waits until the file has changed.
 save() {
-    local before deadline=$((SECONDS + 15))
-    before=$(stat -c %.9Y.%s "$GIF")
+    local before
+    before=$(editor_file_stamp "$GIF")
     editor_key ctrl+s
-    until [ "$(stat -c %.9Y.%s "$GIF")" != "$before" ]; do
-        [ "$SECONDS" -lt "$deadline" ] || editor_fail "Ctrl+S wrote nothing"
-        sleep 0.2
-    done
+    wait_until 15 editor_file_changed "$GIF" "$before" || editor_fail "Ctrl+S wrote nothing"
 }
 # sky_count FILE: the sky-blue pixels of the grab in the lower right quarter of the main window, the preview
 # page (above it, the transparent colour's swatch shows sky blue once the box is ticked).

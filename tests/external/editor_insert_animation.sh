@@ -44,10 +44,8 @@ editor_wait_window "Palettes"
 editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
 # One question for the whole animation: no second one comes.
-for i in $(seq 15); do
-    xdotool search --onlyvisible --name '^Palettes$' >/dev/null 2>&1 && editor_fail "the palette question came again"
-    sleep 0.2
-done
+! wait_never 3 eval "xdotool search --onlyvisible --name '^Palettes\$' >/dev/null 2>&1" ||
+    editor_fail "the palette question came again"
 
 before=$(stat -c %Y.%s "$W/disposal.gif")
 editor_key ctrl+s

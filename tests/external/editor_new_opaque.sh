@@ -25,11 +25,7 @@ editor_new_wizard "$W/pictures/" '"ins.jpg" "logo.gif"'
 editor_key ctrl+s
 editor_file_dialog "$W/new.gif"
 editor_wait_title "$TITLE - $W/new.gif"
-deadline=$((SECONDS + 15))
-until [ -s "$W/new.gif" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || editor_fail "Ctrl+S wrote nothing"
-    sleep 0.2
-done
+wait_until 15 test -s "$W/new.gif" || editor_fail "Ctrl+S wrote nothing"
 editor_key alt+f
 editor_key x
 editor_wait_exit 20 || editor_fail "Alt+F, X did not end the program"

@@ -42,7 +42,7 @@ editor_type "0.3"
 editor_key Tab
 printf abc | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
 holder=$!
-wait_until 10 eval '[ "$(timeout $((5 * ${LOOMWICK_WAIT_SCALE:-3})) xclip -selection clipboard -o 2>/dev/null)" = abc ]' ||
+wait_until 10 eval '[ "$(timeout $(stretch 5) xclip -selection clipboard -o 2>/dev/null)" = abc ]' ||
     editor_fail "xclip holds no text"
 editor_key alt+d Home shift+End ctrl+v Tab
 editor_key alt+d Home shift+End minus Tab

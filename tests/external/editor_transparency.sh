@@ -30,13 +30,9 @@ frames_of() {
 }
 frames_of "$ORIGINAL" >"$W/original.disposals"
 
-# wait_saved FILE OLD: waits until the file's time and size differ from OLD.
+# wait_saved FILE OLD: waits until the file's time and size differ from OLD (editor_file_stamp).
 wait_saved() {
-    local deadline=$((SECONDS + 15))
-    until [ "$(stat -c %Y.%s "$1")" != "$2" ]; do
-        [ "$SECONDS" -lt "$deadline" ] || editor_fail "$1 was not written"
-        sleep 0.2
-    done
+    wait_until 15 editor_file_changed "$1" "$2" || editor_fail "$1 was not written"
 }
 
 # same_frames NAME SAVED EXPECTED-PREFIX: the saved file's coalesced frames against EXPECTED-PREFIX-0.png ...
@@ -56,7 +52,7 @@ editor_untitled
 
 # (a) Unticking the box.
 editor_open "$W/a.gif"
-before=$(stat -c %Y.%s "$W/a.gif")
+before=$(editor_file_stamp "$W/a.gif")
 editor_click_text Transparency
 editor_key ctrl+s
 wait_saved "$W/a.gif" "$before"
@@ -72,22 +68,25 @@ editor_key alt+c
 editor_wait_window "Transparent Color"
 # The red of the circle in the box's picture (its right half; the colour grid and its red marker are on the
 # left), found in a grab of the box polled until it is painted.
-deadline=$((SECONDS + 15))
-while :; do
+# red_circle: one grab of the box's right half; whether it shows the circle ("rx ry" its middle in the half).
+red_circle() {
     eval "$(xdotool getwindowgeometry --shell "$EDITOR_DIALOG" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/P_\1=/p')"
-    editor_grab "$W/picker.png"
-    red=$(convert "$W/picker.png" -crop "$((P_WIDTH / 2))x${P_HEIGHT}+$((P_X + P_WIDTH / 2))+${P_Y}" +repage -alpha off \
+    import -window root -depth 8 "$W/picker.ppm" 2>/dev/null || return 1
+    red=$(convert "$W/picker.ppm" -crop "$((P_WIDTH / 2))x${P_HEIGHT}+$((P_X + P_WIDTH / 2))+${P_Y}" +repage -alpha off \
         -fill black +opaque "rgb(255,0,0)" -fill white -opaque "rgb(255,0,0)" -trim \
         -format '%[fx:page.x+w/2] %[fx:page.y+h/2] %[fx:w*h]' info: 2>/dev/null)
     read -r rx ry area <<<"$red"
-    [ -n "${area:-}" ] && [ "${area%.*}" -ge 400 ] && break
-    [ "$SECONDS" -lt "$deadline" ] || { editor_keep "$W/picker.png" editor_transparency-picker.png; editor_fail "no red circle in the picker"; }
-    sleep 0.3
-done
+    [ -n "${area:-}" ] && [ "${area%.*}" -ge 400 ]
+}
+wait_until 15 red_circle || {
+    convert "$W/picker.ppm" "$W/picker.png"
+    editor_keep "$W/picker.png" editor_transparency-picker.png
+    editor_fail "no red circle in the picker"
+}
 xdotool mousemove $((P_X + P_WIDTH / 2 + ${rx%.*})) $((P_Y + ${ry%.*})) click 1
 editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
-before=$(stat -c %Y.%s "$W/b.gif")
+before=$(editor_file_stamp "$W/b.gif")
 editor_key ctrl+s
 wait_saved "$W/b.gif" "$before"
 # The expected screens: the gradient; frame 2 with black shown and red see-through; green; blue.

@@ -196,7 +196,7 @@ BROWSER=$WORK/browser.sh XDG_DATA_HOME=$WORK/xdg-data XDG_CONFIG_HOME=$WORK/xdg-
     XDG_CURRENT_DESKTOP= DESKTOP_SESSION= KDE_FULL_SESSION= GNOME_DESKTOP_SESSION_ID= run pages classic pages-url
 INSIDE
 xvfb_start 800x600x24 || exit 1
-timeout $((200 * ${LOOMWICK_WAIT_SCALE:-3})) bash "$WORK/inside.sh" "$DEMO" "$WORK" "$PART" "$(cd "$(dirname "$0")/lib" && pwd)"
+timeout $(stretch 200) bash "$WORK/inside.sh" "$DEMO" "$WORK" "$PART" "$(cd "$(dirname "$0")/lib" && pwd)"
 
 fail() {
     echo "FAIL: $*"

@@ -114,7 +114,7 @@ wait "$pid" 2>/dev/null
 true
 INSIDE
 xvfb_start 800x600x24 || exit 1
-timeout $((120 * ${LOOMWICK_WAIT_SCALE:-3})) bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
+timeout $(stretch 120) bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
 
 fail() {
     echo "FAIL: $*"

@@ -23,6 +23,7 @@ DUMP=$BUILD/tools/gifdump
 OPT=$BUILD/tools/gifopt
 PICDUMP=$BUILD/tools/picdump
 source "$(dirname "$0")/lib/gif_corpus.sh"
+source "$(dirname "$0")/lib/wait.sh"
 gif_need giftext gif2rgb gifsicle convert cmp awk od mkfifo timeout
 [ -x /usr/bin/time ] || { echo "skipped: /usr/bin/time is not installed"; exit 77; }
 for tool in "$DUMP" "$OPT" "$PICDUMP"; do
@@ -115,7 +116,7 @@ rm -rf out && mkdir out && mkfifo out/frame-000.pam out/composed-000.ppm out/pic
 for run in "frames:$DUMP frames beyond.gif out" "composed:$DUMP composed beyond.gif out" \
            "picdump:$PICDUMP beyond.gif out/picture.pam"; do
     label=${run%%:*}
-    timeout $((20 * ${LOOMWICK_WAIT_SCALE:-3})) ${run#*:} >/dev/null 2>err.txt
+    timeout $(stretch 20) ${run#*:} >/dev/null 2>err.txt
     status=$?
     [ $status -eq 1 ] || fail "$label into a FIFO: exit $status"
     grep -q "not a regular file" err.txt || fail "$label into a FIFO: $(cat err.txt)"

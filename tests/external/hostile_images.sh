@@ -25,6 +25,7 @@ part=${2:-}
 want() { [[ -z $part || $part == "$1" ]]; }
 data=$(cd "$(dirname "$0")/../data/hostile" && pwd)
 lib=$(cd "$(dirname "$0")/lib" && pwd)
+source "$lib/wait.sh"
 [[ -x /usr/bin/time ]] || { echo "skip: /usr/bin/time is missing"; exit 77; }
 for tool in convert tiff2rgba python3 gifsicle; do
     command -v $tool >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
@@ -308,7 +309,7 @@ loop = b'\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00'
 frame = b'\x21\xf9\x04\x04\x01\x00\x00\x00' + b'\x2c' + struct.pack('<HHHHB', 0, 0, 1, 1, 0) + b'\x02\x02\x44\x01\x00'
 open('gif-65535-frames-1x1.gif', 'wb').write(head + loop + frame * 65535 + b';')
 PY
-    run ok "gifopt gif-65535-frames-1x1" timeout $((20 * ${LOOMWICK_WAIT_SCALE:-3})) "$build/tools/gifopt" gif-65535-frames-1x1.gif optimised.gif
+    run ok "gifopt gif-65535-frames-1x1" timeout $(stretch 20) "$build/tools/gifopt" gif-65535-frames-1x1.gif optimised.gif
     grep -q "65535 -> 2 frames" out.txt || { echo "FAIL: gifopt gif-65535-frames-1x1: $(cat out.txt)"; fail=1; }
     # The time of the frames dropped goes to the first: 655.34 s, then the last frame's 0.01 s.
     info=$(gifsicle --info optimised.gif 2>&1)
@@ -341,7 +342,7 @@ open('gif-65535sq-screen.gif', 'wb').write(
     b'\x2c' + struct.pack('<HHHHB', 0, 0, 1, 1, 0) + b'\x02\x02\x44\x01\x00' + b';')
 PY
     for f in emf-80000sq.emf emf-1000000sq.emf gif-65535sq-screen.gif; do
-        run refused "picdump $f" timeout $((20 * ${LOOMWICK_WAIT_SCALE:-3})) "$build/tools/picdump" "$f" canvas.pam
+        run refused "picdump $f" timeout $(stretch 20) "$build/tools/picdump" "$f" canvas.pam
         grep -q "Image is too large" out.txt || { echo "FAIL: picdump $f does not say \"Image is too large\""; fail=1; }
         left=$(ls -A | grep canvas)
         [[ -z $left ]] || { echo "FAIL: picdump $f left $left"; fail=1; }

@@ -153,7 +153,7 @@ ikview_stop play
 true
 INSIDE
 xvfb_start 800x600x24 || exit 1
-timeout $((120 * ${LOOMWICK_WAIT_SCALE:-3})) bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh" "$LIB"
+timeout $(stretch 120) bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh" "$LIB"
 if [ -n "${IKMVIEW_SCREENSHOTS:-}" ]; then
     mkdir -p "$IKMVIEW_SCREENSHOTS"
     cp "$WORK"/*.png "$IKMVIEW_SCREENSHOTS/" 2>/dev/null

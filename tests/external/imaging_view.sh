@@ -164,7 +164,7 @@ ikview_stop chess
 true
 INSIDE
 xvfb_start 800x600x24 || exit 1
-timeout $((120 * ${LOOMWICK_WAIT_SCALE:-3})) bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh" "$LIB"
+timeout $(stretch 120) bash "$WORK/inside.sh" "$TOOL" "$WORK" "$LIB/ikview.sh" "$LIB"
 [ -n "${IKVIEW_SCREENSHOT:-}" ] && [ -f "$WORK/shown.png" ] && cp "$WORK/shown.png" "$IKVIEW_SCREENSHOT"
 
 grep -q '^ready' "$WORK/shown.out" || fail "ikview did not show the rose"

@@ -100,8 +100,8 @@ fi
 INSIDE
 xvfb_start 1280x520x24 || exit 1
 # The time-out ends a demo that hangs; beside a busy machine's load a run that passes took 40 s, so it leaves
-# room (the gate's wall-clock limit for this check is four times its budget).
-timeout $((200 * ${LOOMWICK_WAIT_SCALE:-3})) bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
+# room. Stretched, it still ends before the gate's wall-clock limit would (lib/wait.sh's stretch).
+timeout $(stretch 200) bash "$WORK/inside.sh" "$DEMO" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
 
 fail=0
 out=$WORK/demo.out

@@ -4,7 +4,7 @@
 # tools: mkfifo makes f.gif, f.png, f.bmp, f.jpg, f.txt, f.list and rs/src.ppm; gifdump info, gifopt, ikconvert,
 # ikdecode and picdump (the pictures' road, --io and --imagekit), ikresample, iptctool, lfcore colors, swfmedia's
 # video list and a tool's --batch list are each given one (iptctool and lfcore also a device and a folder),
-# side by side, each ended once it waits on its FIFO (or runs 200 s), and must exit 1 (a --batch list: 2) with those words (gifdump info
+# side by side, each ended once it waits on its FIFO (or runs 200 s, stretched), and must exit 1 (a --batch list: 2) with those words (gifdump info
 # prints them in its "error" line), and write no output. Where the FIFO is what a tool writes: ikview's
 # rendered view and magic-wand mask, an ikmview thumbnail (thumbs/in.ppm), lfgallery's and themegallery's
 # --cells file, themegallery's picture and a batch line's "> FILE" (the batch exits 1); the FIFO stays.
@@ -53,7 +53,7 @@ if [[ $part == tools || $part == all ]]; then
     # tools side by side took more than 20 s of wall-clock time each to refuse.
     for i in "${!runs[@]}"; do
         (
-            timeout $((200 * ${LOOMWICK_WAIT_SCALE:-3})) ${runs[i]} >"run$i.out" 2>"run$i.err" &
+            timeout $(stretch 200) ${runs[i]} >"run$i.out" 2>"run$i.err" &
             echo $! >"run$i.pid"
             wait $!
             echo $? >"run$i.status"

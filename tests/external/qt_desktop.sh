@@ -30,7 +30,7 @@ source "$3/file_dialog.sh"
 holder=$!
 pasted=""
 pasted_back() {
-    pasted=$(timeout $((10 * ${LOOMWICK_WAIT_SCALE:-3})) "$SMOKE" --paste 2>>"$WORK/paste.err")
+    pasted=$(timeout $(stretch 10) "$SMOKE" --paste 2>>"$WORK/paste.err")
     [ "$pasted" = "Grüße aus Loomwick" ]
 }
 wait_until 30 pasted_back
@@ -43,7 +43,7 @@ if [ "$pasted" != "Grüße aus Loomwick" ]; then
 fi
 
 # 2. The open dialog: a name typed into it comes back as the file chosen.
-timeout $((60 * ${LOOMWICK_WAIT_SCALE:-3})) "$SMOKE" --open-dialog "$WORK/pictures" >"$WORK/dialog.out" 2>"$WORK/dialog.err" &
+timeout $(stretch 60) "$SMOKE" --open-dialog "$WORK/pictures" >"$WORK/dialog.out" 2>"$WORK/dialog.err" &
 dialog=$!
 win=""
 dialog_shown() {
@@ -72,4 +72,4 @@ echo "ok: pasted \"$pasted\", dialog chose \"$chosen\""
 INSIDE
 
 xvfb_start 800x600x24 || exit 1
-timeout $((180 * ${LOOMWICK_WAIT_SCALE:-3})) bash "$WORK/inside.sh" "$SMOKE" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"
+timeout $(stretch 180) bash "$WORK/inside.sh" "$SMOKE" "$WORK" "$(cd "$(dirname "$0")/lib" && pwd)"

@@ -15,6 +15,7 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 for tool in cmake ctest python3; do
     command -v "$tool" > /dev/null || { echo "skip: $tool is missing"; exit 77; }
 done
+source "$ROOT/tests/external/lib/wait.sh"
 TMP=$(mktemp -d)
 # Busy processes a gate failed to end bear this check's folder in their command line.
 leftovers() { ps -eo pid=,args= | awk -v tmp="$TMP/" 'index($0, tmp) && !/awk/ { print $1 }'; }
@@ -25,24 +26,26 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 mkdir project
 cat > project/entry.sh << 'EOF'
-#!/bin/sh
+#!/bin/bash
 # entry.sh LOG NAME SECONDS: notes its start and end in LOG around a sleep. An entry the gate ends notes its
 # end when told to: on a busy machine its start is noted late, and its start plus the gate's running time
-# would end it after the next entry began.
-echo "start $2 $(date +%s.%N)" >> "$1"
-trap 'echo "end $2 $(date +%s.%N)" >> "$1"; exit 143' TERM
+# would end it after the next entry began. The time is bash's own clock, read without starting a process: the
+# gate ends the entry's whole session, and a date(1) the trap started could be ended with it before it
+# printed, which left a line without its time.
+echo "start $2 $EPOCHREALTIME" >> "$1"
+trap 'echo "end $2 $EPOCHREALTIME" >> "$1"; exit 143' TERM
 sleep "$3"
-echo "end $2 $(date +%s.%N)" >> "$1"
+echo "end $2 $EPOCHREALTIME" >> "$1"
 EOF
 cat > project/busy.sh << 'EOF'
-#!/bin/sh
+#!/bin/bash
 # busy.sh LOG KIND: four busy processes, then a sleep. KIND "children": children of this script; "daemons":
 # processes whose parent ends at once, which only the gate's adoption finds. Each is a session of its own:
 # where the scheduler shares the processor between sessions first, busy processes in one session get as much
 # as one, too little on a busy machine to use the budget before the wall-clock limit. They bear the log's
 # name, which is this check's own.
-echo "start busy-$2 $(date +%s.%N)" >> "$1"
-trap 'echo "end busy-$2 $(date +%s.%N)" >> "$1"; exit 143' TERM
+echo "start busy-$2 $EPOCHREALTIME" >> "$1"
+trap 'echo "end busy-$2 $EPOCHREALTIME" >> "$1"; exit 143' TERM
 for _ in 1 2 3 4; do
     if [ "$2" = children ]; then
         setsid sh -c 'while :; do :; done' "$1" &
@@ -51,7 +54,7 @@ for _ in 1 2 3 4; do
     fi
 done
 sleep 30
-echo "end busy-$2 $(date +%s.%N)" >> "$1"
+echo "end busy-$2 $EPOCHREALTIME" >> "$1"
 EOF
 cat > project/CMakeLists.txt << EOF
 cmake_minimum_required(VERSION 3.25)
@@ -59,16 +62,17 @@ project(gate NONE)
 include($ROOT/cmake/Loomwick.cmake)
 enable_testing()
 foreach(i RANGE 1 4)
-    loomwick_add_test(NAME entry_\${i} BUDGET 4 COMMAND sh \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} entry_\${i} 1.5)
+    loomwick_add_test(NAME entry_\${i} BUDGET 4 COMMAND bash \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} entry_\${i} 1.5)
 endforeach()
-loomwick_add_test(NAME overrun BUDGET 1 COMMAND sh \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} overrun 30)
-loomwick_add_test(NAME slow BUDGET 2 COMMAND sh \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} slow 3)
-loomwick_add_test(NAME busy-children BUDGET 2 COMMAND sh \${CMAKE_SOURCE_DIR}/busy.sh \${LOG} children)
-loomwick_add_test(NAME busy-daemons BUDGET 2 COMMAND sh \${CMAKE_SOURCE_DIR}/busy.sh \${LOG} daemons)
+loomwick_add_test(NAME overrun BUDGET 1 COMMAND bash \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} overrun 30)
+loomwick_add_test(NAME slow BUDGET 2 COMMAND bash \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} slow 3)
+loomwick_add_test(NAME busy-children BUDGET 2 COMMAND bash \${CMAKE_SOURCE_DIR}/busy.sh \${LOG} children)
+loomwick_add_test(NAME busy-daemons BUDGET 2 COMMAND bash \${CMAKE_SOURCE_DIR}/busy.sh \${LOG} daemons)
 EOF
 
 # run NAME LOAD: the project's entries under CTest with the gate at 2 and the load file at LOAD; the
-# entries' log in NAME.log, CTest's output in NAME.out.
+# entries' log in NAME.log, CTest's output in NAME.out. A run takes some 25 s on an idle machine; its
+# time-out is stretched (lib/wait.sh): beside 40 busy workers and builds a sleep of 1.5 s took an entry 14 s.
 run() {
     rm -rf "build-$1" "gate-$1"
     mkdir "gate-$1"
@@ -76,7 +80,7 @@ run() {
     cmake -S project -B "build-$1" -DLOG="$TMP/$1.log" -DLOOMWICK_TEST_PYTHON="$python" > "$1.configure" 2>&1 ||
         { fail "$1: configure"; return; }
     (cd "build-$1" && LOOMWICK_TEST_GATE_LOAD=2 LOOMWICK_TEST_GATE_DIR="$TMP/gate-$1" \
-        LOOMWICK_TEST_GATE_LOADAVG="$TMP/load-$1" timeout 60 ctest --output-on-failure -j 4 > "../$1.out" 2>&1)
+        LOOMWICK_TEST_GATE_LOADAVG="$TMP/load-$1" timeout "$(stretch 60)" ctest --output-on-failure -j 4 > "../$1.out" 2>&1)
     echo "$?" > "$1.status"
     ps -eo args > "$1.ps"
 }
@@ -99,7 +103,12 @@ def check(what, ok):
 def spans(name):
     times = {}
     for line in open(f"{tmp}/{name}.log"):
-        kind, entry, at = line.split()
+        fields = line.split()
+        # Each line is "start|end NAME TIME", written whole by one echo of bash's.
+        if len(fields) != 3 or fields[0] not in ("start", "end"):
+            check(f"{name}: the entries' log holds only whole lines (not {line.strip()!r})", False)
+            continue
+        kind, entry, at = fields
         times.setdefault(entry, {})[kind] = float(at)
     # An entry the gate ended logged no end: it ended when the gate says it had run that long.
     for line in open(f"{tmp}/gate-{name}/times"):

@@ -26,6 +26,7 @@ for tool in ikdecode ikconvert swfmedia picdump gifdump; do
 done
 T=$build/tools
 lib=$(cd "$(dirname "$0")/lib" && pwd)
+source "$lib/wait.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-messages-XXXXXX")
 [[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
@@ -60,9 +61,9 @@ mkfifo fifo.mp3
 mkdir folder.mp3
 ln -s /dev/zero device.mp3
 for f in missing.mp3 folder.mp3 fifo.mp3 device.mp3; do
-    timeout $((20 * ${LOOMWICK_WAIT_SCALE:-3})) "$T/swfmedia" out.swf 12 1 --event "$f" >event.out 2>event.err
+    timeout $(stretch 20) "$T/swfmedia" out.swf 12 1 --event "$f" >event.out 2>event.err
     status=$?
-    timeout $((20 * ${LOOMWICK_WAIT_SCALE:-3})) "$T/swfmedia" out.swf 12 1 --stream "$f" >stream.out 2>stream.err
+    timeout $(stretch 20) "$T/swfmedia" out.swf 12 1 --stream "$f" >stream.out 2>stream.err
     if [[ $status -eq 1 && -s event.err && $(cat event.err) == "$(cat stream.err)" ]] &&
         grep -qE "No such file or directory|It is not a regular file" event.err; then
         echo "swfmedia --event $f: $(cat event.err)"

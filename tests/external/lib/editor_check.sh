@@ -250,30 +250,40 @@ editor_wait_window() {
     editor_fail "no window \"$name\" within $((limit * WAIT_SCALE)) s (windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
 }
 
-# editor_box_reads NAME TEXT...: waits up to 20 s for the program's box of that caption and until the OCR
-# program (tesseract, which the check needs) reads every TEXT in a grab of it (enlarged three times, as such
-# programs read small print best); the last grab is kept when the words never show.
+# editor_box_reads NAME TEXT...: waits (20 s, stretched) for the program's box of that caption and until the OCR
+# program (tesseract, which the check needs) reads every TEXT in a grab of the box (enlarged three times, as
+# such programs read small print best); a grab the same as the one read before is not read again. The last
+# grab is kept when the words never show.
 editor_box_reads() {
-    local name=$1 deadline=$((SECONDS + 20)) text missing word
+    local name=$1
     shift
     editor_wait_window "$name"
-    while :; do
-        eval "$(xdotool getwindowgeometry --shell "$EDITOR_DIALOG" 2>/dev/null | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/B_\1=/p')"
-        editor_grab "$EDITOR_WORK/box.png"
-        convert "$EDITOR_WORK/box.png" -crop "${B_WIDTH}x${B_HEIGHT}+${B_X}+${B_Y}" +repage -colorspace gray \
-            -resize 300% "$EDITOR_WORK/box-read.png" 2>/dev/null
-        text=$(OMP_THREAD_LIMIT=1 tesseract "$EDITOR_WORK/box-read.png" stdout 2>/dev/null | tr '\n' ' ')
-        missing=""
-        for word in "$@"; do
-            [[ $text == *"$word"* ]] || missing="$missing \"$word\""
-        done
-        [ -z "$missing" ] && { echo "\"$name\" reads: $text"; return 0; }
-        if [ "$SECONDS" -ge "$deadline" ]; then
-            editor_keep "$EDITOR_WORK/box-read.png" "$(basename "$0" .sh)-$name.png"
-            editor_fail "the box \"$name\" shows no$missing; read: $text"
-        fi
-        sleep 0.3
+    EDITOR_BOX_TEXT="" EDITOR_BOX_MISSING=""
+    rm -f "$EDITOR_WORK/box-read.pgm"
+    if wait_until 20 editor_box_read_once "$@"; then
+        echo "\"$name\" reads: $EDITOR_BOX_TEXT"
+        return 0
+    fi
+    convert "$EDITOR_WORK/box-read.pgm" "$EDITOR_WORK/box-read.png" 2>/dev/null
+    editor_keep "$EDITOR_WORK/box-read.png" "$(basename "$0" .sh)-$name.png"
+    editor_fail "the box \"$name\" shows no$EDITOR_BOX_MISSING; read: $EDITOR_BOX_TEXT"
+}
+# editor_box_read_once TEXT...: one grab of the box ($EDITOR_DIALOG), read when it differs from the last one;
+# whether every TEXT is read ($EDITOR_BOX_TEXT, the words not read in $EDITOR_BOX_MISSING).
+editor_box_read_once() {
+    local word
+    eval "$(xdotool getwindowgeometry --shell "$EDITOR_DIALOG" 2>/dev/null | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/B_\1=/p')"
+    import -window root -depth 8 "$EDITOR_WORK/box.ppm" 2>/dev/null || return 1
+    convert "$EDITOR_WORK/box.ppm" -crop "${B_WIDTH}x${B_HEIGHT}+${B_X}+${B_Y}" +repage -colorspace gray -resize 300% \
+        -depth 8 "$EDITOR_WORK/box-grab.pgm" 2>/dev/null || return 1
+    cmp -s "$EDITOR_WORK/box-grab.pgm" "$EDITOR_WORK/box-read.pgm" && return 1
+    mv "$EDITOR_WORK/box-grab.pgm" "$EDITOR_WORK/box-read.pgm"
+    EDITOR_BOX_TEXT=$(OMP_THREAD_LIMIT=1 tesseract "$EDITOR_WORK/box-read.pgm" stdout 2>/dev/null | tr '\n' ' ')
+    EDITOR_BOX_MISSING=""
+    for word in "$@"; do
+        [[ $EDITOR_BOX_TEXT == *"$word"* ]] || EDITOR_BOX_MISSING="$EDITOR_BOX_MISSING \"$word\""
     done
+    [ -z "$EDITOR_BOX_MISSING" ]
 }
 
 # editor_wait_gone ID [SECONDS]: waits until the window is closed or hidden.
@@ -351,6 +361,15 @@ editor_file_dialog_shown() {
         esac
     done
     return 1
+}
+
+# editor_file_stamp FILE: the file's time of change (to the nanosecond) and size, taken before a save;
+# editor_file_changed FILE STAMP: whether they differ now ("wait_until 15 editor_file_changed FILE STAMP").
+editor_file_stamp() {
+    stat -c %.9Y.%s "$1" 2>/dev/null
+}
+editor_file_changed() {
+    [ "$(editor_file_stamp "$1")" != "$2" ]
 }
 
 # editor_grab FILE: the whole screen as a PNG.
@@ -443,14 +462,23 @@ editor_text_place() {
 # the main window). EDITOR_TEXT_PSM=11 has the program look for words scattered over the area (lists and tabs
 # side by side in a dialog) instead of reading it as a page.
 editor_text_place_in() {
-    local wx wy ww wh word=$2 which=${3:-highest}
+    local wx wy ww wh word=$2 which=${3:-highest} read=$EDITOR_WORK/text-place-read
     read -r wx wy ww wh <<<"$1"
-    editor_grab "$EDITOR_WORK/text-place.png"
-    convert "$EDITOR_WORK/text-place.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage -colorspace gray -resize 300% \
-        "$EDITOR_WORK/text-place-big.png" 2>/dev/null
-    OMP_THREAD_LIMIT=1 tesseract "$EDITOR_WORK/text-place-big.png" stdout --psm "${EDITOR_TEXT_PSM:-3}" tsv 2>/dev/null |
-        awk -F'\t' -v word="$word" -v x="$wx" -v y="$wy" \
-            '$12 == word { printf "%d %d\n", x + ($7 + $9 / 2) / 3, y + ($8 + $10 / 2) / 3 }' |
+    # The area, enlarged (the grabs are PNM files, cheaper to write and read than PNG). The same pixels read
+    # the same way: the program's words of
+    # the last grab read are used again when the area has not changed since (a wait for a word that is not
+    # there yet, several words looked for in one toolbar), and the OCR program runs only on new pixels.
+    import -window root -depth 8 "$EDITOR_WORK/text-place-screen.ppm" 2>/dev/null || editor_fail "no screen grab"
+    convert "$EDITOR_WORK/text-place-screen.ppm" -crop "${ww}x${wh}+${wx}+${wy}" +repage -colorspace gray \
+        -resize 300% -depth 8 "$EDITOR_WORK/text-place-grab.pgm" 2>/dev/null
+    if ! cmp -s "$EDITOR_WORK/text-place-grab.pgm" "$read.pgm" ||
+        [ "$(cat "$read.how" 2>/dev/null)" != "${EDITOR_TEXT_PSM:-3}" ]; then
+        mv "$EDITOR_WORK/text-place-grab.pgm" "$read.pgm"
+        echo "${EDITOR_TEXT_PSM:-3}" >"$read.how"
+        OMP_THREAD_LIMIT=1 tesseract "$read.pgm" stdout --psm "${EDITOR_TEXT_PSM:-3}" tsv >"$read.tsv" 2>/dev/null
+    fi
+    awk -F'\t' -v word="$word" -v x="$wx" -v y="$wy" \
+            '$12 == word { printf "%d %d\n", x + ($7 + $9 / 2) / 3, y + ($8 + $10 / 2) / 3 }' "$read.tsv" |
         sort -n -k2 | case $which in
         highest) head -n 1 ;;
         lowest) tail -n 1 ;;
@@ -470,11 +498,13 @@ editor_click_text() {
 # program can miss a caption among the whole window's columns that it reads in a part of it).
 editor_click_text_in() {
     wait_until 30 editor_text_read_in "$1" "$2" "${3:-highest}" || editor_fail "no \"$2\" read in the main window"
-    # shellcheck disable=SC2086 # "x y"
-    xdotool mousemove $EDITOR_TEXT_PLACE click 1
     local wx wy ww wh
     read -r wx wy ww wh <<<"$(editor_geometry)"
-    wait_for_change "$EDITOR_WORK/clicked.png" "$EDITOR_WORK/text-place.png" 20 "${ww}x$wh+$wx+$wy" ||
+    # The main window as it is before the click (PPM: cheaper to write and read than PNG).
+    wait_grab "$EDITOR_WORK/text-place.ppm"
+    # shellcheck disable=SC2086 # "x y"
+    xdotool mousemove $EDITOR_TEXT_PLACE click 1
+    wait_for_change "$EDITOR_WORK/clicked.ppm" "$EDITOR_WORK/text-place.ppm" 20 "${ww}x$wh+$wx+$wy" ||
         editor_fail "a click on \"$2\" changed nothing in the main window"
 }
 

@@ -16,20 +16,24 @@
 
 # file_dialog_enter DIALOG SECONDS TEXT...: types each text into the name field of the dialog (a window id) and
 # enters it with Return: a folder opens it (which empties the field), several names, each in double quotes,
-# choose them all. Returns 0 once the dialog has closed after the last text, 1 when the SECONDS pass first.
+# choose them all. Returns 0 once the dialog has closed after the last text, 1 when the SECONDS (stretched,
+# lib/wait.sh) pass first. A try that failed is followed by the next at once: a try waits for the program
+# itself, and what a retry costs is the typing.
 file_dialog_enter() {
-    local dialog=$1 end=$((SECONDS + $2)) wait
+    local dialog=$1 seconds=$2
     shift 2
-    while [ "$SECONDS" -lt "$end" ]; do
-        if file_dialog_type_all "$dialog" "$@"; then
-            # The Return the field's text got is read soon: the program has just answered Ctrl+A.
-            wait=$((end - SECONDS))
-            [ "$wait" -gt 15 ] && wait=15
-            wait_until "$wait" wait_window_gone "$dialog" && return 0
-        fi
-        wait_window_gone "$dialog" && return 0
-    done
-    return 1
+    WAIT_PACE=0.1 wait_until "$seconds" file_dialog_try "$dialog" "$@"
+}
+
+# file_dialog_try DIALOG TEXT...: one try of file_dialog_enter; whether the dialog has closed.
+file_dialog_try() {
+    local dialog=$1 WAIT_PACE=0
+    shift
+    if file_dialog_type_all "$dialog" "$@"; then
+        # The Return the field's text got is read soon: the program has just answered Ctrl+A.
+        wait_until 5 wait_window_gone "$dialog" && return 0
+    fi
+    wait_window_gone "$dialog"
 }
 
 # file_dialog_type_all DIALOG TEXT...: one try: each text typed, the field read back, Return. Non-zero when
@@ -67,7 +71,7 @@ file_dialog_primary_renewed() {
 }
 # file_dialog_primary [-t TARGET]: the PRIMARY selection (nothing when no program holds one).
 file_dialog_primary() {
-    timeout $((10 * ${LOOMWICK_WAIT_SCALE:-3})) xclip -o -selection primary "$@" 2>/dev/null
+    timeout $(stretch 10) xclip -o -selection primary "$@" 2>/dev/null
 }
 
 # file_dialog_no_list DIALOG: whether the completer's list is closed: no window but the dialog shows past the

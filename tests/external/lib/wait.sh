@@ -19,27 +19,57 @@
 # A deadline is written for an idle machine and waited WAIT_SCALE times over (3 by default; the environment's
 # LOOMWICK_WAIT_SCALE sets it): a machine five times busier than its cores stretches every answer of the
 # program as much, and a wait that succeeds returns at once, so the longer limit costs a quiet run nothing.
+# This is the stretch's one home: a check gives a program it runs a time-out of "$(stretch SECONDS)", never a
+# scale of its own.
 # A wait whose success is the fault (a box that must not come) is written "! wait_never SECONDS COMMAND": its
-# time is not stretched, since a passing run waits it out.
+# time is not stretched, since a passing run waits it out. A wait whose limit is itself what the check tests
+# (a hint that must be gone within some seconds) is written "wait_within SECONDS COMMAND": not stretched
+# either, so the limit must hold on a busy machine too, and is picked to lie well above what a loaded machine
+# takes and below what the fault does.
 WAIT_SCALE=${LOOMWICK_WAIT_SCALE:-3}
 
-# wait_until SECONDS COMMAND...: runs the command again and again until it succeeds or SECONDS times WAIT_SCALE
+# Under scripts/test-gate, LOOMWICK_TEST_DEADLINE is when (Unix time, seconds) the gate ends a hung entry by
+# the wall clock; a check's own time-outs end WAIT_MARGIN seconds before it, so that the check, not the gate,
+# reports what it waited for.
+WAIT_MARGIN=30
+
+# stretch SECONDS: prints SECONDS times WAIT_SCALE, at most what is left before the gate's deadline less
+# WAIT_MARGIN (at least 1): the limit of a wait, or the time-out of a program a check runs ("timeout
+# $(stretch 20) tool ..."), written for an idle machine.
+stretch() {
+    local seconds=$(($1 * WAIT_SCALE)) left
+    if [ -n "${LOOMWICK_TEST_DEADLINE:-}" ]; then
+        left=$((LOOMWICK_TEST_DEADLINE - EPOCHSECONDS - WAIT_MARGIN))
+        ((left < seconds)) && seconds=$left
+        ((seconds < 1)) && seconds=1
+    fi
+    echo "$seconds"
+}
+
+# wait_until SECONDS COMMAND...: runs the command again and again until it succeeds or $(stretch SECONDS)
 # have passed. Between two tries it rests as long as the last try took, and at least a quarter of the time
 # waited so far: a try that grabs the screen and reads it costs a few tenths of a second of processor time,
 # and polling on a fixed beat would charge the check (and take from the program it waits for, which shares
 # the check's share of a busy machine) in proportion to how slowly the program answers. So a wait of a
 # minute makes some twenty tries, not sixty.
 wait_until() {
-    wait_polling $(($1 * WAIT_SCALE)) "${@:2}"
+    wait_polling "$(stretch "$1")" "${@:2}"
 }
 
 # A check that must see a state lasting a few seconds (a frame of a play, a picture of a slide show) sets
-# WAIT_PACE=SECONDS (0.2) for its wait: no rest is then longer than that, however long a try takes.
+# WAIT_PACE=SECONDS (0.2) for its wait: no rest is then longer than that, however long a try takes. Rests are
+# a tenth of a second at least, or WAIT_PACE where that is shorter (a window that shows for a moment only).
 WAIT_PACE=0
 
 # wait_never SECONDS COMMAND...: the same without the stretch, for a condition that must not come: true when
 # it came within SECONDS after all.
 wait_never() {
+    wait_polling "$@"
+}
+
+# wait_within SECONDS COMMAND...: the same without the stretch, for a limit that is what the check tests: true
+# when the command succeeded within SECONDS.
+wait_within() {
     wait_polling "$@"
 }
 
@@ -61,7 +91,7 @@ wait_polling() {
         rest=$(((now - begin) / 4))
         ((rest < took)) && rest=$took
         ((pace > 0 && rest > pace)) && rest=$pace
-        ((rest < 100000)) && rest=100000
+        ((rest < 100000 && (pace == 0 || pace >= 100000))) && rest=100000
         # The last try comes at the deadline, not after it.
         ((rest > begin + limit - now)) && rest=$((begin + limit - now))
         sleep "$((rest / 1000000)).$(printf '%06d' $((rest % 1000000)))"

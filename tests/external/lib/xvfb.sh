@@ -15,6 +15,7 @@
 
 XVFB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$XVFB_LIB_DIR/cleanup.sh"
+source "$XVFB_LIB_DIR/wait.sh"
 
 # xvfb_need: skips the check when the server is not installed.
 xvfb_need() {
@@ -22,9 +23,8 @@ xvfb_need() {
 }
 
 # xvfb_start [WxHxDEPTH]: starts a server with one screen of that size (default 1024x768x24), waits up to
-# XVFB_WAIT seconds (default 30: a loaded machine starts it slowly) times the wait scale of lib/wait.sh
-# (LOOMWICK_WAIT_SCALE, 3) for it to take clients and exports DISPLAY. Returns non-zero, with the server's
-# messages, when it does not come up.
+# XVFB_WAIT seconds (default 30: a loaded machine starts it slowly), stretched (lib/wait.sh), for it to take
+# clients and exports DISPLAY. Returns non-zero, with the server's messages, when it does not come up.
 xvfb_start() {
     local geometry=${1:-1024x768x24}
     XVFB_DIR=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-xvfb.XXXXXX") || return 1
@@ -41,24 +41,18 @@ xvfb_start() {
     XVFB_PID=$!
     xvfb_chain_exit_trap
     cleanup_on_signals
-    local waited=0 limit=$((${XVFB_WAIT:-30} * ${LOOMWICK_WAIT_SCALE:-3} * 10)) number=""
-    while :; do
-        # The number is written whole, followed by a newline, once the server listens.
-        if [ "$(tail -c 1 "$XVFB_DIR/display" 2>/dev/null | od -An -c | tr -d ' ')" = '\n' ]; then
-            number=$(head -n 1 "$XVFB_DIR/display")
-            break
-        fi
-        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
-            echo "Xvfb ended before it took clients:"; cat "$XVFB_DIR/server.log"
-            return 1
-        fi
-        if [ "$waited" -ge "$limit" ]; then
-            echo "Xvfb did not report its display within $((limit / 10)) s:"; cat "$XVFB_DIR/server.log"
-            return 1
-        fi
-        sleep 0.1
-        waited=$((waited + 1))
-    done
+    local number=""
+    wait_until "${XVFB_WAIT:-30}" xvfb_answered
+    # The number is written whole, followed by a newline, once the server listens.
+    if [ "$(tail -c 1 "$XVFB_DIR/display" 2>/dev/null | od -An -c | tr -d ' ')" = '\n' ]; then
+        number=$(head -n 1 "$XVFB_DIR/display")
+    elif ! kill -0 "$XVFB_PID" 2>/dev/null; then
+        echo "Xvfb ended before it took clients:"; cat "$XVFB_DIR/server.log"
+        return 1
+    else
+        echo "Xvfb did not report its display within $(stretch "${XVFB_WAIT:-30}") s:"; cat "$XVFB_DIR/server.log"
+        return 1
+    fi
     export DISPLAY=":$number"
     unset XAUTHORITY
     # The programs shown there use Qt, whose D-Bus library keeps a block for the life of the process: a leak
@@ -69,26 +63,31 @@ xvfb_start() {
     esac
 }
 
+# xvfb_answered: whether the server has written its display number, or has ended.
+xvfb_answered() {
+    [ "$(tail -c 1 "$XVFB_DIR/display" 2>/dev/null | od -An -c | tr -d ' ')" = '\n' ] || ! kill -0 "$XVFB_PID" 2>/dev/null
+}
+
 # xvfb_stop: ends the server (the EXIT trap calls it; a check may call it earlier).
 xvfb_stop() {
     if [ -n "${XVFB_PID:-}" ]; then
         kill "$XVFB_PID" 2>/dev/null
-        # A server still there five seconds after TERM is killed: the check must not wait on it for ever.
-        local tenths=0
-        while kill -0 "$XVFB_PID" 2>/dev/null; do
-            if [ "$tenths" -ge 50 ]; then
-                echo "xvfb: the server did not end within 5 s of TERM and is killed" >&2
-                kill -KILL "$XVFB_PID" 2>/dev/null
-                break
-            fi
-            sleep 0.1
-            tenths=$((tenths + 1))
-        done
+        # A server still there five seconds (stretched) after TERM is killed: the check must not wait on it
+        # for ever.
+        if ! wait_until 5 xvfb_ended; then
+            echo "xvfb: the server did not end within $(stretch 5) s of TERM and is killed" >&2
+            kill -KILL "$XVFB_PID" 2>/dev/null
+        fi
         wait "$XVFB_PID" 2>/dev/null
         XVFB_PID=""
     fi
     [ -n "${XVFB_DIR:-}" ] && rm -rf "$XVFB_DIR"
     XVFB_DIR=""
+}
+
+# xvfb_ended: whether the server has ended.
+xvfb_ended() {
+    ! kill -0 "$XVFB_PID" 2>/dev/null
 }
 
 # Puts xvfb_stop before whatever the EXIT trap already does (the check's own clean-up of its work folder).
