@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -324,6 +325,29 @@ int TryLock(int fd) {
     }
 }
 
+// Whether the lock on the open file fd is held by this process (/proc/locks, "1: FLOCK ADVISORY WRITE PID
+// MAJ:MIN:INODE 0 EOF"; a waiter's line has "->" after its number). A waiter the process gave up on takes the
+// lock when the holder lets go and lets it go at once: until it has, the lock is busy, but not stuck.
+bool LockHeldByThisProcess(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    FILE* locks = std::fopen("/proc/locks", "re");
+    if (!locks)
+        return false;
+    bool held = false;
+    char line[256];
+    while (!held && std::fgets(line, sizeof line, locks)) {
+        char kind[16] = {};
+        long pid = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(line, "%*[^:]: %15s %*s %*s %ld %*x:%*x:%llu", kind, &pid, &inode) == 3)
+            held = std::string_view(kind) == "FLOCK" && pid == ::getpid() && inode == st.st_ino;
+    }
+    std::fclose(locks);
+    return held;
+}
+
 // A blocking flock made in a thread of its own, so that the caller can stop waiting for it. A waiter the
 // caller gave up on keeps the descriptor and closes it when its flock ends, letting the lock go at once.
 struct TLockWaiter {
@@ -423,10 +447,11 @@ TIniFileLock::TIniFileLock(const std::string& fileName) {
     }
     int error = TryLock(fd);
     if (error == EWOULDBLOCK) {
-        // Given up on before, and neither let go nor saved since: not waited for again.
+        // Given up on before, and neither let go nor saved since: not waited for again. Held by this process's
+        // own waiter, the holder has let go.
         std::unique_lock<std::mutex> guard(GStuckLocksMutex);
         auto it = StuckLocks().find(fileName);
-        if (it != StuckLocks().end() && it->second == SettingsStampOf(fileName)) {
+        if (it != StuckLocks().end() && it->second == SettingsStampOf(fileName) && !LockHeldByThisProcess(fd)) {
             guard.unlock();
             ::close(fd);
             FBusy = true;
