@@ -19,6 +19,7 @@
 //   gifdump play FILE              plays the animation inline on an off-screen canvas (one pass, or the
 //                                  loop count's passes) and prints each event with its time on a
 //                                  manual clock
+// frames, composed and roundtrip of a FILE that holds no frame write nothing and fail (status 1), saying so.
 #include "gif/GifCompose.h"
 #include "gif/GifDocument.h"
 #include "gif/GifPainter.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -185,8 +187,19 @@ int DumpInfo(const std::string& file) {
     return 0;
 }
 
+// A file that holds no frame gives nothing to write: the commands that write frames say so and fail rather
+// than end with nothing written and nothing said. (Extensions after the last image, such as a loop block in
+// a file of no image, are kept on an empty frame of their own: a frame without pixels is no frame here.)
+void DumpRefuseFrameless(const std::string& file, const TGifDocument& doc) {
+    for (int32_t i = 0; i < doc.FrameCount(); ++i)
+        if (!doc.Frame(i)->IsEmpty())
+            return;
+    throw std::runtime_error(file + ": the file holds no frame; nothing was written");
+}
+
 void DumpFrames(const std::string& file, const std::string& dir) {
     auto doc = DumpLoad(file, nullptr);
+    DumpRefuseFrameless(file, *doc);
     std::filesystem::create_directories(dir);
     for (int32_t i = 0; i < doc->FrameCount(); ++i) {
         TGifFrame* frame = doc->Frame(i);
@@ -233,6 +246,7 @@ void DumpInsert(const std::string& picture, const std::string& out) {
 
 void DumpRoundTrip(const std::string& in, const std::string& out, bool rle) {
     auto doc = DumpLoad(in, nullptr);
+    DumpRefuseFrameless(in, *doc);
     doc->SetEncoderKind(rle ? ekRunLength : ekLzw);
     doc->SaveToFile(out);
 }
@@ -261,6 +275,7 @@ void DumpPlay(TGifDocument& doc, vcl::TColor background, TGifPaintOptions option
 
 void DumpComposed(const std::string& file, const std::string& dir, vcl::TColor background) {
     auto doc = DumpLoad(file, nullptr);
+    DumpRefuseFrameless(file, *doc);
     // -1: the screen's own background colour, as the format describes the screen before the first frame.
     if (background < 0)
         background = doc->GlobalColorMap()->GetEntryCount() > 0 ? doc->ScreenBackgroundColor() : 0xFF00FF;

@@ -560,6 +560,34 @@ int SafeSaveCreateTemporary(const std::string& prefix, mode_t mode, std::string&
     return -1;
 }
 
+// The tests' hook (SetSafeSaveTestHook), read under its lock and called outside it.
+std::mutex& SafeSaveTestHookMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::function<void(TSafeSaveMoment, const std::string&)>& SafeSaveTestHookFunction() {
+    static auto* hook = new std::function<void(TSafeSaveMoment, const std::string&)>;
+    return *hook;
+}
+
+void SafeSaveCallTestHook(TSafeSaveMoment moment, const std::string& temporary) {
+    std::function<void(TSafeSaveMoment, const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(SafeSaveTestHookMutex());
+        hook = SafeSaveTestHookFunction();
+    }
+    if (hook)
+        hook(moment, temporary);
+}
+
+// Whether name now means the file whose status is written (lstat: a link in its place is not that file).
+bool SafeSaveNameMeans(const std::string& name, const struct stat& written) {
+    struct stat named {};
+    return ::lstat(name.c_str(), &named) == 0 && named.st_dev == written.st_dev &&
+           named.st_ino == written.st_ino;
+}
+
 // Makes the rename itself durable: the folder's entry is on disk when the save returns.
 void SafeSaveSyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -571,6 +599,11 @@ void SafeSaveSyncFolder(const std::string& folder) {
 }
 
 } // namespace
+
+void SetSafeSaveTestHook(std::function<void(TSafeSaveMoment moment, const std::string& temporary)> hook) {
+    std::lock_guard<std::mutex> lock(SafeSaveTestHookMutex());
+    SafeSaveTestHookFunction() = std::move(hook);
+}
 
 void SaveFileSafely(const std::string& fileName, const std::function<void(TStream& stream)>& writer,
                     TSafeSaveKind kind) {
@@ -616,35 +649,42 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
             ::unlink(tempName.c_str());
             ForgetTemporaries(listedFolder);
         });
-        {
-            TFileStream stream(fd, tempName);
-            try {
-                writer(stream);
-            } catch (const EWriteError&) {
-                // A write the system refused says why (a full disk, above all).
-                if (stream.WriteError() == 0)
-                    throw;
-                throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText(stream.WriteError()));
-            }
-            if (exists) {
-                SafeSaveCopyAttributes(stream.Handle(), old);
-                if (const int error = SafeSaveCopyExtendedAttributes(target, stream.Handle()))
-                    throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText(error));
-            }
-            if (kind == ssDurable && ::fsync(stream.Handle()) != 0)
-                throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText());
-            // The rename goes by name: whatever another user of the folder put there instead of the file
-            // written (a link to one of ours, say) must not take the target's place.
-            struct stat written {};
-            struct stat named {};
-            if (::fstat(stream.Handle(), &written) != 0 || ::lstat(tempName.c_str(), &named) != 0 ||
-                written.st_dev != named.st_dev || written.st_ino != named.st_ino)
-                throw EFCreateError("Cannot create file \"" + fileName + "\". Its temporary file \"" +
-                                    tempName + "\" was replaced while it was written.");
+        SafeSaveCallTestHook(smTemporaryMade, tempName);
+        // The descriptor stays open until the target's name is checked after the rename: while it is open,
+        // the file written keeps its identity (device and inode) for the comparison.
+        TFileStream stream(fd, tempName);
+        try {
+            writer(stream);
+        } catch (const EWriteError&) {
+            // A write the system refused says why (a full disk, above all).
+            if (stream.WriteError() == 0)
+                throw;
+            throw EWriteError("Cannot write file \"" + fileName + "\". " +
+                              SystemErrorText(stream.WriteError()));
         }
+        if (exists) {
+            SafeSaveCopyAttributes(stream.Handle(), old);
+            if (const int error = SafeSaveCopyExtendedAttributes(target, stream.Handle()))
+                throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText(error));
+        }
+        if (kind == ssDurable && ::fsync(stream.Handle()) != 0)
+            throw EWriteError("Cannot write file \"" + fileName + "\". " + SystemErrorText());
+        // The rename goes by name: whatever another user of the folder put there instead of the file written
+        // (a link to one of ours, say) is refused before the rename when it is there already.
+        struct stat written {};
+        if (::fstat(stream.Handle(), &written) != 0 || !SafeSaveNameMeans(tempName, written))
+            throw EFCreateError("Cannot create file \"" + fileName + "\". Its temporary file \"" + tempName +
+                                "\" was replaced while it was written.");
+        SafeSaveCallTestHook(smBeforeRename, tempName);
         if (::rename(tempName.c_str(), target.c_str()) != 0)
             throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemErrorText());
         removed.Dismiss();
+        // Put there between the check and the rename, it took the target's place. It is left as it is (it is
+        // not ours to remove; the file written may be under another name now) and the save fails saying so.
+        if (!SafeSaveNameMeans(target, written))
+            throw EFCreateError("Cannot create file \"" + fileName + "\". Its temporary file \"" + tempName +
+                                "\" was replaced before its rename: \"" + fileName +
+                                "\" is now what was put in its place, not the file written.");
     }
     if (kind == ssDurable)
         SafeSaveSyncFolder(folder);

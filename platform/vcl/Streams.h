@@ -144,19 +144,29 @@ std::string LoadFileBytes(const std::string& fileName);
 // new file keeps the old one's mode, owner and group where the system allows, never its set-user-id and
 // set-group-id bits; a file that did not exist gets what any new file in its folder gets (the umask, or the
 // folder's default access control list). The temporary file is written through the descriptor it was created
-// with, never opened again by name; a temporary that another user of the folder replaced meanwhile is refused
-// rather than renamed. A target that is no regular file (a FIFO, a device, a folder) or that the user may not
-// write is refused with EFCreateError before anything is written, as is an empty name; a folder that refuses
-// the temporary is named ("The folder "DIR" cannot be written: ..."). A write the system refuses raises
-// EWriteError naming the cause ("The disk is full"). Temporary files of earlier saves of the same file that
-// were killed before their rename (ours, older than a day) are removed first. The temporary file is
-// ".NAME.~lwsave." and six letters or digits; where that would be too long a name for the folder, NAME is cut
-// short and tagged with a hash of the whole name.
+// with, never opened again by name. The rename goes by name, as the system has no other: a temporary that
+// another user of the folder replaced while it was written is refused (EFCreateError "... Its temporary file
+// "TEMP" was replaced while it was written.") rather than renamed. One replaced between that check and the
+// rename has taken the target's place: the save looks at the target's name after the rename, and when it does
+// not mean the file written, fails (EFCreateError "... was replaced before its rename: "NAME" is now what was
+// put in its place, not the file written."), leaving what is there as it is. A target that is no regular file
+// (a FIFO, a device, a folder) or that the user may not write is refused with EFCreateError before anything
+// is written, as is an empty name; a folder that refuses the temporary is named ("The folder "DIR" cannot be
+// written: ..."). A write the system refuses raises EWriteError naming the cause ("The disk is full").
+// Temporary files of earlier saves of the same file that were killed before their rename (ours, older than a
+// day) are removed first. The temporary file is ".NAME.~lwsave." and six letters or digits; where that would
+// be too long a name for the folder, NAME is cut short and tagged with a hash of the whole name.
 // ssReplaceOnly keeps the rest but flushes neither file nor folder: the target is still replaced whole or
 // not at all while the system runs, without waiting for the disk (for files a program makes by the hundred
 // and can make again, such as a tool's dump of every frame).
 enum TSafeSaveKind { ssDurable, ssReplaceOnly };
 void SaveFileSafely(const std::string& fileName, const std::function<void(TStream& stream)>& writer,
                     TSafeSaveKind kind = ssDurable);
+
+// For tests: a function every save (of any thread) calls with its temporary file's name when the temporary
+// has just been made, before the stream that writes it exists (smTemporaryMade), and after the last check of
+// the temporary, just before its rename (smBeforeRename). An empty function calls nothing.
+enum TSafeSaveMoment { smTemporaryMade, smBeforeRename };
+void SetSafeSaveTestHook(std::function<void(TSafeSaveMoment moment, const std::string& temporary)> hook);
 
 } // namespace vcl

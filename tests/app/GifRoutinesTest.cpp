@@ -285,7 +285,8 @@ TEST_F(AppTest, TheStillFrameKeepsTheFramesDepth) {
 // a free colour) against the general road (a 24-bit copy keyed on a colour the table leaves free), and both
 // against what the picture must show: each pixel its colour from the frame's table (black for a value beyond
 // it; for a dithered frame the colour its bitmap was dithered to), the transparent index's pixels what lies
-// under the picture, and the key no colour an opaque pixel shows. The cases: tables of 256 distinct colours,
+// under the picture, and the key no colour an opaque pixel shows. The cases: tables of 256 distinct colours
+// (the transparent index first, inside and last; one with black, the darkest key, in its last entry),
 // one where every darkest colour is taken, short tables (their free entries black) with values beyond them
 // and with the darker colours taken, a transparent index beyond the table and one no pixel uses, dithered
 // frames, and a frame without transparency.
@@ -295,9 +296,13 @@ TEST_F(AppTest, TheStillFrameKeyFastPathShowsWhatTheGeneralRoadShows) {
         distinct[i] = int32_t(i * 0x9E3779B1u & 0xFFFFFF); // odd factor: 256 distinct colours, black first
         darkest[i] = int32_t(i);                           // red 0 to 255: the darkest colours, in turn
     }
+    // The same colours, black last: the table's last entry holds the colour a key would take first.
+    std::vector<int32_t> blackLast(distinct.begin() + 1, distinct.end());
+    blackLast.push_back(distinct[0]);
     std::vector<uint8_t> every(256);
     for (int i = 0; i < 256; ++i)
         every[size_t(i)] = uint8_t(i);
+    const std::vector<uint8_t> ends = {0, 1, 128, 254, 255}; // each of them shown by some pixels
     struct Case {
         const char* Name;
         std::vector<int32_t> Colours; // the global table, as TColor (red in the low byte)
@@ -307,6 +312,8 @@ TEST_F(AppTest, TheStillFrameKeyFastPathShowsWhatTheGeneralRoadShows) {
     } cases[] = {
         {"256 distinct, black see-through", distinct, 0, every, false},
         {"256 distinct, one inside see-through", distinct, 200, every, false},
+        {"256 distinct, the last entry see-through", distinct, 255, ends, false},
+        {"256 distinct, black in the last entry, the first see-through", blackLast, 0, ends, false},
         {"the 256 darkest colours", darkest, 9, every, false},
         {"short, black taken, values beyond",
          {0x0000FF, 0x00FF00, 0x000000, 0xFF0000},

@@ -8,6 +8,8 @@
 #   open's own reason, as the stream sound (--stream) is;
 # - picdump of a GIF cut inside its image data (which giftext refuses) warns that the file is damaged;
 # - gifdump info of an empty file and of one of 10 bytes (which giftext refuses) fails;
+# - gifdump frames, composed and roundtrip of a GIF that holds no frame fail with status 1, say so and write
+#   nothing;
 # - a --batch line whose second redirect cannot be opened ("> out.txt 2> missing/err.txt") is refused
 #   without emptying the first file or leaving a new one;
 # - ikconvert and ikdecode of a PNG of 70000x2 and of 2x70000 pixels (made by python3) to GIF, which holds
@@ -98,6 +100,29 @@ for f in empty.gif ten.gif; do
         echo "gifdump info $f: status $status, $(head -n 1 info.out)"
     else
         failed "gifdump info $f: status 0, $(cat info.out)"
+    fi
+done
+
+# ---- gifdump frames, composed and roundtrip of a GIF that holds no frame (header, screen with a table of two
+# colours, a loop extension, trailer), which giftext reads to its end without an image
+python3 -c 'import sys
+sys.stdout.buffer.write(b"GIF89a" + bytes([4, 0, 4, 0, 0x80, 0, 0]) + bytes([0, 0, 0, 255, 255, 255]) +
+    b"\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00" + b"\x3b")' >frameless.gif
+giftext frameless.gif >frameless.txt 2>&1
+if [[ $? -ne 0 ]] || ! grep -q "GIF file terminated normally" frameless.txt || grep -q "Image #" frameless.txt; then
+    failed "giftext does not read frameless.gif as a GIF of no image: $(cat frameless.txt)"
+fi
+for command in frames composed roundtrip; do
+    out=frameless-$command
+    [[ $command == roundtrip ]] && out=frameless-out.gif
+    "$T/gifdump" $command frameless.gif $out >frameless.out 2>frameless.err
+    status=$?
+    said=$(cat frameless.err)
+    if [[ $status -eq 1 && $said == "gifdump: frameless.gif: the file holds no frame; nothing was written" &&
+        ! -e $out && ! -s frameless.out ]]; then
+        echo "gifdump $command frameless.gif: $said"
+    else
+        failed "gifdump $command frameless.gif: status $status, $said, $(ls -d $out 2>&1)"
     fi
 done
 

@@ -272,7 +272,9 @@ namespace {
 // A see-through picture for the transparent draw's table, the same for the same seed: a colour table of
 // entries random colours (entry 1 repeating entry 0 when duplicate; none for 24 bits), pixel values mostly
 // within the table and a few beyond a short one (24 bits: five random colours and black), keyed as key says.
-enum class SeeThroughKey { BottomLeft, Black, FirstEntry, Absent };
+// Keyed on the table's last entry (for 8 bits and a full table, value 255), pixels of every row hold that
+// value, the first and the fifth of eight and the last in the row's tail.
+enum class SeeThroughKey { BottomLeft, Black, FirstEntry, LastEntry, Absent };
 void MakeSeeThrough(TBitmap& b, TPixelFormat format, int entries, bool duplicate, SeeThroughKey key,
                     unsigned seed) {
     constexpr int Width = 21, Height = 7;
@@ -299,28 +301,36 @@ void MakeSeeThrough(TBitmap& b, TPixelFormat format, int entries, bool duplicate
         b.SetPalette(win::CreatePalette(lp));
         ASSERT_EQ(b.GetDibFormat().Colors.size(), table.size());
     }
+    const auto put = [bits](uint8_t* row, int x, unsigned v) {
+        if (bits == 8)
+            row[x] = uint8_t(v);
+        else if (bits == 4)
+            row[x >> 1] = uint8_t((x & 1) ? (row[x >> 1] & 0xF0) | v : (row[x >> 1] & 0x0F) | v << 4);
+        else
+            row[x >> 3] = uint8_t((row[x >> 3] & ~(0x80 >> (x & 7))) | v << (7 - (x & 7)));
+    };
     for (int y = 0; y < Height; ++y) {
         auto* row = static_cast<uint8_t*>(b.ScanLine(y));
         for (int x = 0; x < Width; ++x) {
-            if (entries == 0) {
+            if (entries == 0)
                 SetAt(b, x, y, shades[r() % shades.size()]);
-                continue;
-            }
-            const unsigned v = std::min(unsigned(r() % unsigned(entries + 2)), (1u << bits) - 1);
-            if (bits == 8)
-                row[x] = uint8_t(v);
-            else if (bits == 4)
-                row[x >> 1] = uint8_t((x & 1) ? (row[x >> 1] & 0xF0) | v : (row[x >> 1] & 0x0F) | v << 4);
             else
-                row[x >> 3] = uint8_t((row[x >> 3] & ~(0x80 >> (x & 7))) | v << (7 - (x & 7)));
+                put(row, x, std::min(unsigned(r() % unsigned(entries + 2)), (1u << bits) - 1));
         }
+        if (key == SeeThroughKey::LastEntry && entries > 0)
+            for (int x : {0, 4, Width - 1})
+                put(row, x, unsigned(table.size() - 1));
     }
-    const TColor first =
-        entries > 0 ? TColor(table[0].peRed | table[0].peGreen << 8 | table[0].peBlue << 16) : shades[0];
+    const auto entryColour = [](const win::PALETTEENTRY& e) {
+        return TColor(e.peRed | e.peGreen << 8 | e.peBlue << 16);
+    };
+    const TColor first = entries > 0 ? entryColour(table.front()) : shades[0];
     if (key == SeeThroughKey::Black)
         b.SetTransparentColor(clBlack);
     else if (key == SeeThroughKey::FirstEntry)
         b.SetTransparentColor(first);
+    else if (key == SeeThroughKey::LastEntry)
+        b.SetTransparentColor(entries > 0 ? entryColour(table.back()) : shades.back());
     else if (key == SeeThroughKey::Absent)
         b.SetTransparentColor(TColor(0x123457));
     b.SetTransparent(true);
@@ -331,7 +341,8 @@ void MakeSeeThrough(TBitmap& b, TPixelFormat format, int entries, bool duplicate
 TEST(TBitmap, TheTransparentDrawFastPathDrawsWhatTheGeneralRoadDraws) {
     // See-through bitmaps of 1, 4, 8 and 24 bits, with full colour tables (one with a colour twice) and short
     // ones whose pixels also hold values beyond the table (black in the copy), keyed on the bottom-left
-    // pixel's colour, on black, on a colour of the table and on a colour no pixel shows; drawn into 32- and
+    // pixel's colour, on black, on the table's first and last colours (the last shown by value 255 of an
+    // 8-bit bitmap, in the mask's whole bytes and in a row's tail) and on a colour no pixel shows; drawn into 32- and
     // 24-bit targets of random bytes, 1:1 inside and over the edges, stretched up, shrunk, and stretched by
     // an odd factor over two edges, in both stretch modes the program draws in. With the fast path on (the
     // one-pass masked copy, the 8-bit mask made a byte at once) every byte must be what the general road
@@ -356,7 +367,7 @@ TEST(TBitmap, TheTransparentDrawFastPathDrawsWhatTheGeneralRoadDraws) {
     std::mt19937 rng(11);
     for (const Source& s : sources)
         for (SeeThroughKey key : {SeeThroughKey::BottomLeft, SeeThroughKey::Black, SeeThroughKey::FirstEntry,
-                                  SeeThroughKey::Absent})
+                                  SeeThroughKey::LastEntry, SeeThroughKey::Absent})
             for (TPixelFormat target : {pf32bit, pf24bit})
                 for (const Place& p : places)
                     for (int mode : {win::BLACKONWHITE, win::COLORONCOLOR}) {

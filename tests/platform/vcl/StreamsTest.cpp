@@ -1,4 +1,5 @@
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Scope.h"
 
 #include <gtest/gtest.h>
 
@@ -584,6 +585,86 @@ TEST_F(TempDir, ATemporaryReplacedByALinkMeanwhileIsNeitherWrittenThroughNorRena
         EXPECT_EQ(SafeSaveEntries(shared), exists ? 1u : 0u);
         fs::remove(target);
     }
+}
+
+// The rename goes by name: a member of the group who puts a link in the temporary's place after the save's
+// check and before its rename (the moment given to the test hook) makes the link the target. The save finds
+// that after the rename and fails saying so; it leaves the link as it is (not its file to remove) and the file
+// the link names keeps its contents and mode.
+TEST_F(TempDir, ATemporaryReplacedBetweenItsCheckAndItsRenameFailsTheSave) {
+    const fs::path shared = FDir / "shared";
+    const fs::path precious = FDir / "precious.txt";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+    std::ofstream(precious) << "precious";
+    ASSERT_EQ(::chmod(precious.c_str(), 0600), 0);
+    ScopeExit unhooked([]() noexcept { SetSafeSaveTestHook(nullptr); });
+    for (const bool exists : {true, false}) {
+        const fs::path target = shared / "doc.gif";
+        const fs::path moved = shared / "moved.gif"; // where the member put the file written
+        if (exists)
+            std::ofstream(target) << "old";
+        std::string temporary;
+        SetSafeSaveTestHook([&](TSafeSaveMoment moment, const std::string& name) {
+            if (moment != smBeforeRename)
+                return;
+            temporary = name;
+            fs::rename(name, moved);
+            fs::create_symlink(precious, name);
+        });
+        std::string refusal;
+        try {
+            SaveFileSafely(target.string(), [](TStream& s) { s.WriteBuffer("GIF89a", 6); });
+        } catch (const EFCreateError& e) {
+            refusal = e.Message();
+        }
+        SetSafeSaveTestHook(nullptr);
+        EXPECT_EQ(refusal, "Cannot create file \"" + target.string() + "\". Its temporary file \"" + temporary +
+                               "\" was replaced before its rename: \"" + target.string() +
+                               "\" is now what was put in its place, not the file written.")
+            << exists;
+        EXPECT_TRUE(fs::is_symlink(target)) << exists;
+        EXPECT_EQ(ReadAll(precious), "precious") << exists;
+        struct stat st {};
+        ASSERT_EQ(::stat(precious.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << exists;
+        EXPECT_EQ(ReadAll(moved), "GIF89a") << exists;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temporary))) << exists;
+        fs::remove(target);
+        fs::remove(moved);
+    }
+}
+
+// The temporary is written through the descriptor that made it, never opened again by name: a regular file
+// put in its place before the stream that writes it exists (the moment given to the test hook) is not
+// written to, the bytes go to the file the save made, and the save refuses to rename the other one.
+TEST_F(TempDir, ATemporaryReplacedBeforeItsStreamIsMadeIsNotWrittenThrough) {
+    const fs::path decoy = FDir / "decoy.txt";
+    const fs::path made = FDir / "made.gif"; // where the file the save made was moved
+    const fs::path target = FDir / "doc.gif";
+    std::ofstream(decoy) << "decoy";
+    std::ofstream(target) << "old";
+    ScopeExit unhooked([]() noexcept { SetSafeSaveTestHook(nullptr); });
+    std::string temporary;
+    SetSafeSaveTestHook([&](TSafeSaveMoment moment, const std::string& name) {
+        if (moment != smTemporaryMade)
+            return;
+        temporary = name;
+        fs::rename(name, made);
+        fs::create_hard_link(decoy, name);
+    });
+    std::string refusal;
+    try {
+        SaveFileSafely(target.string(), [](TStream& s) { s.WriteBuffer("GIF89a", 6); });
+    } catch (const EFCreateError& e) {
+        refusal = e.Message();
+    }
+    SetSafeSaveTestHook(nullptr);
+    EXPECT_EQ(refusal, "Cannot create file \"" + target.string() + "\". Its temporary file \"" + temporary +
+                           "\" was replaced while it was written.");
+    EXPECT_EQ(ReadAll(decoy), "decoy");
+    EXPECT_EQ(ReadAll(made), "GIF89a");
+    EXPECT_EQ(ReadAll(target), "old");
 }
 
 namespace {
