@@ -1,6 +1,7 @@
 #include "gif/GifColorMap.h"
 
 #include "gif/GifDocument.h"
+#include "gif/GifOptimize.h"
 #include "platform/vcl/Scope.h"
 #include "platform/vcl/Streams.h"
 #include "platform/win/gdi/Gdi.h"
@@ -268,6 +269,10 @@ void ColorMapCountFrame(const TGifFrame* frame, TGifUsageHistogram& histogram) {
     int64_t n = frame->GetPixelCount();
     for (int64_t i = 0; i < n; ++i)
         ++histogram[p[i]].Count;
+    // A transparent index readers see without a pixel (a cropped first frame's) is a use: pruned, it would
+    // point beyond the table.
+    if (frame->GetTransparentFrame() && frame->GetControlExtension() && TransparencyShowsWithoutPixels(frame))
+        ++histogram[frame->GetControlExtension()->GetTransparentIndex()].Count;
 }
 
 void ColorMapRemapFrame(TGifFrame* frame, const TGifRemapTable& map) {

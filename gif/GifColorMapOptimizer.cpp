@@ -159,9 +159,13 @@ void TColorMapOptimizer::Optimize() {
 }
 
 void TColorMapOptimizer::CountColors() {
-    FUsesTransparency = false;
     FHistograms.clear();
     FGlobalHistogram = nullptr;
+    FMadeTransparent.clear();
+    for (int32_t i = 0; i < FImage->FrameCount(); ++i)
+        if (MergeMustAddTransparency(FImage->Frame(i)))
+            FMadeTransparent.push_back(FImage->Frame(i));
+    FUsesTransparency = !FMadeTransparent.empty();
     TGifGlobalColorMap* global = FImage->GlobalColorMap();
     if (global->GetEntryCount() > 0) {
         auto histogram = std::make_unique<THistogram>(global);
@@ -249,6 +253,11 @@ void TColorMapOptimizer::Install() {
     global->SetSortedFlag(FNewCount > 0);
     for (const auto& histogram : FHistograms)
         histogram->RemapFrames(FUsesTransparency, FTransparentIndex);
+    // The entry after every colour: no pixel maps to it.
+    for (TGifFrame* frame : FMadeTransparent) {
+        frame->GetControlExtension()->SetTransparentIndex(FTransparentIndex);
+        frame->GetControlExtension()->SetTransparentFlag(true);
+    }
 
     uint8_t& background = FImage->GetHeader()->ScreenDescriptor().BackgroundIndex;
     if (FGlobalHistogram && background < FGlobalHistogram->GetCount())

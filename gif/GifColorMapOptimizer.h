@@ -76,6 +76,8 @@ private:
     uint8_t FTransparentIndex = 0;
     // The global table's histogram when it takes part, for the screen's background index.
     THistogram* FGlobalHistogram = nullptr;
+    // Frames that get the transparent entry without a pixel using it (MergeMustAddTransparency).
+    std::vector<TGifFrame*> FMadeTransparent;
 };
 
 } // namespace gif

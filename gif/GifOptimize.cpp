@@ -40,6 +40,12 @@ bool TransparencyShowsWithoutPixels(const TGifFrame* frame) {
            !win::Contains(frame->FrameRect(), vcl::TRect{0, 0, image->GetWidth(), image->GetHeight()});
 }
 
+bool MergeMustAddTransparency(const TGifFrame* frame) {
+    const TGifDocument* image = frame->GetOwnerImage();
+    return image && image->GlobalColorMap()->GetEntryCount() == 0 && !frame->IsEmpty() &&
+           frame->GetControlExtension() && !frame->GetTransparentFrame() && TransparencyShowsWithoutPixels(frame);
+}
+
 namespace {
 
 const char* const OptimizeText = "Optimizing...";

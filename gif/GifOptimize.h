@@ -20,4 +20,11 @@ bool ContainsByte(const uint8_t* buffer, uint8_t value, int64_t count);
 // unused one.
 bool TransparencyShowsWithoutPixels(const TGifFrame* frame);
 
+// True when the merge into one colour table must make the frame transparent, with an index none of its
+// pixels uses, for those readers to see it as before: in a file without a global table they start the screen
+// see-through and clear a frame that restores the background see-through whatever the frame declares, in
+// one with a global table only as TransparencyShowsWithoutPixels says. Such a frame is not transparent yet,
+// its document has no global table, and the merge would give it the first.
+bool MergeMustAddTransparency(const TGifFrame* frame);
+
 } // namespace gif

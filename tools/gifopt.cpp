@@ -26,8 +26,9 @@ namespace {
 
 using namespace gif;
 
-// The colours the frames show, and one more for transparency when some frame uses it or keeps it for
-// readers that see it without a transparent pixel; the screen's background colour counts too. At most 256 of them fit into one table.
+// The colours the frames show, and one more for transparency when some frame uses it, keeps it for readers
+// that see it without a transparent pixel, or gets it so in the merge; the screen's background colour counts
+// too. At most 256 of them fit into one table: a file that needs more keeps its tables.
 int32_t OptColorsToMerge(TGifDocument& doc) {
     std::set<TGifColor> colors;
     bool transparency = false;
@@ -38,7 +39,7 @@ int32_t OptColorsToMerge(TGifDocument& doc) {
         TGifColorMap* map = frame->EffectiveColorMap();
         TGifGraphicControlExtension* control = frame->GetControlExtension();
         int32_t transparent = frame->GetTransparentFrame() && control ? control->GetTransparentIndex() : -1;
-        if (transparent >= 0 && TransparencyShowsWithoutPixels(frame))
+        if ((transparent >= 0 && TransparencyShowsWithoutPixels(frame)) || MergeMustAddTransparency(frame))
             transparency = true;
         bool used[256] = {};
         for (int64_t p = 0; p < frame->GetPixelCount(); ++p)

@@ -3,18 +3,20 @@
 # ImageMagick's -coalesce) starts the screen see-through only when the first frame declares a transparent
 # index, and clears a frame that restores the background to see-through only when that frame declares one:
 # a first frame cropped to its opaque part, or a merge into one colour table that drops an index no pixel
-# uses any more, turned the uncovered screen opaque.
+# uses any more, turned the uncovered screen opaque. In a file without a global table ffmpeg does both
+# whatever the frames declare: the merge that gives such a file its first table must declare it.
 # $1 is the build folder. The fixtures are made in a temporary folder (commands.log records how):
 # - tests/external/lib/seethrough_gifs.py writes GIFs byte by byte: a 20x20 spinner whose first frame covers
 #   the screen in its transparent colour but for a 5x18 bar, first frames cropped on each side, one covering
 #   the screen (transparency declared and not), a transparent index found only in the part cropped away,
-#   a first frame that leaves the screen uncovered, frames that restore the background with and without a
+#   a first frame that leaves the screen uncovered (transparency declared and not), frames that restore the background with and without a
 #   transparent index; each with one global table and with a table per frame;
 # - ImageMagick writes a three-frame animation of the same kind and an 11x11 icon, a 9x9 box in a
 #   transparent border.
 # For every file F and every optimisation step alone and all together (gifopt --options 1, 2, 4, 8, 15), with
 # and without one colour table (--global), always written (--always): ffmpeg reads the same frames, each
 # pixel's RGBA equal (ffmpeg -i F -vsync 0 -pix_fmt rgba -f rawvideo), and gifdump composes the same screens.
+# The editor's wizard sorts the tables after the other steps: the crop, then the sort (two runs, 1-8).
 # Budget: 120 s
 set -u
 BUILD=$(cd "${1:?build folder}" && pwd) || exit 1
@@ -41,19 +43,28 @@ log convert -size 11x11 xc:none -fill '#808080' -draw 'rectangle 1,1 9,9' -fill 
 
 files=(*.gif)
 modes=()
-for options in 1 2 4 8 15; do
+for options in 1 2 4 8 15 1-8; do
     modes+=("$options" "$options-global")
 done
 mkdir out composed
 for f in "${files[@]}"; do
     echo "composed $f composed/$f > /dev/null" >>dump.list
     for mode in "${modes[@]}"; do
-        args="--options ${mode%-global} --always"
-        [ "${mode%-global}" != "$mode" ] && args="$args --global"
-        echo "$f out/$mode-$f $args > /dev/null" >>opt.list
+        options=${mode%-global}
+        args="--options ${options#*-} --always"
+        [ "$options" != "$mode" ] && args="$args --global"
+        if [ "$options" = 1-8 ]; then
+            echo "$f out/crop-$f --options 1 --always > /dev/null" >>crop.list
+            echo "out/crop-$f out/$mode-$f $args > /dev/null" >>opt.list
+        else
+            echo "$f out/$mode-$f $args > /dev/null" >>opt.list
+        fi
         echo "composed out/$mode-$f composed/$mode-$f > /dev/null" >>dump2.list
     done
 done
+sort -u crop.list -o crop.list
+batch_run "$BUILD/tools/gifopt" crop.list
+while IFS= read -r line; do fail "gifopt $line"; done < <(batch_failed crop.list)
 batch_run "$BUILD/tools/gifopt" opt.list
 while IFS= read -r line; do fail "gifopt $line"; done < <(batch_failed opt.list)
 cat dump2.list >>dump.list
@@ -82,11 +93,23 @@ seethrough() {
     python3 -c "import sys; w, h = map(int, sys.argv[1].split('x')); d = open(sys.argv[2], 'rb').read(); n = w * h * 4
 print(' '.join(str(d[k + 3:k + n:4].count(0)) for k in range(0, len(d), n)))" "$size" "rgba/$2"
 }
+# True when two RGBA streams differ only in the colour of fully see-through pixels, which nobody sees: ffmpeg
+# clears a restoring frame to (0,0,0,0) where the file has no global table, to (255,255,255,0) where the frame
+# declares transparency.
+same_seen() {
+    python3 -c "import sys
+a, b = (bytearray(open(n, 'rb').read()) for n in sys.argv[1:])
+for d in (a, b):
+    for k in range(0, len(d), 4):
+        if d[k + 3] == 0:
+            d[k:k + 3] = b'\\0\\0\\0'
+sys.exit(a != b)" "$1" "$2"
+}
 for f in "${files[@]}"; do
     for mode in "${modes[@]}"; do
         out=$mode-$f
         [ -s "out/$out" ] || continue
-        if ! cmp -s "rgba/$f" "rgba/$out"; then
+        if ! cmp -s "rgba/$f" "rgba/$out" && ! same_seen "rgba/$f" "rgba/$out"; then
             fail "$out: ffmpeg reads other frames than in $f (see-through pixels per frame: $(seethrough "$f" "$f") before, $(seethrough "$f" "$out") after)"
         fi
         if [ "$(ls composed/"$f")" != "$(ls composed/"$out")" ] ||

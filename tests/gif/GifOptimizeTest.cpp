@@ -246,14 +246,19 @@ TEST(GifOptimize, RestoringDisposalBecomesUnspecifiedOnlyWhenTheNextFrameHidesIt
 // Readers that start the screen see-through only when the first frame is transparent, and clear a frame
 // that restores the background see-through only when it is transparent (to the background colour when
 // not), see a transparent index that no pixel uses: such frames keep theirs through the steps and the merge
-// into one table, and a restoring frame that is not transparent is not made so. The first frame covers a
-// 6 x 6 screen in its transparent colour (0) but for a 2 x 2 box; an opaque patch over the box repeats some
-// of its pixels and restores the background; a patch in the corner restores it too, its transparent index
-// (3) unused; a last pixel elsewhere.
+// into one table, and a restoring frame that is not transparent is not made so by the steps. Where the file
+// has no global table those readers clear such a frame see-through whatever it declares: the merge that
+// gives the file its first global table makes it transparent, with an index none of its pixels uses. The
+// editor's wizard sorts every table after the steps (sortAfter): a kept index must stay in its table. The
+// first frame covers a 6 x 6 screen in its transparent colour (0) but for a 2 x 2 box; an opaque patch over
+// the box repeats some of its pixels and restores the background; a patch in the corner restores it too,
+// its transparent index (3) unused; a last pixel elsewhere.
 TEST(GifOptimize, TransparencyReadersSeeWithoutAPixelIsKept) {
-    for (bool local : {false, true}) {
-        for (int options : {int(OptAll), int(opCleanUp), int(opTrimTransparent), int(opBlankUnchanged)}) {
-            SCOPED_TRACE(testing::Message() << (local ? "local tables" : "one table") << ", options " << options);
+    for (bool local : {false, true})
+        for (int options : {int(OptAll), int(opCleanUp), int(opTrimTransparent), int(opBlankUnchanged)})
+            for (bool sortAfter : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (local ? "local tables" : "one table") << ", options " << options
+                                            << (sortAfter ? ", tables sorted after" : ""));
             TGifDocument doc;
             OptGlobalColors(doc, 4);
             Bytes pixels(36, 0);
@@ -275,16 +280,32 @@ TEST(GifOptimize, TransparencyReadersSeeWithoutAPixelIsKept) {
             if (options & opTrimTransparent) {
                 EXPECT_EQ(first->FrameRect(), (vcl::TRect{2, 2, 4, 4}));
             }
-            doc.OptimizeToGlobalColorMap();
+            if (sortAfter) {
+                doc.GlobalColorMap()->SortAndPrune();
+                for (int32_t i = 0; i < doc.FrameCount(); ++i)
+                    if (!doc.Frame(i)->IsEmpty() && doc.Frame(i)->GetLocalColorMap()->GetEntryCount() > 0)
+                        doc.Frame(i)->GetLocalColorMap()->SortAndPrune();
+            }
             for (TGifFrame* frame : {first, restoring}) {
                 ASSERT_TRUE(frame->GetTransparentFrame()) << (frame == first ? "first" : "restoring");
-                EXPECT_LT(frame->GetControlExtension()->GetTransparentIndex(), doc.GlobalColorMap()->GetEntryCount());
+                EXPECT_LT(frame->GetControlExtension()->GetTransparentIndex(),
+                          frame->EffectiveColorMap()->GetEntryCount());
             }
-            EXPECT_FALSE(ContainsByte(restoring->GetPixels(), restoring->GetControlExtension()->GetTransparentIndex(),
-                                      restoring->GetPixelCount()));
             EXPECT_FALSE(opaque->GetTransparentFrame()) << "a restoring frame made transparent";
+            doc.OptimizeToGlobalColorMap();
+            for (TGifFrame* frame : {first, restoring, opaque}) {
+                if (frame == opaque && !local) {
+                    EXPECT_FALSE(opaque->GetTransparentFrame()) << "a restoring frame made transparent";
+                    continue;
+                }
+                ASSERT_TRUE(frame->GetTransparentFrame()) << (frame == first ? "first" : "restoring");
+                const uint8_t index = frame->GetControlExtension()->GetTransparentIndex();
+                EXPECT_LT(index, doc.GlobalColorMap()->GetEntryCount());
+                if (frame != first) {
+                    EXPECT_FALSE(ContainsByte(frame->GetPixels(), index, frame->GetPixelCount()));
+                }
+            }
         }
-    }
 }
 
 TEST(GifOptimize, TrimCropsATransparentFrameToItsOpaquePixels) {

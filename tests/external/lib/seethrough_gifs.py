@@ -129,6 +129,8 @@ CASES = {
                        frame((6, 6, 6, 6), picture(6, 6, 7, [(1, 1, 4, 4, 4)]), transparent=7)],
     # A first frame that leaves the screen uncovered, its transparency declared and used by no pixel.
     "small-first": [frame((14, 1, 5, 18), [1] * 90, transparent=0)] + PATCHES,
+    # The same with no transparency declared.
+    "small-first-opaque": [frame((14, 1, 5, 18), [1] * 90)] + PATCHES,
     # A frame that restores the background: cleared see-through when it is transparent (unused here), to
     # the background colour when it is not (and it repeats some pixels of the frame before it).
     "restore-transparent": [first([(14, 1, 5, 18, 1)], transparent=None),
@@ -145,11 +147,9 @@ def main():
     for name, frames in CASES.items():
         colors = TABLE8 if name == "index-cut-away" else TABLE
         write(name + ".gif", frames, colors)
-        # The same with a table per frame and none for the screen. Not for restore-opaque: ffmpeg clears
-        # an opaque frame to see-through where the file has no global table, to the background colour of
-        # the one that the merge into one table brings.
-        if name != "restore-opaque":
-            write(name + "-local.gif", with_local(frames, colors), table=None)
+        # The same with a table per frame and none for the screen, where readers start the screen
+        # see-through and clear a frame that restores the background see-through even when no frame says so.
+        write(name + "-local.gif", with_local(frames, colors), table=None)
 
 
 if __name__ == "__main__":
