@@ -281,37 +281,11 @@ namespace {
 // included.
 std::atomic<int64_t> GLockPatienceMs{30000};
 
-// The settings file as a save leaves it: each renames a new file into place.
-struct TSettingsStamp {
-    bool Exists = false;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    struct timespec Time {};
-    bool operator==(const TSettingsStamp& o) const {
-        return Exists == o.Exists && Device == o.Device && Inode == o.Inode && Size == o.Size &&
-               Time.tv_sec == o.Time.tv_sec && Time.tv_nsec == o.Time.tv_nsec;
-    }
-};
-
-TSettingsStamp SettingsStampOf(const std::string& fileName) {
-    TSettingsStamp stamp;
-    struct stat st {};
-    if (::stat(fileName.c_str(), &st) == 0) {
-        stamp.Exists = true;
-        stamp.Device = st.st_dev;
-        stamp.Inode = st.st_ino;
-        stamp.Size = st.st_size;
-        stamp.Time = st.st_mtim;
-    }
-    return stamp;
-}
-
 // The settings files whose busy lock the process gave up waiting for, each as it was then. Never destroyed:
 // the registry store saves at exit.
 std::mutex GStuckLocksMutex;
-std::map<std::string, TSettingsStamp>& StuckLocks() {
-    static auto* stuck = new std::map<std::string, TSettingsStamp>;
+std::map<std::string, TSettingsFileStamp>& StuckLocks() {
+    static auto* stuck = new std::map<std::string, TSettingsFileStamp>;
     return *stuck;
 }
 
@@ -377,14 +351,14 @@ struct TLockWaiter {
 // Waits for the busy lock on fd while the settings file keeps changing, giving up when it has not changed
 // for the patience; returns as TryLock does, with stuck set to the file as it was when the wait gave up.
 // When a blocked waiter is left behind, fd is handed to it and set to -1.
-int WaitForLock(int& fd, const std::string& fileName, TSettingsStamp& stuck) {
+int WaitForLock(int& fd, const std::string& fileName, TSettingsFileStamp& stuck) {
     using Clock = std::chrono::steady_clock;
     const auto patience = TIniFileLock::Patience();
-    TSettingsStamp seen = SettingsStampOf(fileName);
+    TSettingsFileStamp seen = TSettingsFileStamp::Of(fileName);
     auto changed = Clock::now();
     // Whether the file stopped changing for the patience; checked every slice of the wait.
     auto stalled = [&] {
-        TSettingsStamp now = SettingsStampOf(fileName);
+        TSettingsFileStamp now = TSettingsFileStamp::Of(fileName);
         if (!(now == seen)) {
             seen = now;
             changed = Clock::now();
@@ -447,18 +421,19 @@ TIniFileLock::TIniFileLock(const std::string& fileName) {
     }
     int error = TryLock(fd);
     if (error == EWOULDBLOCK) {
-        // Given up on before, and neither let go nor saved since: not waited for again. Held by this process's
-        // own waiter, the holder has let go.
+        // Given up on before, and neither let go nor saved since: not waited for again. Held by this
+        // process's own waiter, the holder has let go.
         std::unique_lock<std::mutex> guard(GStuckLocksMutex);
         auto it = StuckLocks().find(fileName);
-        if (it != StuckLocks().end() && it->second == SettingsStampOf(fileName) && !LockHeldByThisProcess(fd)) {
+        if (it != StuckLocks().end() && it->second == TSettingsFileStamp::Of(fileName) &&
+            !LockHeldByThisProcess(fd)) {
             guard.unlock();
             ::close(fd);
             FBusy = true;
             return;
         }
         guard.unlock();
-        TSettingsStamp stuck;
+        TSettingsFileStamp stuck;
         error = WaitForLock(fd, fileName, stuck);
         if (error == EWOULDBLOCK) {
             std::lock_guard<std::mutex> again(GStuckLocksMutex);
@@ -643,17 +618,15 @@ bool TCustomIniFile::LoadDocument(TIniDocument& document) {
 
 // ---- TIniFile ---------------------------------------------------------------------------------------
 
-bool TIniFile::TStamp::operator==(const TStamp& o) const {
+bool TSettingsFileStamp::operator==(const TSettingsFileStamp& o) const {
     return Exists == o.Exists && Device == o.Device && Inode == o.Inode && Size == o.Size &&
            Time.tv_sec == o.Time.tv_sec && Time.tv_nsec == o.Time.tv_nsec;
 }
 
-TIniFile::TIniFile(const std::string& fileName) : TCustomIniFile(fileName) {}
-
-TIniFile::TStamp TIniFile::CurrentStamp() const {
-    TStamp stamp;
+TSettingsFileStamp TSettingsFileStamp::Of(const std::string& fileName) {
+    TSettingsFileStamp stamp;
     struct stat st {};
-    if (::stat(GetFileName().c_str(), &st) == 0) {
+    if (::stat(fileName.c_str(), &st) == 0) {
         stamp.Exists = true;
         stamp.Device = st.st_dev;
         stamp.Inode = st.st_ino;
@@ -663,8 +636,10 @@ TIniFile::TStamp TIniFile::CurrentStamp() const {
     return stamp;
 }
 
+TIniFile::TIniFile(const std::string& fileName) : TCustomIniFile(fileName) {}
+
 TIniDocument& TIniFile::Document() {
-    TStamp now = CurrentStamp();
+    TSettingsFileStamp now = TSettingsFileStamp::Of(GetFileName());
     if (!FLoaded || !(now == FStamp)) {
         // An unreadable file reads as empty; a write then fails rather than replace it.
         FReadable = LoadDocument(FDocument);
@@ -691,8 +666,8 @@ void TIniFile::Change(const std::function<bool(TIniDocument&)>& edit) {
     // the file is read again under the lock and the change made there, so its values stay.
     TIniFileLock lock(GetFileName());
     if (lock.Busy())
-        throw EIniFileException(Format("Unable to write to %s: another program has held its lock for long",
-                                       GetFileName()));
+        throw EIniFileException(
+            Format("Unable to write to %s: another program has held its lock for long", GetFileName()));
     FLoaded = false;
     Document();
     refuseUnreadable();
@@ -701,7 +676,7 @@ void TIniFile::Change(const std::function<bool(TIniDocument&)>& edit) {
     // A save that fails leaves the copy to be read again, so the change it lost is not shown as made.
     ScopeExit reload([this]() noexcept { FLoaded = false; });
     SaveDocument(FDocument);
-    FStamp = CurrentStamp();
+    FStamp = TSettingsFileStamp::Of(GetFileName());
     reload.Dismiss();
 }
 

@@ -73,6 +73,17 @@ private:
     bool FByteOrderMark = false;
 };
 
+// A settings file as a save leaves it (each renames a new file into place): whether it exists, which file it
+// is, its size and its modification time. Two stamps differ once another program has saved it.
+struct TSettingsFileStamp {
+    bool Exists = false;
+    uint64_t Device = 0, Inode = 0;
+    int64_t Size = 0;
+    struct timespec Time {};
+    bool operator==(const TSettingsFileStamp& o) const;
+    static TSettingsFileStamp Of(const std::string& fileName);
+};
+
 // An exclusive lock on a settings file for one read-merge-write, held from construction to destruction, so
 // that two programs saving the same file at once do not drop each other's values. It is taken with flock on
 // ".NAME.lock" beside the file (in the same folder), made with mode 0600 when missing and never removed:
@@ -183,16 +194,8 @@ protected:
     void Change(const std::function<bool(TIniDocument&)>& edit) override;
 
 private:
-    struct TStamp {
-        bool Exists = false;
-        uint64_t Device = 0, Inode = 0;
-        int64_t Size = 0;
-        struct timespec Time {};
-        bool operator==(const TStamp& o) const;
-    };
-    TStamp CurrentStamp() const;
     TIniDocument FDocument;
-    TStamp FStamp;
+    TSettingsFileStamp FStamp;
     bool FLoaded = false;
     bool FReadable = true;
 };

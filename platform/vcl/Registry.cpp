@@ -116,31 +116,6 @@ RegValue RegDecode(const std::string& stored) {
 
 // ---- The process-wide store -------------------------------------------------------------------------
 
-struct RegStamp {
-    bool Exists = false;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    struct timespec Time {};
-    bool operator==(const RegStamp& o) const {
-        return Exists == o.Exists && Device == o.Device && Inode == o.Inode && Size == o.Size &&
-               Time.tv_sec == o.Time.tv_sec && Time.tv_nsec == o.Time.tv_nsec;
-    }
-};
-
-RegStamp RegStampOf(const std::string& path) {
-    RegStamp s;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        s.Exists = true;
-        s.Device = st.st_dev;
-        s.Inode = st.st_ino;
-        s.Size = st.st_size;
-        s.Time = st.st_mtim;
-    }
-    return s;
-}
-
 // One change of the store, kept until it is saved, to be made again on the file as it is on disk then.
 struct RegChange {
     enum TKind { AddKey, SetValue, DeleteValue, DeleteKey } Kind;
@@ -172,13 +147,13 @@ public:
     // Brings the copy in line with the file named by the environment. Called with Lock held.
     void Sync() {
         std::string path = TRegistry::StoreFileName();
-        if (Loaded && path == FPath && (Dirty || RegStampOf(path) == FStamp))
+        if (Loaded && path == FPath && (Dirty || TSettingsFileStamp::Of(path) == FStamp))
             return;
         if (Loaded && path != FPath && Dirty)
             Flush();
         FPath = path;
         FSaved = false;
-        FStamp = RegStampOf(path);
+        FStamp = TSettingsFileStamp::Of(path);
         Doc.Clear();
         FChanges.clear();
         // An unreadable store (or a FIFO, a folder or a device in its place) reads as empty, and is never
@@ -252,7 +227,7 @@ public:
                     stream.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
             });
             // Taken under the lock: a later save by another program then reads as a change.
-            FStamp = RegStampOf(FPath);
+            FStamp = TSettingsFileStamp::Of(FPath);
             Doc = std::move(merged);
         } catch (const Exception&) {
             return false;
@@ -271,7 +246,7 @@ public:
 
 private:
     std::string FPath;
-    RegStamp FStamp;
+    TSettingsFileStamp FStamp;
     std::vector<RegChange> FChanges; // since the last save, in order
     bool Loaded = false;
     bool FUnreadable = false;
