@@ -10,12 +10,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <grp.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,9 +44,8 @@ protected:
     void SetUp() override {
         // The process id keeps the folder apart from the same test run by another program at the same time
         // (GoogleTest's random seed is 0 unless the tests are shuffled).
-        FDir = fs::temp_directory_path() /
-               ("loomwick-streams-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        FDir = fs::temp_directory_path() / ("loomwick-streams-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(FDir);
         fs::create_directories(FDir);
     }
@@ -272,7 +273,8 @@ TEST_F(TempDir, ASaveThatOnlyReplacesStillReplacesWholeOrNotAtAll) {
                  EWriteError);
     EXPECT_EQ(ReadAll(target), "old");
     EXPECT_EQ(SafeSaveEntries(FDir), 1u);
-    SaveFileSafely(target.string(), [](TStream& s) { s.WriteBuffer("new", 3); }, ssReplaceOnly);
+    SaveFileSafely(
+        target.string(), [](TStream& s) { s.WriteBuffer("new", 3); }, ssReplaceOnly);
     EXPECT_EQ(ReadAll(target), "new");
     EXPECT_EQ(SafeSaveEntries(FDir), 1u);
 }
@@ -297,9 +299,9 @@ TEST_F(TempDir, SafeSaveOfNamesUpToTheLongestTheSystemTakes) {
     for (const fs::path& target : saved)
         EXPECT_EQ(ReadAll(target), target.filename().string().substr(stem.size()));
 
-    // Killed saves of two 255-byte names left their shortened temporaries: the next save of one of them removes
-    // its own and keeps the other's.
-    // The temporary is the hidden entry the save made: one a killed save left before it is not.
+    // Killed saves of two 255-byte names left their shortened temporaries: the next save of one of them
+    // removes its own and keeps the other's. The temporary is the hidden entry the save made: one a killed
+    // save left before it is not.
     std::vector<std::string> leftOver;
     auto killedSave = [&](const fs::path& target) {
         std::string temporary;
@@ -459,7 +461,8 @@ TEST_F(TempDir, OpensRefuseFilesThatAreNoRegularFiles) {
     auto fifo = FDir / "pipe.gif";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     fs::create_symlink("pipe.gif", FDir / "to-pipe.gif");
-    for (const fs::path& p : {fifo, FDir / "to-pipe.gif", fs::path("/dev/null"), fs::path("/dev/zero"), FDir}) {
+    for (const fs::path& p :
+         {fifo, FDir / "to-pipe.gif", fs::path("/dev/null"), fs::path("/dev/zero"), FDir}) {
         const std::string words = "Cannot open file \"" + p.string() + "\". It is not a regular file.";
         for (uint16_t mode : {fmOpenRead, fmOpenWrite, fmOpenReadWrite}) {
             try {
@@ -587,10 +590,35 @@ TEST_F(TempDir, ATemporaryReplacedByALinkMeanwhileIsNeitherWrittenThroughNorRena
     }
 }
 
+namespace {
+
+// Saves "GIF89a" to target while the test hook calls swap with the temporary's name at the moment given;
+// returns the save's refusal (empty when it reported success) and the temporary's name.
+std::pair<std::string, std::string> SaveSwappedAt(const fs::path& target, TSafeSaveMoment at,
+                                                  const std::function<void(const std::string&)>& swap) {
+    ScopeExit unhooked([]() noexcept { SetSafeSaveTestHook(nullptr); });
+    std::string temporary;
+    SetSafeSaveTestHook([&](TSafeSaveMoment moment, const std::string& name) {
+        if (moment != at)
+            return;
+        temporary = name;
+        swap(name);
+    });
+    std::string refusal;
+    try {
+        SaveFileSafely(target.string(), [](TStream& s) { s.WriteBuffer("GIF89a", 6); });
+    } catch (const EFCreateError& e) {
+        refusal = e.Message();
+    }
+    return {refusal, temporary};
+}
+
+} // namespace
+
 // The rename goes by name: a member of the group who puts a link in the temporary's place after the save's
 // check and before its rename (the moment given to the test hook) makes the link the target. The save finds
-// that after the rename and fails saying so; it leaves the link as it is (not its file to remove) and the file
-// the link names keeps its contents and mode.
+// that after the rename and fails saying so; it leaves the link as it is (not its file to remove) and the
+// file the link names keeps its contents and mode.
 TEST_F(TempDir, ATemporaryReplacedBetweenItsCheckAndItsRenameFailsTheSave) {
     const fs::path shared = FDir / "shared";
     const fs::path precious = FDir / "precious.txt";
@@ -598,29 +626,17 @@ TEST_F(TempDir, ATemporaryReplacedBetweenItsCheckAndItsRenameFailsTheSave) {
     ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
     std::ofstream(precious) << "precious";
     ASSERT_EQ(::chmod(precious.c_str(), 0600), 0);
-    ScopeExit unhooked([]() noexcept { SetSafeSaveTestHook(nullptr); });
     for (const bool exists : {true, false}) {
         const fs::path target = shared / "doc.gif";
         const fs::path moved = shared / "moved.gif"; // where the member put the file written
         if (exists)
             std::ofstream(target) << "old";
-        std::string temporary;
-        SetSafeSaveTestHook([&](TSafeSaveMoment moment, const std::string& name) {
-            if (moment != smBeforeRename)
-                return;
-            temporary = name;
+        const auto [refusal, temporary] = SaveSwappedAt(target, smBeforeRename, [&](const std::string& name) {
             fs::rename(name, moved);
             fs::create_symlink(precious, name);
         });
-        std::string refusal;
-        try {
-            SaveFileSafely(target.string(), [](TStream& s) { s.WriteBuffer("GIF89a", 6); });
-        } catch (const EFCreateError& e) {
-            refusal = e.Message();
-        }
-        SetSafeSaveTestHook(nullptr);
-        EXPECT_EQ(refusal, "Cannot create file \"" + target.string() + "\". Its temporary file \"" + temporary +
-                               "\" was replaced before its rename: \"" + target.string() +
+        EXPECT_EQ(refusal, "Cannot create file \"" + target.string() + "\". Its temporary file \"" +
+                               temporary + "\" was replaced before its rename: \"" + target.string() +
                                "\" is now what was put in its place, not the file written.")
             << exists;
         EXPECT_TRUE(fs::is_symlink(target)) << exists;
@@ -644,22 +660,10 @@ TEST_F(TempDir, ATemporaryReplacedBeforeItsStreamIsMadeIsNotWrittenThrough) {
     const fs::path target = FDir / "doc.gif";
     std::ofstream(decoy) << "decoy";
     std::ofstream(target) << "old";
-    ScopeExit unhooked([]() noexcept { SetSafeSaveTestHook(nullptr); });
-    std::string temporary;
-    SetSafeSaveTestHook([&](TSafeSaveMoment moment, const std::string& name) {
-        if (moment != smTemporaryMade)
-            return;
-        temporary = name;
+    const auto [refusal, temporary] = SaveSwappedAt(target, smTemporaryMade, [&](const std::string& name) {
         fs::rename(name, made);
         fs::create_hard_link(decoy, name);
     });
-    std::string refusal;
-    try {
-        SaveFileSafely(target.string(), [](TStream& s) { s.WriteBuffer("GIF89a", 6); });
-    } catch (const EFCreateError& e) {
-        refusal = e.Message();
-    }
-    SetSafeSaveTestHook(nullptr);
     EXPECT_EQ(refusal, "Cannot create file \"" + target.string() + "\". Its temporary file \"" + temporary +
                            "\" was replaced while it was written.");
     EXPECT_EQ(ReadAll(decoy), "decoy");
