@@ -19,46 +19,22 @@ for tool in ikconvert ikdecode; do
     [[ -x $build/tools/$tool ]] || { echo "skip: $build/tools/$tool is not built"; exit 77; }
 done
 
+lib=$(cd "$(dirname "$0")/lib" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-giftrans-XXXXXX")
 [[ -n ${KEEP:-} ]] || trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 fail=0
 
-# The frame: codes of code size 3 written by a plain LZW coder (a clear code first, no further clears: 128
-# pixels stay far below the table's 4096 entries).
-python3 - <<'EOF'
-import struct
+# The frame: codes of code size 3 written by the plain LZW coder of lib/seethrough_gifs.py (a clear code first,
+# no further clears: 128 pixels stay far below the table's 4096 entries).
+LOOMWICK_LIB=$lib PYTHONDONTWRITEBYTECODE=1 python3 - <<'EOF'
+import os, struct, sys
+sys.path.insert(0, os.environ["LOOMWICK_LIB"])
+from seethrough_gifs import lzw
 table = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0), (0, 255, 255), (255, 0, 255), (0, 0, 0),
          (0xD3, 0xDC, 0xDE)]
 width, height, size = 16, 8, 3
-def lzw(pixels):
-    clear, end = 1 << size, (1 << size) + 1
-    codes, known, next_code, bits = [(clear, size + 1)], {(i,): i for i in range(clear)}, end + 1, size + 1
-    run = (pixels[0],)
-    for p in pixels[1:]:
-        if run + (p,) in known:
-            run += (p,)
-            continue
-        codes.append((known[run], bits))
-        known[run + (p,)] = next_code
-        next_code += 1
-        if next_code - 1 == 1 << bits:
-            bits += 1
-        run = (p,)
-    codes += [(known[run], bits), (end, bits)]
-    value = length = 0
-    out = bytearray()
-    for code, n in codes:
-        value |= code << length
-        length += n
-        while length >= 8:
-            out.append(value & 255)
-            value >>= 8
-            length -= 8
-    if length:
-        out.append(value)
-    return bytes(out)
-data = lzw([0] * (width * height))
+data = lzw([0] * (width * height), size)
 gif = b"GIF89a" + struct.pack("<HHBBB", width, height, 0x82, 0, 0) + bytes(c for e in table for c in e)
 gif += bytes([0x21, 0xF9, 4, 1, 0, 0, 7, 0])
 gif += b"\x2C" + struct.pack("<HHHHB", 0, 0, width, height, 0) + bytes([size])
