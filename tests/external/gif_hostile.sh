@@ -8,11 +8,10 @@
 #            256 MB of peak memory and 2 s of processor time each, whether the tool reads the file or
 #            refuses it (a sanitizer build spends about 0.6 s of that starting up);
 #   saving:  files whose pixels index past their colour table (the fixture, and minimum code sizes 9 and 11
-#            over a 2-entry table) and a file without frames are loaded and saved by "gifdump roundtrip";
-#            giflib's giftext and gifsicle --info accept the saved files, and the colours that giflib's
-#            gif2rgb and ImageMagick read from them equal the colours gifdump shows for the original
-#            (black beyond the table). ImageMagick reads no GIF without an image, so the empty document is
-#            checked with giflib and gifsicle only;
+#            over a 2-entry table) are loaded and saved by "gifdump roundtrip"; giflib's giftext and
+#            gifsicle --info accept the saved files, and the colours that giflib's gif2rgb and ImageMagick
+#            read from them equal the colours gifdump shows for the original (black beyond the table); a
+#            file without frames is refused with that reason and nothing is written;
 #   writing: gifdump frames and composed and picdump refuse a FIFO as output and follow a link (they
 #            write through the safe save), and gifopt names its output file when writing it fails.
 # Serial
@@ -102,12 +101,10 @@ for f in beyond.gif code-size-9.gif code-size-11.gif; do
     "$DUMP" roundtrip "saved-$f" "again-$f" && cmp -s "saved-$f" "again-$f" || fail "$f: a second save differs"
 done
 
-"$DUMP" roundtrip empty.gif saved-empty.gif 2>err.txt || fail "empty.gif: not saved: $(cat err.txt)"
-giftext saved-empty.gif >giftext.txt 2>&1 || fail "empty.gif: giftext refuses the saved file"
-grep -q "Width = 5, Height = 3" giftext.txt || fail "empty.gif: giflib sees another screen: $(cat giftext.txt)"
-gifsicle --info saved-empty.gif >info.txt 2>&1 || fail "empty.gif: gifsicle refuses the saved file: $(cat info.txt)"
-grep -q "image #" info.txt && fail "empty.gif: gifsicle sees images: $(cat info.txt)"
-cmp -s empty.gif saved-empty.gif || fail "empty.gif: saved as other bytes"
+# A file without frames is refused with the reason, and nothing is written.
+"$DUMP" roundtrip empty.gif saved-empty.gif 2>err.txt && fail "empty.gif: saved a file without frames"
+grep -q "the file holds no frame; nothing was written" err.txt || fail "empty.gif: no reason given: $(cat err.txt)"
+[ -e saved-empty.gif ] && fail "empty.gif: something was written"
 
 # ---- tools write through the safe save ------------------------------------------------------------------
 # A FIFO where an output goes is refused at once (an ordinary open would wait for a reader for ever), a
