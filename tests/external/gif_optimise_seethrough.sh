@@ -112,10 +112,8 @@ for f in "${files[@]}"; do
         if ! cmp -s "rgba/$f" "rgba/$out" && ! same_seen "rgba/$f" "rgba/$out"; then
             fail "$out: ffmpeg reads other frames than in $f (see-through pixels per frame: $(seethrough "$f" "$f") before, $(seethrough "$f" "$out") after)"
         fi
-        if [ "$(ls composed/"$f")" != "$(ls composed/"$out")" ] ||
-            ! (cd composed/"$f" && for s in *; do cmp -s "$s" "../$out/$s" || exit 1; done); then
-            fail "$out: gifdump composes other screens than in $f"
-        fi
+        # One diff for the pair's screens: the same names, each the same bytes.
+        diff -rq "composed/$f" "composed/$out" >/dev/null || fail "$out: gifdump composes other screens than in $f"
     done
 done
 for f in spinner.gif im-spinner.gif im-icon.gif; do
