@@ -6,7 +6,9 @@
 # needs; "Reset Toolbar", answered OK, brings the buttons and the second row back at once. No resize in between
 # (editor_toolbar_resize.sh checks the rows across resizes).
 # $1 is the build folder.
-# Budget: 60 s
+# Its grabs, crops and OCR runs cost more processor time the more the machine's caches are shared: 26 s alone,
+# 31 s beside a -j 40 build and 40 busy workers, 53 s in a quiet whole run of eight entries side by side.
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"
