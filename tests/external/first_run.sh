@@ -17,13 +17,24 @@ editor_prepare "${1:-}" xvfb-run
 mkdir -p "$W/repo/scripts" "$W/bin" "$W/state"
 cp "$REPO/scripts/run" "$REPO/scripts/setup" "$W/repo/scripts/"
 ln -s "$BUILD" "$W/repo/build"
-# dpkg-query -W -f='${Status}' PACKAGE: installed once the stand-in apt-get has "installed" it.
+# dpkg-query -W -f='${Package} ${Status}\n' PACKAGE...: a package is installed once the stand-in apt-get has
+# "installed" it.
 cat >"$W/bin/dpkg-query" <<'STUB'
 #!/bin/bash
-package=${*: -1}
-if grep -qx -- "$package" "$STUB_STATE/installed" 2>/dev/null; then printf 'install ok installed'; exit 0; fi
-echo "dpkg-query: no packages found matching $package" >&2
-exit 1
+declare -A installed=()
+if [ -f "$STUB_STATE/installed" ]; then
+    while read -r package; do installed[$package]=1; done <"$STUB_STATE/installed"
+fi
+status=0
+for package in "${@:3}"; do
+    if [ -n "${installed[$package]:-}" ]; then
+        echo "$package install ok installed"
+    else
+        echo "dpkg-query: no packages found matching $package" >&2
+        status=1
+    fi
+done
+exit $status
 STUB
 cat >"$W/bin/apt-get" <<'STUB'
 #!/bin/bash

@@ -462,7 +462,7 @@ editor_text_place() {
 # the main window). EDITOR_TEXT_PSM=11 has the program look for words scattered over the area (lists and tabs
 # side by side in a dialog) instead of reading it as a page.
 editor_text_place_in() {
-    local wx wy ww wh word=$2 which=${3:-highest} read=$EDITOR_WORK/text-place-read
+    local wx wy ww wh word=$2 which=${3:-highest} read=$EDITOR_WORK/text-place-read how=""
     read -r wx wy ww wh <<<"$1"
     # The area, enlarged (the grabs are PNM files, cheaper to write and read than PNG). The same pixels read
     # the same way: the program's words of
@@ -471,19 +471,29 @@ editor_text_place_in() {
     import -window root -depth 8 "$EDITOR_WORK/text-place-screen.ppm" 2>/dev/null || editor_fail "no screen grab"
     convert "$EDITOR_WORK/text-place-screen.ppm" -crop "${ww}x${wh}+${wx}+${wy}" +repage -colorspace gray \
         -resize 300% -depth 8 "$EDITOR_WORK/text-place-grab.pgm" 2>/dev/null
-    if ! cmp -s "$EDITOR_WORK/text-place-grab.pgm" "$read.pgm" ||
-        [ "$(cat "$read.how" 2>/dev/null)" != "${EDITOR_TEXT_PSM:-3}" ]; then
+    [ -f "$read.how" ] && read -r how <"$read.how"
+    if ! cmp -s "$EDITOR_WORK/text-place-grab.pgm" "$read.pgm" || [ "$how" != "${EDITOR_TEXT_PSM:-3}" ]; then
         mv "$EDITOR_WORK/text-place-grab.pgm" "$read.pgm"
         echo "${EDITOR_TEXT_PSM:-3}" >"$read.how"
         OMP_THREAD_LIMIT=1 tesseract "$read.pgm" stdout --psm "${EDITOR_TEXT_PSM:-3}" tsv >"$read.tsv" 2>/dev/null
     fi
-    awk -F'\t' -v word="$word" -v x="$wx" -v y="$wy" \
-            '$12 == word { printf "%d %d\n", x + ($7 + $9 / 2) / 3, y + ($8 + $10 / 2) / 3 }' "$read.tsv" |
-        sort -n -k2 | case $which in
-        highest) head -n 1 ;;
-        lowest) tail -n 1 ;;
-        *) sed -n "${which}p" ;;
-        esac
+    # The places top to bottom (left to right on a line), and the one WHICH picks: one awk, not a pipeline of
+    # four processes at every try of a wait.
+    awk -F'\t' -v word="$word" -v x="$wx" -v y="$wy" -v which="$which" '
+        $12 == word {
+            n++
+            top[n] = int(y + ($8 + $10 / 2) / 3)
+            place[n] = sprintf("%d %d", x + ($7 + $9 / 2) / 3, top[n])
+        }
+        END {
+            for (i = 2; i <= n; i++)
+                for (j = i; j > 1 && (top[j - 1] > top[j] || (top[j - 1] == top[j] && place[j - 1] > place[j])); j--) {
+                    t = top[j]; top[j] = top[j - 1]; top[j - 1] = t
+                    t = place[j]; place[j] = place[j - 1]; place[j - 1] = t
+                }
+            k = which == "highest" ? 1 : which == "lowest" ? n : which + 0
+            if (k >= 1 && k <= n) print place[k]
+        }' "$read.tsv"
 }
 
 # editor_click_text WORD [WHICH]: clicks the middle of WORD in the main window (a control's caption; WHICH as

@@ -37,13 +37,20 @@ WAIT_MARGIN=30
 # WAIT_MARGIN (at least 1): the limit of a wait, or the time-out of a program a check runs ("timeout
 # $(stretch 20) tool ..."), written for an idle machine.
 stretch() {
+    wait_stretch "$1"
+    echo "$WAIT_STRETCHED"
+}
+# wait_stretch SECONDS: the same into $WAIT_STRETCHED, without the subshell of "$(stretch ...)": the waits
+# below run many times a check, and a busy machine makes every process dear (a fork costs tens of
+# milliseconds of processor time beside a build, five times what it costs on a quiet machine).
+wait_stretch() {
     local seconds=$(($1 * WAIT_SCALE)) left
     if [ -n "${LOOMWICK_TEST_DEADLINE:-}" ]; then
         left=$((LOOMWICK_TEST_DEADLINE - EPOCHSECONDS - WAIT_MARGIN))
         ((left < seconds)) && seconds=$left
         ((seconds < 1)) && seconds=1
     fi
-    echo "$seconds"
+    WAIT_STRETCHED=$seconds
 }
 
 # wait_until SECONDS COMMAND...: runs the command again and again until it succeeds or $(stretch SECONDS)
@@ -53,7 +60,8 @@ stretch() {
 # the check's share of a busy machine) in proportion to how slowly the program answers. So a wait of a
 # minute makes some twenty tries, not sixty.
 wait_until() {
-    wait_polling "$(stretch "$1")" "${@:2}"
+    wait_stretch "$1"
+    wait_polling "$WAIT_STRETCHED" "${@:2}"
 }
 
 # A check that must see a state lasting a few seconds (a frame of a play, a picture of a slide show) sets
@@ -94,8 +102,17 @@ wait_polling() {
         ((rest < 100000 && (pace == 0 || pace >= 100000))) && rest=100000
         # The last try comes at the deadline, not after it.
         ((rest > begin + limit - now)) && rest=$((begin + limit - now))
-        sleep "$((rest / 1000000)).$(printf '%06d' $((rest % 1000000)))"
+        wait_rest "$rest"
     done
+}
+
+# wait_rest MICROSECONDS: rests that long without a process of its own (sleep(1) is a fork and an exec at
+# every rest): read's time-out on a pipe that never has data, its write end held open by this shell.
+wait_rest() {
+    local seconds
+    [ -n "${WAIT_REST_FD:-}" ] || exec {WAIT_REST_FD}<> <(:)
+    printf -v seconds '%d.%06d' $(($1 / 1000000)) $(($1 % 1000000))
+    read -r -t "$seconds" -u "$WAIT_REST_FD" seconds || true
 }
 
 # wait_grab FILE: the whole screen as a PNG (non-zero when the grab fails).
@@ -193,10 +210,14 @@ wait_for_window() {
 # wait_window_named NAME [any]: whether a visible window (with "any", any window, shown or not yet) of exactly
 # that name exists now ($WAIT_WINDOW).
 wait_window_named() {
-    local id pattern visible=--onlyvisible
+    local id pattern="" c i visible=--onlyvisible
     [ "${2:-}" = any ] && visible=""
     # xdotool takes a regular expression: the name's own brackets and dots stand for themselves.
-    pattern=$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')
+    for ((i = 0; i < ${#1}; i++)); do
+        c=${1:i:1}
+        [[ '][\.*^$()+?{}|' == *"$c"* ]] && pattern+='\'
+        pattern+=$c
+    done
     for id in $(xdotool search $visible --name "$pattern" 2>/dev/null); do
         if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
             WAIT_WINDOW=$id
