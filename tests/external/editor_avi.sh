@@ -6,7 +6,9 @@
 # name in Qt's save dialog; the saved file passes gifsicle --info with 12 images of 320 x 240, each of
 # delay 0.07s, looping forever.
 # $1 is the build folder.
-# Budget: 60 s
+# Beside a -j 40 build of the project it used up to 37 s of processor time (every process a check starts costs
+# three to four times its quiet price there): the budget leaves a third or more to spare.
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"

@@ -5,7 +5,9 @@
 # dragged onto the toolbar's second row, right of its last button "Goto First Frame", where no button is; the
 # toolbar then shows "Palette Defaults..." after "Goto First Frame", on the same row.
 # $1 is the build folder.
-# Budget: 60 s
+# Beside a -j 40 build of the project it used up to 43 s of processor time (every process a check starts costs
+# three to four times its quiet price there): the budget leaves a third or more to spare.
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"

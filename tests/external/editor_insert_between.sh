@@ -13,7 +13,9 @@
 # once gave the pictures "disposal background", or none to the see-through one, and every later frame showed
 # a hole of 15,000 pixels or more, or the bars under it).
 # $1 is the build folder.
-# Budget: 60 s
+# Beside a -j 40 build of the project it used up to 39 s of processor time (every process a check starts costs
+# three to four times its quiet price there): the budget leaves a third or more to spare.
+# Budget: 90 s
 set -u
 source "$(dirname "$0")/lib/editor_check.sh"
 editor_begin "${1:-}" gifsicle compare tesseract

@@ -11,7 +11,9 @@
 # release the desktop had given the disabled main window, and took the Escape for Ctrl+Escape). The program's
 # exit status after File, Exit must be 0.
 # $1 is the build folder.
-# Budget: 60 s
+# Beside a -j 40 build of the project it used up to 43 s of processor time (every process a check starts costs
+# three to four times its quiet price there): the budget leaves a third or more to spare.
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"

@@ -15,7 +15,9 @@
 #     picker once also gave the frame the disposal Background, leaving a hole in the frames after it.)
 # gifsicle --info must show every frame's disposal as before. The program must end with status 0 (Alt+F, X).
 # $1 is the build folder.
-# Budget: 60 s
+# Beside a -j 40 build of the project it used up to 40 s of processor time (every process a check starts costs
+# three to four times its quiet price there): the budget leaves a third or more to spare.
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 DATA=$(cd "$HERE/../data/editor" && pwd)

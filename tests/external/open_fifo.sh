@@ -13,7 +13,9 @@
 # and through Ctrl+I as a GIF and as a PNG (each refusal says the words); File, Exit then ends it with status
 # 0, the settings FIFOs left as they were. A drop of the FIFO is checked in tests/app.
 # $1 is the build folder.
-# Budget: 60 s
+# Beside a -j 40 build of the project each part used up to 37 s of processor time (every process a check starts
+# costs three to four times its quiet price there): the budget leaves a third or more to spare.
+# Budget: 90 s
 # Parts: tools editor
 set -u
 part=${2:-all}
