@@ -93,29 +93,47 @@ seethrough() {
     python3 -c "import sys; w, h = map(int, sys.argv[1].split('x')); d = open(sys.argv[2], 'rb').read(); n = w * h * 4
 print(' '.join(str(d[k + 3:k + n:4].count(0)) for k in range(0, len(d), n)))" "$size" "rgba/$2"
 }
-# True when two RGBA streams differ only in the colour of fully see-through pixels, which nobody sees: ffmpeg
-# clears a restoring frame to (0,0,0,0) where the file has no global table, to (255,255,255,0) where the frame
-# declares transparency.
-same_seen() {
-    python3 -c "import sys
-a, b = (bytearray(open(n, 'rb').read()) for n in sys.argv[1:])
-for d in (a, b):
-    for k in range(0, len(d), 4):
-        if d[k + 3] == 0:
-            d[k:k + 3] = b'\\0\\0\\0'
-sys.exit(a != b)" "$1" "$2"
-}
+# The pairs that differ, each as "rgba FILE OUT" or "composed FILE OUT": one process compares them all (a
+# cmp and a diff a pair were 624 processes, dear on a busy machine). Two RGBA streams are the same when they
+# differ only in the colour of fully see-through pixels, which nobody sees: ffmpeg clears a restoring frame
+# to (0,0,0,0) where the file has no global table, to (255,255,255,0) where the frame declares transparency.
+# Two composed folders are the same when they hold the same names, each the same bytes.
 for f in "${files[@]}"; do
     for mode in "${modes[@]}"; do
-        out=$mode-$f
-        [ -s "out/$out" ] || continue
-        if ! cmp -s "rgba/$f" "rgba/$out" && ! same_seen "rgba/$f" "rgba/$out"; then
-            fail "$out: ffmpeg reads other frames than in $f (see-through pixels per frame: $(seethrough "$f" "$f") before, $(seethrough "$f" "$out") after)"
-        fi
-        # One diff for the pair's screens: the same names, each the same bytes.
-        diff -rq "composed/$f" "composed/$out" >/dev/null || fail "$out: gifdump composes other screens than in $f"
+        [ -s "out/$mode-$f" ] && echo "$f $mode-$f"
     done
-done
+done >pairs.list
+differing() {
+    python3 -c "import os, sys
+def seen(name):
+    d = bytearray(open(name, 'rb').read())
+    for k in range(3, len(d), 4):
+        if d[k] == 0:
+            d[k - 3:k] = b'\\0\\0\\0'
+    return d
+def files(top):
+    found = {}
+    for folder, _, names in os.walk(top):
+        for name in names:
+            path = os.path.join(folder, name)
+            found[os.path.relpath(path, top)] = open(path, 'rb').read()
+    return found
+for line in open(sys.argv[1]):
+    f, out = line.split()
+    a, b = open('rgba/' + f, 'rb').read(), open('rgba/' + out, 'rb').read()
+    if a != b and seen('rgba/' + f) != seen('rgba/' + out):
+        print('rgba', f, out)
+    if files('composed/' + f) != files('composed/' + out):
+        print('composed', f, out)" pairs.list
+}
+pairs=0
+while read -r kind f out; do
+    case $kind in
+    rgba) fail "$out: ffmpeg reads other frames than in $f (see-through pixels per frame: $(seethrough "$f" "$f") before, $(seethrough "$f" "$out") after)" ;;
+    composed) fail "$out: gifdump composes other screens than in $f" ;;
+    *) fail "the comparison printed \"$kind $f $out\"" ;;
+    esac
+done < <(differing || echo "failed to compare")
 for f in spinner.gif im-spinner.gif im-icon.gif; do
     echo "$f: see-through pixels per frame in ffmpeg: $(seethrough "$f" "$f"); optimised with one table: $(seethrough "$f" "15-global-$f")"
 done
