@@ -89,9 +89,16 @@ openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
 wait_until 20 eval 'wmctrl -m >/dev/null 2>&1' || { echo "FAIL: openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
 
 # A panel: a window whose strut keeps the top 40 rows of the screen for itself.
-xmessage -geometry +700+650 'a panel' 2>/dev/null &
+xmessage -geometry +700+650 'a panel' 2>"$WORK/xmessage.err" &
 panel_pid=$!
-panel=$(client_of xmessage) || { echo "FAIL: xmessage did not appear"; exit 1; }
+if ! panel=$(client_of xmessage); then
+    # What became of it, for the report: a program that ended, or a window never shown.
+    still_running "$panel_pid" && state="still runs" || { wait "$panel_pid"; state="ended with status $?"; }
+    echo "FAIL: xmessage did not appear: it $state; windows named xmessage, shown or not:" \
+        "$(xdotool search --name '^xmessage$' 2>/dev/null | tr '\n' ' ')"
+    cat "$WORK/xmessage.err"
+    exit 1
+fi
 xprop -id "$panel" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 40, 0"
 wait_until 20 eval "xprop -root _NET_WORKAREA | grep -q '= 0, 40, 1024, 728'" ||
     { echo "FAIL: the panel's strut gave the work area $(xprop -root _NET_WORKAREA)"; exit 1; }
