@@ -104,13 +104,16 @@ for f in "${files[@]}"; do
     done
 done >pairs.list
 differing() {
-    python3 -c "import os, sys
+    python3 -c "import functools, os, sys
+# Each original is compared with its twelve copies: read and cleared once.
+@functools.lru_cache(maxsize=None)
 def seen(name):
     d = bytearray(open(name, 'rb').read())
     for k in range(3, len(d), 4):
         if d[k] == 0:
             d[k - 3:k] = b'\\0\\0\\0'
-    return d
+    return bytes(d)
+@functools.lru_cache(maxsize=None)
 def files(top):
     found = {}
     for folder, _, names in os.walk(top):
@@ -120,13 +123,12 @@ def files(top):
     return found
 for line in open(sys.argv[1]):
     f, out = line.split()
-    a, b = open('rgba/' + f, 'rb').read(), open('rgba/' + out, 'rb').read()
-    if a != b and seen('rgba/' + f) != seen('rgba/' + out):
+    a, b = 'rgba/' + f, 'rgba/' + out
+    if open(a, 'rb').read() != open(b, 'rb').read() and seen(a) != seen(b):
         print('rgba', f, out)
     if files('composed/' + f) != files('composed/' + out):
         print('composed', f, out)" pairs.list
 }
-pairs=0
 while read -r kind f out; do
     case $kind in
     rgba) fail "$out: ffmpeg reads other frames than in $f (see-through pixels per frame: $(seethrough "$f" "$f") before, $(seethrough "$f" "$out") after)" ;;

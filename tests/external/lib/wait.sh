@@ -42,7 +42,7 @@ stretch() {
 }
 # wait_stretch SECONDS: the same into $WAIT_STRETCHED, without the subshell of "$(stretch ...)": the waits
 # below run many times a check, and a busy machine makes every process dear (a fork costs tens of
-# milliseconds of processor time beside a build, five times what it costs on a quiet machine).
+# milliseconds of processor time beside a build, four times what it costs on a quiet machine).
 wait_stretch() {
     local seconds=$(($1 * WAIT_SCALE)) left
     if [ -n "${LOOMWICK_TEST_DEADLINE:-}" ]; then
