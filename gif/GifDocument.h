@@ -54,6 +54,11 @@ public:
     // Whether a frame of the last load held less pixel data than its size (GifShortRasterIssue was
     // reported): the file is damaged though every block of it was read.
     bool GetRasterShort() const { return FRasterShort; }
+    // What is wrong with the file of the last load, as its issue said (GifEndOfDataIssue,
+    // GifShortRasterIssue); empty for a whole file.
+    const char* GetDamage() const {
+        return FEndedEarly ? GifEndOfDataIssue : FRasterShort ? GifShortRasterIssue : "";
+    }
 
     void Assign(vcl::TPersistent* source) override;
     // True only for this very object.

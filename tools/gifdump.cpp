@@ -20,6 +20,9 @@
 //                                  loop count's passes) and prints each event with its time on a
 //                                  manual clock
 // frames, composed and roundtrip of a FILE that holds no frame write nothing and fail (status 1), saying so.
+// Every command but info (whose "issue" lines say it) warns on stderr of a FILE read in part, a damaged one
+// ("gifdump: FILE: warning: the file is damaged: Premature end of data"), and writes what was read; a FILE
+// that cannot be read at all is refused with its name and the reason.
 #include "gif/GifCompose.h"
 #include "gif/GifDocument.h"
 #include "gif/GifPainter.h"
@@ -67,13 +70,28 @@ void DumpWriteLarge(vcl::TStream& stream, const uint8_t* data, size_t size) {
         stream.WriteBuffer(data + at, int32_t(std::min(size - at, size_t(1) << 30)));
 }
 
-std::unique_ptr<TGifDocument> DumpLoad(const std::string& file, std::vector<std::string>* issues) {
+std::unique_ptr<TGifDocument> DumpLoad(const std::string& file, std::vector<std::string>& issues) {
     auto doc = std::make_unique<TGifDocument>();
-    doc->OnIssue = [issues](vcl::TObject*, int32_t, const std::string& message) {
-        if (issues)
-            issues->push_back(message);
+    doc->OnIssue = [&issues](vcl::TObject*, int32_t, const std::string& message) {
+        issues.push_back(message);
     };
     doc->LoadFromFile(file);
+    return doc;
+}
+
+// The document of FILE for a command that writes what it holds: a file that cannot be read is refused with
+// its name (a file that cannot be opened is named by the open's own words), and a damaged one is said to be.
+std::unique_ptr<TGifDocument> DumpRead(const std::string& file) {
+    vcl::TMemoryStream data;
+    data.LoadFromFile(file);
+    auto doc = std::make_unique<TGifDocument>();
+    try {
+        doc->LoadFromStream(&data);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(file + ": " + e.what());
+    }
+    if (const std::string damage = doc->GetDamage(); !damage.empty())
+        std::fprintf(stderr, "gifdump: %s: warning: the file is damaged: %s\n", file.c_str(), damage.c_str());
     return doc;
 }
 
@@ -135,7 +153,7 @@ int DumpInfo(const std::string& file) {
     std::unique_ptr<TGifDocument> doc;
     std::string error;
     try {
-        doc = DumpLoad(file, &issues);
+        doc = DumpLoad(file, issues);
     } catch (const std::exception& e) {
         error = e.what();
     }
@@ -198,7 +216,7 @@ void DumpRefuseFrameless(const std::string& file, const TGifDocument& doc) {
 }
 
 void DumpFrames(const std::string& file, const std::string& dir) {
-    auto doc = DumpLoad(file, nullptr);
+    auto doc = DumpRead(file);
     DumpRefuseFrameless(file, *doc);
     std::filesystem::create_directories(dir);
     for (int32_t i = 0; i < doc->FrameCount(); ++i) {
@@ -222,7 +240,7 @@ void DumpFrames(const std::string& file, const std::string& dir) {
 }
 
 void DumpRaw(const std::string& file, bool rgba) {
-    auto doc = DumpLoad(file, nullptr);
+    auto doc = DumpRead(file);
     for (int32_t i = 0; i < doc->FrameCount(); ++i) {
         TGifFrame* frame = doc->Frame(i);
         if (frame->IsEmpty())
@@ -245,7 +263,7 @@ void DumpInsert(const std::string& picture, const std::string& out) {
 }
 
 void DumpRoundTrip(const std::string& in, const std::string& out, bool rle) {
-    auto doc = DumpLoad(in, nullptr);
+    auto doc = DumpRead(in);
     DumpRefuseFrameless(in, *doc);
     doc->SetEncoderKind(rle ? ekRunLength : ekLzw);
     doc->SaveToFile(out);
@@ -274,7 +292,7 @@ void DumpPlay(TGifDocument& doc, vcl::TColor background, TGifPaintOptions option
 }
 
 void DumpComposed(const std::string& file, const std::string& dir, vcl::TColor background) {
-    auto doc = DumpLoad(file, nullptr);
+    auto doc = DumpRead(file);
     DumpRefuseFrameless(file, *doc);
     // -1: the screen's own background colour, as the format describes the screen before the first frame.
     if (background < 0)
@@ -304,7 +322,7 @@ void DumpComposed(const std::string& file, const std::string& dir, vcl::TColor b
 }
 
 void DumpPlayEvents(const std::string& file) {
-    auto doc = DumpLoad(file, nullptr);
+    auto doc = DumpRead(file);
     // The handlers run while DumpPlay's manual clock, which starts at 0, is installed.
     auto print = [&](const char* name) {
         return [&, name](vcl::TObject* sender) {
@@ -324,10 +342,19 @@ void DumpPlayEvents(const std::string& file) {
     });
 }
 
+// The screen's starting colour of composed, RRGGBB in hex digits, as a colour with red in the low byte; -1
+// for anything else.
+vcl::TColor DumpParseColor(const std::string& text) {
+    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return -1;
+    const uint32_t rgb = uint32_t(std::stoul(text, nullptr, 16));
+    return vcl::TColor(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+}
+
 int DumpUsage() {
     std::fprintf(stderr, "usage: gifdump [info] FILE | frames FILE DIR | rgba FILE | indices FILE |\n"
                          "       insert PICTURE OUT | roundtrip IN OUT [--rle] | --rewrite IN OUT [--rle] |\n"
-                         "       composed FILE DIR [RRGGBB] | play FILE | --batch LIST\n");
+                         "       composed FILE DIR [RRGGBB|background] | play FILE | --batch LIST\n");
     return 2;
 }
 
@@ -360,10 +387,15 @@ static int Run(int argc, char** argv) {
             if (args.size() == 4 && args[3] == "background") {
                 DumpComposed(args[1], args[2], -1);
             } else {
-                uint32_t rgb = args.size() == 4 ? uint32_t(std::stoul(args[3], nullptr, 16)) : 0xFF00FFu;
-                // The colour as red in the low byte.
-                DumpComposed(args[1], args[2],
-                             vcl::TColor(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16)));
+                const vcl::TColor color = DumpParseColor(args.size() == 4 ? args[3] : "ff00ff");
+                if (color < 0) {
+                    std::fprintf(stderr,
+                                 "gifdump: the screen colour \"%s\" is neither RRGGBB in hex digits nor "
+                                 "\"background\"\n",
+                                 args[3].c_str());
+                    return DumpUsage();
+                }
+                DumpComposed(args[1], args[2], color);
             }
         } else if (command == "play" && args.size() == 2) {
             DumpPlayEvents(args[1]);

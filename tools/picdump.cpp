@@ -272,9 +272,7 @@ static int Run(int argc, char** argv) {
     else if (auto* metafile = dynamic_cast<vcl::TMetafile*>(picture.GetGraphic()))
         warnings = {metafile->GetLoadWarning()};
     else if (auto* gif = dynamic_cast<gif::TGifDocument*>(picture.GetGraphic()))
-        warnings = {gif->GetEndedEarly()     ? gif::GifEndOfDataIssue
-                    : gif->GetRasterShort() ? gif::GifShortRasterIssue
-                                            : ""};
+        warnings = {gif->GetDamage()};
     for (const std::string& warning : warnings)
         if (!warning.empty())
             std::fprintf(stderr, "picdump: %s: warning: the file is damaged: %s\n", fileName,

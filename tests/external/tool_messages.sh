@@ -10,6 +10,10 @@
 # - gifdump info of an empty file and of one of 10 bytes (which giftext refuses) fails;
 # - gifdump frames, composed and roundtrip of a GIF that holds no frame fail with status 1, say so and write
 #   nothing;
+# - gifdump frames, composed, roundtrip and --rewrite of a one-frame GIF of ImageMagick's cut inside its image
+#   data at 40, 44, 60, 80 and 100 of every 103 bytes (which giftext refuses) write what was read and warn,
+#   naming the file, that it is damaged; of the whole file they say nothing; roundtrip of an empty file is
+#   refused naming it, and composed with a screen colour that is no colour says which word is wrong;
 # - a --batch line whose second redirect cannot be opened ("> out.txt 2> missing/err.txt") is refused
 #   without emptying the first file or leaving a new one;
 # - ikconvert and ikdecode of a PNG of 70000x2 and of 2x70000 pixels (made by python3) to GIF, which holds
@@ -125,6 +129,57 @@ for command in frames composed roundtrip; do
         failed "gifdump $command frameless.gif: status $status, $said, $(ls -d $out 2>&1)"
     fi
 done
+
+# ---- gifdump of a GIF cut inside its image data, each command of each cut a line of one batch
+convert -size 40x30 pattern:gray50 gray.gif
+size=$(stat -c %s gray.gif)
+: >cuts.list
+outs=()
+for n in whole 40 44 60 80 100; do
+    name=gray-$n.gif
+    if [[ $n == whole ]]; then
+        cp gray.gif $name
+    else
+        head -c $((n * size / 103)) gray.gif >$name
+        giftext $name >/dev/null 2>&1 &&
+            failed "giftext reads $name whole: it is not cut inside its image data"
+    fi
+    for command in frames composed roundtrip --rewrite; do
+        out=$name.$command.out
+        [[ $command == roundtrip || $command == --rewrite ]] && out=$out.gif
+        echo "$command $name $out 2> $name.$command.err" >>cuts.list
+        outs+=("$out")
+    done
+done
+"$T/gifdump" --batch cuts.list >cuts.out 2>/dev/null
+line=0
+damaged="warning: the file is damaged: Premature end of data"
+for n in whole 40 44 60 80 100; do
+    name=gray-$n.gif
+    for command in frames composed roundtrip --rewrite; do
+        said=$(cat $name.$command.err)
+        status=$(sed -n "$((line + 1))p" cuts.out)
+        if [[ $status != "0 $command "* || ! -e ${outs[$line]} ]]; then
+            failed "gifdump $command $name: $status, wrote nothing, said: $said"
+        elif [[ $n == whole && -n $said ]]; then
+            failed "gifdump $command of the whole file said: $said"
+        elif [[ $n != whole && $said != "gifdump: $name: $damaged" ]]; then
+            failed "gifdump $command $name said: $said"
+        fi
+        line=$((line + 1))
+    done
+done
+echo "gifdump frames, composed, roundtrip and --rewrite of the whole file and 5 cuts: $line runs"
+
+"$T/gifdump" roundtrip empty.gif empty-out.gif 2>empty.err
+status=$?
+[[ $status -eq 1 && $(cat empty.err) == "gifdump: empty.gif: Premature end of data" ]] ||
+    failed "gifdump roundtrip empty.gif: status $status, $(cat empty.err)"
+"$T/gifdump" composed gray.gif composed-zz zz 2>zz.err
+status=$?
+said='gifdump: the screen colour "zz" is neither RRGGBB in hex digits nor "background"'
+[[ $status -eq 2 && $(head -n 1 zz.err) == "$said" ]] ||
+    failed "gifdump composed gray.gif composed-zz zz: status $status, $(cat zz.err)"
 
 # ---- a --batch line refused for its second redirect
 echo keep >out.txt
