@@ -11,6 +11,11 @@
 # written (status 0, as a damaged GIF is) with the warning "the file is damaged: the metafile ends early";
 # the whole files must say nothing, and the cut one byte short (only the end record lost) must draw exactly
 # what the whole file draws.
+# Records that stop before their end record where neither the bytes nor the header's size show it: the same
+# two files with the record in the middle of their records given a size of 0, or one below a record's header
+# (EMF 4 bytes, WMF 2 words), and cut before that record with the header's size set to the bytes there or half
+# of them. Each road writes them with the warning that names what is wrong, and each draws what the records
+# before that one draw (the same pixels for all four).
 # $1 is the build folder.
 # Budget: 60 s
 set -u
@@ -101,4 +106,76 @@ for f in shapes-e.emf image.wmf; do
         { echo "FAIL: $short (only its end record lost) draws other pixels than the whole file"; status=1; }
 done
 echo "metafiles cut short: $warned of 48 runs written with the warning that the file is damaged"
+
+# The records stopped in the middle: "shape NAME": what each road must say of it.
+python3 - "$DATA" <<'PY' > shapes.txt
+import struct, sys
+for f in ('shapes-e.emf', 'image.wmf'):
+    data = bytearray(open(sys.argv[1] + '/' + f, 'rb').read())
+    wmf = f.endswith('.wmf')
+    # The records' offsets, up to the end record.
+    at, starts = 40 if wmf else 0, []
+    while True:
+        starts.append(at)
+        if wmf:
+            words, fn = struct.unpack_from('<IH', data, at)
+            if fn == 0:
+                break
+            at += 2 * words
+        else:
+            kind, size = struct.unpack_from('<II', data, at)
+            if kind == 14:
+                break
+            at += size
+    middle = starts[len(starts) // 2]
+    unit, header = ('words', 3) if wmf else ('bytes', 8)
+    for size in (0, 2 if wmf else 4):
+        shaped = bytearray(data)
+        struct.pack_into('<I', shaped, middle if wmf else middle + 4, size)
+        name = 'record-%d-%s' % (size, f)
+        open(name, 'wb').write(shaped)
+        print(name, 'a record at byte %d gives its size as %d %s, less than a record\'s header (%d %s): '
+              'the records from there on are not drawn' % (middle, size, unit, header, unit))
+    for share in (1, 2):
+        cut = bytearray(data[:middle])
+        declared = middle // share
+        if wmf:
+            struct.pack_into('<I', cut, 28, (declared - 22) // 2)
+        else:
+            struct.pack_into('<I', cut, 48, declared)
+        name = 'boundary-%d-%s' % (share, f)
+        open(name, 'wb').write(cut)
+        print(name, 'the metafile ends early, before its end record')
+PY
+shapes=() shapeRuns=()
+while read -r name said; do
+    for road in pictures io imagekit; do
+        option=--$road
+        [ $road = pictures ] && option=""
+        shapeRuns+=("$(batch_add shapes.list $option "$name" "$name.$road.pam" 2\> "$name.$road.err")")
+        shapes+=("$name $road $said")
+    done
+done < shapes.txt
+batch_run "$PICDUMP" shapes.list
+warned=0
+for i in "${!shapes[@]}"; do
+    read -r name road said <<< "${shapes[$i]}"
+    if ! batch_ok shapes.list "${shapeRuns[$i]}"; then
+        echo "FAIL: picdump $road of $name did not write it: $(cat "$name.$road.err")"
+        status=1
+    elif [ "$(cat "$name.$road.err")" = "picdump: $name: warning: the file is damaged: $said" ]; then
+        warned=$((warned + 1))
+    else
+        echo "FAIL: picdump $road of $name said: $(cat "$name.$road.err")"
+        status=1
+    fi
+    first=${name#*-*-}
+    first=boundary-1-$first
+    if ! cmp -s "$name.$road.pam" "$first.$road.pam"; then
+        echo "FAIL: picdump $road of $name draws other pixels than the records before the stop ($first)"
+        status=1
+    fi
+done
+echo "metafiles whose records stop in the middle: $warned of ${#shapes[@]} runs written with the warning" \
+    "that names it"
 exit $status

@@ -59,10 +59,11 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect);
 // every record.
 std::string MetafilePlayWarning();
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
-// What is wrong with a metafile whose bytes end before the metafile does: a record runs past its bytes, or
-// they end before its end record and before the size its header gives ("the metafile ends early (6836 of
-// 13672 bytes)"). Its records that are there play. Empty for a whole metafile (one longer than its header
-// says too) and for a bad handle.
+// What is wrong with a metafile whose records end before the metafile does: a record runs past its bytes or
+// gives a size below a record's header, or the records end with the bytes before an end record ("the
+// metafile ends early (6836 of 13672 bytes)" when the header gives more). The records before that play.
+// Empty for a whole metafile (one whose records reach their end record, whatever size its header gives) and
+// for a bad handle.
 std::string MetafileDamage(HENHMETAFILE metafile);
 
 // True for a WMF handle (SetWinMetaFileBits), false for an EMF one.

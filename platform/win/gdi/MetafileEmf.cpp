@@ -837,23 +837,26 @@ void PlayEmfRecords(Player& player, const uint8_t* data, size_t size) {
 
 namespace {
 
-// Whether the records end before the metafile does: one runs past the data, or the data ends before the end
-// record and before the size the header gives (nBytes). A file longer than nBytes, or one whose records end
-// in a record of no size, is not called cut.
+// Whether the records end before the metafile does: one runs past the data or gives a size below a record's
+// header (playback ends there), or the records end with the data before an end record. A file longer than
+// nBytes, or one whose header gives more bytes than its records hold up to their end record, is whole.
 std::string EmfDamage(const uint8_t* data, size_t size) {
     const uint64_t declared = EmfU32(data + 48);
     size_t at = 0;
-    for (uint64_t n = 0; n < MaxRecords && at + 8 <= size; ++n) {
+    for (uint64_t n = 0; n < MaxRecords && at < size; ++n) {
+        if (at + 8 > size)
+            return EndsEarlyDamage(size, declared, true);
         uint32_t type = EmfU32(data + at), bytes = EmfU32(data + at + 4);
         if (bytes < 8)
-            return {};
+            return SmallRecordDamage(at, bytes, "bytes", 8);
         if (bytes > size - at)
-            return EndsEarlyDamage(size, declared);
+            return EndsEarlyDamage(size, declared, true);
         if (type == EMR_EOF)
             return {};
         at += bytes;
     }
-    return size < declared ? EndsEarlyDamage(size, declared) : std::string();
+    // So many records that playback stops at its limit is no damage.
+    return at < size ? std::string() : EndsEarlyDamage(size, declared, false);
 }
 
 } // namespace

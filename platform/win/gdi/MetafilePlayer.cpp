@@ -1665,10 +1665,17 @@ bool LiveMetafile(HENHMETAFILE mf) {
     return mf && LiveMetafiles().count(mf) != 0;
 }
 
-std::string EndsEarlyDamage(uint64_t held, uint64_t declared) {
+std::string EndsEarlyDamage(uint64_t held, uint64_t declared, bool insideRecord) {
     if (declared <= held)
-        return "the metafile ends early, inside a record";
+        return insideRecord ? "the metafile ends early, inside a record"
+                            : "the metafile ends early, before its end record";
     return "the metafile ends early (" + std::to_string(held) + " of " + std::to_string(declared) + " bytes)";
+}
+
+std::string SmallRecordDamage(uint64_t at, uint64_t size, const char* unit, uint64_t headerSize) {
+    return "a record at byte " + std::to_string(at) + " gives its size as " + std::to_string(size) + " " +
+           unit + ", less than a record's header (" + std::to_string(headerSize) + " " + unit +
+           "): the records from there on are not drawn";
 }
 
 } // namespace meta

@@ -67,8 +67,12 @@ constexpr uint64_t WorkPerTextRecord = 1024;
 uint64_t PlayWorkBudget(uint64_t shownArea, double destArea);
 
 // What MetafileDamage says of a metafile cut short: held of the declared bytes its header gives are there (a
-// declared size no larger than held, when only a record running past the bytes shows the cut, is left out).
-std::string EndsEarlyDamage(uint64_t held, uint64_t declared);
+// declared size no larger than held, when only the records show the cut, is left out: then whether they end
+// inside a record or before their end record).
+std::string EndsEarlyDamage(uint64_t held, uint64_t declared, bool insideRecord);
+// What MetafileDamage says of a record at byte at whose size (in unit, "bytes" or "words") is below that of a
+// record's own header, headerSize: playback ends there.
+std::string SmallRecordDamage(uint64_t at, uint64_t size, const char* unit, uint64_t headerSize);
 
 // ---- Little-endian reads of a record's bytes. Every read is bounded by the record; out of range gives 0
 // and marks the record bad, so a handler checks Bad() before acting on what it read.

@@ -568,24 +568,28 @@ void PlayWmfRecords(Player& player, const uint8_t* data, size_t size) {
 
 namespace {
 
-// Whether the records, from first on, end before the metafile does: one runs past the data, or the data ends
-// before the end record and before the size the standard header at header gives (mtSize, in 16-bit words,
-// from that header on). A file longer than that, or one whose records end in a record of no size, is not
-// called cut.
+// Whether the records, from first on, end before the metafile does: one runs past the data or gives a size
+// below a record's header (playback ends there), or the records end with the data before an end record. The
+// size the standard header at header gives (mtSize, in 16-bit words from that header on) is what the
+// message names. A file longer than that, or one whose header gives more than its records hold up to their
+// end record, is whole.
 std::string WmfDamage(const uint8_t* data, size_t size, size_t header, size_t first) {
     const uint64_t declared = header + uint64_t(WmfU32(data + header + 6)) * 2;
     size_t at = first;
-    for (uint64_t n = 0; n < MaxRecords && at + 6 <= size; ++n) {
+    for (uint64_t n = 0; n < MaxRecords && at < size; ++n) {
+        if (at + 6 > size)
+            return EndsEarlyDamage(size, declared, true);
         uint64_t words = WmfU32(data + at);
+        if (words < 3)
+            return SmallRecordDamage(at, words, "words", 3);
+        if (words * 2 > size - at)
+            return EndsEarlyDamage(size, declared, true);
         if (WmfU16(data + at + 4) == META_EOF)
             return {};
-        if (words < 3)
-            return {};
-        if (words * 2 > size - at)
-            return EndsEarlyDamage(size, declared);
         at += size_t(words * 2);
     }
-    return size < declared ? EndsEarlyDamage(size, declared) : std::string();
+    // So many records that playback stops at its limit is no damage.
+    return at < size ? std::string() : EndsEarlyDamage(size, declared, false);
 }
 
 } // namespace

@@ -1158,6 +1158,49 @@ std::vector<uint8_t> Head(const std::vector<uint8_t>& bytes, size_t n) {
     return {bytes.begin(), bytes.begin() + std::ptrdiff_t(n)};
 }
 
+// A red rectangle on the left half of W x H, a blue one on the right, each after its brush and its selection.
+std::vector<uint8_t> TwoRectangles(bool wmf) {
+    if (wmf) {
+        WmfWriter w(true, 0, 0, 64, 48, 96);
+        w.Brush(0, 0x0000FF, 0).Select(0).Rectangle(0, 0, 32, 48);
+        w.Brush(0, 0xFF0000, 0).Select(1).Rectangle(32, 0, 64, 48);
+        return w.Take();
+    }
+    EmfWriter w(0, 0, 6400, 4800, 64, 48, 64, 48);
+    w.Brush(1, BS_SOLID, 0x0000FF).Select(1).Rectangle(0, 0, 32, 48);
+    w.Brush(2, BS_SOLID, 0xFF0000).Select(2).Rectangle(32, 0, 64, 48);
+    return w.Take();
+}
+// The bytes of TwoRectangles' end record, and of its second brush, selection and rectangle.
+size_t EndRecordBytes(bool wmf) {
+    return wmf ? 6 : 20;
+}
+size_t SecondHalfBytes(bool wmf) {
+    return wmf ? 14 + 8 + 14 : 24 + 12 + 24;
+}
+
+// Sets the size the header gives (EMF nBytes; WMF mtSize, in words after the 22-byte placeable header).
+void SetDeclaredSize(std::vector<uint8_t>& bytes, bool wmf, uint64_t value) {
+    const size_t at = wmf ? 22 + 6 : 48;
+    const uint64_t stored = wmf ? (value - 22) / 2 : value;
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = uint8_t(stored >> (8 * i));
+}
+
+// Whether bytes, played on W x H, draw the red left half and leave the right one white.
+bool DrawsTheLeftHalfOnly(const std::vector<uint8_t>& bytes, bool wmf) {
+    HENHMETAFILE mf = wmf ? SetWinMetaFileBits(UINT(bytes.size()), bytes.data(), nullptr, nullptr)
+                          : SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+    if (!mf)
+        return false;
+    Plain canvas(W, H);
+    const RECT all{0, 0, W, H};
+    const bool played = PlayEnhMetaFile(canvas.Dc, mf, &all) == TRUE;
+    DeleteEnhMetaFile(mf);
+    return played && GetPixel(canvas.Dc, 16, 24) == RGB(255, 0, 0) &&
+           GetPixel(canvas.Dc, 48, 24) == RGB(255, 255, 255);
+}
+
 } // namespace
 
 // Metafiles that LibreOffice wrote, cut short at a share of their bytes, one byte short and after their
@@ -1191,19 +1234,8 @@ TEST(Metafile, BytesCutShortSayTheMetafileEndsEarly) {
 TEST(Metafile, ACutMetafileDrawsTheRecordsThatAreThere) {
     for (bool wmf : {false, true}) {
         SCOPED_TRACE(wmf ? "WMF" : "EMF");
-        std::vector<uint8_t> bytes;
-        if (wmf) {
-            WmfWriter w(true, 0, 0, 64, 48, 96);
-            w.Brush(0, 0x0000FF, 0).Select(0).Rectangle(0, 0, 32, 48);
-            w.Brush(0, 0xFF0000, 0).Select(1).Rectangle(32, 0, 64, 48);
-            bytes = w.Take();
-        } else {
-            EmfWriter w(0, 0, 6400, 4800, 64, 48, 64, 48);
-            w.Brush(1, BS_SOLID, 0x0000FF).Select(1).Rectangle(0, 0, 32, 48);
-            w.Brush(2, BS_SOLID, 0xFF0000).Select(2).Rectangle(32, 0, 64, 48);
-            bytes = w.Take();
-        }
-        const size_t endRecord = wmf ? 6 : 20, lastRectangle = wmf ? 14 : 24;
+        const std::vector<uint8_t> bytes = TwoRectangles(wmf);
+        const size_t endRecord = EndRecordBytes(wmf), lastRectangle = wmf ? 14 : 24;
         const size_t cut = bytes.size() - endRecord - lastRectangle / 2;
         HENHMETAFILE mf = wmf ? SetWinMetaFileBits(UINT(cut), bytes.data(), nullptr, nullptr)
                               : SetEnhMetaFileBits(UINT(cut), bytes.data());
@@ -1219,19 +1251,51 @@ TEST(Metafile, ACutMetafileDrawsTheRecordsThatAreThere) {
 
         // The header's size set to the bytes there: the record running past them still shows the cut.
         std::vector<uint8_t> cutBytes = Head(bytes, cut);
-        auto setSize = [&](std::vector<uint8_t>& b, uint64_t value) {
-            const size_t at = wmf ? 22 + 6 : 48;
-            const uint64_t stored = wmf ? (value - 22) / 2 : value;
-            for (int i = 0; i < 4; ++i)
-                b[at + size_t(i)] = uint8_t(stored >> (8 * i));
-        };
-        setSize(cutBytes, cut - cut % 2);
+        SetDeclaredSize(cutBytes, wmf, cut - cut % 2);
         EXPECT_EQ(DamageOf(cutBytes, wmf), "the metafile ends early, inside a record");
         std::vector<uint8_t> overstated = bytes, understated = bytes;
-        setSize(overstated, bytes.size() + 1000);
-        setSize(understated, bytes.size() / 2);
+        SetDeclaredSize(overstated, wmf, bytes.size() + 1000);
+        SetDeclaredSize(understated, wmf, bytes.size() / 2);
         EXPECT_EQ(DamageOf(overstated, wmf), "") << "records that end in their end record";
         EXPECT_EQ(DamageOf(understated, wmf), "") << "a header that gives fewer bytes than there are";
     }
     EXPECT_EQ(MetafileDamage(nullptr), "");
+}
+
+// Records that stop before their end record where neither the bytes nor the header's size show a cut: a
+// record in the middle whose size is 0 or below a record's header (EMF 8 bytes, WMF 3 words), where playback
+// stops, and records that end at a record's boundary while the header gives no more bytes than are there.
+// Each is damage, named, and the records before it draw.
+TEST(Metafile, RecordsThatStopBeforeTheirEndRecordAreDamage) {
+    for (bool wmf : {false, true}) {
+        SCOPED_TRACE(wmf ? "WMF" : "EMF");
+        const std::vector<uint8_t> whole = TwoRectangles(wmf);
+        const size_t second = whole.size() - EndRecordBytes(wmf) - SecondHalfBytes(wmf);
+        // The second brush given a size of 0, and one below a record's header (a WMF record's size comes
+        // first, an EMF record's after its type).
+        const char* unit = wmf ? " words" : " bytes";
+        for (uint32_t size : {0u, wmf ? 2u : 4u}) {
+            std::vector<uint8_t> bytes = whole;
+            for (int i = 0; i < 4; ++i)
+                bytes[second + (wmf ? 0 : 4) + size_t(i)] = uint8_t(size >> (8 * i));
+            EXPECT_EQ(DamageOf(bytes, wmf), "a record at byte " + std::to_string(second) +
+                                                " gives its size as " + std::to_string(size) + unit +
+                                                ", less than a record's header (" + (wmf ? "3" : "8") + unit +
+                                                "): the records from there on are not drawn")
+                << "size " << size;
+            EXPECT_TRUE(DrawsTheLeftHalfOnly(bytes, wmf)) << "size " << size;
+        }
+        // The records cut before the second brush, the header's size set to the bytes there or half of them.
+        for (size_t declared : {second, second / 2}) {
+            std::vector<uint8_t> bytes = Head(whole, second);
+            SetDeclaredSize(bytes, wmf, declared);
+            EXPECT_EQ(DamageOf(bytes, wmf), "the metafile ends early, before its end record") << declared;
+            EXPECT_TRUE(DrawsTheLeftHalfOnly(bytes, wmf)) << declared;
+        }
+        // Only the end record cut, the header's size set to the bytes there.
+        std::vector<uint8_t> noEnd = Head(whole, whole.size() - EndRecordBytes(wmf));
+        SetDeclaredSize(noEnd, wmf, noEnd.size());
+        EXPECT_EQ(DamageOf(noEnd, wmf), "the metafile ends early, before its end record");
+        EXPECT_EQ(DamageOf(whole, wmf), "");
+    }
 }
