@@ -64,50 +64,36 @@ while read -r result; do
     i=$((i + 1))
 done < results.txt
 
-# The cuts, every road in one picdump process; each run's messages in a file of its own.
-declare -A header=([shapes-e.emf]=108 [image.wmf]=40)
-cuts=() cutRuns=()
+# queue_roads LIST NAME ARRAY: queues NAME through the three roads (the pictures, --io and --imagekit) into
+# LIST, each run's messages in NAME.ROAD.err, and adds "RUN NAME ROAD" to ARRAY for each.
+queue_roads() {
+    local -n queued=$3
+    local road option
+    for road in pictures io imagekit; do
+        option=--$road
+        [ $road = pictures ] && option=""
+        queued+=("$(batch_add "$1" $option "$2" "$2.$road.pam" 2\> "$2.$road.err") $2 $road")
+    done
+}
+
+# The cuts and the records stopped in the middle, every road in one picdump process; each run's messages in a
+# file of its own. said[NAME]: how the warning of NAME starts (empty for the whole files, which say nothing).
+declare -A header=([shapes-e.emf]=108 [image.wmf]=40) said
+damage=()
 for f in shapes-e.emf image.wmf; do
     size=$(stat -c %s "$DATA/$f")
     for n in whole $((size / 100)) $((size / 20)) $((size * 3 / 10)) $((size / 2)) $((size * 9 / 10)) \
         $((size * 99 / 100)) $((size - 1)) "${header[$f]}"; do
         name=cut-$n-$f
-        if [ "$n" = whole ]; then cp "$DATA/$f" "$name"; else head -c "$n" "$DATA/$f" > "$name"; fi
-        for road in pictures io imagekit; do
-            option=--$road
-            [ $road = pictures ] && option=""
-            cutRuns+=("$(batch_add cuts.txt $option "$name" "$name.$road.pam" 2\> "$name.$road.err")")
-            cuts+=("$name $road")
-        done
+        if [ "$n" = whole ]; then
+            cp "$DATA/$f" "$name" && said[$name]=""
+        else
+            head -c "$n" "$DATA/$f" > "$name" && said[$name]="the metafile ends early"
+        fi
+        queue_roads damage.txt "$name" damage
     done
 done
-batch_run "$PICDUMP" cuts.txt
-warned=0
-for i in "${!cuts[@]}"; do
-    read -r name road <<< "${cuts[$i]}"
-    if ! batch_ok cuts.txt "${cutRuns[$i]}"; then
-        echo "FAIL: picdump $road of $name did not write it: $(cat "$name.$road.err")"
-        status=1
-    elif [[ $name == cut-whole-* ]]; then
-        if [ -s "$name.$road.err" ]; then
-            echo "FAIL: picdump $road of the whole file said: $(cat "$name.$road.err")"
-            status=1
-        fi
-    elif grep -q "$name: warning: the file is damaged: the metafile ends early" "$name.$road.err"; then
-        warned=$((warned + 1))
-    else
-        echo "FAIL: picdump $road of $name said no word of the cut: $(cat "$name.$road.err")"
-        status=1
-    fi
-done
-for f in shapes-e.emf image.wmf; do
-    short=cut-$(($(stat -c %s "$DATA/$f") - 1))-$f
-    cmp -s "$short.pictures.pam" "cut-whole-$f.pictures.pam" ||
-        { echo "FAIL: $short (only its end record lost) draws other pixels than the whole file"; status=1; }
-done
-echo "metafiles cut short: $warned of 48 runs written with the warning that the file is damaged"
-
-# The records stopped in the middle: "shape NAME": what each road must say of it.
+# The records stopped in the middle, each with its warning ("NAME WARNING" a line).
 python3 - "$DATA" <<'PY' > shapes.txt
 import struct, sys
 for f in ('shapes-e.emf', 'image.wmf'):
@@ -147,35 +133,43 @@ for f in ('shapes-e.emf', 'image.wmf'):
         open(name, 'wb').write(cut)
         print(name, 'the metafile ends early, before its end record')
 PY
-shapes=() shapeRuns=()
-while read -r name said; do
-    for road in pictures io imagekit; do
-        option=--$road
-        [ $road = pictures ] && option=""
-        shapeRuns+=("$(batch_add shapes.list $option "$name" "$name.$road.pam" 2\> "$name.$road.err")")
-        shapes+=("$name $road $said")
-    done
+
+while read -r name words; do
+    said[$name]=$words
+    queue_roads damage.txt "$name" damage
 done < shapes.txt
-batch_run "$PICDUMP" shapes.list
+batch_run "$PICDUMP" damage.txt
 warned=0
-for i in "${!shapes[@]}"; do
-    read -r name road said <<< "${shapes[$i]}"
-    if ! batch_ok shapes.list "${shapeRuns[$i]}"; then
-        echo "FAIL: picdump $road of $name did not write it: $(cat "$name.$road.err")"
+for entry in "${damage[@]}"; do
+    read -r run name road <<< "$entry"
+    err=$(cat "$name.$road.err")
+    if ! batch_ok damage.txt "$run"; then
+        echo "FAIL: picdump $road of $name did not write it: $err"
         status=1
-    elif [ "$(cat "$name.$road.err")" = "picdump: $name: warning: the file is damaged: $said" ]; then
+    elif [ -z "${said[$name]}" ]; then
+        [ -z "$err" ] || { echo "FAIL: picdump $road of the whole file said: $err"; status=1; }
+    elif [[ $err == "picdump: $name: warning: the file is damaged: ${said[$name]}"* ]]; then
         warned=$((warned + 1))
     else
-        echo "FAIL: picdump $road of $name said: $(cat "$name.$road.err")"
-        status=1
-    fi
-    first=${name#*-*-}
-    first=boundary-1-$first
-    if ! cmp -s "$name.$road.pam" "$first.$road.pam"; then
-        echo "FAIL: picdump $road of $name draws other pixels than the records before the stop ($first)"
+        echo "FAIL: picdump $road of $name did not say \"${said[$name]}\": $err"
         status=1
     fi
 done
-echo "metafiles whose records stop in the middle: $warned of ${#shapes[@]} runs written with the warning" \
-    "that names it"
+# Only the end record lost draws what the whole file draws; the records stopped in the middle what the
+# records before the stop draw.
+for f in shapes-e.emf image.wmf; do
+    short=cut-$(($(stat -c %s "$DATA/$f") - 1))-$f
+    cmp -s "$short.pictures.pam" "cut-whole-$f.pictures.pam" ||
+        { echo "FAIL: $short (only its end record lost) draws other pixels than the whole file"; status=1; }
+    for name in record-*-$f boundary-2-$f; do
+        for road in pictures io imagekit; do
+            cmp -s "$name.$road.pam" "boundary-1-$f.$road.pam" || {
+                echo "FAIL: picdump $road of $name draws other pixels than the records before the stop"
+                status=1
+            }
+        done
+    done
+done
+echo "metafiles cut short or whose records stop in the middle: $warned of 72 runs written with the warning" \
+    "that names what is wrong"
 exit $status
