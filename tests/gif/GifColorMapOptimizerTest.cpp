@@ -229,7 +229,7 @@ TEST(GifColorMapOptimizer, TwoHundredFiftyFiveColoursAndTransparencyFitOneTable)
     TGifDocument doc;
     for (int i = 0; i < 255; ++i)
         doc.GlobalColorMap()->AppendColor(MergeRgb(i, 255 - i, i * 7 % 256));
-    doc.GlobalColorMap()->AppendColor(0);
+    doc.GlobalColorMap()->AppendColor(MergeRgb(255, 255, 255));
     doc.GetHeader()->ScreenDescriptor().BackgroundIndex = 255;
     Bytes pixels(256);
     for (int i = 0; i < 256; ++i)

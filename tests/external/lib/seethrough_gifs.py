@@ -157,7 +157,7 @@ def quarters(w, h):
 
 OTHER = [(250, 250, 250), (0, 90, 90), (90, 0, 90), YELLOW]
 # 255 colours and one more entry, the last, for transparency: each index shown by one pixel of a 16 x 16 frame.
-FULL = [(i, 255 - i, i * 7 % 256) for i in range(255)] + [(0, 0, 0)]
+FULL = [(i, 255 - i, i * 7 % 256) for i in range(255)] + [(255, 255, 255)]
 
 
 def without_control(frames):
