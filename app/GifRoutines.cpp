@@ -2,6 +2,7 @@
 #include "app/GifRoutines.h"
 
 #include "gif/GifColorReduction.h"
+#include "gif/GifOptimize.h"
 #include "imaging/core/IKBitmap.h"
 #include "imaging/core/ImageKit.h"
 #include "platform/vcl/Application.h"
@@ -335,7 +336,12 @@ void NormalizeGifForSave(TGifDocument* document, bool forDisplay, int32_t /*loop
     THourglass hourglass;
     bool changed = false;
     gif::TGifGlobalColorMap* global = document->GlobalColorMap();
-    if (global->GetEntryCount() == 0) {
+    // The screen's table must not change what readers show: the screen left uncovered or restored to the
+    // background stays see-through (frames are given the transparent index that needs). A file with a frame
+    // that has no colour table at all, or that would need a transparent index in a full table it shows every
+    // entry of, keeps going without one.
+    if (global->GetEntryCount() == 0 && !gif::AnyFrameWithoutColorTable(document) &&
+        gif::KeepSeeThroughBeforeGlobalTable(document)) {
         FillWebSafe(global);
         changed = true;
     }
@@ -410,6 +416,15 @@ int64_t GifEncodedSize(TGifDocument* document) {
     TCountingStream stream;
     document->SaveToStream(&stream);
     return stream.GetSize();
+}
+
+int64_t SavedGifSize(TGifDocument* document) {
+    if (!document)
+        return 0;
+    TGifDocument copy;
+    copy.Assign(document);
+    NormalizeGifForSave(&copy, false, 0);
+    return GifEncodedSize(&copy);
 }
 
 int32_t ImageFileTypeIndex(const std::string& fileName) {

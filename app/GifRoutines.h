@@ -66,13 +66,15 @@ bool ReadGifFile(gif::TGifDocument* document, const std::string& fileName);
 // save leaves the old file as it was. Saves only when create is set or the file exists; on failure tells
 // the user and returns false.
 bool SaveGifFile(gif::TGifDocument* document, const std::string& fileName, bool forSaving, bool create);
-// Prepares a document for saving (forDisplay false) or playing: a global table when there is none,
-// exactly one graphic control extension per frame (the last), at most one loop extension, on frame 0 (the
+// Prepares a document for saving (forDisplay false) or playing: a global table when there is none (the
+// frames keep how readers show them: see KeepSeeThroughBeforeGlobalTable in gif/GifOptimize.h), exactly one graphic control extension per frame (the last), at most one loop extension, on frame 0 (the
 // file's first, with its count, when frame 0 had none; loopCount is no longer used: a moved block keeps its
 // count). Disposals stay as they are.
 void NormalizeGifForSave(gif::TGifDocument* document, bool forDisplay, int32_t loopCount);
 // The bytes SaveToStream writes for the document.
 int64_t GifEncodedSize(gif::TGifDocument* document);
+// The bytes a save writes for the document: GifEncodedSize of a copy prepared by NormalizeGifForSave.
+int64_t SavedGifSize(gif::TGifDocument* document);
 // The frame as its file shows it on its own: a copy of its bitmap in which the pixels of its transparent
 // colour, when it has one, are see-through (a transparent bitmap keyed on a colour no other pixel shows).
 // Nothing for a frame without a picture.

@@ -155,7 +155,8 @@ void TfrmGifOptimize::ComputeResults() {
     }
     if (chkRemoveLocal->GetChecked() && chkRemoveLocal->GetEnabled())
         working->OptimizeToGlobalColorMap();
-    const double newSize = double(GifEncodedSize(working.get()));
+    // What the save will write: a file without a global table gets one then.
+    const double newSize = double(SavedGifSize(working.get()));
     FWorking = std::move(working);
     lblOptimizedSize->SetCaption(ByteSizeText(newSize));
     lblTotal->SetCaption(SavingText(FOldSize, newSize));

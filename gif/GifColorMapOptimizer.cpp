@@ -143,6 +143,9 @@ TColorMapOptimizer::TColorMapOptimizer(TGifDocument* image) : FImage(image) {}
 TColorMapOptimizer::~TColorMapOptimizer() = default;
 
 void TColorMapOptimizer::Optimize() {
+    // The merge would give such a frame colours it never showed.
+    if (AnyFrameWithoutColorTable(FImage))
+        return;
     FImage->StopAllPainters();
     // No painter starts while the frames change.
     vcl::TThreadListLock painters(*FImage->GetPainters());
@@ -208,6 +211,20 @@ void TColorMapOptimizer::FoldEqualColors() {
 }
 
 void TColorMapOptimizer::BuildNewMap() {
+    // The screen's background colour that no pixel shows shares the transparent entry: that entry takes its
+    // colour and the background index, instead of a colour of its own that may double the table.
+    THistogramEntry* background = nullptr;
+    if (FUsesTransparency && FGlobalHistogram) {
+        const int32_t index = FImage->GetHeader()->ScreenDescriptor().BackgroundIndex;
+        if (index < FGlobalHistogram->GetCount()) {
+            THistogramEntry& entry = FGlobalHistogram->Entry(index);
+            // Its one use is the screen's (CountExtraUse): a pixel or a colour folded into it would add more.
+            if (!entry.FoldedInto && entry.UseCount == 1) {
+                background = &entry;
+                background->UseCount = 0;
+            }
+        }
+    }
     std::stable_sort(
         FMergedEntries.begin(), FMergedEntries.end(),
         [](const THistogramEntry* a, const THistogramEntry* b) { return a->UseCount > b->UseCount; });
@@ -240,7 +257,9 @@ void TColorMapOptimizer::BuildNewMap() {
     }
     if (FUsesTransparency) {
         FTransparentIndex = uint8_t(FNewCount);
-        FNewMap[size_t(FNewCount)] = TGifRGB{0, 0, 0};
+        FNewMap[size_t(FNewCount)] = background ? MergeWordToRGB(background->Color) : TGifRGB{0, 0, 0};
+        if (background)
+            background->NewIndex = FTransparentIndex;
         ++FNewCount;
     }
 }
@@ -255,8 +274,9 @@ void TColorMapOptimizer::Install() {
         histogram->RemapFrames(FUsesTransparency, FTransparentIndex);
     // The entry after every colour: no pixel maps to it.
     for (TGifFrame* frame : FMadeTransparent) {
-        frame->GetControlExtension()->SetTransparentIndex(FTransparentIndex);
-        frame->GetControlExtension()->SetTransparentFlag(true);
+        TGifGraphicControlExtension* control = MakeControlExtension(frame);
+        control->SetTransparentIndex(FTransparentIndex);
+        control->SetTransparentFlag(true);
     }
 
     uint8_t& background = FImage->GetHeader()->ScreenDescriptor().BackgroundIndex;

@@ -1,5 +1,6 @@
 #include "gif/GifDocument.h"
 
+#include "gif/GifOptimize.h"
 #include "gif/GifPainter.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Picture.h"
@@ -253,7 +254,8 @@ void TGifDocument::DropRendering() {
 
 void TGifDocument::ResetRendering() {
     DropRendering();
-    if (GlobalColorMap()->GetEntryCount() == 0 && FrameCount() == 1) {
+    // The lone frame's table goes to the screen only where the frame keeps how readers show it there.
+    if (GlobalColorMap()->GetEntryCount() == 0 && FrameCount() == 1 && KeepSeeThroughBeforeGlobalTable(this)) {
         TGifLocalColorMap* local = Frame(0)->GetLocalColorMap();
         GlobalColorMap()->Assign(local);
         local->RemoveAll();

@@ -118,6 +118,8 @@ public:
     TGifGlobalColorMap* GlobalColorMap() const;
     TGifColor ScreenBackgroundColor() const;
     bool AnyFrameTransparent() const;
+    // Drops what was drawn from the tables; a lone frame's table becomes the global table when the document
+    // has none (KeepSeeThroughBeforeGlobalTable first gives the frame the transparency readers then need).
     void ResetRendering();
 
     // Makes the document smaller in place with the steps of options (see TGifOptimizeOption).

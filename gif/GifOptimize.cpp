@@ -43,7 +43,64 @@ bool TransparencyShowsWithoutPixels(const TGifFrame* frame) {
 bool MergeMustAddTransparency(const TGifFrame* frame) {
     const TGifDocument* image = frame->GetOwnerImage();
     return image && image->GlobalColorMap()->GetEntryCount() == 0 && !frame->IsEmpty() &&
-           frame->GetControlExtension() && !frame->GetTransparentFrame() && TransparencyShowsWithoutPixels(frame);
+           !(frame->GetTransparentFrame() && frame->GetControlExtension()) && TransparencyShowsWithoutPixels(frame);
+}
+
+bool AnyFrameWithoutColorTable(const TGifDocument* image) {
+    if (image->GlobalColorMap()->GetEntryCount() > 0)
+        return false;
+    for (int32_t i = 0; i < image->FrameCount(); ++i)
+        if (!image->Frame(i)->IsEmpty() && image->Frame(i)->GetLocalColorMap()->GetEntryCount() == 0)
+            return true;
+    return false;
+}
+
+TGifGraphicControlExtension* MakeControlExtension(TGifFrame* frame) {
+    if (TGifGraphicControlExtension* control = frame->GetControlExtension())
+        return control;
+    auto control = std::make_unique<TGifGraphicControlExtension>(frame);
+    frame->GetExtensionList()->AppendItem(control.get());
+    return control.release();
+}
+
+namespace {
+
+// The last entry of the frame's own table that none of its pixels shows, or -1 when it shows every one.
+int32_t UnshownLocalEntry(TGifFrame* frame) {
+    bool shown[256] = {};
+    const uint8_t* pixels = frame->GetPixels();
+    for (int64_t p = 0; pixels && p < frame->GetPixelCount(); ++p)
+        shown[pixels[p]] = true;
+    for (int32_t i = frame->GetLocalColorMap()->GetEntryCount() - 1; i >= 0; --i)
+        if (!shown[i])
+            return i;
+    return -1;
+}
+
+} // namespace
+
+bool KeepSeeThroughBeforeGlobalTable(TGifDocument* image) {
+    std::vector<TGifFrame*> frames;
+    for (int32_t i = 0; i < image->FrameCount(); ++i) {
+        TGifFrame* frame = image->Frame(i);
+        if (!MergeMustAddTransparency(frame))
+            continue;
+        const int32_t count = frame->GetLocalColorMap()->GetEntryCount();
+        if (count == 0 || (count >= TGifColorMap::MaxEntries && UnshownLocalEntry(frame) < 0))
+            return false;
+        frames.push_back(frame);
+    }
+    for (TGifFrame* frame : frames) {
+        int32_t index = UnshownLocalEntry(frame);
+        if (index < 0)
+            index = frame->GetLocalColorMap()->AppendColor(0);
+        TGifGraphicControlExtension* control = MakeControlExtension(frame);
+        control->SetTransparentIndex(index);
+        control->SetTransparentFlag(true);
+        frame->FreeFrameBitmap();
+        frame->FreeMaskHandle();
+    }
+    return true;
 }
 
 namespace {
@@ -113,15 +170,6 @@ void OptimizeCrop(TGifFrame* frame, const vcl::TRect& r) {
     std::memcpy(frame->GetPixels(), kept.data(), kept.size());
     frame->FreeFrameBitmap();
     frame->FreeMaskHandle();
-}
-
-// The frame's control extension, made and appended when it has none.
-TGifGraphicControlExtension* OptimizeControlOf(TGifFrame* frame) {
-    if (TGifGraphicControlExtension* control = frame->GetControlExtension())
-        return control;
-    auto control = std::make_unique<TGifGraphicControlExtension>(frame);
-    frame->GetExtensionList()->AppendItem(control.get());
-    return control.release();
 }
 
 // Copies the given extensions of one frame to the front of another frame's list, in their order.
@@ -311,7 +359,7 @@ void OptimizeBlankUnchangedPixels(TGifFrame* frame, TGifFrame* previous,
         }
     }
     if (!wasTransparent && blank >= 0) {
-        TGifGraphicControlExtension* control = OptimizeControlOf(frame);
+        TGifGraphicControlExtension* control = MakeControlExtension(frame);
         control->SetTransparentFlag(true);
         control->SetTransparentIndex(blank);
     }
@@ -349,7 +397,7 @@ void OptimizeRemoveInvisibleFrame(TGifDocument* image, int32_t k) {
     TGifGraphicControlExtension* control = frame->GetControlExtension();
     uint16_t delay = control ? control->GetDelayTime() : 0;
     if (delay > 0) {
-        TGifGraphicControlExtension* before = OptimizeControlOf(image->Frame(k - 1));
+        TGifGraphicControlExtension* before = MakeControlExtension(image->Frame(k - 1));
         before->SetDelayTime(uint16_t(std::min<int32_t>(before->GetDelayTime() + delay, 65535)));
     }
     std::vector<TGifExtension*> others;

@@ -28,7 +28,8 @@ using namespace gif;
 
 // The colours the frames show, and one more for transparency when some frame uses it, keeps it for readers
 // that see it without a transparent pixel, or gets it so in the merge; the screen's background colour counts
-// too. At most 256 of them fit into one table: a file that needs more keeps its tables.
+// too, unless it shares that entry. At most 256 of them fit into one table: a file that needs more keeps its
+// tables.
 int32_t OptColorsToMerge(TGifDocument& doc) {
     std::set<TGifColor> colors;
     bool transparency = false;
@@ -53,9 +54,10 @@ int32_t OptColorsToMerge(TGifDocument& doc) {
                 colors.insert(TGifColorMap::RGBToColor(map->Entry(v)));
         }
     }
+    // A background colour that no pixel shows shares the transparent entry when there is one.
     TGifGlobalColorMap* global = doc.GlobalColorMap();
     uint8_t background = doc.GetHeader()->ScreenDescriptor().BackgroundIndex;
-    if (background < global->GetEntryCount())
+    if (background < global->GetEntryCount() && !transparency)
         colors.insert(TGifColorMap::RGBToColor(global->Entry(background)));
     return int32_t(colors.size()) + (transparency ? 1 : 0);
 }
@@ -114,7 +116,8 @@ static int Run(int argc, char** argv) {
         std::unique_ptr<vcl::TMemoryStream> chosen = OptSaved(doc);
         const char* what = "optimised";
         int32_t colors = OptColorsToMerge(doc);
-        if (global && colors <= TGifColorMap::MaxEntries) {
+        // A frame without any colour table has no colours to merge: the file keeps its tables.
+        if (global && colors <= TGifColorMap::MaxEntries && !AnyFrameWithoutColorTable(&doc)) {
             doc.OptimizeToGlobalColorMap();
             std::unique_ptr<vcl::TMemoryStream> merged = OptSaved(doc);
             if (always || merged->GetSize() < chosen->GetSize()) {

@@ -548,6 +548,56 @@ TEST_F(AppTest, NormalisingForDisplayTakesTheSwatchColourAsBackground) {
     (void)before;
 }
 
+// A file whose frames carry their own tables shows the screen no frame covers, and a frame's restore to the
+// background, see-through; once the save gives it the web-safe table, readers show them see-through only
+// where the frame is transparent. A first frame of 10 x 10 at 5,5 without a control block, showing all four
+// entries of its table, gets a control block and a fifth entry for transparency; a later frame that restores
+// the background gets its one unshown entry; a later frame that keeps the screen is left alone. A frame
+// without any table, or a frame that would need an entry in a full table it shows whole, keeps the file
+// without a global table.
+TEST_F(AppTest, TheSavesTableKeepsTheScreenSeeThrough) {
+    auto add = [](TGifDocument& document, int left, int top, int size, int entries, int shown) {
+        auto* frame = new TGifFrame(&document);
+        document.AppendFrame(frame);
+        frame->ChangeGeometry(left, top, size, size);
+        for (int64_t p = 0; p < frame->GetPixelCount(); ++p)
+            frame->GetPixels()[p] = uint8_t(p % shown);
+        for (int i = 0; i < entries; ++i)
+            frame->GetLocalColorMap()->AppendColor(0x102030 * i);
+        return frame;
+    };
+    TGifDocument document;
+    document.SetWidth(20);
+    document.SetHeight(20);
+    TGifFrame* first = add(document, 5, 5, 10, 4, 4);
+    TGifFrame* restoring = add(document, 0, 0, 5, 4, 3);
+    SetFrameDisposal(restoring, gif::dpRestoreBackground);
+    TGifFrame* keeping = add(document, 0, 0, 5, 4, 3);
+    SetFrameDisposal(keeping, gif::dpKeep);
+    NormalizeGifForSave(&document, false, 0);
+    EXPECT_EQ(document.GlobalColorMap()->GetEntryCount(), 216);
+    for (auto [frame, index] : {std::pair{first, 4}, std::pair{restoring, 3}}) {
+        ASSERT_NE(frame->GetControlExtension(), nullptr);
+        EXPECT_TRUE(frame->GetTransparentFrame());
+        EXPECT_EQ(frame->GetControlExtension()->GetTransparentIndex(), index);
+    }
+    EXPECT_EQ(first->GetLocalColorMap()->GetEntryCount(), 5);
+    EXPECT_FALSE(keeping->GetTransparentFrame());
+
+    for (bool full : {false, true}) {
+        TGifDocument kept;
+        kept.SetWidth(20);
+        kept.SetHeight(20);
+        if (full)
+            add(kept, 1, 1, 16, 256, 256);
+        else
+            add(kept, 0, 0, 20, 0, 1);
+        NormalizeGifForSave(&kept, false, 0);
+        EXPECT_EQ(kept.GlobalColorMap()->GetEntryCount(), 0) << (full ? "a full table shown whole" : "no table");
+        EXPECT_FALSE(kept.Frame(0)->GetTransparentFrame());
+    }
+}
+
 TEST_F(AppTest, AddingAPictureFollowsThePaletteSettings) {
     // No dialog yet: the prompt answers Cancel and nothing is added.
     {

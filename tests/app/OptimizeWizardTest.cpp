@@ -15,6 +15,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/SysUtils.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -172,6 +173,27 @@ TEST_F(OptimizeWizard, ResultsShowTheOldSizeAndItsDownloadTime) {
              Click(w->btnCancel);
          }});
     EXPECT_EQ(shown, (std::vector<std::string>{"10,000 bytes", "56.6", "1.41343 secs with a"}));
+}
+
+// A file whose frames carry their own tables gets the web-safe table when it is saved: the optimised size
+// counts it, as every other byte the save writes.
+TEST_F(OptimizeWizard, TheOptimisedSizeIsWhatTheSaveWrites) {
+    GifSpec spec = apptest::ThreeFrames();
+    spec.Colors.clear();
+    Open(spec, [](gif::TGifDocument& doc) {
+        for (int32_t i = 0; i < doc.FrameCount(); ++i)
+            for (int32_t color : {0x000000, 0x0000FF, 0x00FF00, 0xFF0000})
+                doc.Frame(i)->GetLocalColorMap()->AppendColor(gif::TGifColor(color));
+    });
+    std::string shown;
+    Run({Next(), Next(), [&](TfrmGifOptimize* w) {
+             shown = w->lblOptimizedSize->GetCaption();
+             Click(w->btnNext);
+         }});
+    FScreen.AnswerFiles({Path("saved.gif")});
+    Form->DispatchCommand(app::ecSaveAs);
+    ASSERT_TRUE(std::filesystem::exists(Path("saved.gif")));
+    EXPECT_EQ(shown, app::ByteSizeText(double(std::filesystem::file_size(Path("saved.gif")))));
 }
 
 TEST_F(OptimizeWizard, BackAndNextComputeAfreshAndEveryBoxUntickedSavesNothing) {

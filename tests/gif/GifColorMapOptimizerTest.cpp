@@ -1,5 +1,6 @@
 #include "GifTestUtil.h"
 #include "gif/GifColorMapOptimizer.h"
+#include "gif/GifOptimize.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,8 @@ TEST(GifColorMapOptimizer, HistogramCountsPrunesAndRemaps) {
 TEST(GifColorMapOptimizer, EqualColoursOfDifferentTablesBecomeOneEntry) {
     TGifDocument doc;
     const TGifColor red = MergeRgb(255, 0, 0);
-    TGifFrame* a = MergeLocalFrame(doc, {MergeRgb(0, 9, 0), red}, {1, 1, 0});
+    // The first frame covers the screen: one left uncovered would add a transparent entry.
+    TGifFrame* a = MergeLocalFrame(doc, {MergeRgb(0, 9, 0), red}, {1, 1, 0, 0});
     TGifFrame* b = MergeLocalFrame(doc, {red, MergeRgb(0, 0, 9), MergeRgb(1, 2, 3)}, {0, 1, 2, 0});
     doc.OptimizeToGlobalColorMap();
     EXPECT_EQ(doc.GlobalColorMap()->GetEntryCount(), 4);
@@ -128,6 +130,8 @@ TEST(GifColorMapOptimizer, TransparencyTakesOneBlackEntryAtTheEnd) {
     TGifDocument doc;
     doc.GlobalColorMap()->AppendColor(MergeRgb(5, 5, 5));
     doc.GlobalColorMap()->AppendColor(MergeRgb(6, 6, 6));
+    // The background is a colour that pixels show (a background no pixel shows would share the entry).
+    doc.GetHeader()->ScreenDescriptor().BackgroundIndex = 1;
     TGifFrame* global = AddFrame(doc, 3, 1, {0, 1, 1});
     MergeTransparent(global, 0);
     TGifFrame* local = MergeLocalFrame(doc, {MergeRgb(7, 7, 7), MergeRgb(6, 6, 6), 0}, {0, 1, 2, 2});
@@ -139,11 +143,11 @@ TEST(GifColorMapOptimizer, TransparencyTakesOneBlackEntryAtTheEnd) {
 
     doc.OptimizeToGlobalColorMap();
     TGifGlobalColorMap* map = doc.GlobalColorMap();
-    ASSERT_EQ(map->GetEntryCount(), 5); // 6, 8, then 7 and 5 (the background), black
-    EXPECT_EQ(map->Entry(4), (TGifRGB{0, 0, 0}));
+    ASSERT_EQ(map->GetEntryCount(), 4); // 6 (the background), 8, 7, black
+    EXPECT_EQ(map->Entry(3), (TGifRGB{0, 0, 0}));
     for (TGifFrame* f : {global, local}) {
         EXPECT_TRUE(f->GetTransparentFrame());
-        EXPECT_EQ(f->GetControlExtension()->GetTransparentIndex(), 4);
+        EXPECT_EQ(f->GetControlExtension()->GetTransparentIndex(), 3);
     }
     EXPECT_FALSE(unusedTransparency->GetTransparentFrame());
     EXPECT_EQ(unusedTransparency->GetControlExtension()->GetTransparentIndex(), 0);
@@ -178,6 +182,93 @@ TEST(GifColorMapOptimizer, TheBackgroundIndexFollowsItsColour) {
     doc.OptimizeToGlobalColorMap();
     EXPECT_EQ(doc.ScreenBackgroundColor(), MergeRgb(3, 3, 100));
     EXPECT_EQ(doc.GlobalColorMap()->GetEntryCount(), 4);
+}
+
+// A background colour that no pixel shows shares the entry of the transparency readers see where the first
+// frame leaves the screen uncovered: an icon of three colours in a 4-entry table whose background is its
+// transparent colour keeps a table of 4, not one of 5 written as 8. A background colour some pixel shows
+// keeps its entry; so does one with no transparency beside it.
+TEST(GifColorMapOptimizer, ABackgroundNoPixelShowsSharesTheTransparentEntry) {
+    struct Case {
+        const char* What;
+        Bytes Pixels;     // of a 3 x 1 frame at 1,0 on a 4 x 1 screen
+        int Transparent;  // the frame's transparent index, -1 for none
+        int Entries;      // in the merged table
+        bool Shared;
+    };
+    const Case cases[] = {
+        {"background unshown, transparency", {1, 2, 3}, 0, 4, true},
+        {"background shown", {1, 0, 3}, 2, 4, false},
+        {"no transparency", {1, 2, 3}, -1, 4, false},
+    };
+    const TGifColor white = MergeRgb(255, 255, 255);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TGifDocument doc;
+        for (TGifColor color : {white, MergeRgb(128, 128, 128), MergeRgb(0, 0, 0), MergeRgb(0, 0, 255)})
+            doc.GlobalColorMap()->AppendColor(color);
+        TGifFrame* frame = AddFrame(doc, 3, 1, c.Pixels, 1, 0);
+        doc.GetHeader()->ScreenDescriptor().Width = 4;
+        doc.GetHeader()->ScreenDescriptor().Height = 1;
+        if (c.Transparent >= 0)
+            MergeTransparent(frame, c.Transparent);
+        auto shown = MergeShownColors(frame);
+        doc.OptimizeToGlobalColorMap();
+        EXPECT_EQ(doc.GlobalColorMap()->GetEntryCount(), c.Entries);
+        EXPECT_EQ(doc.ScreenBackgroundColor(), white);
+        EXPECT_EQ(MergeShownColors(frame), shown);
+        const uint8_t background = doc.GetHeader()->ScreenDescriptor().BackgroundIndex;
+        EXPECT_EQ(frame->GetTransparentFrame() && frame->GetControlExtension()->GetTransparentIndex() == background,
+                  c.Shared);
+    }
+}
+
+// 255 colours and a transparent entry fill one table: a lone frame's table of 256 moved to the screen, its
+// last entry both the transparent and the background one, merges with every colour kept.
+TEST(GifColorMapOptimizer, TwoHundredFiftyFiveColoursAndTransparencyFitOneTable) {
+    TGifDocument doc;
+    for (int i = 0; i < 255; ++i)
+        doc.GlobalColorMap()->AppendColor(MergeRgb(i, 255 - i, i * 7 % 256));
+    doc.GlobalColorMap()->AppendColor(MergeRgb(255, 255, 255));
+    doc.GetHeader()->ScreenDescriptor().BackgroundIndex = 255;
+    Bytes pixels(256);
+    for (int i = 0; i < 256; ++i)
+        pixels[size_t(i)] = uint8_t(i);
+    TGifFrame* frame = AddFrame(doc, 16, 16, pixels);
+    MergeTransparent(frame, 255);
+    auto shown = MergeShownColors(frame);
+    doc.OptimizeToGlobalColorMap();
+    EXPECT_EQ(doc.GlobalColorMap()->GetEntryCount(), 256);
+    EXPECT_EQ(MergeShownColors(frame), shown);
+}
+
+// A frame without any colour table shows black or nothing: the merge cannot give it its colours and leaves
+// every table as it is. A first frame without a control block that leaves the screen uncovered gets one,
+// transparent in an entry none of its pixels shows.
+TEST(GifColorMapOptimizer, FramesWithoutATableOrAControlBlock) {
+    {
+        TGifDocument doc;
+        MergeLocalFrame(doc, {MergeRgb(0, 0, 255), MergeRgb(255, 0, 0)}, {0});
+        TGifFrame* bare = AddFrame(doc, 1, 1, {0});
+        const Bytes before = SaveBytes(doc);
+        doc.OptimizeToGlobalColorMap();
+        EXPECT_EQ(SaveBytes(doc), before);
+        EXPECT_EQ(bare->GetLocalColorMap()->GetEntryCount(), 0);
+    }
+    TGifDocument doc;
+    TGifFrame* first = AddFrame(doc, 2, 2, {0, 1, 2, 3}, 1, 1);
+    TGifFrame* second = AddFrame(doc, 1, 1, {1});
+    doc.GetHeader()->ScreenDescriptor().Width = doc.GetHeader()->ScreenDescriptor().Height = 4;
+    for (TGifFrame* frame : {first, second})
+        for (int i = 0; i < 4; ++i)
+            frame->GetLocalColorMap()->AppendColor(MergeRgb(i * 60, frame == first ? 0 : 9, 0));
+    auto shown = MergeShownColors(first);
+    doc.OptimizeToGlobalColorMap();
+    ASSERT_NE(first->GetControlExtension(), nullptr);
+    ASSERT_TRUE(first->GetTransparentFrame());
+    EXPECT_FALSE(ContainsByte(first->GetPixels(), first->GetControlExtension()->GetTransparentIndex(), 4));
+    EXPECT_EQ(MergeShownColors(first), shown);
+    EXPECT_EQ(second->GetControlExtension(), nullptr);
 }
 
 TEST(GifColorMapOptimizer, AfterTheMergeOnlyTheGlobalTableRemains) {

@@ -266,6 +266,45 @@ TEST(GifDocument, ResetRenderingMovesALoneFramesTableToTheGlobalOne) {
     EXPECT_EQ(frame->EffectiveColorMap(), doc.GlobalColorMap());
 }
 
+// Readers show the screen that a frame leaves uncovered see-through in a file without a global table, in the
+// background colour in one with a table unless the first frame is transparent: the lone frame moving its
+// table there becomes transparent in an entry it does not show, in a control block made for it. A frame that
+// shows every entry of a full table keeps it.
+TEST(GifDocument, ALoneFrameLeavingTheScreenUncoveredMovesItsTableTransparent) {
+    struct Case {
+        const char* What;
+        int Entries;      // in the frame's table
+        int Shown;        // the frame shows entries 0 .. Shown - 1
+        int Transparent;  // its transparent index afterwards, -1 when the table stays
+    };
+    for (const Case& c : {Case{"an entry not shown", 4, 1, 3}, Case{"every entry shown: one appended", 4, 4, 4},
+                          Case{"a full table shown whole", 256, 256, -1}}) {
+        SCOPED_TRACE(c.What);
+        TGifDocument doc;
+        Bytes pixels(256);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(int(i) % c.Shown);
+        TGifFrame* frame = AddFrame(doc, 16, 16, pixels, 1, 0);
+        doc.GetHeader()->ScreenDescriptor().Width = 17;
+        doc.GetHeader()->ScreenDescriptor().Height = 16;
+        for (int i = 0; i < c.Entries; ++i)
+            frame->GetLocalColorMap()->AppendColor(i * 0x010101);
+        doc.ResetRendering();
+        if (c.Transparent < 0) {
+            EXPECT_EQ(doc.GlobalColorMap()->GetEntryCount(), 0);
+            EXPECT_EQ(frame->GetLocalColorMap()->GetEntryCount(), c.Entries);
+            EXPECT_EQ(frame->GetControlExtension(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(frame->GetLocalColorMap()->GetEntryCount(), 0);
+        EXPECT_GT(doc.GlobalColorMap()->GetEntryCount(), c.Transparent);
+        ASSERT_NE(frame->GetControlExtension(), nullptr);
+        EXPECT_TRUE(frame->GetTransparentFrame());
+        EXPECT_EQ(frame->GetControlExtension()->GetTransparentIndex(), c.Transparent);
+        EXPECT_EQ(LoadBytes(SaveBytes(doc))->Doc->RequiredVersion(), 2);
+    }
+}
+
 TEST(GifDocument, VersionsAndColorResolution) {
     TGifDocument doc;
     EXPECT_EQ(doc.RequiredVersion(), 0);

@@ -308,6 +308,25 @@ TEST(GifOptimize, TransparencyReadersSeeWithoutAPixelIsKept) {
         }
 }
 
+// A first frame over the whole screen that restores the previous screen gives back the screen readers start
+// with, see-through only when that frame is transparent: its transparent index, which no pixel uses, stays
+// through the clean-up and the merge.
+TEST(GifOptimize, AFirstFrameRestoringThePreviousScreenKeepsItsTransparency) {
+    for (int options : {int(opCleanUp), int(OptAll)}) {
+        SCOPED_TRACE(testing::Message() << "options " << options);
+        TGifDocument doc;
+        OptGlobalColors(doc, 4);
+        TGifFrame* first = AddFrame(doc, 4, 4, Bytes(16, 1));
+        OptGce(first, dpRestorePrevious, 10, 0);
+        OptGce(AddFrame(doc, 1, 1, {2}, 1, 1), dpKeep, 10);
+        doc.Optimize(TGifOptimizeOptions(options), rdNone, dtClosestColor, 8);
+        ASSERT_TRUE(first->GetTransparentFrame());
+        doc.OptimizeToGlobalColorMap();
+        ASSERT_TRUE(first->GetTransparentFrame());
+        EXPECT_LT(first->GetControlExtension()->GetTransparentIndex(), doc.GlobalColorMap()->GetEntryCount());
+    }
+}
+
 TEST(GifOptimize, TrimCropsATransparentFrameToItsOpaquePixels) {
     TGifDocument doc;
     OptGlobalColors(doc, 4);
