@@ -477,7 +477,7 @@ void TIniFileLock::SetAbandonedWaiterTestHook(std::function<void()> hook) {
     AbandonedWaiterHook() = std::move(hook);
 }
 
-TIniFileLock::TIniFileLock(const std::string& fileName) {
+TIniFileLock::TIniFileLock(const std::string& fileName, bool wait) {
     const std::string name = LockFileName(fileName);
     // Not through a symbolic link, and without waiting on a FIFO put in its place. Opened for writing where
     // it can be (flock on NFS needs that), else for reading (a lock file another user made).
@@ -493,6 +493,11 @@ TIniFileLock::TIniFileLock(const std::string& fileName) {
         return;
     }
     int error = TryLock(fd);
+    if (error == EWOULDBLOCK && !wait) {
+        ::close(fd);
+        FBusy = true;
+        return;
+    }
     if (error == EWOULDBLOCK) {
         // Given up on before, and held by the same holder still: not waited for again. Once that holder has
         // gone, whoever holds the lock is waited for as any holder, however long its save takes; so is this

@@ -115,7 +115,9 @@ struct TSettingsFileStamp {
 // holder.
 class TIniFileLock {
 public:
-    explicit TIniFileLock(const std::string& fileName);
+    // With wait false, a busy lock is not waited for: the lock is Busy() at once (and no holder is taken as
+    // stuck).
+    explicit TIniFileLock(const std::string& fileName, bool wait = true);
     ~TIniFileLock();
     TIniFileLock(const TIniFileLock&) = delete;
     TIniFileLock& operator=(const TIniFileLock&) = delete;

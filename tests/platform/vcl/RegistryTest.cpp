@@ -559,3 +559,53 @@ TEST_F(RegistryTest, AHolderAfterTheStuckOneIsWaitedForAtExit) {
     for (int fd : {given[0], given[1], go[0], go[1]})
         ::close(fd);
 }
+
+// Changes a stuck holder keeps out of the file are not dropped without a word. A program without a window says
+// which settings were not saved, to which file and why, on its error output at exit. One with a window keeps
+// them pending without waiting while the window is up, and is told the same by SavePendingChanges, which
+// waits for the lock as any save does; what it reported is not reported again.
+TEST_F(RegistryTest, ChangesAStuckHolderKeepsOutAreReportedNotDropped) {
+    std::filesystem::create_directories(FDir / "loomwick");
+    std::ofstream(FFile) << "[HKEY_CURRENT_USER\\Software\\Theirs]\nValue=dword:1\n";
+    const std::string before = ReadFile();
+    const auto patience = TIniFileLock::SetPatience(std::chrono::seconds(1));
+    const pid_t stuck = vcltest::StoppedLockHolder(FFile);
+    ScopeExit restore([&]() noexcept {
+        TIniFileLock::SetPatience(patience);
+        TRegistry::SetWaitWhenBusy(true);
+        if (stuck > 0)
+            ::kill(stuck, SIGKILL);
+    });
+    ASSERT_GT(stuck, 0);
+    EXPECT_EXIT(
+        {
+            TRegistry reg;
+            reg.OpenKey(SettingsKey, true);
+            reg.WriteInteger("Mine", 7);
+            reg.WriteString("Yours", "x");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Settings not saved to \".*/loomwick/registry.ini\" \\(another program has held its lock for long\\): "
+        "HKEY_CURRENT_USER.*Settings: Mine, Yours");
+    EXPECT_EQ(ReadFile(), before);
+
+    TRegistry::SetWaitWhenBusy(false);
+    const auto began = std::chrono::steady_clock::now();
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
+        reg.WriteInteger("Mine", 7);
+    } // freed: the save finds the lock busy and does not wait
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(900));
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly(SettingsKey));
+        EXPECT_EQ(reg.ReadInteger("Mine"), 7); // pending
+    }
+    EXPECT_EQ(TRegistry::SavePendingChanges(),
+              "Settings not saved to \"" + FFile + "\" (another program has held its lock for long): " +
+                  "HKEY_CURRENT_USER" + SettingsKey + ": Mine");
+    EXPECT_EQ(TRegistry::SavePendingChanges(), "");
+    EXPECT_EQ(ReadFile(), before);
+}
