@@ -311,8 +311,9 @@ unsigned long long ProcessStart(long pid) {
     // The command's name, field 2, is in parentheses and may hold anything: the fields go on after the last.
     const char* rest = std::strrchr(text, ')');
     unsigned long long start = 0;
-    if (!rest || std::sscanf(rest + 1, " %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s "
-                                       "%*s %*s %llu",
+    if (!rest || std::sscanf(rest + 1,
+                             " %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s "
+                             "%*s %*s %llu",
                              &start) != 1)
         return 0;
     return start;
@@ -508,9 +509,8 @@ TIniFileLock::TIniFileLock(const std::string& fileName, bool wait) {
         auto it = StuckLocks().find(fileName);
         const bool sameHolder =
             it != StuckLocks().end() &&
-            (holder.Known || it->second.Holder.Known
-                 ? holder == it->second.Holder && holder.Pid != ::getpid()
-                 : it->second.File == TSettingsFileStamp::Of(fileName));
+            (holder.Known || it->second.Holder.Known ? holder == it->second.Holder && holder.Pid != ::getpid()
+                                                     : it->second.File == TSettingsFileStamp::Of(fileName));
         if (sameHolder) {
             guard.unlock();
             ::close(fd);

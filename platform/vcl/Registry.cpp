@@ -216,7 +216,8 @@ public:
             // than be written over what that program will save.
             TIniFileLock lock(FPath, wait);
             if (lock.Busy()) {
-                Failure = wait ? "another program has held its lock for long" : "another program holds its lock";
+                Failure =
+                    wait ? "another program has held its lock for long" : "another program holds its lock";
                 return false;
             }
             std::string text;
@@ -255,7 +256,8 @@ public:
         // Each key once, with the names of its values changed or deleted, each once, in order.
         std::vector<std::pair<std::string, std::vector<std::string>>> keys;
         for (const RegChange& change : FChanges) {
-            auto key = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == change.Section; });
+            auto key = std::find_if(keys.begin(), keys.end(),
+                                    [&](const auto& k) { return k.first == change.Section; });
             if (key == keys.end())
                 key = keys.insert(keys.end(), {change.Section, {}});
             if (change.Kind != RegChange::SetValue && change.Kind != RegChange::DeleteValue)

@@ -600,7 +600,8 @@ std::string SafeSaveLastName(int fd) {
         return std::string();
     path.resize(size_t(length));
     constexpr std::string_view Removed = " (deleted)";
-    if (path.size() > Removed.size() && std::string_view(path).substr(path.size() - Removed.size()) == Removed)
+    if (path.size() > Removed.size() &&
+        std::string_view(path).substr(path.size() - Removed.size()) == Removed)
         path.resize(path.size() - Removed.size());
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(slash + 1);
@@ -708,15 +709,16 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
             const auto targetSlash = target.rfind('/');
             // Where the system does not tell, either may have happened.
             if (last.empty())
-                throw EFCreateError("Cannot create file \"" + fileName + "\". After its rename \"" + fileName +
+                throw EFCreateError("Cannot create file \"" + fileName + "\". After its rename \"" +
+                                    fileName +
                                     "\" is not the file written: another save of it came just after, or its "
                                     "temporary file \"" +
                                     tempName + "\" was replaced before the rename.");
             // What was put in the temporary's place took the name. It is left as it is (it is not ours to
             // remove; the file written may be under another name now), and the save fails saying so.
             if (last != target.substr(targetSlash == std::string::npos ? 0 : targetSlash + 1))
-                throw EFCreateError("Cannot create file \"" + fileName + "\". Its temporary file \"" + tempName +
-                                    "\" was replaced before its rename: \"" + fileName +
+                throw EFCreateError("Cannot create file \"" + fileName + "\". Its temporary file \"" +
+                                    tempName + "\" was replaced before its rename: \"" + fileName +
                                     "\" is now what was put in its place, not the file written.");
             // Else a later save of the same name: the file written was there, as asked, and is no more, as
             // it would not be after a save a moment later. That is no failure of this save.

@@ -151,7 +151,8 @@ inline bool LockShown(const std::string& file, bool waiting) {
     while (!shown && std::fgets(line, sizeof line, locks)) {
         char kind[16] = {};
         unsigned long long inode = 0;
-        const char* format = waiting ? "%*d: -> %15s %*s %*s %*d %*x:%*x:%llu" : "%*d: %15s %*s %*s %*d %*x:%*x:%llu";
+        const char* format =
+            waiting ? "%*d: -> %15s %*s %*s %*d %*x:%*x:%llu" : "%*d: %15s %*s %*s %*d %*x:%*x:%llu";
         shown = std::sscanf(line, format, kind, &inode) == 2 && std::string(kind) == "FLOCK" &&
                 inode == lock.st_ino;
     }

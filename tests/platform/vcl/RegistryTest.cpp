@@ -560,10 +560,10 @@ TEST_F(RegistryTest, AHolderAfterTheStuckOneIsWaitedForAtExit) {
         ::close(fd);
 }
 
-// Changes a stuck holder keeps out of the file are not dropped without a word. A program without a window says
-// which settings were not saved, to which file and why, on its error output at exit. One with a window keeps
-// them pending without waiting while the window is up, and is told the same by SavePendingChanges, which
-// waits for the lock as any save does; what it reported is not reported again.
+// Changes a stuck holder keeps out of the file are not dropped without a word. A program without a window
+// says which settings were not saved, to which file and why, on its error output at exit. One with a window
+// keeps them pending without waiting while the window is up, and is told the same by SavePendingChanges,
+// which waits for the lock as any save does; what it reported is not reported again.
 TEST_F(RegistryTest, ChangesAStuckHolderKeepsOutAreReportedNotDropped) {
     std::filesystem::create_directories(FDir / "loomwick");
     std::ofstream(FFile) << "[HKEY_CURRENT_USER\\Software\\Theirs]\nValue=dword:1\n";
@@ -586,7 +586,8 @@ TEST_F(RegistryTest, ChangesAStuckHolderKeepsOutAreReportedNotDropped) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Settings not saved to \".*/loomwick/registry.ini\" \\(another program has held its lock for long\\): "
+        "Settings not saved to \".*/loomwick/registry.ini\" \\(another program has held its lock for "
+        "long\\): "
         "HKEY_CURRENT_USER.*Settings: Mine, Yours");
     EXPECT_EQ(ReadFile(), before);
 
@@ -603,9 +604,9 @@ TEST_F(RegistryTest, ChangesAStuckHolderKeepsOutAreReportedNotDropped) {
         ASSERT_TRUE(reg.OpenKeyReadOnly(SettingsKey));
         EXPECT_EQ(reg.ReadInteger("Mine"), 7); // pending
     }
-    EXPECT_EQ(TRegistry::SavePendingChanges(),
-              "Settings not saved to \"" + FFile + "\" (another program has held its lock for long): " +
-                  "HKEY_CURRENT_USER" + SettingsKey + ": Mine");
+    EXPECT_EQ(TRegistry::SavePendingChanges(), "Settings not saved to \"" + FFile +
+                                                   "\" (another program has held its lock for long): " +
+                                                   "HKEY_CURRENT_USER" + SettingsKey + ": Mine");
     EXPECT_EQ(TRegistry::SavePendingChanges(), "");
     EXPECT_EQ(ReadFile(), before);
 }
