@@ -4,6 +4,7 @@
 
 #include "platform/vcl/IniFiles.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +137,33 @@ inline pid_t StoppedLockHolder(const std::string& file) {
         return -1;
     return child;
 }
+
+// A stopped holder of file's lock (StoppedLockHolder) with the lock's patience set, for as long as it lives:
+// at its end the patience is put back and the holder, unless let go by Kill, is killed.
+class TStuckHolder {
+public:
+    TStuckHolder(const std::string& file, std::chrono::milliseconds patience)
+        : FPatience(vcl::TIniFileLock::SetPatience(patience)), FPid(StoppedLockHolder(file)) {}
+    ~TStuckHolder() {
+        vcl::TIniFileLock::SetPatience(FPatience);
+        Kill();
+    }
+    TStuckHolder(const TStuckHolder&) = delete;
+    TStuckHolder& operator=(const TStuckHolder&) = delete;
+    pid_t Pid() const { return FPid; }
+    // Kills the holder, which lets the lock go without saving, and waits for its end.
+    void Kill() {
+        if (FPid > 0) {
+            ::kill(FPid, SIGKILL);
+            ChildStatus(FPid);
+            FPid = -1;
+        }
+    }
+
+private:
+    std::chrono::milliseconds FPatience;
+    pid_t FPid;
+};
 
 // Whether /proc/locks shows the lock of file held (a holder's line: "N: FLOCK ..."), or with waiting set,
 // someone blocked waiting for it (a waiter's line: "N: -> FLOCK ...").

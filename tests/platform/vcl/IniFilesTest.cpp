@@ -382,22 +382,15 @@ TEST_F(IniFilesTest, AStuckHolderCostsOneWaitInAll) {
 // holder, and every value stays.
 TEST_F(IniFilesTest, AHolderAfterTheStuckOneIsWaitedFor) {
     WriteFile("[S]\nbefore=1\n");
-    const auto patience = TIniFileLock::SetPatience(std::chrono::seconds(2));
-    pid_t stuck = vcltest::StoppedLockHolder(FFile);
-    ScopeExit restore([&]() noexcept {
-        TIniFileLock::SetPatience(patience);
-        if (stuck > 0)
-            ::kill(stuck, SIGKILL);
-    });
-    ASSERT_GT(stuck, 0);
+    vcltest::TStuckHolder stuck(FFile, std::chrono::seconds(2));
+    ASSERT_GT(stuck.Pid(), 0);
     EXPECT_THROW(TIniFile(FFile).WriteInteger("S", "given", 1), EIniFileException);
     // The waiter given up on takes the lock once the holder is gone and lets it go; a child forked before
     // that would keep its descriptor, and with it the lock.
     auto taken = std::make_shared<std::promise<void>>();
     TIniFileLock::SetAbandonedWaiterTestHook([taken] { taken->set_value(); });
     ScopeExit unhooked([]() noexcept { TIniFileLock::SetAbandonedWaiterTestHook(nullptr); });
-    ::kill(stuck, SIGKILL);
-    vcltest::ChildStatus(std::exchange(stuck, -1));
+    stuck.Kill();
     ASSERT_EQ(taken->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     while (vcltest::LockShown(FFile, false))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

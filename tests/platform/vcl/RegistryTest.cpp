@@ -513,14 +513,8 @@ TEST_F(RegistryTest, AStuckHolderCostsOneWaitAndNoValue) {
 TEST_F(RegistryTest, AHolderAfterTheStuckOneIsWaitedForAtExit) {
     std::filesystem::create_directories(FDir / "loomwick");
     std::ofstream(FFile) << "[HKEY_CURRENT_USER\\Software\\Theirs]\nValue=dword:1\n";
-    const auto patience = TIniFileLock::SetPatience(std::chrono::seconds(2));
-    pid_t stuck = vcltest::StoppedLockHolder(FFile);
-    ScopeExit restore([&]() noexcept {
-        TIniFileLock::SetPatience(patience);
-        if (stuck > 0)
-            ::kill(stuck, SIGKILL);
-    });
-    ASSERT_GT(stuck, 0);
+    vcltest::TStuckHolder stuck(FFile, std::chrono::seconds(2));
+    ASSERT_GT(stuck.Pid(), 0);
     int given[2], go[2];
     ASSERT_EQ(::pipe(given), 0);
     ASSERT_EQ(::pipe(go), 0);
@@ -540,8 +534,7 @@ TEST_F(RegistryTest, AHolderAfterTheStuckOneIsWaitedForAtExit) {
     char byte = 0;
     ASSERT_EQ(::read(given[0], &byte, 1), 1);
     EXPECT_EQ(ReadFile().find("Mine"), std::string::npos);
-    ::kill(stuck, SIGKILL);
-    vcltest::ChildStatus(std::exchange(stuck, -1));
+    stuck.Kill();
     const pid_t slow = vcltest::HoldLockInChild(FFile, [&] {
         TMemIniFile copy(FFile);
         copy.WriteString("HKEY_CURRENT_USER\\Software\\Slow", "Value", "dword:2");
