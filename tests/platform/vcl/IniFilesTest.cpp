@@ -382,7 +382,7 @@ TEST_F(IniFilesTest, AStuckHolderCostsOneWaitInAll) {
 // holder, and every value stays.
 TEST_F(IniFilesTest, AHolderAfterTheStuckOneIsWaitedFor) {
     WriteFile("[S]\nbefore=1\n");
-    vcltest::TStuckHolder stuck(FFile, std::chrono::seconds(2));
+    vcltest::TStuckHolder stuck(FFile, std::chrono::seconds(5));
     ASSERT_GT(stuck.Pid(), 0);
     EXPECT_THROW(TIniFile(FFile).WriteInteger("S", "given", 1), EIniFileException);
     // The waiter given up on takes the lock once the holder is gone and lets it go; a child forked before

@@ -513,7 +513,7 @@ TEST_F(RegistryTest, AStuckHolderCostsOneWaitAndNoValue) {
 TEST_F(RegistryTest, AHolderAfterTheStuckOneIsWaitedForAtExit) {
     std::filesystem::create_directories(FDir / "loomwick");
     std::ofstream(FFile) << "[HKEY_CURRENT_USER\\Software\\Theirs]\nValue=dword:1\n";
-    vcltest::TStuckHolder stuck(FFile, std::chrono::seconds(2));
+    vcltest::TStuckHolder stuck(FFile, std::chrono::seconds(5));
     ASSERT_GT(stuck.Pid(), 0);
     int given[2], go[2];
     ASSERT_EQ(::pipe(given), 0);
