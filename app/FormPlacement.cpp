@@ -72,7 +72,7 @@ bool WriteIniInt(const std::string& file, const std::string& section, const std:
 }
 
 bool WriteIniInts(const std::string& file, const std::string& section,
-                  const std::vector<std::pair<std::string, int32_t>>& values) {
+                  const std::vector<std::pair<std::string, int32_t>>& values, std::string* failure) {
     std::vector<vcl::TIniDocument::TEntry> entries;
     for (const auto& [key, value] : values)
         entries.emplace_back(key, vcl::IntToStr(value));
@@ -87,7 +87,9 @@ bool WriteIniInts(const std::string& file, const std::string& section,
         vcl::TIniFile ini(file);
         ini.WriteSectionValues(section, entries);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (failure)
+            *failure = e.what();
         return false;
     }
 }
@@ -133,9 +135,9 @@ void ClampRectToArea(const win::TRect& area, win::TRect& rect) {
         shift(0, area.Top - rect.Top);
 }
 
-void SaveFormPlacement(vcl::TCustomForm* form, const std::string& name) {
+std::string SaveFormPlacement(vcl::TCustomForm* form, const std::string& name, bool hideFirst) {
     if (!form)
-        return;
+        return std::string();
     const std::string file = FormPlacementFileName();
     const std::string section = Section(name);
     vcl::TWindowState state = form->GetWindowState();
@@ -143,13 +145,22 @@ void SaveFormPlacement(vcl::TCustomForm* form, const std::string& name) {
     if (state != vcl::wsNormal)
         form->SetWindowState(vcl::wsNormal);
     win::TRect r = form->GetBoundsRect();
+    if (hideFirst)
+        form->Hide();
     // One change: two editors closing at once leave one placement or the other, never a mix of both.
-    WriteIniInts(file, section,
-                 {{"State", state == vcl::wsMinimized ? 2 : state == vcl::wsMaximized ? 1 : 0},
-                  {"Top", r.Top},
-                  {"Left", r.Left},
-                  {"Right", r.Right},
-                  {"Bottom", r.Bottom}});
+    std::string failure;
+    if (!WriteIniInts(file, section,
+                      {{"State", state == vcl::wsMinimized   ? 2
+                                 : state == vcl::wsMaximized ? 1
+                                                             : 0},
+                       {"Top", r.Top},
+                       {"Left", r.Left},
+                       {"Right", r.Right},
+                       {"Bottom", r.Bottom}},
+                      &failure) &&
+        failure.empty())
+        failure = "Unable to write to " + file;
+    return failure;
 }
 
 bool RestoreFormPlacement(vcl::TCustomForm* form, const std::string& name, bool skipState, bool skipSize) {

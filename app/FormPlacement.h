@@ -29,13 +29,17 @@ int32_t ReadIniInt(const std::string& file, const std::string& section, const st
 // the placements kept in memory.
 bool WriteIniInt(const std::string& file, const std::string& section, const std::string& key, int32_t value);
 // Writes the values as one change, in one save under the file's lock: a reader or another program finds all
-// of them or none of them. False when writing failed (and then none was written).
+// of them or none of them. False when writing failed (and then none was written), with the reason in failure
+// when one is given.
 bool WriteIniInts(const std::string& file, const std::string& section,
-                  const std::vector<std::pair<std::string, int32_t>>& values);
+                  const std::vector<std::pair<std::string, int32_t>>& values, std::string* failure = nullptr);
 
 // Switches the form to its normal state and stores, as one change, the state it had ("State": 0 normal,
-// 1 maximised, 2 minimised) and its restored "Left", "Top", "Right" and "Bottom".
-void SaveFormPlacement(vcl::TCustomForm* form, const std::string& name);
+// 1 maximised, 2 minimised) and its restored "Left", "Top", "Right" and "Bottom". With hideFirst the form is
+// hidden once its placement is taken, before the write, which may wait for another program's save of the
+// file (a window that closes does not stay on screen meanwhile). Returns why the placement was not written,
+// empty when it was.
+std::string SaveFormPlacement(vcl::TCustomForm* form, const std::string& name, bool hideFirst = false);
 // Puts the form back where it was, clamped to a monitor's work area; sizes of 10 or less are not applied.
 // False when there is no placement.
 bool RestoreFormPlacement(vcl::TCustomForm* form, const std::string& name, bool skipState, bool skipSize);

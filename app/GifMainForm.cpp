@@ -38,8 +38,9 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Picture.h"
-#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Registry.h"
 #include "platform/vcl/Scope.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/win/user/User.h"
@@ -320,6 +321,9 @@ void TfrmGifMain::FormCreate(vcl::TObject*) {
     SetTransparentColorSource([this] { return gif::TGifColor(shpTransColor->GetBrush()->GetColor()); });
     if (miExportImages)
         miExportImages->SetVisible(bars::ivNever);
+    // While the window is up, a settings save that finds the store's lock held by another program keeps the
+    // changes pending instead of freezing the window; they are saved at the close.
+    vcl::TRegistry::SetWaitWhenBusy(false);
 }
 
 void TfrmGifMain::FormShow(vcl::TObject*) {
@@ -343,10 +347,22 @@ void TfrmGifMain::FormClose(vcl::TObject*, vcl::TCloseAction&) {
     StopPreview(true);
     ReleasePreviewWindow();
     imgPreview->GetPicture()->SetGraphic(nullptr);
-    SaveFormPlacement(this, GetName());
+    // The window goes first: the saves may wait for another program that holds a settings file's lock.
+    // Settings that cannot be saved are named, with the reason, rather than dropped without a word.
+    std::string unsaved;
+    const std::string placement = SaveFormPlacement(this, GetName(), true);
+    if (!placement.empty())
+        unsaved += "The window's place: " + placement + "\r\n\r\n";
+    vcl::TRegistry::SetWaitWhenBusy(true);
+    unsaved += vcl::TRegistry::SavePendingChanges();
+    if (!unsaved.empty())
+        vcl::MessageBox(nullptr, "Some settings were not saved.\r\n\r\n" + vcl::TrimRight(unsaved),
+                        "Settings Not Saved", vcl::MB_OK | vcl::MB_ICONWARNING);
 }
 
-void TfrmGifMain::FormDestroy(vcl::TObject*) {}
+void TfrmGifMain::FormDestroy(vcl::TObject*) {
+    vcl::TRegistry::SetWaitWhenBusy(true);
+}
 
 // ---- Commands ---------------------------------------------------------------------------------------------
 

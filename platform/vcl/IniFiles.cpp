@@ -12,12 +12,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -281,12 +283,92 @@ namespace {
 // included.
 std::atomic<int64_t> GLockPatienceMs{30000};
 
-// The settings files whose busy lock the process gave up waiting for, each as it was then. Never destroyed:
-// the registry store saves at exit.
+// Who holds a busy lock: the process that took it, by its id and its start (so that an id used again by
+// another process is not taken for it), and the lock file, by its device and inode. Known only where
+// /proc/locks names the holder.
+struct TLockHolder {
+    bool Known = false;
+    uint64_t Device = 0, Inode = 0;
+    long Pid = 0;
+    unsigned long long Start = 0;
+    bool operator==(const TLockHolder& o) const {
+        return Known && o.Known && Device == o.Device && Inode == o.Inode && Pid == o.Pid && Start == o.Start;
+    }
+};
+
+// When the process's clock ticks had counted at the start of process pid (/proc/PID/stat, field 22); 0 when
+// it cannot be read.
+unsigned long long ProcessStart(long pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    FILE* stat = std::fopen(path, "re");
+    if (!stat)
+        return 0;
+    char text[1024];
+    const size_t length = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    text[length] = 0;
+    // The command's name, field 2, is in parentheses and may hold anything: the fields go on after the last.
+    const char* rest = std::strrchr(text, ')');
+    unsigned long long start = 0;
+    if (!rest || std::sscanf(rest + 1,
+                             " %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s "
+                             "%*s %*s %llu",
+                             &start) != 1)
+        return 0;
+    return start;
+}
+
+// The holder of the flock on the lock file lock, from /proc/locks ("1: FLOCK ADVISORY WRITE PID
+// MAJ:MIN:INODE 0 EOF"; a waiter's line has "->" after its number, and a holder in another process
+// namespace shows no id).
+TLockHolder LockHolderOf(const struct stat& lock) {
+    TLockHolder holder;
+    FILE* locks = std::fopen("/proc/locks", "re");
+    if (!locks)
+        return holder;
+    char line[256];
+    while (!holder.Known && std::fgets(line, sizeof line, locks)) {
+        char kind[16] = {};
+        long pid = 0;
+        unsigned deviceMajor = 0, deviceMinor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(line, "%*[^:]: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &deviceMajor, &deviceMinor,
+                        &inode) == 5 &&
+            std::string_view(kind) == "FLOCK" && pid > 0 && inode == lock.st_ino &&
+            deviceMajor == major(lock.st_dev) && deviceMinor == minor(lock.st_dev)) {
+            holder.Known = true;
+            holder.Device = lock.st_dev;
+            holder.Inode = lock.st_ino;
+            holder.Pid = pid;
+        }
+    }
+    std::fclose(locks);
+    if (holder.Known)
+        holder.Start = ProcessStart(holder.Pid);
+    return holder;
+}
+
+// A lock the process gave up waiting for: its holder then, and (for where the holder cannot be known) the
+// settings file as it was then.
+struct TStuckLock {
+    TLockHolder Holder;
+    TSettingsFileStamp File;
+};
+
+// The settings files whose busy lock the process gave up waiting for. Never destroyed: the registry store
+// saves at exit.
 std::mutex GStuckLocksMutex;
-std::map<std::string, TSettingsFileStamp>& StuckLocks() {
-    static auto* stuck = new std::map<std::string, TSettingsFileStamp>;
+std::map<std::string, TStuckLock>& StuckLocks() {
+    static auto* stuck = new std::map<std::string, TStuckLock>;
     return *stuck;
+}
+
+// The tests' hook (SetAbandonedWaiterTestHook), read under its lock and called outside it.
+std::mutex GAbandonedWaiterHookMutex;
+std::function<void()>& AbandonedWaiterHook() {
+    static auto* hook = new std::function<void()>;
+    return *hook;
 }
 
 // 0 when the lock was taken, EWOULDBLOCK when it is busy, else the reason locks do not work here.
@@ -297,29 +379,6 @@ int TryLock(int fd) {
         if (errno != EINTR)
             return errno;
     }
-}
-
-// Whether the lock on the open file fd is held by this process (/proc/locks, "1: FLOCK ADVISORY WRITE PID
-// MAJ:MIN:INODE 0 EOF"; a waiter's line has "->" after its number). A waiter the process gave up on takes the
-// lock when the holder lets go and lets it go at once: until it has, the lock is busy, but not stuck.
-bool LockHeldByThisProcess(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return false;
-    FILE* locks = std::fopen("/proc/locks", "re");
-    if (!locks)
-        return false;
-    bool held = false;
-    char line[256];
-    while (!held && std::fgets(line, sizeof line, locks)) {
-        char kind[16] = {};
-        long pid = 0;
-        unsigned long long inode = 0;
-        if (std::sscanf(line, "%*[^:]: %15s %*s %*s %ld %*x:%*x:%llu", kind, &pid, &inode) == 3)
-            held = std::string_view(kind) == "FLOCK" && pid == ::getpid() && inode == st.st_ino;
-    }
-    std::fclose(locks);
-    return held;
 }
 
 // A blocking flock made in a thread of its own, so that the caller can stop waiting for it. A waiter the
@@ -337,8 +396,18 @@ struct TLockWaiter {
         do
             error = ::flock(waiter->Descriptor, LOCK_EX) == 0 ? 0 : errno;
         while (error == EINTR);
-        std::lock_guard<std::mutex> guard(waiter->Mutex);
+        std::unique_lock<std::mutex> guard(waiter->Mutex);
         if (waiter->Abandoned) {
+            guard.unlock();
+            if (error == 0) {
+                std::function<void()> hook;
+                {
+                    std::lock_guard<std::mutex> hookGuard(GAbandonedWaiterHookMutex);
+                    hook = AbandonedWaiterHook();
+                }
+                if (hook)
+                    hook();
+            }
             ::close(waiter->Descriptor);
             return;
         }
@@ -349,9 +418,9 @@ struct TLockWaiter {
 };
 
 // Waits for the busy lock on fd while the settings file keeps changing, giving up when it has not changed
-// for the patience; returns as TryLock does, with stuck set to the file as it was when the wait gave up.
-// When a blocked waiter is left behind, fd is handed to it and set to -1.
-int WaitForLock(int& fd, const std::string& fileName, TSettingsFileStamp& stuck) {
+// for the patience; returns as TryLock does, with stuck's file set to the file as it was when the wait gave
+// up. When a blocked waiter is left behind, fd is handed to it and set to -1.
+int WaitForLock(int& fd, const std::string& fileName, TStuckLock& stuck) {
     using Clock = std::chrono::steady_clock;
     const auto patience = TIniFileLock::Patience();
     TSettingsFileStamp seen = TSettingsFileStamp::Of(fileName);
@@ -364,7 +433,7 @@ int WaitForLock(int& fd, const std::string& fileName, TSettingsFileStamp& stuck)
             changed = Clock::now();
             return false;
         }
-        stuck = seen;
+        stuck.File = seen;
         return Clock::now() - changed >= patience;
     };
     auto waiter = std::make_shared<TLockWaiter>();
@@ -404,7 +473,12 @@ std::chrono::milliseconds TIniFileLock::Patience() {
     return std::chrono::milliseconds(GLockPatienceMs.load());
 }
 
-TIniFileLock::TIniFileLock(const std::string& fileName) {
+void TIniFileLock::SetAbandonedWaiterTestHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> guard(GAbandonedWaiterHookMutex);
+    AbandonedWaiterHook() = std::move(hook);
+}
+
+TIniFileLock::TIniFileLock(const std::string& fileName, bool wait) {
     const std::string name = LockFileName(fileName);
     // Not through a symbolic link, and without waiting on a FIFO put in its place. Opened for writing where
     // it can be (flock on NFS needs that), else for reading (a lock file another user made).
@@ -420,22 +494,34 @@ TIniFileLock::TIniFileLock(const std::string& fileName) {
         return;
     }
     int error = TryLock(fd);
+    if (error == EWOULDBLOCK && !wait) {
+        ::close(fd);
+        FBusy = true;
+        return;
+    }
     if (error == EWOULDBLOCK) {
-        // Given up on before, and neither let go nor saved since: not waited for again. Held by this
-        // process's own waiter, the holder has let go.
+        // Given up on before, and held by the same holder still: not waited for again. Once that holder has
+        // gone, whoever holds the lock is waited for as any holder, however long its save takes; so is this
+        // process's own waiter, which takes the lock when the stuck holder lets go and lets it go at once.
+        // Where no holder can be named, the file unchanged since stands for the same holder.
+        const TLockHolder holder = LockHolderOf(st);
         std::unique_lock<std::mutex> guard(GStuckLocksMutex);
         auto it = StuckLocks().find(fileName);
-        if (it != StuckLocks().end() && it->second == TSettingsFileStamp::Of(fileName) &&
-            !LockHeldByThisProcess(fd)) {
+        const bool sameHolder =
+            it != StuckLocks().end() &&
+            (holder.Known || it->second.Holder.Known ? holder == it->second.Holder && holder.Pid != ::getpid()
+                                                     : it->second.File == TSettingsFileStamp::Of(fileName));
+        if (sameHolder) {
             guard.unlock();
             ::close(fd);
             FBusy = true;
             return;
         }
         guard.unlock();
-        TSettingsFileStamp stuck;
+        TStuckLock stuck;
         error = WaitForLock(fd, fileName, stuck);
         if (error == EWOULDBLOCK) {
+            stuck.Holder = LockHolderOf(st);
             std::lock_guard<std::mutex> again(GStuckLocksMutex);
             StuckLocks()[fileName] = stuck;
         }

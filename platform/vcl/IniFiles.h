@@ -107,12 +107,17 @@ struct TSettingsFileStamp {
 // change for Patience() (30 s by default), far longer than any save takes: the holder is then taken as stuck
 // (a stopped program, a hung network file system). The lock is then Busy(), and the caller must not write;
 // it keeps its changes if it can (the registry store keeps them pending, a TIniFile write fails). The
-// process remembers the file as it was then: while that lock stays busy and the file unchanged, later locks
-// of it give up at once, so a holder that never lets go costs the process one wait in all, not one per
-// value written, and a program's exit is held at most about that long.
+// process remembers the holder it gave up on (from /proc/locks: the process, and the lock file's device and
+// inode): while that same holder holds the lock, later locks of it give up at once, so a holder that never
+// lets go costs the process one wait in all, not one per value written, and a program's exit is held at most
+// about that long. Once that holder has gone (killed without saving, say), the lock is waited for as for any
+// holder again. Where /proc/locks names no holder, the settings file unchanged since stands for the same
+// holder.
 class TIniFileLock {
 public:
-    explicit TIniFileLock(const std::string& fileName);
+    // With wait false, a busy lock is not waited for: the lock is Busy() at once (and no holder is taken as
+    // stuck).
+    explicit TIniFileLock(const std::string& fileName, bool wait = true);
     ~TIniFileLock();
     TIniFileLock(const TIniFileLock&) = delete;
     TIniFileLock& operator=(const TIniFileLock&) = delete;
@@ -124,6 +129,9 @@ public:
     // How long a busy lock is waited for while the settings file does not change; returns the previous one.
     static std::chrono::milliseconds SetPatience(std::chrono::milliseconds patience);
     static std::chrono::milliseconds Patience();
+    // For tests: a function that a waiter the process gave up on calls once it has taken the lock (the stuck
+    // holder let go), before it lets the lock go. An empty function calls nothing.
+    static void SetAbandonedWaiterTestHook(std::function<void()> hook);
 
 private:
     int FDescriptor = -1;

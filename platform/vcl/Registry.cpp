@@ -7,8 +7,10 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/kernel/PercentCoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -191,7 +193,8 @@ public:
     // Another program may have saved the file since the copy was read: under a TIniFileLock the file is
     // read again and the changes of this process made once more on it, so its values stay and what this
     // process deleted does not come back. Called with Lock held.
-    bool Flush(bool force = true) {
+    // With wait false a busy lock is not waited for: the changes stay pending for a later save.
+    bool Flush(bool force = true, bool wait = true) {
         if (!Dirty)
             return true;
         auto now = std::chrono::steady_clock::now();
@@ -203,20 +206,27 @@ public:
             Dirty = false;
             return true;
         }
-        if (FUnreadable)
+        if (FUnreadable) {
+            Failure = "the file cannot be read";
             return false;
+        }
         try {
             ForceDirectories(ExtractFileDir(FPath));
             // A lock held by a program taken as stuck: the changes stay pending for a later save, rather
             // than be written over what that program will save.
-            TIniFileLock lock(FPath);
-            if (lock.Busy())
+            TIniFileLock lock(FPath, wait);
+            if (lock.Busy()) {
+                Failure =
+                    wait ? "another program has held its lock for long" : "another program holds its lock";
                 return false;
+            }
             std::string text;
             const int error = ReadRegularFile(FPath, text);
             // Made unreadable since: not written over, the changes stay pending.
-            if (error != 0 && error != ENOENT && error != ENOTDIR)
+            if (error != 0 && error != ENOENT && error != ENOTDIR) {
+                Failure = "the file cannot be read";
                 return false;
+            }
             TIniDocument merged;
             merged.Parse(error == 0 ? text : std::string());
             for (const RegChange& change : FChanges)
@@ -229,7 +239,8 @@ public:
             // Taken under the lock: a later save by another program then reads as a change.
             FStamp = TSettingsFileStamp::Of(FPath);
             Doc = std::move(merged);
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            Failure = e.Message();
             return false;
         }
         FChanges.clear();
@@ -239,7 +250,44 @@ public:
         return true;
     }
 
+    // The changes not saved, in words for the user: the settings, the file and why the last save failed.
+    // Called with Lock held, after a Flush that failed.
+    std::string UnsavedReport() const {
+        // Each key once, with the names of its values changed or deleted, each once, in order.
+        std::vector<std::pair<std::string, std::vector<std::string>>> keys;
+        for (const RegChange& change : FChanges) {
+            auto key = std::find_if(keys.begin(), keys.end(),
+                                    [&](const auto& k) { return k.first == change.Section; });
+            if (key == keys.end())
+                key = keys.insert(keys.end(), {change.Section, {}});
+            if (change.Kind != RegChange::SetValue && change.Kind != RegChange::DeleteValue)
+                continue;
+            const std::string name = RegDecodeName(change.Name);
+            const std::string shown = name.empty() ? "(default)" : name;
+            if (std::find(key->second.begin(), key->second.end(), shown) == key->second.end())
+                key->second.push_back(shown);
+        }
+        std::string settings;
+        for (const auto& [section, names] : keys) {
+            settings += settings.empty() ? "" : "; ";
+            settings += section;
+            for (size_t i = 0; i < names.size(); ++i)
+                settings += (i == 0 ? ": " : ", ") + names[i];
+        }
+        return "Settings not saved to \"" + FPath + "\" (" + Failure + "): " + settings;
+    }
+    // Forgets the changes not saved, once they were reported. Called with Lock held.
+    void ForgetUnsaved() {
+        FChanges.clear();
+        Dirty = false;
+        FStamp = TSettingsFileStamp{};
+    }
+
     std::mutex Lock;
+    // Why the last save failed.
+    std::string Failure;
+    // Whether a save waits for a busy lock (TRegistry::SetWaitWhenBusy).
+    bool WaitWhenBusy = true;
     // Changed through Change, which keeps the change for the save (a failed write puts it back by hand).
     TIniDocument Doc;
     bool Dirty = false;
@@ -259,10 +307,13 @@ private:
 RegStore& RegShared() {
     static RegStore* store = [] {
         auto* s = new RegStore;
+        // A change that cannot be saved at the end is not dropped without a word: a program without a window
+        // of its own to say so in says it on its error output.
         std::atexit([] {
             RegStore& st = RegShared();
             std::lock_guard<std::mutex> guard(st.Lock);
-            st.Flush();
+            if (!st.Flush())
+                std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, st.UnsavedReport().c_str());
         });
         return s;
     }();
@@ -319,6 +370,22 @@ std::string TRegistry::StoreFileName() {
         base = ExcludeTrailingPathDelimiter(homeDir) + "/.config";
     }
     return ExcludeTrailingPathDelimiter(base) + "/loomwick/registry.ini";
+}
+
+void TRegistry::SetWaitWhenBusy(bool wait) {
+    auto& store = RegShared();
+    std::lock_guard<std::mutex> guard(store.Lock);
+    store.WaitWhenBusy = wait;
+}
+
+std::string TRegistry::SavePendingChanges() {
+    auto& store = RegShared();
+    std::lock_guard<std::mutex> guard(store.Lock);
+    if (store.Flush())
+        return std::string();
+    std::string report = store.UnsavedReport();
+    store.ForgetUnsaved();
+    return report;
 }
 
 TRegistry::TRegistry(uint32_t access) : FRootKey(HKEY_CURRENT_USER), FAccess(access) {}
@@ -408,7 +475,7 @@ void TRegistry::Close(bool force) {
     {
         auto& store = RegShared();
         std::lock_guard<std::mutex> guard(store.Lock);
-        store.Flush(force);
+        store.Flush(force, store.WaitWhenBusy);
     }
     FOpen = false;
     FReadOnly = false;

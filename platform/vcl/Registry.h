@@ -9,7 +9,9 @@
 // programs saving at once keep each other's values. A store file that exists but cannot be read is never
 // written over (the changes stay pending and a write with LazyWrite off fails), and neither is one whose lock
 // is held by a program taken as stuck (see TIniFileLock): the changes stay pending, and are saved by the
-// first close or exit that finds the lock free.
+// first close or exit that finds the lock free. A change that cannot be saved at the end is not dropped
+// without a word: the exit writes which settings were not saved, to which file and why, on the error output
+// (a program with a window says so in it first, through SavePendingChanges).
 //
 // In the file, strings are written as they are unless they need protection, then as "sz:" with %XX
 // escapes; integers as "dword:<decimal>", binary data as "hex:01,ff". The default value's name is "@".
@@ -106,6 +108,15 @@ public:
     // The file the store lives in, from the environment; empty without a home (HOME unset, empty or relative
     // and no passwd entry with an absolute home), when the settings are kept in memory and never written.
     static std::string StoreFileName();
+    // Whether a save that finds the store's lock busy waits for the other program's save (the default), or
+    // keeps the changes pending and returns at once, for a later close or the end to save. A program whose
+    // window is on screen sets it off, so that it does not freeze while another program holds the lock.
+    static void SetWaitWhenBusy(bool wait);
+    // Saves what is pending now, waiting for a busy lock as any save does; returns what could not be saved,
+    // in words for the user (the file, why, and the settings: each key with the names of its values), empty
+    // when everything was saved. What it reports is forgotten then: the caller has told the user, and the
+    // exit does not report it again.
+    static std::string SavePendingChanges();
 
 private:
     void Close(bool force);

@@ -588,6 +588,25 @@ bool SafeSaveNameMeans(const std::string& name, const struct stat& written) {
            named.st_ino == written.st_ino;
 }
 
+// The last name of the open file fd's entry in its folder (from /proc/self/fd), without the folder: the name
+// it was made or last renamed with, kept when the entry was removed or renamed over since. Empty when the
+// system does not tell.
+std::string SafeSaveLastName(int fd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(link, path.data(), path.size());
+    if (length <= 0 || size_t(length) >= path.size())
+        return std::string();
+    path.resize(size_t(length));
+    constexpr std::string_view Removed = " (deleted)";
+    if (path.size() > Removed.size() &&
+        std::string_view(path).substr(path.size() - Removed.size()) == Removed)
+        path.resize(path.size() - Removed.size());
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(slash + 1);
+}
+
 // Makes the rename itself durable: the folder's entry is on disk when the save returns.
 void SafeSaveSyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -679,12 +698,31 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
         if (::rename(tempName.c_str(), target.c_str()) != 0)
             throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemErrorText());
         removed.Dismiss();
-        // Put there between the check and the rename, it took the target's place. It is left as it is (it is
-        // not ours to remove; the file written may be under another name now) and the save fails saying so.
-        if (!SafeSaveNameMeans(target, written))
-            throw EFCreateError("Cannot create file \"" + fileName + "\". Its temporary file \"" + tempName +
-                                "\" was replaced before its rename: \"" + fileName +
-                                "\" is now what was put in its place, not the file written.");
+        SafeSaveCallTestHook(smRenamed, tempName);
+        // Another file at the name now: either the rename moved something put in the temporary's place
+        // between the check and the rename, or it moved the file written and another save renamed its own
+        // file over the name since. The kernel keeps the last name of the open file's entry: the target's
+        // when the rename moved it, even once renamed over; the temporary's, or wherever it was moved to,
+        // when the rename never moved it.
+        if (!SafeSaveNameMeans(target, written)) {
+            const std::string last = SafeSaveLastName(stream.Handle());
+            const auto targetSlash = target.rfind('/');
+            // Where the system does not tell, either may have happened.
+            if (last.empty())
+                throw EFCreateError("Cannot create file \"" + fileName + "\". After its rename \"" +
+                                    fileName +
+                                    "\" is not the file written: another save of it came just after, or its "
+                                    "temporary file \"" +
+                                    tempName + "\" was replaced before the rename.");
+            // What was put in the temporary's place took the name. It is left as it is (it is not ours to
+            // remove; the file written may be under another name now), and the save fails saying so.
+            if (last != target.substr(targetSlash == std::string::npos ? 0 : targetSlash + 1))
+                throw EFCreateError("Cannot create file \"" + fileName + "\". Its temporary file \"" +
+                                    tempName + "\" was replaced before its rename: \"" + fileName +
+                                    "\" is now what was put in its place, not the file written.");
+            // Else a later save of the same name: the file written was there, as asked, and is no more, as
+            // it would not be after a save a moment later. That is no failure of this save.
+        }
     }
     if (kind == ssDurable)
         SafeSaveSyncFolder(folder);

@@ -146,10 +146,15 @@ std::string LoadFileBytes(const std::string& fileName);
 // folder's default access control list). The temporary file is written through the descriptor it was created
 // with, never opened again by name. The rename goes by name, as the system has no other: a temporary that
 // another user of the folder replaced while it was written is refused (EFCreateError "... Its temporary file
-// "TEMP" was replaced while it was written.") rather than renamed. One replaced between that check and the
-// rename has taken the target's place: the save looks at the target's name after the rename, and when it does
-// not mean the file written, fails (EFCreateError "... was replaced before its rename: "NAME" is now what was
-// put in its place, not the file written."), leaving what is there as it is. A target that is no regular file
+// "TEMP" was replaced while it was written.") rather than renamed. After the rename the save looks at the
+// target's name again. When it means another file, the last name the kernel keeps for the file written (its
+// open descriptor's entry, /proc/self/fd) tells what happened: the target's name means the rename moved the
+// file written there and another save renamed its own file over it since, which is no failure (a save a
+// moment later would have done the same); any other name (the temporary's, or where the file written was
+// moved to) means the rename moved what was put in the temporary's place between that check and the rename,
+// and the save fails (EFCreateError "... was replaced before its rename: "NAME" is now what was put in its
+// place, not the file written."), leaving what is there as it is. Where the system does not tell, the save
+// fails saying that either may have happened. A target that is no regular file
 // (a FIFO, a device, a folder) or that the user may not write is refused with EFCreateError before anything
 // is written, as is an empty name; a folder that refuses the temporary is named ("The folder "DIR" cannot be
 // written: ..."). A write the system refuses raises EWriteError naming the cause ("The disk is full").
@@ -165,8 +170,9 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
 
 // For tests: a function every save (of any thread) calls with its temporary file's name when the temporary
 // has just been made, before the stream that writes it exists (smTemporaryMade), and after the last check of
-// the temporary, just before its rename (smBeforeRename). An empty function calls nothing.
-enum TSafeSaveMoment { smTemporaryMade, smBeforeRename };
+// the temporary, just before its rename (smBeforeRename), and just after the rename, before the target's name
+// is looked at again (smRenamed). An empty function calls nothing.
+enum TSafeSaveMoment { smTemporaryMade, smBeforeRename, smRenamed };
 void SetSafeSaveTestHook(std::function<void(TSafeSaveMoment moment, const std::string& temporary)> hook);
 
 } // namespace vcl

@@ -3,6 +3,7 @@
 // them, and the transparent-colour picker's grid, marker, clicks and what "Select Color..." makes of a pick.
 #include "EditorTestUtil.h"
 
+#include "app/FormPlacement.h"
 #include "app/FrameSizeForm.h"
 #include "app/PaletteForm.h"
 #include "app/PalettePromptForm.h"
@@ -12,10 +13,16 @@
 #include "controls/FcRadioCheck.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/IniFiles.h"
 #include "platform/vcl/Registry.h"
+#include "platform/vcl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Keys.h"
+#include "tests/platform/vcl/ChildProcesses.h"
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -133,6 +140,60 @@ TEST_F(Dialogs, ThePaletteQuestionShowsTheStoreOkWritesTheFiveValuesAndCancelNot
     OnPalettePrompt([](TfrmPalettePrompt* form) { form->btnCancel->Click(); });
     EXPECT_FALSE(PromptPaletteSettings(type, dither, colors));
     EXPECT_EQ(type, 1);
+}
+
+// Another program holds the locks of both settings files and never lets go (a stopped one). The palette
+// answers are taken without the window waiting for the lock; at the close the window goes first, the saves
+// wait for the locks, and one message names what was not saved and why. The files stay as they were.
+TEST_F(Dialogs, SettingsThatCannotBeSavedAreNamedAndTheWindowDoesNotWaitOnScreen) {
+    const std::string registry = vcl::TRegistry::StoreFileName();
+    const std::string placement = FormPlacementFileName();
+    std::filesystem::create_directories(std::filesystem::path(registry).parent_path());
+    const auto patience = vcl::TIniFileLock::SetPatience(std::chrono::seconds(5));
+    const pid_t holders[] = {vcltest::StoppedLockHolder(registry), vcltest::StoppedLockHolder(placement)};
+    vcl::ScopeExit restore([&]() noexcept {
+        vcl::TIniFileLock::SetPatience(patience);
+        for (const pid_t holder : holders)
+            if (holder > 0) {
+                ::kill(holder, SIGKILL);
+                vcltest::ChildStatus(holder);
+            }
+    });
+    ASSERT_GT(holders[0], 0);
+    ASSERT_GT(holders[1], 0);
+
+    OnPalettePrompt([](TfrmPalettePrompt* form) {
+        form->optAnimationSelf->SetChecked(true);
+        form->btnOk->Click();
+    });
+    const auto began = std::chrono::steady_clock::now();
+    Form->DispatchCommand(ecPaletteDefaults);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3)); // the patience is 5 s
+    EXPECT_EQ(Stored(SettingPaletteType), "0");                                   // kept for the close
+
+    vcl::TIniFileLock::SetPatience(std::chrono::seconds(1));
+    bool windowGone = false;
+    FScreen.Script([&] {
+        vcl::TMessageBoxView view;
+        ASSERT_TRUE(vcl::FindMessageBox(&view));
+        FBoxes.push_back(view);
+        windowGone = !Form->GetVisible() && !win::IsWindowVisible(Form->GetHandle());
+        FScreen.InjectClick(vcl::MessageBoxButtonCenter("OK"));
+    });
+    vcl::TCloseAction action = vcl::caHide;
+    Form->FormClose(Form, action);
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_TRUE(windowGone);
+    EXPECT_EQ(FBoxes[0].Caption, "Settings Not Saved");
+    const std::string& text = FBoxes[0].Text;
+    for (const std::string& said :
+         {std::string("The window's place: Unable to write to ") + placement +
+              ": another program has held its lock for long",
+          "Settings not saved to \"" + registry + "\" (another program has held its lock for long): ",
+          std::string("Settings: PaletteType, MaxColorCount, DitherMethod, MaxImportCount, PaletteDefaults")})
+        EXPECT_NE(text.find(said), std::string::npos) << said << " in\n" << text;
+    EXPECT_FALSE(std::filesystem::exists(registry));
+    EXPECT_FALSE(std::filesystem::exists(placement));
 }
 
 TEST_F(Dialogs, ThePaletteQuestionsArrowsMoveTheCheckAlongItsRadioButtons) {

@@ -4,11 +4,15 @@
 
 #include "platform/vcl/IniFiles.h"
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,6 +126,66 @@ inline pid_t HoldLockInChild(const std::string& file, const std::function<void()
     }
     ::close(taken[0]);
     return child;
+}
+
+// A child process that takes the lock of file and stops (SIGSTOP) with it, as a stopped program does; the
+// parent goes on once it has stopped. Its pid, or -1.
+inline pid_t StoppedLockHolder(const std::string& file) {
+    const pid_t child = HoldLockInChild(file, [] { ::raise(SIGSTOP); });
+    int status = 0;
+    if (child <= 0 || ::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status))
+        return -1;
+    return child;
+}
+
+// A stopped holder of file's lock (StoppedLockHolder) with the lock's patience set, for as long as it lives:
+// at its end the patience is put back and the holder, unless let go by Kill, is killed.
+class TStuckHolder {
+public:
+    TStuckHolder(const std::string& file, std::chrono::milliseconds patience)
+        : FPatience(vcl::TIniFileLock::SetPatience(patience)), FPid(StoppedLockHolder(file)) {}
+    ~TStuckHolder() {
+        vcl::TIniFileLock::SetPatience(FPatience);
+        Kill();
+    }
+    TStuckHolder(const TStuckHolder&) = delete;
+    TStuckHolder& operator=(const TStuckHolder&) = delete;
+    pid_t Pid() const { return FPid; }
+    // Kills the holder, which lets the lock go without saving, and waits for its end.
+    void Kill() {
+        if (FPid > 0) {
+            ::kill(FPid, SIGKILL);
+            ChildStatus(FPid);
+            FPid = -1;
+        }
+    }
+
+private:
+    std::chrono::milliseconds FPatience;
+    pid_t FPid;
+};
+
+// Whether /proc/locks shows the lock of file held (a holder's line: "N: FLOCK ..."), or with waiting set,
+// someone blocked waiting for it (a waiter's line: "N: -> FLOCK ...").
+inline bool LockShown(const std::string& file, bool waiting) {
+    struct stat lock {};
+    if (::stat(vcl::TIniFileLock::LockFileName(file).c_str(), &lock) != 0)
+        return false;
+    FILE* locks = std::fopen("/proc/locks", "re");
+    if (!locks)
+        return false;
+    bool shown = false;
+    char line[256];
+    while (!shown && std::fgets(line, sizeof line, locks)) {
+        char kind[16] = {};
+        unsigned long long inode = 0;
+        const char* format =
+            waiting ? "%*d: -> %15s %*s %*s %*d %*x:%*x:%llu" : "%*d: %15s %*s %*s %*d %*x:%*x:%llu";
+        shown = std::sscanf(line, format, kind, &inode) == 2 && std::string(kind) == "FLOCK" &&
+                inode == lock.st_ino;
+    }
+    std::fclose(locks);
+    return shown;
 }
 
 } // namespace vcltest

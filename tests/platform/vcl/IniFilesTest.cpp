@@ -11,11 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace vcl;
 
@@ -355,8 +359,55 @@ TEST_F(IniFilesTest, AStuckHolderCostsOneWaitInAll) {
     EXPECT_GE(waited, std::chrono::seconds(1));
     // A wait for every write would take Writes seconds.
     EXPECT_LT(waited, std::chrono::seconds(Writes / 2));
+    // The waiter given up on takes the lock once the holder lets go, and here holds it until the next write
+    // is seen waiting for it: a lock this process's own waiter holds is no stuck holder, and is waited for.
+    // (What the hook uses is its own: it may outlive a test that failed.)
+    auto taken = std::make_shared<std::promise<void>>();
+    TIniFileLock::SetAbandonedWaiterTestHook([taken, file = FFile] {
+        taken->set_value();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!vcltest::LockShown(file, true) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    ScopeExit unhooked([]() noexcept { TIniFileLock::SetAbandonedWaiterTestHook(nullptr); });
     ::kill(child, SIGCONT);
     EXPECT_EQ(vcltest::ChildStatus(child), 0);
+    ASSERT_EQ(taken->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     TIniFile(FFile).WriteInteger("S", "after", 1);
     EXPECT_EQ(TMemIniFile(FFile).ReadInteger("S", "after", 0), 1);
+}
+
+// The holder given up on is killed, letting go without saving (the file stays as it was), and another program
+// then holds the lock inside its save, longer than a save takes: the next write waits for that one as for any
+// holder, and every value stays.
+TEST_F(IniFilesTest, AHolderAfterTheStuckOneIsWaitedFor) {
+    WriteFile("[S]\nbefore=1\n");
+    vcltest::TStuckHolder stuck(FFile, std::chrono::seconds(5));
+    ASSERT_GT(stuck.Pid(), 0);
+    EXPECT_THROW(TIniFile(FFile).WriteInteger("S", "given", 1), EIniFileException);
+    // The waiter given up on takes the lock once the holder is gone and lets it go; a child forked before
+    // that would keep its descriptor, and with it the lock.
+    auto taken = std::make_shared<std::promise<void>>();
+    TIniFileLock::SetAbandonedWaiterTestHook([taken] { taken->set_value(); });
+    ScopeExit unhooked([]() noexcept { TIniFileLock::SetAbandonedWaiterTestHook(nullptr); });
+    stuck.Kill();
+    ASSERT_EQ(taken->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    while (vcltest::LockShown(FFile, false))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const pid_t slow = vcltest::HoldLockInChild(FFile, [&] {
+        TMemIniFile copy(FFile);
+        copy.WriteInteger("S", "slow", 2);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        copy.UpdateFile();
+    });
+    ASSERT_GT(slow, 0);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(TIniFile(FFile).WriteInteger("S", "after", 3));
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+    EXPECT_EQ(vcltest::ChildStatus(slow), 0);
+    TMemIniFile saved(FFile);
+    EXPECT_EQ(saved.ReadInteger("S", "before", 0), 1);
+    EXPECT_EQ(saved.ReadInteger("S", "slow", 0), 2);
+    EXPECT_EQ(saved.ReadInteger("S", "after", 0), 3);
+    EXPECT_FALSE(saved.ValueExists("S", "given"));
 }

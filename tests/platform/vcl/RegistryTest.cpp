@@ -20,7 +20,9 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace vcl;
 using vcltest::ErrorOf;
@@ -503,4 +505,101 @@ TEST_F(RegistryTest, AStuckHolderCostsOneWaitAndNoValue) {
     for (int i = 0; i < Values; ++i)
         EXPECT_EQ(saved.ReadString(section, "V" + std::to_string(i), ""), "dword:" + std::to_string(i)) << i;
     EXPECT_EQ(saved.ReadString("HKEY_CURRENT_USER\\Software\\Theirs", "Value", ""), "dword:1");
+}
+
+// A program whose change a stuck holder kept out of the file: the holder is then killed, letting go without
+// saving, and another program holds the lock inside its save, longer than a save takes. The program's exit
+// waits for that one as for any holder and saves the change; both programs' values stay.
+TEST_F(RegistryTest, AHolderAfterTheStuckOneIsWaitedForAtExit) {
+    std::filesystem::create_directories(FDir / "loomwick");
+    std::ofstream(FFile) << "[HKEY_CURRENT_USER\\Software\\Theirs]\nValue=dword:1\n";
+    vcltest::TStuckHolder stuck(FFile, std::chrono::seconds(5));
+    ASSERT_GT(stuck.Pid(), 0);
+    int given[2], go[2];
+    ASSERT_EQ(::pipe(given), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        {
+            TRegistry reg;
+            if (!reg.OpenKey(SettingsKey, true))
+                std::_Exit(1);
+            reg.WriteInteger("Mine", 7);
+        } // freed: the save gives up on the stuck holder, the change stays pending
+        char byte = 0;
+        if (::write(given[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1)
+            std::_Exit(2);
+        std::exit(0); // saves what is pending
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(given[0], &byte, 1), 1);
+    EXPECT_EQ(ReadFile().find("Mine"), std::string::npos);
+    stuck.Kill();
+    const pid_t slow = vcltest::HoldLockInChild(FFile, [&] {
+        TMemIniFile copy(FFile);
+        copy.WriteString("HKEY_CURRENT_USER\\Software\\Slow", "Value", "dword:2");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        copy.UpdateFile();
+    });
+    ASSERT_GT(slow, 0);
+    ASSERT_EQ(::write(go[1], &byte, 1), 1);
+    EXPECT_EQ(vcltest::ChildStatus(program), 0);
+    EXPECT_EQ(vcltest::ChildStatus(slow), 0);
+    TMemIniFile saved(FFile);
+    EXPECT_EQ(saved.ReadString(std::string("HKEY_CURRENT_USER") + SettingsKey, "Mine", ""), "dword:7");
+    EXPECT_EQ(saved.ReadString("HKEY_CURRENT_USER\\Software\\Slow", "Value", ""), "dword:2");
+    EXPECT_EQ(saved.ReadString("HKEY_CURRENT_USER\\Software\\Theirs", "Value", ""), "dword:1");
+    for (int fd : {given[0], given[1], go[0], go[1]})
+        ::close(fd);
+}
+
+// Changes a stuck holder keeps out of the file are not dropped without a word. A program without a window
+// says which settings were not saved, to which file and why, on its error output at exit. One with a window
+// keeps them pending without waiting while the window is up, and is told the same by SavePendingChanges,
+// which waits for the lock as any save does; what it reported is not reported again.
+TEST_F(RegistryTest, ChangesAStuckHolderKeepsOutAreReportedNotDropped) {
+    std::filesystem::create_directories(FDir / "loomwick");
+    std::ofstream(FFile) << "[HKEY_CURRENT_USER\\Software\\Theirs]\nValue=dword:1\n";
+    const std::string before = ReadFile();
+    const auto patience = TIniFileLock::SetPatience(std::chrono::seconds(1));
+    const pid_t stuck = vcltest::StoppedLockHolder(FFile);
+    ScopeExit restore([&]() noexcept {
+        TIniFileLock::SetPatience(patience);
+        TRegistry::SetWaitWhenBusy(true);
+        if (stuck > 0)
+            ::kill(stuck, SIGKILL);
+    });
+    ASSERT_GT(stuck, 0);
+    EXPECT_EXIT(
+        {
+            TRegistry reg;
+            reg.OpenKey(SettingsKey, true);
+            reg.WriteInteger("Mine", 7);
+            reg.WriteString("Yours", "x");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Settings not saved to \".*/loomwick/registry.ini\" \\(another program has held its lock for "
+        "long\\): "
+        "HKEY_CURRENT_USER.*Settings: Mine, Yours");
+    EXPECT_EQ(ReadFile(), before);
+
+    TRegistry::SetWaitWhenBusy(false);
+    const auto began = std::chrono::steady_clock::now();
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
+        reg.WriteInteger("Mine", 7);
+    } // freed: the save finds the lock busy and does not wait
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(900));
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly(SettingsKey));
+        EXPECT_EQ(reg.ReadInteger("Mine"), 7); // pending
+    }
+    EXPECT_EQ(TRegistry::SavePendingChanges(), "Settings not saved to \"" + FFile +
+                                                   "\" (another program has held its lock for long): " +
+                                                   "HKEY_CURRENT_USER" + SettingsKey + ": Mine");
+    EXPECT_EQ(TRegistry::SavePendingChanges(), "");
+    EXPECT_EQ(ReadFile(), before);
 }

@@ -651,6 +651,44 @@ TEST_F(TempDir, ATemporaryReplacedBetweenItsCheckAndItsRenameFailsTheSave) {
     }
 }
 
+// Two saves of one name, the second renamed over the name just after the first one's rename (the moment given
+// to the test hook): nobody touched a temporary, and neither save fails; the name holds the later one. The
+// same with the first one's temporary swapped as well, before its rename: that still fails, saying so.
+TEST_F(TempDir, ASaveRenamedOverByALaterSaveIsNoSwapOfItsTemporary) {
+    const fs::path target = FDir / "out.gif";
+    const fs::path moved = FDir / "moved.gif";
+    for (const bool swapped : {false, true}) {
+        std::ofstream(target) << "old";
+        ScopeExit unhooked([]() noexcept { SetSafeSaveTestHook(nullptr); });
+        bool later = false;
+        SetSafeSaveTestHook([&](TSafeSaveMoment moment, const std::string& name) {
+            if (later)
+                return;
+            if (moment == smBeforeRename && swapped) {
+                fs::rename(name, moved);
+                std::ofstream(name) << "put there";
+            }
+            if (moment == smRenamed) {
+                later = true;
+                SaveFileSafely(target.string(), [](TStream& s) { s.WriteBuffer("later", 5); });
+            }
+        });
+        std::string refusal;
+        try {
+            SaveFileSafely(target.string(), [](TStream& s) { s.WriteBuffer("GIF89a", 6); });
+        } catch (const EFCreateError& e) {
+            refusal = e.Message();
+        }
+        EXPECT_TRUE(later) << swapped;
+        EXPECT_EQ(ReadAll(target), "later") << swapped;
+        if (swapped)
+            EXPECT_NE(refusal.find("was replaced before its rename"), std::string::npos) << refusal;
+        else
+            EXPECT_EQ(refusal, "");
+        fs::remove(moved);
+    }
+}
+
 // The temporary is written through the descriptor that made it, never opened again by name: a regular file
 // put in its place before the stream that writes it exists (the moment given to the test hook) is not
 // written to, the bytes go to the file the save made, and the save refuses to rename the other one.
