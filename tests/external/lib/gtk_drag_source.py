@@ -49,15 +49,13 @@ window.connect('destroy', Gtk.main_quit)
 shown = []
 
 
-def shown_once(widget, event):
+# Told from the events themselves, the first that says that the window is on the screen: a busy machine once
+# showed the window without its "map-event" signal reaching this program within a minute.
+def shown_once():
     if not shown:
         shown.append(True)
         at, size = window.get_position(), window.get_size()
         say('ready', at[0], at[1], size[0], size[1])
-    return False
-
-
-window.connect('map-event', shown_once)
 
 
 def target_id(context):
@@ -91,10 +89,16 @@ panel.connect('drag-begin', begun)
 panel.connect('drag-end', lambda widget, context: ended.append(True))
 
 
+ON_SCREEN = (Gdk.EventType.MAP, Gdk.EventType.VISIBILITY_NOTIFY, Gdk.EventType.EXPOSE)
+
+
 def told(event):
-    if event.get_event_type() == Gdk.EventType.BUTTON_PRESS:
+    kind = event.get_event_type()
+    if kind == Gdk.EventType.BUTTON_PRESS:
         say('pressed')
     Gtk.main_do_event(event)
+    if kind in ON_SCREEN and event.get_window() == window.get_window():
+        shown_once()
 
 
 Gdk.event_handler_set(told)
