@@ -39,7 +39,8 @@ drag_from_gtk() {
     sx=$((sx + sw / 2)) sy=$((sy + sh / 2)) tx=$((wx + ww / 2)) ty=$((wy + wh / 2))
     [ -n "${DROP_AT:-}" ] && read -r tx ty <<<"$DROP_AT"
     xdotool mousemove "$sx" "$sy" mousedown 1
-    wait_until 10 grep -qx pressed "$W/gtk.out" || editor_fail "the GTK source did not read the press"
+    wait_until 10 grep -qx pressed "$W/gtk.out" ||
+        editor_fail "the GTK source did not read the press ($(xdotool getmouselocation 2>&1); $(tr '\n' ' ' <"$W/gtk.out"))"
     xdotool mousemove $((sx - 20)) "$sy"
     wait_until 10 grep -qx begun "$W/gtk.out" || editor_fail "no GTK drag began: $(cat "$W/gtk.out")"
     for step in 1 2 3 4 5 6 7 8; do
