@@ -36,8 +36,7 @@ editor_box_reads Warning "is damaged" "holds no picture"
 editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
 # A second box would be up within a second: the program shows it as soon as the first is answered.
-! wait_never 2 editor_other_window ||
-    editor_fail "a second box, \"$(xdotool getwindowname "$WAIT_WINDOW")\", after the first"
+! wait_never 2 editor_box_shown || editor_fail "a second box, \"$EDITOR_BOX_NAME\", after the first"
 editor_title_is "$TITLE - $W/nodata.gif" ||
     editor_fail "the title is \"$(xdotool getwindowname "$EDITOR_WINDOW")\": the refused file replaced the open one"
 editor_quit

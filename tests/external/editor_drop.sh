@@ -24,6 +24,11 @@ mkdir -p "$W/folder.gif"
 
 # drag_from_gtk URI...: shows the GTK source with those files at the screen's lower right and drags them onto
 # the middle of the editor's main window (or onto $DROP_AT, "X Y"); the source's lines go to $W/gtk.out.
+# Each event is sent once the drag has taken the one before, as the source tells (lib/gtk_drag_source.py):
+# the press, a move past GTK's threshold of 8 pixels, after which the drag holds the pointer and reads the
+# rest in order, the steps to the drop point, and the release once the main window has answered there: with
+# the action it picked (DROP_ANSWER=taken, the default), or, where it must refuse (DROP_ANSWER=refused), once
+# the drag offers it the drop and no answer taking it comes within 2 s.
 drag_from_gtk() {
     "$GTK_PYTHON" "$HERE/lib/gtk_drag_source.py" 840 620 "$@" >"$W/gtk.out" 2>"$W/gtk.err" &
     GTK_PID=$!
@@ -33,16 +38,25 @@ drag_from_gtk() {
     read -r wx wy ww wh <<<"$(editor_geometry)"
     sx=$((sx + sw / 2)) sy=$((sy + sh / 2)) tx=$((wx + ww / 2)) ty=$((wy + wh / 2))
     [ -n "${DROP_AT:-}" ] && read -r tx ty <<<"$DROP_AT"
-    # Pacing, not a wait before a read: each move must reach the drag as an event of its own and be answered
-    # by the target before the next; the outcome is waited for below.
     xdotool mousemove "$sx" "$sy" mousedown 1
-    sleep 0.3
+    wait_until 10 grep -qx pressed "$W/gtk.out" ||
+        editor_fail "the GTK source did not read the press ($(xdotool getmouselocation 2>&1); $(tr '\n' ' ' <"$W/gtk.out"))"
+    xdotool mousemove $((sx - 20)) "$sy"
+    wait_until 10 grep -qx begun "$W/gtk.out" || editor_fail "no GTK drag began: $(cat "$W/gtk.out")"
     for step in 1 2 3 4 5 6 7 8; do
         xdotool mousemove $((sx + (tx - sx) * step / 8)) $((sy + (ty - sy) * step / 8 + 8 * (step % 2)))
-        sleep 0.2
     done
+    if [ "${DROP_ANSWER:-taken}" = taken ]; then
+        wait_until 10 grep -qx "answer $EDITOR_WINDOW taken" "$W/gtk.out" ||
+            editor_fail "the main window did not take the drag: $(tr '\n' ' ' <"$W/gtk.out")"
+    else
+        wait_until 10 grep -qx "over $EDITOR_WINDOW" "$W/gtk.out" ||
+            editor_fail "the drag never reached the main window: $(tr '\n' ' ' <"$W/gtk.out")"
+        ! wait_never 2 grep -qx "answer $EDITOR_WINDOW taken" "$W/gtk.out" ||
+            editor_fail "the main window would take the drop"
+    fi
     xdotool mouseup 1
-    wait_until 20 grep -q '^dragend' "$W/gtk.out" || editor_fail "the GTK drag did not end"
+    wait_until 20 grep -q '^dragend' "$W/gtk.out" || editor_fail "the GTK drag did not end: $(tr '\n' ' ' <"$W/gtk.out")"
     kill "$GTK_PID" 2>/dev/null
     wait "$GTK_PID" 2>/dev/null
 }
@@ -91,8 +105,7 @@ editor_key ctrl+n
 editor_wait_window "Animation Wizard"
 wizard=$EDITOR_DIALOG
 read -r gx gy gw gh <<<"$(xdotool getwindowgeometry --shell "$wizard" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' ')"
-DROP_AT="$((gx - 100)) $((gy + gh + 40))"
-drag_from_gtk "file://$W/dropped.gif"
+DROP_AT="$((gx - 100)) $((gy + gh + 40))" DROP_ANSWER=refused drag_from_gtk "file://$W/dropped.gif"
 grep -qx 'dragend refused' "$W/gtk.out" || editor_fail "a drop behind the wizard was taken: $(cat "$W/gtk.out")"
 editor_dialog_key Escape
 editor_wait_gone "$wizard"

@@ -50,8 +50,7 @@ small)
     wait_for_still "$W/still.png" 20 || editor_fail "the editor did not settle after inserting cut.emf"
     editor_key ctrl+i
     editor_file_dialog "$W/one.png"
-    ! wait_never 2 editor_other_window ||
-        editor_fail "a window \"$(xdotool getwindowname "$WAIT_WINDOW")\" after inserting one.png"
+    ! wait_never 2 editor_box_shown || editor_fail "a window \"$EDITOR_BOX_NAME\" after inserting one.png"
     editor_key ctrl+s
     editor_file_dialog "$saved"
     two_saved() { [ "$(gifsicle --info "$saved" 2>/dev/null | grep -c '^  + image')" = 2 ]; }

@@ -38,8 +38,7 @@ editor_file_dialog "$W/damaged-animation-file.gif"
 editor_box_reads Warning "Error loading" "damaged-animation-file" "corrupted file."
 editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
-! wait_never 2 editor_other_window ||
-    editor_fail "a second box, \"$(xdotool getwindowname "$WAIT_WINDOW")\", after the load error"
+! wait_never 2 editor_box_shown || editor_fail "a second box, \"$EDITOR_BOX_NAME\", after the load error"
 
 editor_quit_unsaved
 echo "editor messages: every box showed its text in full"

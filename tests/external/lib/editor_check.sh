@@ -16,7 +16,7 @@
 #     editor_file_dialog_entries "/path/to/folder/" '"a.png" "b.png"'     # a folder, then several names
 #     editor_wait_window "Palettes"; editor_dialog_key Return            # one of the program's dialogs
 #     editor_box_reads Warning "is damaged"  # a box whose text tesseract reads
-#     editor_other_window                 # a box or dialog of the program is up: $WAIT_WINDOW
+#     ! wait_never 2 editor_box_shown     # no box or dialog of the program came up ($EDITOR_BOX_NAME if one did)
 #     editor_grab shot.png; editor_count_colour shot.png "rgb(255,0,0)"
 #     wait_for_pixels shot.png 20 "rgb(255,0,0)" 1600    # lib/wait.sh: a grab once the screen shows it
 #     editor_keep shot.png check-step.png  # kept as BUILD/external-shots/check-step.png
@@ -126,10 +126,15 @@ editor_open() {
 # editor_fail MESSAGE: reports, keeps a grab of the screen, shows the program's output and ends the check.
 editor_fail() {
     echo "FAIL: $*"
-    # The screen as it was, kept beside the other grabs.
-    if [ -n "${EDITOR_BUILD:-}" ] && mkdir -p "$EDITOR_BUILD/external-shots" 2>/dev/null &&
-        import -window root "$EDITOR_BUILD/external-shots/$(basename "$0" .sh)-failed.png" 2>/dev/null; then
-        echo "the screen: $EDITOR_BUILD/external-shots/$(basename "$0" .sh)-failed.png"
+    # The screen as it was, kept beside the other grabs: the grab made when the fault was seen
+    # ($EDITOR_FAIL_SHOT, where the check made one), or one now.
+    local shot=${EDITOR_BUILD:-}/external-shots/$(basename "$0" .sh)-failed.png
+    if [ -n "${EDITOR_BUILD:-}" ] && mkdir -p "$EDITOR_BUILD/external-shots" 2>/dev/null; then
+        if [ -n "${EDITOR_FAIL_SHOT:-}" ] && cp "$EDITOR_FAIL_SHOT" "$shot" 2>/dev/null; then
+            echo "the screen when it was seen: $shot"
+        elif import -window root "$shot" 2>/dev/null; then
+            echo "the screen: $shot"
+        fi
     fi
     [ -f "$EDITOR_WORK/editor.out" ] && { echo "--- the editor's output:"; tail -n 40 "$EDITOR_WORK/editor.out"; }
     exit 1
@@ -211,15 +216,23 @@ editor_window_named() {
     return 1
 }
 
-# editor_other_window: whether a shown window of the program other than its main window is up (a box or a
-# dialog), kept in $WAIT_WINDOW.
-editor_other_window() {
+# editor_box_shown: whether a box or dialog of the program shows (kept in $WAIT_WINDOW, its title in
+# $EDITOR_BOX_NAME): a window of the program's own, other than its main window, that shows now and is managed
+# by the window manager. The program's pop-up windows (menus, hints, the file dialog's list of names) bypass
+# the window manager, and a window that goes while it is looked at is none. The screen is grabbed at once: a
+# failure that follows keeps that grab.
+editor_box_shown() {
     local id
-    for id in $(xdotool search --onlyvisible --pid "$EDITOR_PID" . 2>/dev/null); do
-        if [ "$id" != "$EDITOR_WINDOW" ]; then
-            WAIT_WINDOW=$id
-            return 0
-        fi
+    wait_search --onlyvisible --pid "$EDITOR_PID" --name . || return 1
+    for id in $WAIT_FOUND; do
+        [ "$id" = "$EDITOR_WINDOW" ] && continue
+        wait_window_shown "$id" && [[ $WAIT_WINDOW_INFO == *"Override Redirect State: no"* ]] || continue
+        # xwininfo: Window id: 0x200010 "Open"
+        EDITOR_BOX_NAME=""
+        [[ $WAIT_WINDOW_INFO =~ Window\ id:\ 0x[0-9a-f]+\ \"([^$'\n']*)\" ]] && EDITOR_BOX_NAME=${BASH_REMATCH[1]}
+        WAIT_WINDOW=$id
+        import -window root "$EDITOR_WORK/box-shown.png" 2>/dev/null && EDITOR_FAIL_SHOT=$EDITOR_WORK/box-shown.png
+        return 0
     done
     return 1
 }

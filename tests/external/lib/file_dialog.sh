@@ -22,18 +22,29 @@
 file_dialog_enter() {
     local dialog=$1 seconds=$2
     shift 2
+    FILE_DIALOG_LISTS=""
     WAIT_PACE=0.1 wait_until "$seconds" file_dialog_try "$dialog" "$@"
 }
 
-# file_dialog_try DIALOG TEXT...: one try of file_dialog_enter; whether the dialog has closed.
+# file_dialog_try DIALOG TEXT...: one try of file_dialog_enter; whether the dialog has closed. It has when
+# it no longer shows and neither does the completer's list that showed over it at the last Return: the list
+# is a window of its own, which can close a moment after the dialog, and a check that looks at the program's
+# windows right after the dialog would see it.
 file_dialog_try() {
     local dialog=$1 WAIT_PACE=0
     shift
     if file_dialog_type_all "$dialog" "$@"; then
         # The Return the field's text got is read soon: the program has just answered Ctrl+A.
-        wait_until 5 wait_window_gone "$dialog" && return 0
+        wait_until 5 file_dialog_closed "$dialog" && return 0
     fi
-    wait_window_gone "$dialog"
+    file_dialog_closed "$dialog"
+}
+file_dialog_closed() {
+    local id
+    wait_window_gone "$1" || return 1
+    for id in $FILE_DIALOG_LISTS; do
+        wait_window_gone "$id" || return 1
+    done
 }
 
 # file_dialog_type_all DIALOG TEXT...: one try: each text typed, the field read back, Return. Non-zero when
@@ -51,6 +62,7 @@ file_dialog_type_all() {
         [ "$n" = 1 ] && xdotool key ctrl+a
         xdotool type --delay 20 "$text"
         file_dialog_field_is "$text" || return 1
+        [ "$n" = $# ] && { file_dialog_lists "$dialog" || return 1; }
         xdotool key Return
         [ "$n" = $# ] || wait_until 10 file_dialog_no_list "$dialog"
     done
@@ -75,11 +87,20 @@ file_dialog_primary() {
 }
 
 # file_dialog_no_list DIALOG: whether the completer's list is closed: no window but the dialog shows past the
-# window manager (override-redirect, as Qt's pop-up windows do) on the check's own X display.
+# window manager (override-redirect, as Qt's pop-up windows do) on the check's own X display. A window that
+# goes while it is looked at is no list; a search that breaks off (lib/wait.sh) tells nothing, so the list
+# may still show.
 file_dialog_no_list() {
+    file_dialog_lists "$1" && [ -z "$FILE_DIALOG_LISTS" ]
+}
+# file_dialog_lists DIALOG: those windows ($FILE_DIALOG_LISTS, their ids); non-zero when it cannot be told.
+file_dialog_lists() {
     local id
-    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-        [ "$id" != "$1" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 1
+    FILE_DIALOG_LISTS=""
+    wait_search --onlyvisible --name . || return 1
+    for id in $WAIT_FOUND; do
+        [ "$id" != "$1" ] && wait_window_shown "$id" &&
+            [[ $WAIT_WINDOW_INFO == *"Override Redirect State: yes"* ]] && FILE_DIALOG_LISTS+=" $id"
     done
     return 0
 }

@@ -12,6 +12,8 @@
 #     wait_for_window "Palettes" 10                      # a visible window of exactly that name: $WAIT_WINDOW
 #     wait_until 10 wait_window_gone "$WAIT_WINDOW"      # that window closed or hidden
 #
+# (The window functions need xdotool and xwininfo.)
+#
 # Each returns 0 as soon as the condition holds and 1 when the deadline passes; the grab functions leave their
 # last grab in the file, for the check's failure report. The grab is the whole screen of $DISPLAY (ImageMagick's
 # import).
@@ -218,7 +220,8 @@ wait_window_named() {
         [[ '][\.*^$()+?{}|' == *"$c"* ]] && pattern+='\'
         pattern+=$c
     done
-    for id in $(xdotool search $visible --name "$pattern" 2>/dev/null); do
+    wait_search $visible --name "$pattern" || return 1
+    for id in $WAIT_FOUND; do
         if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
             WAIT_WINDOW=$id
             return 0
@@ -227,7 +230,33 @@ wait_window_named() {
     return 1
 }
 
+# wait_search OPTION... PATTERN: the windows xdotool's search finds, in $WAIT_FOUND (ids, one a line); non-zero
+# when no whole list was had. Windows come and go while the search reads them one by one (a pop-up list that
+# closes, a dialog that goes), and one that has gone by the time it is read ends the search there with an X
+# error (BadWindow), with the windows found before it only: a list missing a window that shows would tell that
+# it is gone. Such a search is made again, three times at most. The search names what it matches (--name,
+# --class), so that xdotool says nothing but the ids and an error.
+wait_search() {
+    local out try
+    for try in 1 2 3; do
+        out=$(xdotool search "$@" 2>&1)
+        if [[ $out =~ ^[0-9$'\n']*$ ]]; then
+            WAIT_FOUND=$out
+            return 0
+        fi
+    done
+    WAIT_FOUND=""
+    return 1
+}
+
+# wait_window_shown ID: whether the window exists and shows (mapped, and every window it lies in), asked of the
+# window itself; its xwininfo in $WAIT_WINDOW_INFO. A window that has gone while it was asked about does not
+# show.
+wait_window_shown() {
+    WAIT_WINDOW_INFO=$(xwininfo -id "$1" 2>/dev/null) && [[ $WAIT_WINDOW_INFO == *"Map State: IsViewable"* ]]
+}
+
 # wait_window_gone ID: whether the window is closed or hidden.
 wait_window_gone() {
-    ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"
+    ! wait_window_shown "$1"
 }
