@@ -1113,10 +1113,13 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         }
     }
     if (fresh) {
-        // Not on the desktop yet: it starts there. The desktop's word that it is there can come after the
-        // program has moved it on (a window centred as it became active, right after it was shown): that
-        // late echo is no move of the user's, and must not send the window back.
+        // Not on the desktop yet: it starts there. The desktop's word that it is there, at that place and
+        // size, can come after the program has moved and sized it on (a window centred, or put back where it
+        // was closed, as it became active, right after it was shown): a window manager that took the window
+        // on before it read the program's request reports the first geometry late. That echo is no move or
+        // resize of the user's, and must not send the window back.
         w->FPendingMoves.push_back(geometry.topLeft());
+        w->FPendingSizes.push_back(geometry.size());
         w->setGeometry(geometry);
     } else if (!desktopSized && w->geometry() != geometry) {
         w->Request(geometry);

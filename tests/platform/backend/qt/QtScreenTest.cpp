@@ -352,6 +352,30 @@ TEST_F(QtScreenTest, TheDesktopsMinimiseMaximiseAndRestoreBecomeCommands) {
     EXPECT_TRUE(IsWindowVisible(form));
 }
 
+// A window the program sizes right after showing it (put back where it was closed as it became active)
+// keeps that size when the desktop's report of the size it was shown at comes after the request; a size
+// the desktop gives it later (the user's) still reaches the window system.
+TEST_F(QtScreenTest, ALateReportOfTheFirstSizeIsNoResize) {
+    HWND form = Make("form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {0, 0, 784, 520});
+    SetWindowPos(form, nullptr, 300, 200, 800, 600, SWP_NOZORDER);
+    auto settle = [this] {
+        for (int i = 0; i < 5; ++i)
+            FScreen->WaitForEvents(10, "test");
+    };
+    auto rect = [form] {
+        TRect r;
+        GetWindowRect(form, &r);
+        return r;
+    };
+    settle();
+    EXPECT_EQ(rect(), (TRect{300, 200, 1100, 800}));
+    ASSERT_NE(Desktop("form"), nullptr);
+    EXPECT_EQ(Desktop("form")->geometry(), QRect(300, 200, 800, 600));
+    Desktop("form")->resize(700, 500);
+    settle();
+    EXPECT_EQ(rect(), (TRect{300, 200, 1000, 700}));
+}
+
 TEST(QtDesktopFrames, WindowsWithACaptionAreFramedByTheDesktop) {
     struct Case {
         const char* What;
