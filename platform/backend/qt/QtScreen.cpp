@@ -457,6 +457,8 @@ public:
     }
     QRegion FMask;
     bool FHasMask = false;
+    // The desktop has shown the window (its first expose came).
+    bool FExposed = false;
     // The program placed the window (the desktop has not moved it since): its frame is kept within the
     // work area, again once the window manager tells the frame's widths (FFittedTo: those it was fitted
     // with).
@@ -656,6 +658,8 @@ HWND QtScreen::Impl::FocusTarget(HWND hwnd) {
 
 void QtTopWindow::exposeEvent(QExposeEvent* e) {
     QRasterWindow::exposeEvent(e);
+    if (isExposed())
+        FExposed = true;
     FOwner.Refit(*this);
 }
 
@@ -676,6 +680,10 @@ void QtTopWindow::moveEvent(QMoveEvent* e) {
 void QtTopWindow::resizeEvent(QResizeEvent* e) {
     QRasterWindow::resizeEvent(e);
     QSize size = e->size();
+    // Before the window first shows, Qt tells it the size it holds, which is the size the program asked for
+    // last: no word of the desktop's, which may still report the sizes asked for before it, in turn.
+    if (!FExposed && !FPendingSizes.empty() && size == FPendingSizes.back())
+        return;
     if (auto it = std::find(FPendingSizes.begin(), FPendingSizes.end(), size); it != FPendingSizes.end()) {
         FPendingSizes.erase(FPendingSizes.begin(), it + 1);
         return;

@@ -13,6 +13,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QResizeEvent>
 #include <QtGui/QWindow>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace win;
 
@@ -352,28 +355,62 @@ TEST_F(QtScreenTest, TheDesktopsMinimiseMaximiseAndRestoreBecomeCommands) {
     EXPECT_TRUE(IsWindowVisible(form));
 }
 
+// The sizes the window system gave the windows of the class QtSizesClass, in turn.
+constexpr const char* QtSizesClass = "QtScreenTestSizes";
+std::vector<std::pair<int, int>> GivenSizes;
+LRESULT RecordSizes(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_WINDOWPOSCHANGED) {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!(pos->flags & SWP_NOSIZE))
+            GivenSizes.emplace_back(pos->cx, pos->cy);
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
 // A window the program sizes right after showing it (put back where it was closed as it became active)
-// keeps that size when the desktop's report of the size it was shown at comes after the request; a size
-// the desktop gives it later (the user's) still reaches the window system.
+// keeps that size when the desktop's report of the size it was shown at comes after the request, also when
+// Qt has first told the window the size it holds, the one asked for last (as it does before the first
+// expose): the window system never hears of the first size again. A size the desktop gives it later (the
+// user's) still reaches the window system.
 TEST_F(QtScreenTest, ALateReportOfTheFirstSizeIsNoResize) {
-    HWND form = Make("form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {0, 0, 784, 520});
-    SetWindowPos(form, nullptr, 300, 200, 800, 600, SWP_NOZORDER);
-    auto settle = [this] {
-        for (int i = 0; i < 5; ++i)
-            FScreen->WaitForEvents(10, "test");
-    };
-    auto rect = [form] {
-        TRect r;
-        GetWindowRect(form, &r);
-        return r;
-    };
-    settle();
-    EXPECT_EQ(rect(), (TRect{300, 200, 1100, 800}));
-    ASSERT_NE(Desktop("form"), nullptr);
-    EXPECT_EQ(Desktop("form")->geometry(), QRect(300, 200, 800, 600));
-    Desktop("form")->resize(700, 500);
-    settle();
-    EXPECT_EQ(rect(), (TRect{300, 200, 1000, 700}));
+    static bool registered = [] {
+        WNDCLASSEX wc;
+        wc.lpfnWndProc = RecordSizes;
+        wc.hInstance = GetModuleHandle(nullptr);
+        wc.lpszClassName = QtSizesClass;
+        return RegisterClassEx(wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    for (bool toldFirst : {false, true}) {
+        SCOPED_TRACE(toldFirst ? "Qt's word of the size first" : "the desktop's reports alone");
+        HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 784, 520,
+                                   nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+        FMade.push_back(form);
+        SetWindowPos(form, nullptr, 300, 200, 800, 600, SWP_NOZORDER);
+        GivenSizes.clear();
+        ASSERT_NE(Desktop("form"), nullptr);
+        if (toldFirst) {
+            QResizeEvent told(QSize(800, 600), QSize(784, 520));
+            QCoreApplication::sendEvent(Desktop("form"), &told);
+        }
+        auto settle = [this] {
+            for (int i = 0; i < 5; ++i)
+                FScreen->WaitForEvents(10, "test");
+        };
+        auto rect = [form] {
+            TRect r;
+            GetWindowRect(form, &r);
+            return r;
+        };
+        settle();
+        EXPECT_EQ(rect(), (TRect{300, 200, 1100, 800}));
+        EXPECT_EQ(GivenSizes, (std::vector<std::pair<int, int>>{}));
+        EXPECT_EQ(Desktop("form")->geometry(), QRect(300, 200, 800, 600));
+        Desktop("form")->resize(700, 500);
+        settle();
+        EXPECT_EQ(rect(), (TRect{300, 200, 1000, 700}));
+        DestroyWindow(form);
+    }
 }
 
 TEST(QtDesktopFrames, WindowsWithACaptionAreFramedByTheDesktop) {
