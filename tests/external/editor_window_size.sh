@@ -7,9 +7,12 @@
 # user's. A size the user gives it (xdotool windowsize, 700 x 500) is kept and written by File, Exit; under
 # openbox the window is maximised (wmctrl) before the exit, which writes the state with the restored
 # rectangle, and the next start shows that rectangle (position and size come back, not the state).
+# Under a window manager slow to carry out requests (lib/slow_window_manager.py, one every half second), the
+# window's first size is reported only after the program asked for the stored one, and after Qt has told
+# the window that size itself: three starts each show the stored placement and File, Exit writes it back.
 # $1 is the build folder; $2, when given, is the one part to run.
 # Budget: 60 s
-# Parts: openbox bare
+# Parts: openbox bare slow
 set -u
 BUILD=${1:?build folder}
 PART=${2:-}
@@ -19,7 +22,7 @@ source "$HERE/lib/editor_check.sh"
 editor_need xwininfo
 [ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
 if [ -z "$PART" ]; then
-    for part in openbox bare; do
+    for part in openbox bare slow; do
         bash "$0" "$BUILD" "$part" || exit 1
     done
     exit 0
@@ -28,6 +31,14 @@ if [ "$PART" = openbox ]; then
     for tool in openbox wmctrl; do
         command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
     done
+fi
+if [ "$PART" = slow ]; then
+    # A Python that reaches Xlib (the system's, when the first python3 on the path is another).
+    XLIB_PYTHON=""
+    for python in python3 /usr/bin/python3; do
+        "$python" -c 'import Xlib' 2>/dev/null && { XLIB_PYTHON=$python; break; }
+    done
+    [ -n "$XLIB_PYTHON" ] || { echo "skipped: no python3 with Xlib (python3-xlib)"; exit 77; }
 fi
 
 editor_setup 1280x1024x24
@@ -77,6 +88,20 @@ shown_at() {
 }
 
 store 0 300 200 800 600
+if [ "$PART" = slow ]; then
+    "$XLIB_PYTHON" "$HERE/lib/slow_window_manager.py" 500 >"$EDITOR_WORK/slow.out" 2>&1 &
+    wait_until 10 grep -q '^ready' "$EDITOR_WORK/slow.out" ||
+        editor_fail "the slow window manager did not start: $(cat "$EDITOR_WORK/slow.out")"
+    for run in 1 2 3; do
+        WHAT="start $run under the slow window manager"
+        start
+        shown_at 300 200 800 600
+        editor_quit
+        written 0 300 200 800 600
+    done
+    echo "slow: 3 starts back at 300,200 800x600 and written so"
+    exit 0
+fi
 WHAT="the stored size"
 start
 shown_at 300 200 800 600
