@@ -459,6 +459,8 @@ public:
     bool FHasMask = false;
     // The desktop has shown the window (its first expose came).
     bool FExposed = false;
+    // The size the window was last told of (none yet).
+    QSize FToldSize;
     // The program placed the window (the desktop has not moved it since): its frame is kept within the
     // work area, again once the window manager tells the frame's widths (FFittedTo: those it was fitted
     // with).
@@ -680,6 +682,12 @@ void QtTopWindow::moveEvent(QMoveEvent* e) {
 void QtTopWindow::resizeEvent(QResizeEvent* e) {
     QRasterWindow::resizeEvent(e);
     QSize size = e->size();
+    // Qt can tell the same size twice (as it first shows the window, from what it holds, and once more as
+    // the desktop's report of it is handled): the second time is no news.
+    const bool again = size == FToldSize;
+    FToldSize = size;
+    if (again)
+        return;
     // Before the window first shows, Qt tells it the size it holds, which is the size the program asked for
     // last: no word of the desktop's, which may still report the sizes asked for before it, in turn.
     if (!FExposed && !FPendingSizes.empty() && size == FPendingSizes.back())

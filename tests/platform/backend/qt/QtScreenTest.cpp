@@ -369,9 +369,9 @@ LRESULT RecordSizes(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // A window the program sizes right after showing it (put back where it was closed as it became active)
 // keeps that size when the desktop's report of the size it was shown at comes after the request, also when
-// Qt has first told the window the size it holds, the one asked for last (as it does before the first
-// expose): the window system never hears of the first size again. A size the desktop gives it later (the
-// user's) still reaches the window system.
+// Qt has first told the window the size it holds (as it does before the first expose): the one asked for
+// last, or the first one, which the desktop's report then tells again. The window system never hears of the
+// first size again; a size the desktop gives it later (the user's) still reaches the window system.
 TEST_F(QtScreenTest, ALateReportOfTheFirstSizeIsNoResize) {
     static bool registered = [] {
         WNDCLASSEX wc;
@@ -381,16 +381,16 @@ TEST_F(QtScreenTest, ALateReportOfTheFirstSizeIsNoResize) {
         return RegisterClassEx(wc) != 0;
     }();
     ASSERT_TRUE(registered);
-    for (bool toldFirst : {false, true}) {
-        SCOPED_TRACE(toldFirst ? "Qt's word of the size first" : "the desktop's reports alone");
+    for (QSize toldFirst : {QSize(), QSize(800, 600), QSize(784, 520)}) {
+        SCOPED_TRACE(testing::Message() << "Qt's word first: " << toldFirst.width() << "x" << toldFirst.height());
         HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 784, 520,
                                    nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
         FMade.push_back(form);
         SetWindowPos(form, nullptr, 300, 200, 800, 600, SWP_NOZORDER);
         GivenSizes.clear();
         ASSERT_NE(Desktop("form"), nullptr);
-        if (toldFirst) {
-            QResizeEvent told(QSize(800, 600), QSize(784, 520));
+        if (toldFirst.isValid()) {
+            QResizeEvent told(toldFirst, QSize(784, 520));
             QCoreApplication::sendEvent(Desktop("form"), &told);
         }
         auto settle = [this] {
