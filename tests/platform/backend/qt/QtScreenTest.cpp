@@ -32,6 +32,15 @@ namespace {
 
 constexpr const char* QtTestClass = "QtScreenTestWindow";
 
+// Registers a window class of the tests' own with that procedure.
+bool Register(const char* name, WNDPROC proc) {
+    WNDCLASSEX wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandle(nullptr);
+    wc.lpszClassName = name;
+    return RegisterClassEx(wc) != 0;
+}
+
 class QtScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,13 +49,7 @@ protected:
         char* argv[] = {name, nullptr};
         FScreen = std::make_unique<qtbackend::QtScreen>(1, argv);
         ResetInputState();
-        static bool registered = [] {
-            WNDCLASSEX wc;
-            wc.lpfnWndProc = DefWindowProc;
-            wc.hInstance = GetModuleHandle(nullptr);
-            wc.lpszClassName = QtTestClass;
-            return RegisterClassEx(wc) != 0;
-        }();
+        static bool registered = Register(QtTestClass, DefWindowProc);
         ASSERT_TRUE(registered);
     }
     void TearDown() override {
@@ -373,13 +376,7 @@ LRESULT RecordSizes(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // last, or the first one, which the desktop's report then tells again. The window system never hears of the
 // first size again; a size the desktop gives it later (the user's) still reaches the window system.
 TEST_F(QtScreenTest, ALateReportOfTheFirstSizeIsNoResize) {
-    static bool registered = [] {
-        WNDCLASSEX wc;
-        wc.lpfnWndProc = RecordSizes;
-        wc.hInstance = GetModuleHandle(nullptr);
-        wc.lpszClassName = QtSizesClass;
-        return RegisterClassEx(wc) != 0;
-    }();
+    static bool registered = Register(QtSizesClass, RecordSizes);
     ASSERT_TRUE(registered);
     for (QSize toldFirst : {QSize(), QSize(800, 600), QSize(784, 520)}) {
         SCOPED_TRACE(testing::Message() << "Qt's word first: " << toldFirst.width() << "x" << toldFirst.height());
