@@ -457,6 +457,10 @@ public:
     }
     QRegion FMask;
     bool FHasMask = false;
+    // The desktop has shown the window (its first expose came).
+    bool FExposed = false;
+    // The size the window was last told of (none yet).
+    QSize FToldSize;
     // The program placed the window (the desktop has not moved it since): its frame is kept within the
     // work area, again once the window manager tells the frame's widths (FFittedTo: those it was fitted
     // with).
@@ -656,6 +660,8 @@ HWND QtScreen::Impl::FocusTarget(HWND hwnd) {
 
 void QtTopWindow::exposeEvent(QExposeEvent* e) {
     QRasterWindow::exposeEvent(e);
+    if (isExposed())
+        FExposed = true;
     FOwner.Refit(*this);
 }
 
@@ -676,6 +682,16 @@ void QtTopWindow::moveEvent(QMoveEvent* e) {
 void QtTopWindow::resizeEvent(QResizeEvent* e) {
     QRasterWindow::resizeEvent(e);
     QSize size = e->size();
+    // Qt can tell the same size twice (as it first shows the window, from what it holds, and once more as
+    // the desktop's report of it is handled): the second time is no news.
+    const bool again = size == FToldSize;
+    FToldSize = size;
+    if (again)
+        return;
+    // Before the window first shows, Qt tells it the size it holds, which is the size the program asked for
+    // last: no word of the desktop's, which may still report the sizes asked for before it, in turn.
+    if (!FExposed && !FPendingSizes.empty() && size == FPendingSizes.back())
+        return;
     if (auto it = std::find(FPendingSizes.begin(), FPendingSizes.end(), size); it != FPendingSizes.end()) {
         FPendingSizes.erase(FPendingSizes.begin(), it + 1);
         return;
@@ -1113,10 +1129,13 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         }
     }
     if (fresh) {
-        // Not on the desktop yet: it starts there. The desktop's word that it is there can come after the
-        // program has moved it on (a window centred as it became active, right after it was shown): that
-        // late echo is no move of the user's, and must not send the window back.
+        // Not on the desktop yet: it starts there. The desktop's word that it is there, at that place and
+        // size, can come after the program has moved and sized it on (a window centred, or put back where it
+        // was closed, as it became active, right after it was shown): a window manager that took the window
+        // on before it read the program's request reports the first geometry late. That echo is no move or
+        // resize of the user's, and must not send the window back.
         w->FPendingMoves.push_back(geometry.topLeft());
+        w->FPendingSizes.push_back(geometry.size());
         w->setGeometry(geometry);
     } else if (!desktopSized && w->geometry() != geometry) {
         w->Request(geometry);

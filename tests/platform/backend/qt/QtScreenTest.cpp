@@ -13,6 +13,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QResizeEvent>
 #include <QtGui/QWindow>
 #include <gtest/gtest.h>
 
@@ -22,12 +23,23 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace win;
 
 namespace {
 
 constexpr const char* QtTestClass = "QtScreenTestWindow";
+
+// Registers a window class of the tests' own with that procedure.
+bool Register(const char* name, WNDPROC proc) {
+    WNDCLASSEX wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandle(nullptr);
+    wc.lpszClassName = name;
+    return RegisterClassEx(wc) != 0;
+}
 
 class QtScreenTest : public ::testing::Test {
 protected:
@@ -37,13 +49,7 @@ protected:
         char* argv[] = {name, nullptr};
         FScreen = std::make_unique<qtbackend::QtScreen>(1, argv);
         ResetInputState();
-        static bool registered = [] {
-            WNDCLASSEX wc;
-            wc.lpfnWndProc = DefWindowProc;
-            wc.hInstance = GetModuleHandle(nullptr);
-            wc.lpszClassName = QtTestClass;
-            return RegisterClassEx(wc) != 0;
-        }();
+        static bool registered = Register(QtTestClass, DefWindowProc);
         ASSERT_TRUE(registered);
     }
     void TearDown() override {
@@ -350,6 +356,58 @@ TEST_F(QtScreenTest, TheDesktopsMinimiseMaximiseAndRestoreBecomeCommands) {
     desktopSets(Qt::WindowNoState);
     EXPECT_FALSE(IsZoomed(form));
     EXPECT_TRUE(IsWindowVisible(form));
+}
+
+// The sizes the window system gave the windows of the class QtSizesClass, in turn.
+constexpr const char* QtSizesClass = "QtScreenTestSizes";
+std::vector<std::pair<int, int>> GivenSizes;
+LRESULT RecordSizes(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_WINDOWPOSCHANGED) {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!(pos->flags & SWP_NOSIZE))
+            GivenSizes.emplace_back(pos->cx, pos->cy);
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A window the program sizes right after showing it (put back where it was closed as it became active)
+// keeps that size when the desktop's report of the size it was shown at comes after the request, also when
+// Qt has first told the window the size it holds (as it does before the first expose): the one asked for
+// last, or the first one, which the desktop's report then tells again. The window system never hears of the
+// first size again; a size the desktop gives it later (the user's) still reaches the window system.
+TEST_F(QtScreenTest, ALateReportOfTheFirstSizeIsNoResize) {
+    static bool registered = Register(QtSizesClass, RecordSizes);
+    ASSERT_TRUE(registered);
+    for (QSize toldFirst : {QSize(), QSize(800, 600), QSize(784, 520)}) {
+        SCOPED_TRACE(testing::Message() << "Qt's word first: " << toldFirst.width() << "x" << toldFirst.height());
+        HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 784, 520,
+                                   nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+        FMade.push_back(form);
+        SetWindowPos(form, nullptr, 300, 200, 800, 600, SWP_NOZORDER);
+        GivenSizes.clear();
+        ASSERT_NE(Desktop("form"), nullptr);
+        if (toldFirst.isValid()) {
+            QResizeEvent told(toldFirst, QSize(784, 520));
+            QCoreApplication::sendEvent(Desktop("form"), &told);
+        }
+        auto settle = [this] {
+            for (int i = 0; i < 5; ++i)
+                FScreen->WaitForEvents(10, "test");
+        };
+        auto rect = [form] {
+            TRect r;
+            GetWindowRect(form, &r);
+            return r;
+        };
+        settle();
+        EXPECT_EQ(rect(), (TRect{300, 200, 1100, 800}));
+        EXPECT_EQ(GivenSizes, (std::vector<std::pair<int, int>>{}));
+        EXPECT_EQ(Desktop("form")->geometry(), QRect(300, 200, 800, 600));
+        Desktop("form")->resize(700, 500);
+        settle();
+        EXPECT_EQ(rect(), (TRect{300, 200, 1000, 700}));
+        DestroyWindow(form);
+    }
 }
 
 TEST(QtDesktopFrames, WindowsWithACaptionAreFramedByTheDesktop) {
