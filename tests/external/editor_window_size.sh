@@ -11,7 +11,9 @@
 # window's first size is reported only after the program asked for the stored one, and after Qt has told
 # the window that size itself: three starts each show the stored placement and File, Exit writes it back.
 # $1 is the build folder; $2, when given, is the one part to run.
-# Budget: 60 s
+# Beside a -j 40 build of the project its slow part used up to 49 s of processor time: the budget leaves
+# a third or more to spare.
+# Budget: 90 s
 # Parts: openbox bare slow
 set -u
 BUILD=${1:?build folder}
