@@ -1,13 +1,13 @@
 #!/bin/bash
 # The editor's settings at the close while another program holds the settings files' locks and never lets go
 # (flock on the lock files beside registry.ini and forminfo.ini): Tools, Palette Defaults, OK returns at once
-# (the registry save keeps the answers pending rather than wait), the window moved to 200,150, then File, Exit:
-# the main window goes at once, and after the saves have waited their patience a box "Settings Not Saved"
-# names both files, the reason and the palette values (read by tesseract); after OK the program ends with
-# status 0 and neither settings file was written. Without a holder the same steps end the program with no box
-# and both files hold the values (read back with crudini).
+# and Help, About shows right after it; the window moved to 200,150, then File, Exit: the main window goes at
+# once, and after the saves have waited their patience a box "Settings Not Saved" names both files, the
+# reason and the palette values (read by tesseract); after OK the program ends with status 0 and neither
+# settings file was written. Without a holder the same steps end the program with no box and both files hold
+# the values (read back with crudini).
 # $1 is the build folder; $2, when given, is the one part to run.
-# Budget: 150 s
+# Budget: 180 s
 # Parts: locked free
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -36,11 +36,17 @@ fi
 editor_start "$BUILD"
 editor_untitled
 
-# Palette Defaults, OK: the dialog goes well inside the 30 s a save would wait for the lock.
+# Palette Defaults, OK: the dialog goes, and the window answers, well inside the 30 s a save would wait for the lock.
 editor_key alt+t p
 editor_wait_window Palettes
 editor_dialog_key Return
 wait_within 10 wait_window_gone "$EDITOR_DIALOG" || editor_fail "Palette Defaults stayed on screen after OK"
+# The window answers after OK: Help, About shows.
+editor_key alt+h a
+wait_within 10 editor_window_named "About Quorvane Loomwick" || editor_fail "Help, About did not show after OK"
+EDITOR_DIALOG=$WAIT_WINDOW
+editor_dialog_key Return
+editor_wait_gone "$EDITOR_DIALOG"
 xdotool windowmove "$EDITOR_WINDOW" 200 150
 wait_until 10 eval '[ "$(xdotool getwindowgeometry "$EDITOR_WINDOW" | sed -n "s/.*Position: \([0-9]*,[0-9]*\).*/\1/p")" = 200,150 ]' ||
     editor_fail "the window did not move to 200,150"
