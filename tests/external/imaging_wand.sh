@@ -12,7 +12,7 @@
 # xdotool show the file's pixels inverted inside the dragged rectangle and as they are two pixels off each
 # edge; --tool wand --filled --wand-mode 1 and a click invert exactly ImageMagick's flood-fill region (pixels
 # on its border, corners included, may show the outline's black and white dashes instead); --transition 1
-# --to FILE2 --duration 4000 shows, on its way, a colour strictly between the two pictures' and, at its end,
+# --to FILE2 --duration 15000 shows, on its way, a colour strictly between the two pictures' and, at its end,
 # the second picture.
 # Usage: imaging_wand.sh BUILD_DIR [PART]: PART "masks" or "screen", each an entry of its own for CTest;
 # without it the script does both. The screen grabs are kept in BUILD_DIR/imaging_wand-screens.
@@ -215,9 +215,10 @@ if read -r ix iy < <(origin wand); then
 fi
 ikview_stop wand
 
-# The dissolve of 4 s: a grab once the middle shows a colour strictly between the two pictures' (their red
+# The dissolve of 15 s (a grab, beside a busy machine, can take seconds: a short dissolve may end unseen
+# between two of them): a grab once the middle shows a colour strictly between the two pictures' (their red
 # and blue channels are 200 and 40 and the other way round), another once it shows the second picture.
-ikview_start dissolve "$WORK/from.bmp" --transition 1 --to "$WORK/to.bmp" --duration 4000
+ikview_start dissolve "$WORK/from.bmp" --transition 1 --to "$WORK/to.bmp" --duration 15000
 if read -r ix iy < <(origin dissolve); then
     between() {
         local r g b
@@ -317,7 +318,7 @@ for b in bad[:10]:
 sys.exit(1 if bad or inverted < size // 2 else 0)
 PY
 
-grep -q '^transition 1 4000 ms' "$WORK/dissolve.out" || fail "ikview did not start the dissolve"
+grep -q '^transition 1 15000 ms' "$WORK/dissolve.out" || fail "ikview did not start the dissolve"
 read -r ix iy < <(image_at dissolve)
 half=$(pixel "$WORK/half.png" $((ix + 30)) $((iy + 20)))
 done=$(pixel "$WORK/done.png" $((ix + 30)) $((iy + 20)))

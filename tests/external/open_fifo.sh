@@ -10,8 +10,9 @@
 # --cells file, themegallery's picture and a batch line's "> FILE" (the batch exits 1); the FIFO stays.
 # editor: on a virtual X display the editor, whose settings files (registry.ini, forminfo.ini) are FIFOs, opens a
 # GIF, then is given the FIFO f.gif through Ctrl+O (the box must say the words, and the document stays open)
-# and through Ctrl+I as a GIF and as a PNG (each refusal says the words); File, Exit then ends it with status
-# 0, the settings FIFOs left as they were. A drop of the FIFO is checked in tests/app.
+# and through Ctrl+I as a GIF and as a PNG (each refusal says the words); File, Exit says in a box
+# "Settings Not Saved" that the window's place could not go to forminfo.ini, which cannot be read, and OK ends
+# it with status 0, the settings FIFOs left as they were. A drop of the FIFO is checked in tests/app.
 # $1 is the build folder.
 # Beside a -j 40 build of the project each part used up to 37 s of processor time (every process a check starts
 # costs three to four times its quiet price there): the budget leaves a third or more to spare.
@@ -143,6 +144,12 @@ for picture in f.gif f.png; do
     editor_wait_gone "$EDITOR_DIALOG"
 done
 editor_wait_title "$TITLE - $W/open.gif"
-editor_quit
+# The window's place cannot go to a forminfo.ini that cannot be read: the exit says so before it ends.
+editor_key alt+f
+editor_key x
+editor_box_reads "Settings Not Saved" forminfo.ini "cannot be read"
+editor_dialog_key Return
+editor_wait_exit 30 || editor_fail "OK in \"Settings Not Saved\" did not end the program"
+[ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS, not 0"
 [[ -p $settings/registry.ini && -p $settings/forminfo.ini ]] || editor_fail "a settings FIFO was replaced"
 echo "editor: with FIFOs for settings, the FIFO was refused at once by Open and by Insert (as a GIF and as a PNG)"
