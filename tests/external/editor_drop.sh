@@ -22,6 +22,11 @@ editor_gtk_python
 convert -size 40x30 xc:red xc:blue -loop 0 "$W/dropped.gif" || editor_fail "ImageMagick made no GIF"
 mkdir -p "$W/folder.gif"
 
+# pointer_on_source: the GTK source last said that the pointer came onto its panel, not that it left.
+pointer_on_source() {
+    [ "$(grep -xE 'enter|leave' "$W/gtk.out" | tail -n 1)" = enter ]
+}
+
 # drag_from_gtk URI...: shows the GTK source with those files at the screen's lower right and drags them onto
 # the middle of the editor's main window (or onto $DROP_AT, "X Y"); the source's lines go to $W/gtk.out.
 # Each event is sent once the drag has taken the one before, as the source tells (lib/gtk_drag_source.py):
@@ -33,14 +38,25 @@ drag_from_gtk() {
     "$GTK_PYTHON" "$HERE/lib/gtk_drag_source.py" 840 620 "$@" >"$W/gtk.out" 2>"$W/gtk.err" &
     GTK_PID=$!
     wait_until 20 grep -q '^ready' "$W/gtk.out" || editor_fail "the GTK source did not show: $(cat "$W/gtk.err")"
-    local sx sy sw sh tx ty step
-    read -r _ sx sy sw sh <"$W/gtk.out"
+    local sx sy sw sh source tx ty step
+    read -r _ sx sy sw sh source <"$W/gtk.out"
     read -r wx wy ww wh <<<"$(editor_geometry)"
     sx=$((sx + sw / 2)) sy=$((sy + sh / 2)) tx=$((wx + ww / 2)) ty=$((wy + wh / 2))
     [ -n "${DROP_AT:-}" ] && read -r tx ty <<<"$DROP_AT"
-    xdotool mousemove "$sx" "$sy" mousedown 1
-    wait_until 10 grep -qx pressed "$W/gtk.out" ||
-        editor_fail "the GTK source did not read the press ($(xdotool getmouselocation 2>&1); $(tr '\n' ' ' <"$W/gtk.out"))"
+    # The press goes to the window under the pointer: the source's own, raised over any window the editor has
+    # raised or shown since (the main window after a drop, a box), and under the pointer before the button
+    # goes down. A press the source did not read began nothing, so it is released and made once more.
+    local try
+    for try in 1 2; do
+        xdotool windowraise "$source" mousemove "$sx" "$sy"
+        wait_until 10 pointer_on_source ||
+            editor_fail "the pointer is not on the GTK source ($(xdotool getmouselocation 2>&1); $(tr '\n' ' ' <"$W/gtk.out"))"
+        xdotool mousedown 1
+        wait_until 5 grep -qx pressed "$W/gtk.out" && break
+        xdotool mouseup 1
+        [ "$try" = 2 ] &&
+            editor_fail "the GTK source did not read the press ($(xdotool getmouselocation 2>&1); $(tr '\n' ' ' <"$W/gtk.out"))"
+    done
     xdotool mousemove $((sx - 20)) "$sy"
     wait_until 10 grep -qx begun "$W/gtk.out" || editor_fail "no GTK drag began: $(cat "$W/gtk.out")"
     for step in 1 2 3 4 5 6 7 8; do

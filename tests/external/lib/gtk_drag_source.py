@@ -3,7 +3,9 @@
 # to a drag made with the first button. It says on its output, one line each, what it has read of the drag, so
 # that the check sends the next event only once the drag has taken the last one (a button's release sent
 # before GDK took the pointer over for the drag reaches the panel, not the drag, which then never ends):
-#     ready X Y W H          the window is on the screen (its place and size)
+#     ready X Y W H ID       the window is on the screen (its place and size, its X window id)
+#     enter, leave           the pointer came onto the panel or left it (a window raised over it takes it away):
+#                            a press sent while the last of these says "enter" reaches the panel
 #     pressed                the panel read the button's press
 #     begun                  the drag has begun: GDK holds the pointer, and the moves and the release go to it
 #     over ID                the drag offers the drop to the window ID (an X window id; 0: none), the one
@@ -55,7 +57,7 @@ def shown_once():
     if not shown:
         shown.append(True)
         at, size = window.get_position(), window.get_size()
-        say('ready', at[0], at[1], size[0], size[1])
+        say('ready', at[0], at[1], size[0], size[1], window.get_window().get_xid())
 
 
 def target_id(context):
@@ -89,6 +91,7 @@ panel.connect('drag-begin', begun)
 panel.connect('drag-end', lambda widget, context: ended.append(True))
 
 
+CROSSING = {Gdk.EventType.ENTER_NOTIFY: 'enter', Gdk.EventType.LEAVE_NOTIFY: 'leave'}
 ON_SCREEN = (Gdk.EventType.MAP, Gdk.EventType.VISIBILITY_NOTIFY, Gdk.EventType.EXPOSE)
 
 
@@ -96,6 +99,9 @@ def told(event):
     kind = event.get_event_type()
     if kind == Gdk.EventType.BUTTON_PRESS:
         say('pressed')
+    elif kind in CROSSING and event.get_window() == panel.get_window() and \
+            event.crossing.mode == Gdk.CrossingMode.NORMAL:
+        say(CROSSING[kind])
     Gtk.main_do_event(event)
     if kind in ON_SCREEN and event.get_window() == window.get_window():
         shown_once()
