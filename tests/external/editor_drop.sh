@@ -22,8 +22,12 @@ editor_gtk_python
 convert -size 40x30 xc:red xc:blue -loop 0 "$W/dropped.gif" || editor_fail "ImageMagick made no GIF"
 mkdir -p "$W/folder.gif"
 
-# pointer_on_source: the GTK source last said that the pointer came onto its panel, not that it left.
-pointer_on_source() {
+# pointer_onto_source WINDOW X Y: raises the GTK source's window, moves the pointer to X, Y on it, and says
+# whether the source last said that the pointer came onto its panel, not that it left. Both are done again on
+# every try: a window the editor raises or shows meanwhile (the main window after a drop, a box) may cover the
+# source or take the pointer after the move.
+pointer_onto_source() {
+    xdotool windowraise "$1" mousemove "$2" "$3"
     [ "$(grep -xE 'enter|leave' "$W/gtk.out" | tail -n 1)" = enter ]
 }
 
@@ -48,8 +52,7 @@ drag_from_gtk() {
     # goes down. A press the source did not read began nothing, so it is released and made once more.
     local try
     for try in 1 2; do
-        xdotool windowraise "$source" mousemove "$sx" "$sy"
-        wait_until 10 pointer_on_source ||
+        wait_until 10 pointer_onto_source "$source" "$sx" "$sy" ||
             editor_fail "the pointer is not on the GTK source ($(xdotool getmouselocation 2>&1); $(tr '\n' ' ' <"$W/gtk.out"))"
         xdotool mousedown 1
         wait_until 5 grep -qx pressed "$W/gtk.out" && break

@@ -27,7 +27,9 @@
 # coalesces the same frames but where it painted the uncovered screen of a file without a global table
 # white and ffmpeg see-through. The editor's wizard sorts the tables after the other steps: the crop, then
 # the sort (two runs, 1-8).
-# Budget: 120 s
+# Beside the project's -j 40 build and other checks it used 98 s of processor time: the budget leaves a third
+# or more to spare.
+# Budget: 180 s
 set -u
 BUILD=$(cd "${1:?build folder}" && pwd) || exit 1
 source "$(dirname "$0")/lib/gif_corpus.sh"
