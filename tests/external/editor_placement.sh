@@ -35,21 +35,16 @@ if [ "$PART" = openbox ]; then
     editor_window_manager
 fi
 
-# geometry WINDOW: "x y width height" as the X server has it.
-geometry() {
-    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
-}
 # centred WINDOW X Y W H: the window stands in the middle of that rectangle ($GEOMETRY holds where it is).
 centred() {
     local x y w h
-    GEOMETRY=$(geometry "$1")
+    GEOMETRY=$(editor_window_geometry "$1")
     read -r x y w h <<<"$GEOMETRY"
     [ -n "$h" ] && [ "$x" = $(($2 + ($4 - w) / 2)) ] && [ "$y" = $(($3 + ($5 - h) / 2)) ]
 }
 # at WINDOW X Y: the window's top-left corner is there.
 at() {
-    GEOMETRY=$(geometry "$1")
+    GEOMETRY=$(editor_window_geometry "$1")
     [ "${GEOMETRY% * *}" = "$2 $3" ]
 }
 # dialog_centred NAME KEYS...: the keys open the dialog, which must stand in the middle of the main window;

@@ -51,14 +51,9 @@ if [ "$PART" = openbox ]; then
     editor_window_manager
 fi
 
-# geometry: "x y width height" of the main window as the X server has it (under openbox its client area).
-geometry() {
-    xwininfo -id "$EDITOR_WINDOW" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
-}
 # shows X Y W H: the main window is there at that size ($GEOMETRY holds where it is).
 shows() {
-    GEOMETRY=$(geometry)
+    GEOMETRY=$(editor_window_geometry "$EDITOR_WINDOW")
     [ "$GEOMETRY" = "$*" ]
 }
 # store STATE X Y W H: forminfo.ini holds that placement, as the program writes it.

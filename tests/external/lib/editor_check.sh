@@ -456,6 +456,12 @@ editor_row_empty() {
     [ "$(editor_row_text_lines "$1")" -eq 0 ]
 }
 
+# editor_window_geometry WINDOW: "x y width height" of the window as the X server has it (under a window
+# manager its client area, not its frame).
+editor_window_geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
 # editor_geometry: "X Y W H" of the main window on the screen.
 editor_geometry() {
     local x y w h
