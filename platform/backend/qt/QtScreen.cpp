@@ -696,6 +696,10 @@ void QtTopWindow::resizeEvent(QResizeEvent* e) {
         FPendingSizes.erase(FPendingSizes.begin(), it + 1);
         return;
     }
+    // A size of the desktop's own (the user's, or the window manager's): the desktop has dealt with the
+    // program's requests before it, and a size asked for then whose echo never came (the first size, which
+    // the window was mapped at) must not swallow the user's later resize to it.
+    FPendingSizes.clear();
     HWND hwnd = FHwnd;
     FOwner.Defer([hwnd, size] {
         TRect r;
