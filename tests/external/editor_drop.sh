@@ -39,6 +39,9 @@ pointer_onto_source() {
 # the action it picked (DROP_ANSWER=taken, the default), or, where it must refuse (DROP_ANSWER=refused), once
 # the drag offers it the drop and no answer taking it comes within 2 s.
 drag_from_gtk() {
+    # Emptied here, before the source starts: the background job truncates the file only once it has forked,
+    # and the look for "ready" below would meanwhile read the last drag's lines.
+    : >"$W/gtk.out"
     "$GTK_PYTHON" "$HERE/lib/gtk_drag_source.py" 840 620 "$@" >"$W/gtk.out" 2>"$W/gtk.err" &
     GTK_PID=$!
     wait_until 20 grep -q '^ready' "$W/gtk.out" || editor_fail "the GTK source did not show: $(cat "$W/gtk.err")"
