@@ -414,9 +414,11 @@ editor_colour_rows() {
 }
 
 # editor_list_rows FILE: finds the frame list's selected row in a grab of the main window: the last run of
-# pixel rows of the window's left half at least half in the selection's colour (clHighlight; the caption
-# above is too) gives $EDITOR_ROW_TOP and $EDITOR_ROW_HEIGHT, and the rows of text are kept for
-# editor_row_has_text. Fails when there is no band of a row's height.
+# pixel rows of the window's left half at least half in the selection's colour (clHighlight) gives
+# $EDITOR_ROW_TOP and $EDITOR_ROW_HEIGHT, and the rows of text are kept for editor_row_has_text. The caption
+# the program draws for itself without a window manager has that colour too, and is left out: a grab in
+# which the list shows no selected row yet (the list not painted again yet after a dialog over it closed)
+# must find none. Fails when there is no band of a row's height.
 editor_list_rows() {
     editor_find_rows "$1"
     echo "selected row: from y $EDITOR_ROW_TOP, $EDITOR_ROW_HEIGHT high"
@@ -427,12 +429,14 @@ editor_list_rows() {
 # editor_find_rows FILE: the same, returning non-zero instead of failing when there is no such band (for a
 # condition that wait_for_grab polls).
 editor_find_rows() {
-    local file=$1 wx wy ww wh band
+    local file=$1 wx wy ww wh band caption=24
     read -r wx wy ww wh <<<"$(editor_geometry)"
     [ -n "$wh" ] || editor_fail "no geometry of the main window"
+    # Below the caption the program draws without a window manager (its 4-pixel border and 18 rows, in the
+    # selection's colour); the menu bar lies between it and the list, so no row of the list is that high.
     # The focused list draws a dotted focus rectangle over the band's first and last pixel rows: half their
     # pixels keep the band's colour, so a row counts from an eighth of the window's width.
-    band=$(editor_colour_rows "$file" "rgb(10,36,106)" $((wx + 8)) "$wy" $((ww / 2 - 8)) "$wh" |
+    band=$(editor_colour_rows "$file" "rgb(10,36,106)" $((wx + 8)) $((wy + caption)) $((ww / 2 - 8)) $((wh - caption)) |
         awk -v min=$((ww / 8)) '$2 >= min { if ($1 != last + 1) top = $1; last = $1 } END { print top, last - top + 1 }')
     read -r EDITOR_ROW_TOP EDITOR_ROW_HEIGHT <<<"$band"
     editor_colour_rows "$file" "rgb(0,0,0)" $((wx + 8)) "$wy" $((ww / 2 - 8)) "$wh" 50 >"$EDITOR_WORK/text.rows"
