@@ -473,6 +473,28 @@ editor_geometry() {
     echo "${G_X:-} ${G_Y:-} ${G_WIDTH:-} ${G_HEIGHT:-}"
 }
 
+# editor_caption_cover FILE: in EDITOR_CAPTION_COVER, ImageMagick's arguments that paint over the caption the
+# program draws for its main window without a window manager, in a grab of the screen (FILE), before the OCR
+# program reads it. The caption names the open file, in the check's work folder of a random name, and the OCR
+# program reads the words around that line differently from one name to the next (in one grab of about 80 it
+# lost the panel's "Seconds"), so a check would pass or fail by the folder's name. The caption's 18 rows lie
+# below the window's border of 4 pixels, in one colour that is not the border's (active or not). Nothing is
+# painted unless the band's first and last rows are whole in that colour: under a window manager the window's
+# top is its menu bar, in the border's colour, and a window over the caption breaks the band.
+editor_caption_cover() {
+    local x y w h band
+    EDITOR_CAPTION_COVER=()
+    read -r x y w h <<<"$(editor_geometry)"
+    [ -n "$h" ] || return 0
+    band=$(convert "$1" \( +clone -crop "$((w - 8))x1+$((x + 4))+$((y + 4))" \) \
+        \( -clone 0 -crop "$((w - 8))x1+$((x + 4))+$((y + 21))" \) \( -clone 0 -crop "1x1+$x+$y" \) -delete 0 \
+        +repage -format "%k %[pixel:p{0,0}]\n" info: 2>/dev/null | awk '
+            NR <= 2 { if ($1 != 1) bad = 1; c[NR] = $2 } NR == 3 { border = $2 }
+            END { if (!bad && NR == 3 && c[1] == c[2] && c[1] != border) print c[1] }')
+    [ -n "$band" ] || return 0
+    EDITOR_CAPTION_COVER=(-fill "$band" -draw "rectangle $((x + 4)),$((y + 4)) $((x + w - 5)),$((y + 21))")
+}
+
 # editor_text_place WORD [WHICH]: where the OCR program (tesseract, which the check needs) reads WORD in a
 # fresh grab of the main window: "x y" of the word's middle on the screen, nothing when it is not read. WHICH
 # picks among the places read, top to bottom: "highest" (the default), "lowest" or a number (2: the second). The grab is enlarged three times first, as the program
@@ -492,7 +514,8 @@ editor_text_place_in() {
     # the last grab read are used again when the area has not changed since (a wait for a word that is not
     # there yet, several words looked for in one toolbar), and the OCR program runs only on new pixels.
     import -window root -depth 8 "$EDITOR_WORK/text-place-screen.ppm" 2>/dev/null || editor_fail "no screen grab"
-    convert "$EDITOR_WORK/text-place-screen.ppm" -crop "${ww}x${wh}+${wx}+${wy}" +repage -colorspace gray \
+    editor_caption_cover "$EDITOR_WORK/text-place-screen.ppm"
+    convert "$EDITOR_WORK/text-place-screen.ppm" "${EDITOR_CAPTION_COVER[@]}" -crop "${ww}x${wh}+${wx}+${wy}" +repage -colorspace gray \
         -resize 300% -depth 8 "$EDITOR_WORK/text-place-grab.pgm" 2>/dev/null
     [ -f "$read.how" ] && read -r how <"$read.how"
     if ! cmp -s "$EDITOR_WORK/text-place-grab.pgm" "$read.pgm" || [ "$how" != "${EDITOR_TEXT_PSM:-3}" ]; then
