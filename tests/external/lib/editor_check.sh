@@ -476,8 +476,8 @@ editor_geometry() {
 # editor_caption_cover FILE: in EDITOR_CAPTION_COVER, ImageMagick's arguments that paint over the caption the
 # program draws for its main window without a window manager, in a grab of the screen (FILE), before the OCR
 # program reads it. The caption names the open file, in the check's work folder of a random name, and the OCR
-# program reads the words around that line differently from one name to the next (in one grab of about 80 it
-# lost the panel's "Seconds"), so a check would pass or fail by the folder's name. The caption's 18 rows lie
+# program reads the words around that line differently from one name to the next (one name of 49 tried lost
+# the panel's "Seconds" in editor_small_window), so a check would pass or fail by the folder's name. The caption's 18 rows lie
 # below the window's border of 4 pixels, in one colour that is not the border's (active or not). Nothing is
 # painted unless the band's first and last rows are whole in that colour: under a window manager the window's
 # top is its menu bar, in the border's colour, and a window over the caption breaks the band.
