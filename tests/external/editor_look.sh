@@ -26,9 +26,7 @@ word_box() {
     local wx wy ww wh
     read -r wx wy ww wh <<<"$(editor_geometry)"
     editor_grab "$W/words.png"
-    editor_caption_cover "$W/words.png"
-    convert "$W/words.png" "${EDITOR_CAPTION_COVER[@]}" -crop "${ww}x${wh}+${wx}+${wy}" +repage -colorspace gray \
-        -resize 300% "$W/words-big.png"
+    editor_text_crop "$W/words.png" "$wx $wy $ww $wh" "$W/words-big.png"
     OMP_THREAD_LIMIT=1 tesseract "$W/words-big.png" stdout --psm 11 tsv 2>/dev/null |
         awk -F'\t' -v word="$1" -v x="$wx" -v y="$wy" \
             '$12 == word { printf "%d %d %d %d\n", x + int($7 / 3), y + int($8 / 3), int(($9 + 2) / 3), int(($10 + 2) / 3); exit }'

@@ -39,9 +39,7 @@ read_words() {
     local wx wy ww wh
     read -r wx wy ww wh <<<"$(editor_geometry)"
     editor_grab "$W/small.png" || return 1
-    editor_caption_cover "$W/small.png"
-    convert "$W/small.png" "${EDITOR_CAPTION_COVER[@]}" -crop "${ww}x${wh}+${wx}+${wy}" +repage -colorspace gray \
-        -resize 300% "$W/small-big.png"
+    editor_text_crop "$W/small.png" "$wx $wy $ww $wh" "$W/small-big.png"
     # A label's colon is read with its word ("Disposal:") or apart from it.
     OMP_THREAD_LIMIT=1 tesseract "$W/small-big.png" stdout --psm 11 tsv 2>/dev/null |
         awk -F'\t' 'NR > 1 && $12 != "" { sub(/:$/, "", $12); print $12 }' >"$WORDS"

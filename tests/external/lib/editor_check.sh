@@ -477,10 +477,11 @@ editor_geometry() {
 # program draws for its main window without a window manager, in a grab of the screen (FILE), before the OCR
 # program reads it. The caption names the open file, in the check's work folder of a random name, and the OCR
 # program reads the words around that line differently from one name to the next (one name of 49 tried lost
-# the panel's "Seconds" in editor_small_window), so a check would pass or fail by the folder's name. The caption's 18 rows lie
-# below the window's border of 4 pixels, in one colour that is not the border's (active or not). Nothing is
-# painted unless the band's first and last rows are whole in that colour: under a window manager the window's
-# top is its menu bar, in the border's colour, and a window over the caption breaks the band.
+# the panel's "Seconds" in editor_small_window), so a check would pass or fail by the folder's name. The
+# caption's 18 rows lie below the window's border of 4 pixels, in one colour that is not the border's (active
+# or not). Nothing is painted unless the band's first and last rows are whole in that colour: under a window
+# manager the window's top is its menu bar, in the border's colour, and a window over the caption breaks the
+# band.
 editor_caption_cover() {
     local x y w h band
     EDITOR_CAPTION_COVER=()
@@ -493,6 +494,16 @@ editor_caption_cover() {
             END { if (!bad && NR == 3 && c[1] == c[2] && c[1] != border) print c[1] }')
     [ -n "$band" ] || return 0
     EDITOR_CAPTION_COVER=(-fill "$band" -draw "rectangle $((x + 4)),$((y + 4)) $((x + w - 5)),$((y + 21))")
+}
+
+# editor_text_crop SCREEN "X Y W H" OUT: that area of a grab of the screen as the OCR program reads it best:
+# the main window's caption painted over (editor_caption_cover), grey, enlarged three times.
+editor_text_crop() {
+    local x y w h
+    read -r x y w h <<<"$2"
+    editor_caption_cover "$1"
+    convert "$1" "${EDITOR_CAPTION_COVER[@]}" -crop "${w}x${h}+${x}+${y}" +repage -colorspace gray -resize 300% \
+        -depth 8 "$3" 2>/dev/null
 }
 
 # editor_text_place WORD [WHICH]: where the OCR program (tesseract, which the check needs) reads WORD in a
@@ -514,9 +525,7 @@ editor_text_place_in() {
     # the last grab read are used again when the area has not changed since (a wait for a word that is not
     # there yet, several words looked for in one toolbar), and the OCR program runs only on new pixels.
     import -window root -depth 8 "$EDITOR_WORK/text-place-screen.ppm" 2>/dev/null || editor_fail "no screen grab"
-    editor_caption_cover "$EDITOR_WORK/text-place-screen.ppm"
-    convert "$EDITOR_WORK/text-place-screen.ppm" "${EDITOR_CAPTION_COVER[@]}" -crop "${ww}x${wh}+${wx}+${wy}" +repage -colorspace gray \
-        -resize 300% -depth 8 "$EDITOR_WORK/text-place-grab.pgm" 2>/dev/null
+    editor_text_crop "$EDITOR_WORK/text-place-screen.ppm" "$1" "$EDITOR_WORK/text-place-grab.pgm"
     [ -f "$read.how" ] && read -r how <"$read.how"
     if ! cmp -s "$EDITOR_WORK/text-place-grab.pgm" "$read.pgm" || [ "$how" != "${EDITOR_TEXT_PSM:-3}" ]; then
         mv "$EDITOR_WORK/text-place-grab.pgm" "$read.pgm"
