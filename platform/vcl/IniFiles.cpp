@@ -349,11 +349,14 @@ TLockHolder LockHolderOf(const struct stat& lock) {
     return holder;
 }
 
-// A lock the process gave up waiting for: its holder then, and (for where the holder cannot be known) the
-// settings file as it was then.
+// A lock the process gave up waiting for: its holder then, and the settings file as it was then. The record
+// stands only while that holder has held the lock without a break: the waiter left behind by the give-up
+// (which takes the lock as soon as the holder lets go) removes it by its number, and a settings file changed
+// since means the holder saved and let go.
 struct TStuckLock {
     TLockHolder Holder;
     TSettingsFileStamp File;
+    uint64_t Number = 0;
 };
 
 // The settings files whose busy lock the process gave up waiting for. Never destroyed: the registry store
@@ -362,6 +365,15 @@ std::mutex GStuckLocksMutex;
 std::map<std::string, TStuckLock>& StuckLocks() {
     static auto* stuck = new std::map<std::string, TStuckLock>;
     return *stuck;
+}
+uint64_t GStuckLockNumbers = 0; // under GStuckLocksMutex
+
+// Forgets the give-up numbered number, unless a later one has taken its place.
+void ForgetStuckLock(const std::string& fileName, uint64_t number) {
+    std::lock_guard<std::mutex> guard(GStuckLocksMutex);
+    auto it = StuckLocks().find(fileName);
+    if (it != StuckLocks().end() && it->second.Number == number)
+        StuckLocks().erase(it);
 }
 
 // The tests' hook (SetAbandonedWaiterTestHook), read under its lock and called outside it.
@@ -382,7 +394,8 @@ int TryLock(int fd) {
 }
 
 // A blocking flock made in a thread of its own, so that the caller can stop waiting for it. A waiter the
-// caller gave up on keeps the descriptor and closes it when its flock ends, letting the lock go at once.
+// caller gave up on keeps the descriptor and closes it when its flock ends, letting the lock go at once; its
+// flock ending means the holder given up on let go, so it forgets that give-up first.
 struct TLockWaiter {
     std::mutex Mutex;
     std::condition_variable Done;
@@ -390,6 +403,9 @@ struct TLockWaiter {
     bool Finished = false;
     int Error = 0;
     bool Abandoned = false;
+    // Set with Abandoned: the settings file and the number of the give-up.
+    std::string FileName;
+    uint64_t StuckNumber = 0;
 
     static void Run(const std::shared_ptr<TLockWaiter>& waiter) {
         int error;
@@ -400,6 +416,7 @@ struct TLockWaiter {
         if (waiter->Abandoned) {
             guard.unlock();
             if (error == 0) {
+                ForgetStuckLock(waiter->FileName, waiter->StuckNumber);
                 std::function<void()> hook;
                 {
                     std::lock_guard<std::mutex> hookGuard(GAbandonedWaiterHookMutex);
@@ -417,10 +434,22 @@ struct TLockWaiter {
     }
 };
 
+// Records a give-up on the holder of the lock file lock, with the settings file as it was then; its number.
+uint64_t RememberStuckLock(const std::string& fileName, const struct stat& lock,
+                           const TSettingsFileStamp& file) {
+    TStuckLock stuck;
+    stuck.Holder = LockHolderOf(lock);
+    stuck.File = file;
+    std::lock_guard<std::mutex> guard(GStuckLocksMutex);
+    stuck.Number = ++GStuckLockNumbers;
+    StuckLocks()[fileName] = stuck;
+    return stuck.Number;
+}
+
 // Waits for the busy lock on fd while the settings file keeps changing, giving up when it has not changed
-// for the patience; returns as TryLock does, with stuck's file set to the file as it was when the wait gave
-// up. When a blocked waiter is left behind, fd is handed to it and set to -1.
-int WaitForLock(int& fd, const std::string& fileName, TStuckLock& stuck) {
+// for the patience; returns as TryLock does. A give-up is recorded (RememberStuckLock) before it returns, and
+// a blocked waiter left behind, to which fd is handed (fd is set to -1), forgets it once the holder lets go.
+int WaitForLock(int& fd, const std::string& fileName, const struct stat& lock) {
     using Clock = std::chrono::steady_clock;
     const auto patience = TIniFileLock::Patience();
     TSettingsFileStamp seen = TSettingsFileStamp::Of(fileName);
@@ -433,7 +462,6 @@ int WaitForLock(int& fd, const std::string& fileName, TStuckLock& stuck) {
             changed = Clock::now();
             return false;
         }
-        stuck.File = seen;
         return Clock::now() - changed >= patience;
     };
     auto waiter = std::make_shared<TLockWaiter>();
@@ -447,8 +475,12 @@ int WaitForLock(int& fd, const std::string& fileName, TStuckLock& stuck) {
             std::this_thread::sleep_for(pause);
             pause = std::min(pause * 2, std::chrono::microseconds(5000));
             const int error = TryLock(fd);
-            if (error != EWOULDBLOCK || stalled())
+            if (error != EWOULDBLOCK)
                 return error;
+            if (stalled()) {
+                RememberStuckLock(fileName, lock, seen);
+                return error;
+            }
         }
     }
     std::unique_lock<std::mutex> guard(waiter->Mutex);
@@ -456,11 +488,34 @@ int WaitForLock(int& fd, const std::string& fileName, TStuckLock& stuck) {
         if (waiter->Done.wait_for(guard, std::chrono::milliseconds(100), [&] { return waiter->Finished; }))
             return waiter->Error;
         if (stalled()) {
+            // Recorded while the waiter cannot end, so that it finds the number of the give-up it ends.
+            waiter->FileName = fileName;
+            waiter->StuckNumber = RememberStuckLock(fileName, lock, seen);
             waiter->Abandoned = true;
             fd = -1;
             return EWOULDBLOCK;
         }
     }
+}
+
+bool StillHeldByStuckHolder(const std::string& fileName, const struct stat& lock) {
+    // Given up on before, and held by the same holder without a break since: not waited for again. The
+    // record goes once that holder lets go (its waiter takes the lock) or saves (the file changed), and
+    // whoever holds the lock then is waited for as any holder, however long its save takes; so is this
+    // process's own waiter, which takes the lock when the stuck holder lets go and lets it go at once. Where
+    // no holder can be named, the file unchanged stands for the same holder.
+    const TLockHolder holder = LockHolderOf(lock);
+    const TSettingsFileStamp file = TSettingsFileStamp::Of(fileName);
+    std::lock_guard<std::mutex> guard(GStuckLocksMutex);
+    auto it = StuckLocks().find(fileName);
+    if (it == StuckLocks().end())
+        return false;
+    const bool named = holder.Known || it->second.Holder.Known;
+    const bool same =
+        it->second.File == file && (!named || (holder == it->second.Holder && holder.Pid != ::getpid()));
+    if (!same)
+        StuckLocks().erase(it);
+    return same;
 }
 
 } // namespace
@@ -496,45 +551,40 @@ TIniFileLock::TIniFileLock(const std::string& fileName, bool wait) {
     int error = TryLock(fd);
     if (error == EWOULDBLOCK && !wait) {
         ::close(fd);
-        FBusy = true;
+        FBusy = lbNotWaited;
         return;
     }
-    if (error == EWOULDBLOCK) {
-        // Given up on before, and held by the same holder still: not waited for again. Once that holder has
-        // gone, whoever holds the lock is waited for as any holder, however long its save takes; so is this
-        // process's own waiter, which takes the lock when the stuck holder lets go and lets it go at once.
-        // Where no holder can be named, the file unchanged since stands for the same holder.
-        const TLockHolder holder = LockHolderOf(st);
-        std::unique_lock<std::mutex> guard(GStuckLocksMutex);
-        auto it = StuckLocks().find(fileName);
-        const bool sameHolder =
-            it != StuckLocks().end() &&
-            (holder.Known || it->second.Holder.Known ? holder == it->second.Holder && holder.Pid != ::getpid()
-                                                     : it->second.File == TSettingsFileStamp::Of(fileName));
-        if (sameHolder) {
-            guard.unlock();
-            ::close(fd);
-            FBusy = true;
-            return;
-        }
-        guard.unlock();
-        TStuckLock stuck;
-        error = WaitForLock(fd, fileName, stuck);
-        if (error == EWOULDBLOCK) {
-            stuck.Holder = LockHolderOf(st);
-            std::lock_guard<std::mutex> again(GStuckLocksMutex);
-            StuckLocks()[fileName] = stuck;
-        }
+    if (error == EWOULDBLOCK && StillHeldByStuckHolder(fileName, st)) {
+        ::close(fd);
+        FBusy = lbStillHeld;
+        return;
     }
+    if (error == EWOULDBLOCK)
+        error = WaitForLock(fd, fileName, st);
     if (error == 0) {
         std::lock_guard<std::mutex> guard(GStuckLocksMutex);
         StuckLocks().erase(fileName);
         FDescriptor = fd;
         return;
     }
-    FBusy = error == EWOULDBLOCK;
+    if (error == EWOULDBLOCK)
+        FBusy = lbGivenUp;
     if (fd >= 0)
         ::close(fd);
+}
+
+std::string TIniFileLock::BusyReason() const {
+    switch (FBusy) {
+    case lbNotWaited:
+        return "another program holds its lock";
+    case lbGivenUp:
+        return "another program has held its lock for long";
+    case lbStillHeld:
+        return "the program given up on earlier for holding its lock for long still holds it";
+    case lbFree:
+        break;
+    }
+    return std::string();
 }
 
 TIniFileLock::~TIniFileLock() {
@@ -752,8 +802,7 @@ void TIniFile::Change(const std::function<bool(TIniDocument&)>& edit) {
     // the file is read again under the lock and the change made there, so its values stay.
     TIniFileLock lock(GetFileName());
     if (lock.Busy())
-        throw EIniFileException(
-            Format("Unable to write to %s: another program has held its lock for long", GetFileName()));
+        throw EIniFileException(Format("Unable to write to %s: %s", GetFileName(), lock.BusyReason()));
     FLoaded = false;
     Document();
     refuseUnreadable();

@@ -108,13 +108,18 @@ struct TSettingsFileStamp {
 // (a stopped program, a hung network file system). The lock is then Busy(), and the caller must not write;
 // it keeps its changes if it can (the registry store keeps them pending, a TIniFile write fails). The
 // process remembers the holder it gave up on (from /proc/locks: the process, and the lock file's device and
-// inode): while that same holder holds the lock, later locks of it give up at once, so a holder that never
-// lets go costs the process one wait in all, not one per value written, and a program's exit is held at most
-// about that long. Once that holder has gone (killed without saving, say), the lock is waited for as for any
-// holder again. Where /proc/locks names no holder, the settings file unchanged since stands for the same
-// holder.
+// inode) and the settings file as it was then: while that same holder holds the lock without a break and the
+// file stays the same, later locks of it give up at once, so a holder that never lets go costs the process
+// one wait in all, not one per value written, and a program's exit is held at most about that long. Once
+// that holder has let go (the thread left waiting by the give-up takes the lock then), or has saved the file,
+// or has gone (killed without saving, say), the lock is waited for as for any holder again, that holder's
+// next hold included: a program that was stopped or slow and goes on saving is not refused for ever. Where
+// /proc/locks names no holder, the settings file unchanged stands for the same holder.
 class TIniFileLock {
 public:
+    // Why a lock is busy: not waited for (wait false); given up on now, after the patience; or refused at
+    // once, its holder given up on before and holding it without a break since.
+    enum TBusy { lbFree, lbNotWaited, lbGivenUp, lbStillHeld };
     // With wait false, a busy lock is not waited for: the lock is Busy() at once (and no holder is taken as
     // stuck).
     explicit TIniFileLock(const std::string& fileName, bool wait = true);
@@ -122,8 +127,12 @@ public:
     TIniFileLock(const TIniFileLock&) = delete;
     TIniFileLock& operator=(const TIniFileLock&) = delete;
     bool Held() const { return FDescriptor >= 0; }
-    // Another program holds the lock and was taken as stuck: the file must not be written now.
-    bool Busy() const { return FBusy; }
+    // Another program holds the lock (and was taken as stuck, when waited for): the file must not be written
+    // now.
+    bool Busy() const { return FBusy != lbFree; }
+    TBusy BusyKind() const { return FBusy; }
+    // Why it is busy, in words for the user ("another program holds its lock"); empty when it is not.
+    std::string BusyReason() const;
     // ".NAME.lock" in the folder of fileName.
     static std::string LockFileName(const std::string& fileName);
     // How long a busy lock is waited for while the settings file does not change; returns the previous one.
@@ -135,7 +144,7 @@ public:
 
 private:
     int FDescriptor = -1;
-    bool FBusy = false;
+    TBusy FBusy = lbFree;
 };
 
 class TCustomIniFile : public TObject {

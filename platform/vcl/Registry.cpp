@@ -216,8 +216,7 @@ public:
             // than be written over what that program will save.
             TIniFileLock lock(FPath, wait);
             if (lock.Busy()) {
-                Failure =
-                    wait ? "another program has held its lock for long" : "another program holds its lock";
+                Failure = lock.BusyReason();
                 return false;
             }
             std::string text;

@@ -4,6 +4,7 @@
 
 #include "platform/vcl/IniFiles.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -165,27 +167,124 @@ private:
     pid_t FPid;
 };
 
-// Whether /proc/locks shows the lock of file held (a holder's line: "N: FLOCK ..."), or with waiting set,
-// someone blocked waiting for it (a waiter's line: "N: -> FLOCK ...").
-inline bool LockShown(const std::string& file, bool waiting) {
+// A child process the test waits for (Status), or that it kills and waits for when it ends first (a failed
+// assertion), so that no child outlives its test.
+class TChild {
+public:
+    explicit TChild(pid_t pid) : FPid(pid) {}
+    ~TChild() {
+        if (FPid > 0) {
+            ::kill(FPid, SIGKILL);
+            ChildStatus(FPid);
+        }
+    }
+    TChild(const TChild&) = delete;
+    TChild& operator=(const TChild&) = delete;
+    pid_t Pid() const { return FPid; }
+    // Waits for its end: its exit status (ChildStatus), 255 when there was no child or it was waited for.
+    int Status() {
+        const int status = FPid > 0 ? ChildStatus(FPid) : 255;
+        FPid = -1;
+        return status;
+    }
+
+private:
+    pid_t FPid;
+};
+
+// One turn of a holder that saves in turns (HolderInTurns), in a lock of its own: with Stop the child stops
+// itself (SIGSTOP, as a stopped program does) until it is continued; it keeps the lock for Before, then, with
+// Save, writes the value "H" and the turn's number (read, change, rename over), keeps the lock for After and
+// lets it go.
+struct THoldTurn {
+    bool Stop = false;
+    std::chrono::milliseconds Before{0};
+    bool Save = true;
+    std::chrono::milliseconds After{0};
+};
+
+// A child process that holds file's lock in turns, as a program saving its settings again and again does,
+// each turn in a lock of its own, gap between them; its values go into section. The parent goes on once the
+// first turn has the lock (and, when it stops, once the child has stopped). Its pid, or -1.
+inline pid_t HolderInTurns(const std::string& file, const std::string& section, std::vector<THoldTurn> turns,
+                           std::chrono::milliseconds gap) {
+    int taken[2];
+    if (turns.empty() || ::pipe(taken) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(taken[0]);
+        for (size_t i = 0; i < turns.size(); ++i) {
+            if (i > 0)
+                std::this_thread::sleep_for(gap);
+            vcl::TIniFileLock lock(file);
+            if (!lock.Held())
+                std::_Exit(3);
+            if (i == 0)
+                ::close(taken[1]);
+            if (turns[i].Stop)
+                ::raise(SIGSTOP);
+            std::this_thread::sleep_for(turns[i].Before);
+            if (turns[i].Save) {
+                vcl::TMemIniFile copy(file);
+                copy.WriteInteger(section, "H" + std::to_string(i), int32_t(i));
+                copy.UpdateFile();
+            }
+            std::this_thread::sleep_for(turns[i].After);
+        }
+        std::_Exit(0);
+    }
+    ::close(taken[1]);
+    char byte;
+    ssize_t read;
+    while ((read = ::read(taken[0], &byte, 1)) < 0 && errno == EINTR) {
+    }
+    const bool started = read == 0;
+    ::close(taken[0]);
+    int status = 0;
+    if (child > 0 && started && turns[0].Stop &&
+        (::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status))) {
+        ::kill(child, SIGKILL);
+        ChildStatus(child);
+        return -1;
+    }
+    return child > 0 && started ? child : -1;
+}
+
+// The processes that /proc/locks shows holding the lock of file (a holder's line: "N: FLOCK ADVISORY WRITE
+// PID MAJ:MIN:INODE 0 EOF"), or with waiting set, blocked waiting for it (a waiter's line: "N: -> FLOCK
+// ...").
+inline std::vector<long> LockProcesses(const std::string& file, bool waiting) {
+    std::vector<long> processes;
     struct stat lock {};
     if (::stat(vcl::TIniFileLock::LockFileName(file).c_str(), &lock) != 0)
-        return false;
+        return processes;
     FILE* locks = std::fopen("/proc/locks", "re");
     if (!locks)
-        return false;
-    bool shown = false;
+        return processes;
     char line[256];
-    while (!shown && std::fgets(line, sizeof line, locks)) {
+    while (std::fgets(line, sizeof line, locks)) {
         char kind[16] = {};
+        long pid = 0;
         unsigned long long inode = 0;
         const char* format =
-            waiting ? "%*d: -> %15s %*s %*s %*d %*x:%*x:%llu" : "%*d: %15s %*s %*s %*d %*x:%*x:%llu";
-        shown = std::sscanf(line, format, kind, &inode) == 2 && std::string(kind) == "FLOCK" &&
-                inode == lock.st_ino;
+            waiting ? "%*d: -> %15s %*s %*s %ld %*x:%*x:%llu" : "%*d: %15s %*s %*s %ld %*x:%*x:%llu";
+        if (std::sscanf(line, format, kind, &pid, &inode) == 3 && std::string(kind) == "FLOCK" &&
+            inode == lock.st_ino)
+            processes.push_back(pid);
     }
     std::fclose(locks);
-    return shown;
+    return processes;
+}
+
+inline bool LockShown(const std::string& file, bool waiting) {
+    return !LockProcesses(file, waiting).empty();
+}
+
+// The process that holds the lock of file; 0 when none does.
+inline long LockHolderPid(const std::string& file) {
+    const std::vector<long> holders = LockProcesses(file, false);
+    return holders.empty() ? 0 : holders.front();
 }
 
 } // namespace vcltest

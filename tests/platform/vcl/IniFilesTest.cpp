@@ -377,6 +377,98 @@ TEST_F(IniFilesTest, AStuckHolderCostsOneWaitInAll) {
     EXPECT_EQ(TMemIniFile(FFile).ReadInteger("S", "after", 0), 1);
 }
 
+namespace {
+
+// The words of a failed write, or "" when it succeeded.
+std::string WriteRefusal(const std::string& file, const std::string& key) {
+    try {
+        TIniFile(file).WriteInteger("S", key, 1);
+    } catch (const EIniFileException& e) {
+        return e.Message();
+    }
+    return std::string();
+}
+
+} // namespace
+
+// A holder given up on (stopped with the lock held) is refused at once while it holds the lock without a
+// break, in words that say so. Continued, it saves under that lock and keeps it a while, then goes on saving,
+// each save in a hold of its own: from its first save on, its holds are waited for as any holder's, and every
+// value written meanwhile, 50 ms apart, stays.
+TEST_F(IniFilesTest, AHolderGivenUpOnThatGoesOnIsWaitedForAgain) {
+    using namespace std::chrono_literals;
+    WriteFile("[S]\nbefore=1\n");
+    const auto patience = TIniFileLock::SetPatience(3s);
+    ScopeExit restore([&]() noexcept { TIniFileLock::SetPatience(patience); });
+    std::vector<vcltest::THoldTurn> turns{{true, 0ms, true, 1000ms}};
+    turns.resize(31, {false, 0ms, true, 40ms});
+    vcltest::TChild holder(vcltest::HolderInTurns(FFile, "Holder", turns, 10ms));
+    ASSERT_GT(holder.Pid(), 0);
+    EXPECT_NE(WriteRefusal(FFile, "given").find("another program has held its lock for long"),
+              std::string::npos);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_NE(
+        WriteRefusal(FFile, "again").find("given up on earlier for holding its lock for long still holds"),
+        std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms);
+    ::kill(holder.Pid(), SIGCONT);
+    // Its first save is there while it still holds that lock.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (ReadFile().find("H0=") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(vcltest::LockHolderPid(FFile), holder.Pid());
+    constexpr int Writes = 20;
+    std::vector<std::string> refused;
+    for (int i = 0; i < Writes; ++i) {
+        if (std::string words = WriteRefusal(FFile, "k" + std::to_string(i)); !words.empty())
+            refused.push_back(words);
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(refused.empty()) << refused.size() << " refused, the first: " << refused.front();
+    EXPECT_EQ(holder.Status(), 0);
+    TMemIniFile saved(FFile);
+    EXPECT_EQ(saved.ReadInteger("S", "before", 0), 1);
+    for (int i = 0; i < Writes; ++i)
+        EXPECT_EQ(saved.ReadInteger("S", "k" + std::to_string(i), 0), 1) << i;
+    for (int i = 0; i < int(turns.size()); ++i)
+        EXPECT_EQ(saved.ReadInteger("Holder", "H" + std::to_string(i), -1), i) << i;
+    EXPECT_FALSE(saved.ValueExists("S", "given") || saved.ValueExists("S", "again"));
+}
+
+// A holder that keeps the lock past the patience without saving is given up on; it lets go without saving
+// (the file stays the same), and a moment later holds the lock again, as long as a slow save. A write made
+// during that second hold waits for it, as for any holder.
+TEST_F(IniFilesTest, AHolderGivenUpOnThatLetGoIsWaitedForInItsNextHold) {
+    using namespace std::chrono_literals;
+    WriteFile("[S]\nbefore=1\n");
+    const auto patience = TIniFileLock::SetPatience(1500ms);
+    auto taken = std::make_shared<std::promise<void>>();
+    TIniFileLock::SetAbandonedWaiterTestHook([taken] { taken->set_value(); });
+    ScopeExit unhooked([]() noexcept { TIniFileLock::SetAbandonedWaiterTestHook(nullptr); });
+    ScopeExit restore([&]() noexcept { TIniFileLock::SetPatience(patience); });
+    vcltest::TChild holder(
+        vcltest::HolderInTurns(FFile, "Holder", {{false, 2500ms, false}, {false, 800ms, false}}, 300ms));
+    ASSERT_GT(holder.Pid(), 0);
+    EXPECT_NE(WriteRefusal(FFile, "given").find("another program has held its lock for long"),
+              std::string::npos);
+    // The waiter given up on takes the lock once the holder lets go; then the holder holds it again.
+    ASSERT_EQ(taken->get_future().wait_for(10s), std::future_status::ready);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    bool again = false;
+    while (!(again = vcltest::LockHolderPid(FFile) == holder.Pid()) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(ReadFile(), "[S]\nbefore=1\n");
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(WriteRefusal(FFile, "during"), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - began, 200ms);
+    EXPECT_EQ(holder.Status(), 0);
+    TMemIniFile saved(FFile);
+    EXPECT_EQ(saved.ReadInteger("S", "during", 0), 1);
+    EXPECT_FALSE(saved.ValueExists("S", "given"));
+}
+
 // The holder given up on is killed, letting go without saving (the file stays as it was), and another program
 // then holds the lock inside its save, longer than a save takes: the next write waits for that one as for any
 // holder, and every value stays.

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <memory>
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -507,6 +508,69 @@ TEST_F(RegistryTest, AStuckHolderCostsOneWaitAndNoValue) {
     EXPECT_EQ(saved.ReadString("HKEY_CURRENT_USER\\Software\\Theirs", "Value", ""), "dword:1");
 }
 
+namespace {
+
+// A program (a child process) that writes Mine through a TRegistry and frees it, then, once told to (End),
+// ends, saving what is pending. A program the test did not tell is killed when it is freed.
+class TProgramWritingMine {
+public:
+    TProgramWritingMine() {
+        int given[2], go[2];
+        if (::pipe(given) != 0)
+            return;
+        if (::pipe(go) != 0) {
+            ::close(given[0]);
+            ::close(given[1]);
+            return;
+        }
+        const pid_t program = ::fork();
+        if (program == 0) {
+            ::close(given[0]);
+            ::close(go[1]); // a test that ends first ends the read below
+            {
+                TRegistry reg;
+                if (!reg.OpenKey(SettingsKey, true))
+                    std::_Exit(1);
+                reg.WriteInteger("Mine", 7);
+            } // freed: a save that gives up on the lock's holder keeps the change pending
+            char byte = 0;
+            if (::write(given[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1)
+                std::_Exit(2);
+            std::exit(0); // saves what is pending
+        }
+        ::close(given[1]);
+        ::close(go[0]);
+        FGiven = given[0];
+        FGo = go[1];
+        FProgram = std::make_unique<vcltest::TChild>(program);
+    }
+    ~TProgramWritingMine() {
+        for (int fd : {FGiven, FGo})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    TProgramWritingMine(const TProgramWritingMine&) = delete;
+    TProgramWritingMine& operator=(const TProgramWritingMine&) = delete;
+    // Waits until it has written Mine and freed its TRegistry; false when it did not.
+    bool Written() {
+        char byte = 0;
+        return FProgram && FProgram->Pid() > 0 && ::read(FGiven, &byte, 1) == 1;
+    }
+    // Tells it to end, and waits for that: its exit status.
+    int End() {
+        char byte = 0;
+        if (!FProgram || ::write(FGo, &byte, 1) != 1)
+            return 255;
+        return FProgram->Status();
+    }
+
+private:
+    int FGiven = -1, FGo = -1;
+    std::unique_ptr<vcltest::TChild> FProgram;
+};
+
+} // namespace
+
 // A program whose change a stuck holder kept out of the file: the holder is then killed, letting go without
 // saving, and another program holds the lock inside its save, longer than a save takes. The program's exit
 // waits for that one as for any holder and saves the change; both programs' values stay.
@@ -515,24 +579,8 @@ TEST_F(RegistryTest, AHolderAfterTheStuckOneIsWaitedForAtExit) {
     std::ofstream(FFile) << "[HKEY_CURRENT_USER\\Software\\Theirs]\nValue=dword:1\n";
     vcltest::TStuckHolder stuck(FFile, std::chrono::seconds(5));
     ASSERT_GT(stuck.Pid(), 0);
-    int given[2], go[2];
-    ASSERT_EQ(::pipe(given), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t program = ::fork();
-    if (program == 0) {
-        {
-            TRegistry reg;
-            if (!reg.OpenKey(SettingsKey, true))
-                std::_Exit(1);
-            reg.WriteInteger("Mine", 7);
-        } // freed: the save gives up on the stuck holder, the change stays pending
-        char byte = 0;
-        if (::write(given[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1)
-            std::_Exit(2);
-        std::exit(0); // saves what is pending
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(given[0], &byte, 1), 1);
+    TProgramWritingMine program;
+    ASSERT_TRUE(program.Written());
     EXPECT_EQ(ReadFile().find("Mine"), std::string::npos);
     stuck.Kill();
     const pid_t slow = vcltest::HoldLockInChild(FFile, [&] {
@@ -542,15 +590,46 @@ TEST_F(RegistryTest, AHolderAfterTheStuckOneIsWaitedForAtExit) {
         copy.UpdateFile();
     });
     ASSERT_GT(slow, 0);
-    ASSERT_EQ(::write(go[1], &byte, 1), 1);
-    EXPECT_EQ(vcltest::ChildStatus(program), 0);
+    EXPECT_EQ(program.End(), 0);
     EXPECT_EQ(vcltest::ChildStatus(slow), 0);
     TMemIniFile saved(FFile);
     EXPECT_EQ(saved.ReadString(std::string("HKEY_CURRENT_USER") + SettingsKey, "Mine", ""), "dword:7");
     EXPECT_EQ(saved.ReadString("HKEY_CURRENT_USER\\Software\\Slow", "Value", ""), "dword:2");
     EXPECT_EQ(saved.ReadString("HKEY_CURRENT_USER\\Software\\Theirs", "Value", ""), "dword:1");
-    for (int fd : {given[0], given[1], go[0], go[1]})
-        ::close(fd);
+}
+
+// A program whose change a holder kept out of the file, holding the lock past the patience: the holder then
+// saves, lets go, and a moment later holds the lock again, as long as a slow save. The program ends during
+// that second hold: its exit waits for it, as for any holder, and saves the change; every value stays.
+TEST_F(RegistryTest, AHolderGivenUpOnThatSavedIsWaitedForAtExit) {
+    using namespace std::chrono_literals;
+    std::filesystem::create_directories(FDir / "loomwick");
+    std::ofstream(FFile) << "[HKEY_CURRENT_USER\\Software\\Theirs]\nValue=dword:1\n";
+    const auto patience = TIniFileLock::SetPatience(1500ms);
+    ScopeExit restore([&]() noexcept { TIniFileLock::SetPatience(patience); });
+    const std::string holderKey = "HKEY_CURRENT_USER\\Software\\Holder";
+    // Its second hold writes H1 at once and keeps the lock a while: H1 in the file while it holds the lock
+    // tells that hold from the first.
+    vcltest::TChild holder(
+        vcltest::HolderInTurns(FFile, holderKey, {{false, 3000ms, true}, {false, 0ms, true, 800ms}}, 300ms));
+    ASSERT_GT(holder.Pid(), 0);
+    TProgramWritingMine program;
+    ASSERT_TRUE(program.Written());
+    EXPECT_EQ(ReadFile().find("Mine"), std::string::npos);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    bool again = false;
+    while (!(again = ReadFile().find("H1=") != std::string::npos &&
+                     vcltest::LockHolderPid(FFile) == holder.Pid()) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(program.End(), 0);
+    EXPECT_EQ(holder.Status(), 0);
+    TMemIniFile saved(FFile);
+    EXPECT_EQ(saved.ReadString(std::string("HKEY_CURRENT_USER") + SettingsKey, "Mine", ""), "dword:7");
+    EXPECT_EQ(saved.ReadInteger(holderKey, "H0", -1), 0);
+    EXPECT_EQ(saved.ReadInteger(holderKey, "H1", -1), 1);
+    EXPECT_EQ(saved.ReadString("HKEY_CURRENT_USER\\Software\\Theirs", "Value", ""), "dword:1");
 }
 
 // Changes a stuck holder keeps out of the file are not dropped without a word. A program without a window
