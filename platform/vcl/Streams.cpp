@@ -588,23 +588,44 @@ bool SafeSaveNameMeans(const std::string& name, const struct stat& written) {
            named.st_ino == written.st_ino;
 }
 
-// The last name of the open file fd's entry in its folder (from /proc/self/fd), without the folder: the name
-// it was made or last renamed with, kept when the entry was removed or renamed over since. Empty when the
+// The last name of the open file fd's entry (from /proc/self/fd), its whole path: the name it was made or
+// last renamed with, followed by " (deleted)" once that entry was removed or renamed over. Empty when the
 // system does not tell.
-std::string SafeSaveLastName(int fd) {
+std::string SafeSaveLastPath(int fd) {
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     std::string path(PATH_MAX, '\0');
     const ssize_t length = ::readlink(link, path.data(), path.size());
-    if (length <= 0 || size_t(length) >= path.size())
+    if (length <= 0 || size_t(length) >= path.size() || path[0] != '/')
         return std::string();
     path.resize(size_t(length));
-    constexpr std::string_view Removed = " (deleted)";
-    if (path.size() > Removed.size() &&
-        std::string_view(path).substr(path.size() - Removed.size()) == Removed)
-        path.resize(path.size() - Removed.size());
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(slash + 1);
+    return path;
+}
+
+// The whole path of base in folder as the kernel names it, every link in the folder's path followed; empty
+// when the folder cannot be resolved.
+std::string SafeSaveWholePath(const std::string& folder, const std::string& base) {
+    char* resolved = ::realpath(folder.c_str(), nullptr);
+    if (!resolved)
+        return std::string();
+    std::string whole = resolved;
+    std::free(resolved);
+    return whole + (whole.back() == '/' ? "" : "/") + base;
+}
+
+// Whether the file written, whose entry the kernel names last (SafeSaveLastPath), was renamed to the target's
+// whole path and that entry was then renamed over: a file moved to a name that really ends in " (deleted)"
+// is told apart by its identity.
+bool SafeSaveRenamedOverAt(const std::string& last, const std::string& whole, const struct stat& written) {
+    return last == whole + " (deleted)" && !SafeSaveNameMeans(last, written);
+}
+
+// Whether name is a regular file (not a link) of the saving user: owned as the file written is (the user's
+// own, or the owner of the file it replaces when the super-user saves, or whom the file system maps the user
+// to).
+bool SafeSaveUsersOwnFile(const std::string& name, const struct stat& written) {
+    struct stat named {};
+    return ::lstat(name.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_uid == written.st_uid;
 }
 
 // Makes the rename itself durable: the folder's entry is on disk when the save returns.
@@ -700,15 +721,18 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
         removed.Dismiss();
         SafeSaveCallTestHook(smRenamed, tempName);
         // Another file at the name now: either the rename moved something put in the temporary's place
-        // between the check and the rename, or it moved the file written and another save renamed its own
-        // file over the name since. The kernel keeps the last name of the open file's entry: the target's
-        // when the rename moved it, even once renamed over; the temporary's, or wherever it was moved to,
-        // when the rename never moved it.
+        // between the check and the rename, or it moved the file written and another save of the same name
+        // renamed its own file over it since. Only the second is no failure (a save a moment later would have
+        // done the same), and only when both are true: the kernel names the file written by the target's
+        // whole path, its entry there renamed over (not the temporary's name, nor wherever the file written
+        // was moved to), and the name holds a regular file of the saving user (not a link, nor another user's
+        // file). A member of the folder's group who moved the file written onto the name and a link into the
+        // temporary's place, before the rename, meets the first test and not the second.
         if (!SafeSaveNameMeans(target, written)) {
-            const std::string last = SafeSaveLastName(stream.Handle());
-            const auto targetSlash = target.rfind('/');
+            const std::string last = SafeSaveLastPath(stream.Handle());
+            const std::string whole = SafeSaveWholePath(folder, base);
             // Where the system does not tell, either may have happened.
-            if (last.empty())
+            if (last.empty() || whole.empty())
                 throw EFCreateError("Cannot create file \"" + fileName + "\". After its rename \"" +
                                     fileName +
                                     "\" is not the file written: another save of it came just after, or its "
@@ -716,12 +740,10 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(TStrea
                                     tempName + "\" was replaced before the rename.");
             // What was put in the temporary's place took the name. It is left as it is (it is not ours to
             // remove; the file written may be under another name now), and the save fails saying so.
-            if (last != target.substr(targetSlash == std::string::npos ? 0 : targetSlash + 1))
+            if (!SafeSaveRenamedOverAt(last, whole, written) || !SafeSaveUsersOwnFile(target, written))
                 throw EFCreateError("Cannot create file \"" + fileName + "\". Its temporary file \"" +
                                     tempName + "\" was replaced before its rename: \"" + fileName +
                                     "\" is now what was put in its place, not the file written.");
-            // Else a later save of the same name: the file written was there, as asked, and is no more, as
-            // it would not be after a save a moment later. That is no failure of this save.
         }
     }
     if (kind == ssDurable)

@@ -147,14 +147,15 @@ std::string LoadFileBytes(const std::string& fileName);
 // with, never opened again by name. The rename goes by name, as the system has no other: a temporary that
 // another user of the folder replaced while it was written is refused (EFCreateError "... Its temporary file
 // "TEMP" was replaced while it was written.") rather than renamed. After the rename the save looks at the
-// target's name again. When it means another file, the last name the kernel keeps for the file written (its
-// open descriptor's entry, /proc/self/fd) tells what happened: the target's name means the rename moved the
-// file written there and another save renamed its own file over it since, which is no failure (a save a
-// moment later would have done the same); any other name (the temporary's, or where the file written was
-// moved to) means the rename moved what was put in the temporary's place between that check and the rename,
-// and the save fails (EFCreateError "... was replaced before its rename: "NAME" is now what was put in its
-// place, not the file written."), leaving what is there as it is. Where the system does not tell, the save
-// fails saying that either may have happened. A target that is no regular file
+// target's name again, and succeeds only when it holds the file written, or when another save of the same
+// name renamed its own file over the file written since, which is no failure (a save a moment later would
+// have done the same): the name then holds a regular file (not a link) owned as the file written is, and the
+// kernel names the file written (its open descriptor's entry, /proc/self/fd) by the target's whole path, that
+// entry renamed over. Anything else means the rename moved what was put in the temporary's place between that
+// check and the rename (a link, another user's file, or the file written moved onto the name or elsewhere
+// first), and the save fails (EFCreateError "... was replaced before its rename: "NAME" is now what was put
+// in its place, not the file written."), leaving what is there as it is. Where the system does not tell, the
+// save fails saying that either may have happened. A target that is no regular file
 // (a FIFO, a device, a folder) or that the user may not write is refused with EFCreateError before anything
 // is written, as is an empty name; a folder that refuses the temporary is named ("The folder "DIR" cannot be
 // written: ..."). A write the system refuses raises EWriteError naming the cause ("The disk is full").

@@ -616,38 +616,58 @@ std::pair<std::string, std::string> SaveSwappedAt(const fs::path& target, TSafeS
 } // namespace
 
 // The rename goes by name: a member of the group who puts a link in the temporary's place after the save's
-// check and before its rename (the moment given to the test hook) makes the link the target. The save finds
-// that after the rename and fails saying so; it leaves the link as it is (not its file to remove) and the
-// file the link names keeps its contents and mode.
+// check and before its rename (the moment given to the test hook) makes the link the target; so does a file
+// of their own (made here as the super-user can). The save finds that after the rename and fails saying so,
+// wherever the member moved the file written first: elsewhere in the folder, onto the target's own name
+// (where the rename then puts what they made over it), or to a file of the target's name in another folder.
+// It leaves what is there as it is (not its file to remove), and the file a link names keeps its contents and
+// mode.
 TEST_F(TempDir, ATemporaryReplacedBetweenItsCheckAndItsRenameFailsTheSave) {
     const fs::path shared = FDir / "shared";
     const fs::path precious = FDir / "precious.txt";
-    fs::create_directory(shared);
+    fs::create_directories(shared / "sub");
     ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
     std::ofstream(precious) << "precious";
     ASSERT_EQ(::chmod(precious.c_str(), 0600), 0);
-    for (const bool exists : {true, false}) {
-        const fs::path target = shared / "doc.gif";
-        const fs::path moved = shared / "moved.gif"; // where the member put the file written
-        if (exists)
-            std::ofstream(target) << "old";
-        const auto [refusal, temporary] = SaveSwappedAt(target, smBeforeRename, [&](const std::string& name) {
-            fs::rename(name, moved);
-            fs::create_symlink(precious, name);
-        });
-        EXPECT_EQ(refusal, "Cannot create file \"" + target.string() + "\". Its temporary file \"" +
-                               temporary + "\" was replaced before its rename: \"" + target.string() +
-                               "\" is now what was put in its place, not the file written.")
-            << exists;
-        EXPECT_TRUE(fs::is_symlink(target)) << exists;
-        EXPECT_EQ(ReadAll(precious), "precious") << exists;
-        struct stat st {};
-        ASSERT_EQ(::stat(precious.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0600u) << exists;
-        EXPECT_EQ(ReadAll(moved), "GIF89a") << exists;
-        EXPECT_FALSE(fs::exists(fs::symlink_status(temporary))) << exists;
-        fs::remove(target);
-        fs::remove(moved);
+    const fs::path target = shared / "doc.gif";
+    for (const bool link : {true, false}) {
+        if (!link && ::geteuid() != 0)
+            continue; // only the super-user makes a file of another user
+        // Where the member put the file written; the target's own name loses it.
+        for (const fs::path& moved : {shared / "moved.gif", target, shared / "sub" / "doc.gif"}) {
+            for (const bool exists : {true, false}) {
+                const std::string shape = std::string(link ? "a link" : "another user's file") +
+                                          ", moved to " + moved.string() +
+                                          (exists ? ", over a file" : ", as a new file");
+                if (exists)
+                    std::ofstream(target) << "old";
+                const auto [refusal, temporary] =
+                    SaveSwappedAt(target, smBeforeRename, [&](const std::string& name) {
+                        fs::rename(name, moved);
+                        if (link) {
+                            fs::create_symlink(precious, name);
+                            return;
+                        }
+                        std::ofstream(name) << "theirs";
+                        ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+                    });
+                EXPECT_EQ(refusal, "Cannot create file \"" + target.string() + "\". Its temporary file \"" +
+                                       temporary + "\" was replaced before its rename: \"" + target.string() +
+                                       "\" is now what was put in its place, not the file written.")
+                    << shape;
+                EXPECT_EQ(fs::is_symlink(target), link) << shape;
+                EXPECT_EQ(ReadAll(link ? precious : target), link ? "precious" : "theirs") << shape;
+                struct stat st {};
+                ASSERT_EQ(::stat(precious.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0600u) << shape;
+                if (moved != target) {
+                    EXPECT_EQ(ReadAll(moved), "GIF89a") << shape;
+                }
+                EXPECT_FALSE(fs::exists(fs::symlink_status(temporary))) << shape;
+                fs::remove(target);
+                fs::remove(moved);
+            }
+        }
     }
 }
 
