@@ -6,10 +6,10 @@
 # COMMAND) in a gate folder of this check's:
 #   - the editor's check tests/external/loomwick_window.sh, with the user's HOME and no XDG_CONFIG_HOME: its
 #     window must stand centred, as on a first start, and File, Exit saves its placement;
-#   - two probes at once, one with the user's XDG_CONFIG_HOME naming a folder without the editor's: each notes
-#     its HOME and what it holds, writes settings where a program finds them (XDG_CONFIG_HOME, and HOME's
-#     .config without it), a log in HOME's .cache (as openbox does), a read-only folder and a link to the
-#     user's settings.
+#   - two probes at once, one with the user's XDG_CONFIG_HOME naming a folder without the editor's and
+#     XDG_CACHE_HOME a cache folder: each notes its HOME and what it holds, writes settings where a program
+#     finds them (XDG_CONFIG_HOME, and HOME's .config without it), a log in its cache folder (as openbox
+#     does), a read-only folder and a link to the user's settings.
 # Afterwards the user's folders are as they were, byte for byte and with their times (a missing one still
 # missing); each entry's home was its own, empty but for .config at its start, inside the gate's folder, and
 # none is left.
@@ -26,7 +26,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 USER_HOME=$W/user
 SETTINGS=$USER_HOME/.config/loomwick
-mkdir -p "$SETTINGS" "$W/xdg" "$W/gate"
+mkdir -p "$SETTINGS" "$W/xdg" "$W/cache" "$W/gate"
 printf '[frmGifMainPosition]\nLeft=244\nTop=238\nRight=1036\nBottom=785\nState=1\n' >"$SETTINGS/forminfo.ini"
 printf '%s\n' '[HKEY_CURRENT_USER\Software\Quorvane Software\Loomwick\Settings]' PaletteType=2 MaxColorCount=16 \
     DitherMethod=1 MaxImportCount=8 PaletteDefaults=1 ClipDefault=1 ClipFrame=1 >"$SETTINGS/registry.ini"
@@ -37,19 +37,20 @@ touch -d '2020-02-02 02:02:02' "$SETTINGS"/* "$SETTINGS"/.*.lock
 # The user's folders: every name with its type, mode, size, modification and change times, and every file's
 # checksum.
 state() {
-    (cd "$W" && find user xdg -printf '%p %y %m %s %T@ %C@\n' | sort &&
-        find user xdg -type f -exec sha256sum {} + | sort)
+    (cd "$W" && find user xdg cache -printf '%p %y %m %s %T@ %C@\n' | sort &&
+        find user xdg cache -type f -exec sha256sum {} + | sort)
 }
 before=$(state)
 
 # gated NAME XDG COMMAND...: the command through the gate, as CTest starts an entry, in the user's environment:
-# HOME the user's, XDG_CONFIG_HOME as given (unset when empty). The gate folder is this check's: the gate of
+# HOME the user's, XDG_CONFIG_HOME as given and XDG_CACHE_HOME the user's cache folder (both unset when XDG
+# is empty). The gate folder is this check's: the gate of
 # the run around the check must not count it.
 gated() {
     local name=$1 xdg=$2
     shift 2
     local user=(-u XDG_CONFIG_HOME HOME="$USER_HOME")
-    [ -n "$xdg" ] && user=(HOME="$USER_HOME" XDG_CONFIG_HOME="$xdg")
+    [ -n "$xdg" ] && user=(HOME="$USER_HOME" XDG_CONFIG_HOME="$xdg" XDG_CACHE_HOME="$W/cache")
     env "${user[@]}" LOOMWICK_TEST_GATE_DIR="$W/gate" LOOMWICK_TEST_GATE_LOAD=1000 \
         python3 "$ROOT/scripts/test-gate" "$name" 45 "$@"
 }
@@ -68,8 +69,8 @@ mkdir -p "$XDG_CONFIG_HOME/loomwick"
 echo "[frmGifMainPosition]" >"$XDG_CONFIG_HOME/loomwick/forminfo.ini"
 # As a program without XDG_CONFIG_HOME finds them.
 (unset XDG_CONFIG_HOME && mkdir -p "$HOME/.config/loomwick" && echo x >"$HOME/.config/loomwick/registry.ini")
-mkdir -p "$HOME/.cache/openbox"
-echo log >"$HOME/.cache/openbox/openbox.log"
+mkdir -p "${XDG_CACHE_HOME:-$HOME/.cache}/openbox"
+echo log >"${XDG_CACHE_HOME:-$HOME/.cache}/openbox/openbox.log"
 ln -s "$2" "$HOME/settings-link"
 mkdir "$HOME/locked"
 touch "$HOME/locked/file"
