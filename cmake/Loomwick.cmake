@@ -31,10 +31,11 @@ endfunction()
 # A CTest entry run through scripts/test-gate, which ends it when its processes have used BUDGET seconds of
 # processor time, or when it has run eight times as long on the wall clock (at most BUDGET plus ten minutes:
 # a hang that sleeps), and, in a run of scripts/test, starts it only while the machine has room (the load
-# gate, described there). CTest's own TIMEOUT is an hour more than that wall-clock limit, since the time an
-# entry waits at the gate counts for CTest: it ends only an entry whose gate never opened. A target named as
-# the program stands for its file. The gate's python3 is LOOMWICK_TEST_PYTHON where that is set
-# (tests/CMakeLists.txt sets the interpreter itself).
+# gate, described there); it runs with a HOME and XDG_CONFIG_HOME of the gate's making, never the user's.
+# CTest's own TIMEOUT is an hour more than that wall-clock limit, since the time an entry waits at the gate
+# counts for CTest: it ends only an entry whose gate never opened. A target named as the program stands for
+# its file. The gate's python3 is LOOMWICK_TEST_PYTHON where that is set (tests/CMakeLists.txt sets the
+# interpreter itself).
 function(loomwick_add_test)
     cmake_parse_arguments(ARG "" "NAME;BUDGET" "COMMAND" ${ARGN})
     list(POP_FRONT ARG_COMMAND program)
