@@ -117,9 +117,6 @@ struct TSettingsFileStamp {
 // /proc/locks names no holder, the settings file unchanged stands for the same holder.
 class TIniFileLock {
 public:
-    // Why a lock is busy: not waited for (wait false); given up on now, after the patience; or refused at
-    // once, its holder given up on before and holding it without a break since.
-    enum TBusy { lbFree, lbNotWaited, lbGivenUp, lbStillHeld };
     // With wait false, a busy lock is not waited for: the lock is Busy() at once (and no holder is taken as
     // stuck).
     explicit TIniFileLock(const std::string& fileName, bool wait = true);
@@ -130,7 +127,6 @@ public:
     // Another program holds the lock (and was taken as stuck, when waited for): the file must not be written
     // now.
     bool Busy() const { return FBusy != lbFree; }
-    TBusy BusyKind() const { return FBusy; }
     // Why it is busy, in words for the user ("another program holds its lock"); empty when it is not.
     std::string BusyReason() const;
     // ".NAME.lock" in the folder of fileName.
@@ -143,6 +139,9 @@ public:
     static void SetAbandonedWaiterTestHook(std::function<void()> hook);
 
 private:
+    // Why the lock is busy: not waited for (wait false); given up on now, after the patience; or refused at
+    // once, its holder given up on before and holding it without a break since.
+    enum TBusy { lbFree, lbNotWaited, lbGivenUp, lbStillHeld };
     int FDescriptor = -1;
     TBusy FBusy = lbFree;
 };
