@@ -46,6 +46,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -442,6 +443,9 @@ public:
     // Geometry the window system asked for whose move and resize events have not come back yet: the
     // desktop reports them later, and they must not be taken for moves by the window manager.
     std::vector<QPoint> FPendingMoves;
+    // The place a new window was shown at (the first of FPendingMoves), until the desktop first reports a
+    // place for it.
+    std::optional<QPoint> FShownAt;
     std::vector<QSize> FPendingSizes;
     void Request(const QRect& geometry) {
         if (geometry.topLeft() != position())
@@ -668,9 +672,19 @@ void QtTopWindow::exposeEvent(QExposeEvent* e) {
 void QtTopWindow::moveEvent(QMoveEvent* e) {
     QRasterWindow::moveEvent(e);
     QPoint at = e->pos();
+    const std::optional<QPoint> shownAt = std::exchange(FShownAt, std::nullopt);
     if (auto it = std::find(FPendingMoves.begin(), FPendingMoves.end(), at); it != FPendingMoves.end()) {
         FPendingMoves.erase(FPendingMoves.begin(), it + 1);
         FOwner.Refit(*this);
+        return;
+    }
+    // The window manager's first word on a new window that the program has moved on since it showed it (put
+    // back where it was closed as it became active): it placed the window as it found it, elsewhere than it
+    // was shown (fluxbox moves a window shown at 0,0 clear of the screen's edge, to 1,20), before it carries
+    // out the program's request, whose echo is still to come. That is the manager's answer to the first
+    // place, no move of the user's: the window system keeps the place it asked for.
+    if (shownAt && FPendingMoves.size() > 1 && FPendingMoves.front() == *shownAt) {
+        FPendingMoves.erase(FPendingMoves.begin());
         return;
     }
     // The desktop moved it elsewhere: where the user puts a window is the user's business.
@@ -1139,6 +1153,7 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         // on before it read the program's request reports the first geometry late. That echo is no move or
         // resize of the user's, and must not send the window back.
         w->FPendingMoves.push_back(geometry.topLeft());
+        w->FShownAt = geometry.topLeft();
         w->FPendingSizes.push_back(geometry.size());
         w->setGeometry(geometry);
     } else if (!desktopSized && w->geometry() != geometry) {

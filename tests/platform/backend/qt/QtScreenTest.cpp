@@ -13,6 +13,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QMoveEvent>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QWindow>
 #include <gtest/gtest.h>
@@ -358,16 +359,23 @@ TEST_F(QtScreenTest, TheDesktopsMinimiseMaximiseAndRestoreBecomeCommands) {
     EXPECT_TRUE(IsWindowVisible(form));
 }
 
-// The sizes the window system gave the windows of the class QtSizesClass, in turn.
+// The sizes and places the window system gave the windows of the class QtSizesClass, in turn.
 constexpr const char* QtSizesClass = "QtScreenTestSizes";
 std::vector<std::pair<int, int>> GivenSizes;
+std::vector<std::pair<int, int>> GivenPlaces;
 LRESULT RecordSizes(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_WINDOWPOSCHANGED) {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!(pos->flags & SWP_NOSIZE))
             GivenSizes.emplace_back(pos->cx, pos->cy);
+        if (!(pos->flags & SWP_NOMOVE))
+            GivenPlaces.emplace_back(pos->x, pos->y);
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+bool SizesClassRegistered() {
+    static bool registered = Register(QtSizesClass, RecordSizes);
+    return registered;
 }
 
 // A window the program sizes right after showing it (put back where it was closed as it became active)
@@ -376,8 +384,7 @@ LRESULT RecordSizes(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // last, or the first one, which the desktop's report then tells again. The window system never hears of the
 // first size again; a size the desktop gives it later (the user's) still reaches the window system.
 TEST_F(QtScreenTest, ALateReportOfTheFirstSizeIsNoResize) {
-    static bool registered = Register(QtSizesClass, RecordSizes);
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(SizesClassRegistered());
     for (QSize toldFirst : {QSize(), QSize(800, 600), QSize(784, 520)}) {
         SCOPED_TRACE(testing::Message() << "Qt's word first: " << toldFirst.width() << "x" << toldFirst.height());
         HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 784, 520,
@@ -406,6 +413,58 @@ TEST_F(QtScreenTest, ALateReportOfTheFirstSizeIsNoResize) {
         Desktop("form")->resize(700, 500);
         settle();
         EXPECT_EQ(rect(), (TRect{300, 200, 1000, 700}));
+        DestroyWindow(form);
+    }
+}
+
+// A new window shown at 0,0 and moved on by the program right after (put back where it was closed as it
+// became active), and the desktop's reports of its place in the orders window managers send them: fluxbox
+// first puts a window it finds at 0,0 clear of the screen's edge (at 1,20), then carries out the program's
+// request; a slow manager reports the first place after the request. Neither is a move of the user's: the
+// window stays where the program put it, and the window system hears of no other place. A window the program
+// did not move on goes where the manager put it, and a move the desktop reports later (the user's) is heard.
+TEST_F(QtScreenTest, TheWindowManagersPlacementOfANewWindowIsNoMove) {
+    ASSERT_TRUE(SizesClassRegistered());
+    using Places = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* What;
+        bool MovedOn;
+        std::vector<QPoint> Reports;
+        QPoint Stays;
+        Places Given;
+    } cases[] = {
+        {"placed by the manager, then the request", true, {{1, 20}, {250, 150}}, {250, 150}, {}},
+        {"the first place late", true, {{0, 0}, {250, 150}}, {250, 150}, {}},
+        {"not moved on: placed by the manager", false, {{1, 20}}, {1, 20}, {{1, 20}}},
+    };
+    auto settle = [this] {
+        for (int i = 0; i < 5; ++i)
+            FScreen->WaitForEvents(10, "test");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 500,
+                                   nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+        FMade.push_back(form);
+        if (c.MovedOn)
+            SetWindowPos(form, nullptr, 250, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        GivenPlaces.clear();
+        QWindow* desktop = Desktop("form");
+        ASSERT_NE(desktop, nullptr);
+        for (QPoint at : c.Reports) {
+            QMoveEvent moved(at, QPoint(0, 0));
+            QCoreApplication::sendEvent(desktop, &moved);
+        }
+        settle();
+        TRect r;
+        GetWindowRect(form, &r);
+        EXPECT_EQ(QPoint(r.Left, r.Top), c.Stays);
+        EXPECT_EQ(GivenPlaces, c.Given);
+        QMoveEvent user(QPoint(400, 300), c.Stays);
+        QCoreApplication::sendEvent(desktop, &user);
+        settle();
+        GetWindowRect(form, &r);
+        EXPECT_EQ(r, (TRect{400, 300, 1100, 800}));
         DestroyWindow(form);
     }
 }
