@@ -575,6 +575,74 @@ TEST_F(QtDesktopFramesTest, FramedWindowsAreDecoratedAndSelfDrawnOnesStayFramele
     EXPECT_EQ(r, (TRect{200, 100, 500, 300}));
 }
 
+// The desktop maximises a window the user had sized, in the orders window managers report it: openbox says
+// so and then sizes the window, icewm sizes it and then says so, fluxbox sizes it down, says so, then sizes
+// it across. Each time the window system's window is maximised at the rectangle the desktop shows, and
+// restoring it (as the form does before it writes its placement at File, Exit) brings back the user's
+// rectangle, not one the desktop gave it on the way.
+TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
+    enum Order { SaysThenSizes, SizesThenSays, DownSaysAcross };
+    auto settle = [this] {
+        for (int i = 0; i < 5; ++i)
+            FScreen->WaitForEvents(10, "test");
+    };
+    auto rect = [](HWND w) {
+        TRect r;
+        GetWindowRect(w, &r);
+        return r;
+    };
+    auto asRect = [](const QRect& g) { return TRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()}; };
+    const char* names[] = {"openbox: says, then sizes", "icewm: sizes, then says", "fluxbox: down, says, across"};
+    for (Order order : {SaysThenSizes, SizesThenSays, DownSaysAcross}) {
+        SCOPED_TRACE(names[order]);
+        const TRect work = FScreen->Monitors()[0].Work;
+        HWND form = Make("form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                         {work.Left + 50, work.Top + 60, work.Left + 350, work.Top + 260});
+        QWindow* f = Desktop("form");
+        ASSERT_NE(f, nullptr);
+        settle();
+        // The user's size reaches the window system.
+        f->resize(320, 220);
+        settle();
+        const TRect users{work.Left + 50, work.Top + 60, work.Left + 370, work.Top + 280};
+        ASSERT_EQ(rect(form), users);
+        const QRect full = f->screen()->availableGeometry().marginsRemoved(f->frameMargins());
+        if (order == SizesThenSays)
+            f->setGeometry(full);
+        if (order == DownSaysAcross)
+            f->setGeometry(QRect(f->x(), full.y(), f->width(), full.height()));
+        settle();
+        f->setWindowStates(Qt::WindowMaximized);
+        QWindowStateChangeEvent maximised(Qt::WindowNoState);
+        QCoreApplication::sendEvent(f, &maximised);
+        settle();
+        ASSERT_TRUE(IsZoomed(form));
+        EXPECT_EQ(f->geometry(), full);
+        EXPECT_EQ(rect(form), asRect(full));
+        ShowWindow(form, SW_RESTORE);
+        EXPECT_EQ(rect(form), users);
+        DestroyWindow(form);
+        settle();
+    }
+}
+
+TEST(QtPlacement, AWindowSpanningTheWorkAreaAcrossOrDownFillsIt) {
+    struct Case {
+        const char* What;
+        TRect Client, Frame, Work;
+        bool Fills;
+    } cases[] = {
+        {"maximised (icewm)", {0, 19, 1280, 998}, {0, 19, 0, 0}, {0, 0, 1280, 998}, true},
+        {"maximised down, the border's widths known", {299, 19, 1099, 999}, {1, 20, 1, 4}, {0, 0, 1280, 1004}, true},
+        {"maximised across only", {0, 300, 1280, 500}, {4, 20, 4, 4}, {0, 0, 1280, 1000}, true},
+        {"a window of the user's", {300, 200, 1100, 800}, {1, 20, 1, 4}, {0, 0, 1280, 1004}, false},
+        {"nine pixels short at either side", {9, 200, 1271, 800}, {0, 20, 0, 4}, {0, 0, 1280, 1004}, false},
+        {"larger than the work area", {-50, -50, 1400, 1100}, {1, 20, 1, 4}, {0, 0, 1280, 1004}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qtbackend::QtFillsWorkArea(c.Client, c.Frame, c.Work), c.Fills) << c.What;
+}
+
 TEST_F(QtDesktopFramesTest, OwnedWindowsAreTransientAndAModalOneIsModal) {
     HWND owner = Make("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {100, 100, 600, 400});
     auto owned = [&](const char* title) {
