@@ -297,13 +297,13 @@ bool QtFocusInAnotherProgram() {
 
 // The frame a window manager would give a window not yet shown (_NET_REQUEST_FRAME_EXTENTS): it sets the
 // window's _NET_FRAME_EXTENTS, read here within 200 ms. The window is made on the display (not shown) for
-// that. Null margins when the window manager does not answer, or off X.
+// that, on any platform. Null margins when the window manager does not answer, or off X.
 QMargins QtRequestFrameExtents(QWindow& w) {
+    w.create();
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c)
         return {};
-    w.create();
     WId window = w.winId();
     if (!window)
         return {};
@@ -866,8 +866,15 @@ QMargins QtScreen::Impl::FrameOf(QtTopWindow& w) {
     QMargins frame = w.handle() ? w.frameMargins() : QMargins();
     QMargins& known = FFrameOf[w.Kind().Dialog];
     // The first window of its kind: the window manager is asked what frame it would give it.
-    if (frame.isNull() && known.isNull() && !w.handle() && FDesktopFrames)
+    if (frame.isNull() && known.isNull() && !w.handle() && FDesktopFrames) {
         frame = QtRequestFrameExtents(w);
+        // The window made on the display for the question goes again, to be made when it is shown, at the
+        // place and size the program gives it. Left there, it keeps Qt's default size until the window
+        // manager carries out the program's first configure, and a manager that maps it before that (a busy
+        // one) reports that size, which the window system took for the user's resize (the main window at
+        // its least size, 535 x 441).
+        w.destroy();
+    }
     if (!frame.isNull())
         known = frame;
     return known;

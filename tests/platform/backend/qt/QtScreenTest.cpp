@@ -14,6 +14,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QMoveEvent>
+#include <QtGui/QPlatformSurfaceEvent>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QWindow>
 #include <gtest/gtest.h>
@@ -573,6 +574,32 @@ TEST_F(QtDesktopFramesTest, FramedWindowsAreDecoratedAndSelfDrawnOnesStayFramele
     EXPECT_FALSE(IsZoomed(form));
     GetWindowRect(form, &r);
     EXPECT_EQ(r, (TRect{200, 100, 500, 300}));
+}
+
+// The first framed window asks the window manager what frame it will get before it is placed, on a window made
+// on the display for the question; the window the desktop shows is made at the place and size the program
+// gives it. Were it the one made for the question, at Qt's default size, a window manager that maps it before
+// it carries out the program's first configure (a busy one) would report that size, and the main window
+// would go to its least size (535 x 441).
+TEST_F(QtDesktopFramesTest, TheShownWindowIsMadeAtTheProgramsGeometry) {
+    struct Watch : QObject {
+        std::vector<QRect> Made;
+        bool eventFilter(QObject* object, QEvent* e) override {
+            auto* window = qobject_cast<QWindow*>(object);
+            if (window && e->type() == QEvent::PlatformSurface &&
+                static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+                Made.push_back(window->geometry());
+            return false;
+        }
+    } watch;
+    const TRect work = FScreen->Monitors()[0].Work;
+    qApp->installEventFilter(&watch);
+    Make("form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+         {work.Left + 50, work.Top + 60, work.Left + 350, work.Top + 260});
+    qApp->removeEventFilter(&watch);
+    ASSERT_NE(Desktop("form"), nullptr);
+    ASSERT_FALSE(watch.Made.empty());
+    EXPECT_EQ(watch.Made.back(), QRect(work.Left + 50, work.Top + 60, 300, 200));
 }
 
 // The desktop maximises a window the user had sized, in the orders window managers report it: openbox says
