@@ -487,6 +487,9 @@ public:
     std::optional<QPoint> FFollowAt;
     std::optional<QSize> FFollowSize;
     bool FFollowing = false;
+    // The desktop changed the window's state (minimised, maximised, restored), and the window system is yet
+    // to follow (FollowStateChange).
+    bool FStateToFollow = false;
     // The window system's rectangle before the desktop made the window span the work area across or down,
     // while it still does: a window manager that maximises a window may size it before it says so.
     std::optional<TRect> FBeforeFill;
@@ -614,7 +617,7 @@ struct QtScreen::Impl {
     void TellMove(HWND hwnd, QPoint at, std::optional<QPoint> from = std::nullopt);
     void Follow(QtTopWindow& w, std::optional<QPoint> at, std::optional<QSize> size);
     bool FillsWorkArea(QtTopWindow& w, const TRect& client);
-    void FollowStateChange(HWND hwnd, Qt::WindowStates state);
+    void FollowStateChange(HWND hwnd);
     // While set, the window system's changes to a window are the desktop's own and are not asked of it again.
     bool FQuiet = false;
     HWND FocusTarget(HWND hwnd);
@@ -816,11 +819,10 @@ bool QtTopWindow::event(QEvent* e) {
         FOwner.FWoken = true;
         return true;
     }
-    if (e->type() == QEvent::WindowStateChange) {
+    if (e->type() == QEvent::WindowStateChange && !std::exchange(FStateToFollow, true)) {
         HWND hwnd = FHwnd;
-        Qt::WindowStates state = windowStates();
         QtScreen::Impl* owner = &FOwner;
-        FOwner.Defer([owner, hwnd, state] { owner->FollowStateChange(hwnd, state); });
+        FOwner.Defer([owner, hwnd] { owner->FollowStateChange(hwnd); });
     }
     return QRasterWindow::event(e);
 }
@@ -963,20 +965,23 @@ bool QtScreen::Impl::FillsWorkArea(QtTopWindow& w, const TRect& client) {
            QtFillsWorkArea(client, frame, mi.rcWork);
 }
 
-// The desktop minimised, maximised or restored the window: the window system's command does it there, unless
-// the window is in that state already (the change was the program's own). A window manager may size a window
-// it maximises before it says so (icewm at once, fluxbox down first): the window system then has that size
-// already, and the rectangle to restore is the one the window had before (FBeforeFill). A maximised window
-// then takes the rectangle the desktop gave it, which the window system's own maximise does not know.
-void QtScreen::Impl::FollowStateChange(HWND hwnd, Qt::WindowStates state) {
-    if (!IsWindow(hwnd) || !IsWindowVisible(hwnd))
+// The desktop minimised, maximised or restored the window: the window system's command brings it into the
+// state the desktop gives it now, unless it is in it already (the change was the program's own). Now, not at
+// the change: a maximise the desktop has undone since (its restore button, a moment later) is none to carry
+// out, and carried out it would ask the desktop to maximise the window again. A window manager may size a
+// window it maximises before it says so (icewm at once, fluxbox down first): the window system then has that
+// size already, and the rectangle to restore is the one the window had before (FBeforeFill). A maximised
+// window then takes the rectangle the desktop gave it, which the window system's own maximise does not know.
+void QtScreen::Impl::FollowStateChange(HWND hwnd) {
+    QtTopWindow* w = Find(hwnd);
+    if (!w || !std::exchange(w->FStateToFollow, false) || !IsWindow(hwnd) || !IsWindowVisible(hwnd))
         return;
-    const UINT command = QtStateCommand(unsigned(state.toInt()), IsIconic(hwnd) != FALSE, IsZoomed(hwnd) != FALSE);
+    const UINT command =
+        QtStateCommand(unsigned(w->windowStates().toInt()), IsIconic(hwnd) != FALSE, IsZoomed(hwnd) != FALSE);
     if (!command)
         return;
-    QtTopWindow* w = Find(hwnd);
     TRect r;
-    if (command == SC_MAXIMIZE && w && w->FBeforeFill && !IsZoomed(hwnd) && !IsIconic(hwnd) &&
+    if (command == SC_MAXIMIZE && w->FBeforeFill && !IsZoomed(hwnd) && !IsIconic(hwnd) &&
         GetWindowRect(hwnd, &r) && FillsWorkArea(*w, r)) {
         const TRect before = *std::exchange(w->FBeforeFill, std::nullopt);
         FQuiet = true;
@@ -1264,7 +1269,11 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         w->Request(geometry);
     }
     d.SyncSurface(*w);
-    if (IsIconic(hwnd)) {
+    if (w->FStateToFollow && w->isVisible()) {
+        // The desktop gave the window a state the window system has yet to take on (FollowStateChange): the
+        // window system's own state is no request until then. (The desktop's size for a window it maximises
+        // can reach the window system before its word that it maximised it: icewm's order.)
+    } else if (IsIconic(hwnd)) {
         if (w->windowState() != Qt::WindowMinimized)
             w->showMinimized();
     } else if (desktopSized) {

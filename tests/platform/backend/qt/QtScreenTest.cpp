@@ -364,7 +364,10 @@ TEST_F(QtScreenTest, TheDesktopsMinimiseMaximiseAndRestoreBecomeCommands) {
 constexpr const char* QtSizesClass = "QtScreenTestSizes";
 std::vector<std::pair<int, int>> GivenSizes;
 std::vector<std::pair<int, int>> GivenPlaces;
+int GivenMaximised = 0;
 LRESULT RecordSizes(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SIZE && wParam == SIZE_MAXIMIZED)
+        ++GivenMaximised;
     if (msg == WM_WINDOWPOSCHANGED) {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!(pos->flags & SWP_NOSIZE))
@@ -603,12 +606,13 @@ TEST_F(QtDesktopFramesTest, TheShownWindowIsMadeAtTheProgramsGeometry) {
 }
 
 // The desktop maximises a window the user had sized, in the orders window managers report it: openbox says
-// so and then sizes the window, icewm sizes it and then says so, fluxbox sizes it down, says so, then sizes
-// it across. Each time the window system's window is maximised at the rectangle the desktop shows, and
-// restoring it (as the form does before it writes its placement at File, Exit) brings back the user's
-// rectangle, not one the desktop gave it on the way.
+// so and then sizes the window, icewm sizes it and then says so (its two reports handled apart, or both
+// before the window system hears of the first), fluxbox sizes it down, says so, then sizes it across. Each
+// time the window system's window is maximised at the rectangle the desktop shows, and restoring it (as the
+// form does before it writes its placement at File, Exit) brings back the user's rectangle, not one the
+// desktop gave it on the way.
 TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
-    enum Order { SaysThenSizes, SizesThenSays, DownSaysAcross };
+    enum Order { SaysThenSizes, SizesThenSays, SizesSaysAtOnce, DownSaysAcross };
     auto settle = [this] {
         for (int i = 0; i < 5; ++i)
             FScreen->WaitForEvents(10, "test");
@@ -619,8 +623,9 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
         return r;
     };
     auto asRect = [](const QRect& g) { return TRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()}; };
-    const char* names[] = {"openbox: says, then sizes", "icewm: sizes, then says", "fluxbox: down, says, across"};
-    for (Order order : {SaysThenSizes, SizesThenSays, DownSaysAcross}) {
+    const char* names[] = {"openbox: says, then sizes", "icewm: sizes, then says", "icewm: sizes and says at once",
+                           "fluxbox: down, says, across"};
+    for (Order order : {SaysThenSizes, SizesThenSays, SizesSaysAtOnce, DownSaysAcross}) {
         SCOPED_TRACE(names[order]);
         const TRect work = FScreen->Monitors()[0].Work;
         HWND form = Make("form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
@@ -639,6 +644,12 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
         if (order == DownSaysAcross)
             f->setGeometry(QRect(f->x(), full.y(), f->width(), full.height()));
         settle();
+        if (order == SizesSaysAtOnce) {
+            QResizeEvent sized(full.size(), f->size());
+            QMoveEvent moved(full.topLeft(), f->position());
+            QCoreApplication::sendEvent(f, &sized);
+            QCoreApplication::sendEvent(f, &moved);
+        }
         f->setWindowStates(Qt::WindowMaximized);
         QWindowStateChangeEvent maximised(Qt::WindowNoState);
         QCoreApplication::sendEvent(f, &maximised);
@@ -651,6 +662,32 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
         DestroyWindow(form);
         settle();
     }
+}
+
+// The desktop maximises a window and restores it again before the program has handled the first change (the
+// window manager's restore button a moment after its maximise button): the window is never maximised, and the
+// desktop is not asked to maximise it again.
+TEST_F(QtDesktopFramesTest, AMaximiseTheDesktopUndidIsNoneToCarryOut) {
+    ASSERT_TRUE(SizesClassRegistered());
+    HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+                               nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+    FMade.push_back(form);
+    QWindow* f = Desktop("form");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 5; ++i)
+        FScreen->WaitForEvents(10, "test");
+    GivenMaximised = 0;
+    for (Qt::WindowStates state : {Qt::WindowMaximized, Qt::WindowNoState}) {
+        const Qt::WindowStates before = f->windowStates();
+        f->setWindowStates(state);
+        QWindowStateChangeEvent changed(before);
+        QCoreApplication::sendEvent(f, &changed);
+    }
+    for (int i = 0; i < 5; ++i)
+        FScreen->WaitForEvents(10, "test");
+    EXPECT_EQ(GivenMaximised, 0);
+    EXPECT_FALSE(IsZoomed(form));
+    EXPECT_EQ(f->windowStates(), Qt::WindowNoState);
 }
 
 TEST(QtPlacement, AWindowSpanningTheWorkAreaAcrossOrDownFillsIt) {
