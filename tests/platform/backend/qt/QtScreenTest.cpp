@@ -659,6 +659,9 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
         EXPECT_EQ(rect(form), asRect(full));
         ShowWindow(form, SW_RESTORE);
         EXPECT_EQ(rect(form), users);
+        // The program's own restore reaches the desktop.
+        settle();
+        EXPECT_EQ(f->windowStates(), Qt::WindowNoState);
         DestroyWindow(form);
         settle();
     }
