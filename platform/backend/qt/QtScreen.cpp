@@ -46,6 +46,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -296,13 +297,13 @@ bool QtFocusInAnotherProgram() {
 
 // The frame a window manager would give a window not yet shown (_NET_REQUEST_FRAME_EXTENTS): it sets the
 // window's _NET_FRAME_EXTENTS, read here within 200 ms. The window is made on the display (not shown) for
-// that. Null margins when the window manager does not answer, or off X.
+// that, on any platform. Null margins when the window manager does not answer, or off X.
 QMargins QtRequestFrameExtents(QWindow& w) {
+    w.create();
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c)
         return {};
-    w.create();
     WId window = w.winId();
     if (!window)
         return {};
@@ -398,6 +399,17 @@ TRect QtFitToWorkArea(const TRect& client, const TRect& frame, const TRect& work
     return {x + frame.Left, y + frame.Top, x + frame.Left + client.Width(), y + frame.Top + client.Height()};
 }
 
+bool QtFillsWorkArea(const TRect& client, const TRect& frame, const TRect& work) {
+    // Within a border's width of the edges: a window manager may take the border off a window it maximises
+    // (fluxbox), and the frame's widths known then may still be the bordered ones.
+    constexpr int slack = 8;
+    const bool across =
+        client.Left - frame.Left <= work.Left + slack && client.Right + frame.Right >= work.Right - slack;
+    const bool down =
+        client.Top - frame.Top <= work.Top + slack && client.Bottom + frame.Bottom >= work.Bottom - slack;
+    return across || down;
+}
+
 UINT QtStateCommand(unsigned desktopState, bool iconic, bool zoomed) {
     Qt::WindowStates state = Qt::WindowStates(int(desktopState));
     if (state & Qt::WindowMinimized)
@@ -442,8 +454,12 @@ public:
     // Geometry the window system asked for whose move and resize events have not come back yet: the
     // desktop reports them later, and they must not be taken for moves by the window manager.
     std::vector<QPoint> FPendingMoves;
+    // The place a new window was shown at (the first of FPendingMoves), until the desktop first reports a
+    // place for it.
+    std::optional<QPoint> FShownAt;
     std::vector<QSize> FPendingSizes;
     void Request(const QRect& geometry) {
+        FBeforeFill.reset();
         if (geometry.topLeft() != position())
             FPendingMoves.push_back(geometry.topLeft());
         if (geometry.size() != size())
@@ -467,6 +483,16 @@ public:
     bool FPlacedByProgram = false;
     QPoint FPlacedAt;
     QMargins FFittedTo;
+    // The place and size the desktop reported last, which the window system is yet to hear of (Follow).
+    std::optional<QPoint> FFollowAt;
+    std::optional<QSize> FFollowSize;
+    bool FFollowing = false;
+    // The desktop changed the window's state (minimised, maximised, restored), and the window system is yet
+    // to follow (FollowStateChange).
+    bool FStateToFollow = false;
+    // The window system's rectangle before the desktop made the window span the work area across or down,
+    // while it still does: a window manager that maximises a window may size it before it says so.
+    std::optional<TRect> FBeforeFill;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -589,6 +615,11 @@ struct QtScreen::Impl {
     QRect Fit(QtTopWindow& w, const QRect& geometry);
     void Refit(QtTopWindow& w);
     void TellMove(HWND hwnd, QPoint at, std::optional<QPoint> from = std::nullopt);
+    void Follow(QtTopWindow& w, std::optional<QPoint> at, std::optional<QSize> size);
+    bool FillsWorkArea(QtTopWindow& w, const TRect& client);
+    void FollowStateChange(HWND hwnd);
+    // While set, the window system's changes to a window are the desktop's own and are not asked of it again.
+    bool FQuiet = false;
     HWND FocusTarget(HWND hwnd);
 };
 
@@ -668,15 +699,25 @@ void QtTopWindow::exposeEvent(QExposeEvent* e) {
 void QtTopWindow::moveEvent(QMoveEvent* e) {
     QRasterWindow::moveEvent(e);
     QPoint at = e->pos();
+    const std::optional<QPoint> shownAt = std::exchange(FShownAt, std::nullopt);
     if (auto it = std::find(FPendingMoves.begin(), FPendingMoves.end(), at); it != FPendingMoves.end()) {
         FPendingMoves.erase(FPendingMoves.begin(), it + 1);
         FOwner.Refit(*this);
         return;
     }
+    // The window manager's first word on a new window that the program has moved on since it showed it (put
+    // back where it was closed as it became active): it placed the window as it found it, elsewhere than it
+    // was shown (fluxbox moves a window shown at 0,0 clear of the screen's edge, to 1,20), before it carries
+    // out the program's request, whose echo is still to come. That is the manager's answer to the first
+    // place, no move of the user's: the window system keeps the place it asked for.
+    if (shownAt && FPendingMoves.size() > 1 && FPendingMoves.front() == *shownAt) {
+        FPendingMoves.erase(FPendingMoves.begin());
+        return;
+    }
     // The desktop moved it elsewhere: where the user puts a window is the user's business.
     if (at != FPlacedAt)
         FPlacedByProgram = false;
-    FOwner.TellMove(FHwnd, at);
+    FOwner.Follow(*this, at, std::nullopt);
 }
 
 void QtTopWindow::resizeEvent(QResizeEvent* e) {
@@ -700,14 +741,7 @@ void QtTopWindow::resizeEvent(QResizeEvent* e) {
     // program's requests before it, and a size asked for then whose echo never came (the first size, which
     // the window was mapped at) must not swallow the user's later resize to it.
     FPendingSizes.clear();
-    HWND hwnd = FHwnd;
-    FOwner.Defer([hwnd, size] {
-        TRect r;
-        if (IsWindow(hwnd) && GetWindowRect(hwnd, &r) &&
-            (r.Width() != size.width() || r.Height() != size.height()))
-            SetWindowPos(hwnd, nullptr, 0, 0, size.width(), size.height(),
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    });
+    FOwner.Follow(*this, std::nullopt, size);
 }
 
 bool QtTopWindow::event(QEvent* e) {
@@ -785,18 +819,10 @@ bool QtTopWindow::event(QEvent* e) {
         FOwner.FWoken = true;
         return true;
     }
-    if (e->type() == QEvent::WindowStateChange) {
-        // The desktop minimised, maximised or restored the window: the window system's command does it
-        // there, unless the window is in that state already (the change was the program's own).
+    if (e->type() == QEvent::WindowStateChange && !std::exchange(FStateToFollow, true)) {
         HWND hwnd = FHwnd;
-        Qt::WindowStates state = windowStates();
-        FOwner.Defer([hwnd, state] {
-            if (!IsWindow(hwnd) || !IsWindowVisible(hwnd))
-                return;
-            if (UINT command =
-                    QtStateCommand(unsigned(state.toInt()), IsIconic(hwnd) != FALSE, IsZoomed(hwnd) != FALSE))
-                SendMessage(hwnd, WM_SYSCOMMAND, command, 0);
-        });
+        QtScreen::Impl* owner = &FOwner;
+        FOwner.Defer([owner, hwnd] { owner->FollowStateChange(hwnd); });
     }
     return QRasterWindow::event(e);
 }
@@ -842,8 +868,15 @@ QMargins QtScreen::Impl::FrameOf(QtTopWindow& w) {
     QMargins frame = w.handle() ? w.frameMargins() : QMargins();
     QMargins& known = FFrameOf[w.Kind().Dialog];
     // The first window of its kind: the window manager is asked what frame it would give it.
-    if (frame.isNull() && known.isNull() && !w.handle() && FDesktopFrames)
+    if (frame.isNull() && known.isNull() && !w.handle() && FDesktopFrames) {
         frame = QtRequestFrameExtents(w);
+        // The window made on the display for the question goes again, to be made when it is shown, at the
+        // place and size the program gives it. Left there, it keeps Qt's default size until the window
+        // manager carries out the program's first configure, and a manager that maps it before that (a busy
+        // one) reports that size, which the window system took for the user's resize (the main window at
+        // its least size, 535 x 441).
+        w.destroy();
+    }
     if (!frame.isNull())
         known = frame;
     return known;
@@ -880,6 +913,93 @@ void QtScreen::Impl::Refit(QtTopWindow& w) {
     w.Request(fitted);
     w.FPlacedAt = fitted.topLeft();
     TellMove(w.Hwnd(), fitted.topLeft());
+}
+
+// The window system hears where the desktop put a window and at what size (the user's move or resize, the
+// window manager's), once Qt's event handling has returned, and in one step: a move and a resize the desktop
+// reports together never reach it as a rectangle the desktop did not show (the new size at the old place),
+// which the program would ask the desktop for in turn.
+void QtScreen::Impl::Follow(QtTopWindow& w, std::optional<QPoint> at, std::optional<QSize> size) {
+    if (at)
+        w.FFollowAt = at;
+    if (size)
+        w.FFollowSize = size;
+    if (std::exchange(w.FFollowing, true))
+        return;
+    Defer([this, hwnd = w.Hwnd()] {
+        QtTopWindow* w = Find(hwnd);
+        // (Gone, or made again since: a new desktop window owes nothing.)
+        if (!w || !std::exchange(w->FFollowing, false))
+            return;
+        const std::optional<QPoint> at = std::exchange(w->FFollowAt, std::nullopt);
+        const std::optional<QSize> size = std::exchange(w->FFollowSize, std::nullopt);
+        TRect r;
+        if (!IsWindow(hwnd) || !GetWindowRect(hwnd, &r))
+            return;
+        const QPoint place = at.value_or(QPoint(r.Left, r.Top));
+        const QSize extent = size.value_or(QSize(r.Width(), r.Height()));
+        const TRect to{place.x(), place.y(), place.x() + extent.width(), place.y() + extent.height()};
+        if (to == r)
+            return;
+        if (!IsZoomed(hwnd) && !IsIconic(hwnd)) {
+            if (!FillsWorkArea(*w, to))
+                w->FBeforeFill.reset();
+            else if (!w->FBeforeFill)
+                w->FBeforeFill = r;
+        }
+        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        if (to.Left == r.Left && to.Top == r.Top)
+            flags |= SWP_NOMOVE;
+        if (to.Width() == r.Width() && to.Height() == r.Height())
+            flags |= SWP_NOSIZE;
+        SetWindowPos(hwnd, nullptr, to.Left, to.Top, to.Width(), to.Height(), flags);
+    });
+}
+
+bool QtScreen::Impl::FillsWorkArea(QtTopWindow& w, const TRect& client) {
+    const QMargins m = w.frameMargins();
+    const TRect frame{m.left(), m.top(), m.right(), m.bottom()};
+    TRect outer{client.Left - m.left(), client.Top - m.top(), client.Right + m.right(), client.Bottom + m.bottom()};
+    MONITORINFO mi;
+    return GetMonitorInfo(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &mi) &&
+           QtFillsWorkArea(client, frame, mi.rcWork);
+}
+
+// The desktop minimised, maximised or restored the window: the window system's command brings it into the
+// state the desktop gives it now, unless it is in it already (the change was the program's own). Now, not at
+// the change: a maximise the desktop has undone since (its restore button, a moment later) is none to carry
+// out, and carried out it would ask the desktop to maximise the window again. A window manager may size a
+// window it maximises before it says so (icewm at once, fluxbox down first): the window system then has that
+// size already, and the rectangle to restore is the one the window had before (FBeforeFill). A maximised
+// window then takes the rectangle the desktop gave it, which the window system's own maximise does not know.
+void QtScreen::Impl::FollowStateChange(HWND hwnd) {
+    QtTopWindow* w = Find(hwnd);
+    if (!w || !std::exchange(w->FStateToFollow, false) || !IsWindow(hwnd) || !IsWindowVisible(hwnd))
+        return;
+    const UINT command =
+        QtStateCommand(unsigned(w->windowStates().toInt()), IsIconic(hwnd) != FALSE, IsZoomed(hwnd) != FALSE);
+    if (!command)
+        return;
+    TRect r;
+    if (command == SC_MAXIMIZE && w->FBeforeFill && !IsZoomed(hwnd) && !IsIconic(hwnd) &&
+        GetWindowRect(hwnd, &r) && FillsWorkArea(*w, r)) {
+        const TRect before = *std::exchange(w->FBeforeFill, std::nullopt);
+        FQuiet = true;
+        struct QuietEnds {
+            bool& Flag;
+            ~QuietEnds() { Flag = false; }
+        } ends{FQuiet};
+        SetWindowPos(hwnd, nullptr, before.Left, before.Top, before.Width(), before.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SendMessage(hwnd, WM_SYSCOMMAND, command, 0);
+    if (command != SC_MAXIMIZE || !IsZoomed(hwnd) || !(w = Find(hwnd)))
+        return;
+    const QRect shown = w->geometry();
+    if (GetWindowRect(hwnd, &r) && r != TRect{shown.x(), shown.y(), shown.x() + shown.width(),
+                                                shown.y() + shown.height()})
+        SetWindowPos(hwnd, nullptr, shown.x(), shown.y(), shown.width(), shown.height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The window system hears that the desktop put a window's top-left corner at `at`, once Qt's event handling
@@ -1086,6 +1206,9 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         return;
     }
     QtWindowKind kind = QtKindOf(hwnd);
+    // The desktop's own change, which the window system takes on: nothing to ask of the desktop.
+    if (d.FQuiet && w && w->Kind() == kind && w->isVisible())
+        return;
     if (w && !(w->Kind() == kind)) {
         // Flags and the alpha format are fixed once the desktop window exists: make a new one.
         d.FWindows.erase(hwnd);
@@ -1139,13 +1262,18 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         // on before it read the program's request reports the first geometry late. That echo is no move or
         // resize of the user's, and must not send the window back.
         w->FPendingMoves.push_back(geometry.topLeft());
+        w->FShownAt = geometry.topLeft();
         w->FPendingSizes.push_back(geometry.size());
         w->setGeometry(geometry);
     } else if (!desktopSized && w->geometry() != geometry) {
         w->Request(geometry);
     }
     d.SyncSurface(*w);
-    if (IsIconic(hwnd)) {
+    if (w->FStateToFollow && w->isVisible()) {
+        // The desktop gave the window a state the window system has yet to take on (FollowStateChange): the
+        // window system's own state is no request until then. (The desktop's size for a window it maximises
+        // can reach the window system before its word that it maximised it: icewm's order.)
+    } else if (IsIconic(hwnd)) {
         if (w->windowState() != Qt::WindowMinimized)
             w->showMinimized();
     } else if (desktopSized) {

@@ -63,6 +63,11 @@ std::vector<uint32_t> QtIconPixels(win::HICON icon, int* width, int* height);
 // corner first when the frame is larger. The size stays.
 win::TRect QtFitToWorkArea(const win::TRect& client, const win::TRect& frame, const win::TRect& work);
 
+// Whether a window whose client area is `client`, in a frame of those widths (left, top, right, bottom),
+// spans the work area `work` from edge to edge (within 8 pixels) across or down, as a window maximised that
+// way does.
+bool QtFillsWorkArea(const win::TRect& client, const win::TRect& frame, const win::TRect& work);
+
 // The virtual-key code of a Qt key (a Qt::Key value with its Qt::KeyboardModifiers), or 0 for keys the
 // window system has no code for.
 int QtKeyToVirtualKey(int qtKey, unsigned modifiers);

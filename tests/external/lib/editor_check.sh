@@ -26,7 +26,8 @@
 #     editor_layout_click "$EDITOR_DIALOG" TfrmNewGifWizard btnNext     # a dialog's control, placed by its layout
 #     editor_quit                         # File, Exit: the program ends by itself with status 0
 #     editor_quit_unsaved                 # File, Exit, No to saving the changes: the same
-#     editor_window_manager               # openbox on the display; editor_focus_on WINDOW, editor_focus_name
+#     editor_window_manager [NAME]        # openbox (or fluxbox, icewm) on the display; editor_focus_on WINDOW,
+#                                         # editor_focus_name
 #
 # Every wait is bounded (lib/wait.sh); a failure says what it waited for and shows the program's output. A
 # grab that checks the result of a key or a click waits for it, never after a fixed sleep. Keys and clicks are
@@ -40,11 +41,17 @@
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/file_dialog.sh"
 
-# editor_window_manager: starts openbox on the check's display (its messages in the work folder's
-# openbox.log; the check names openbox and wmctrl among its tools) and waits until it manages the screen.
+# editor_window_manager [NAME]: starts a window manager on the check's display, openbox or the one named
+# (fluxbox, icewm; the check names it and wmctrl among its tools), and waits until it manages the screen. Its
+# process is $EDITOR_WM_PID, its messages are in the work folder's NAME.log, and the settings it writes at its
+# first start go to a home folder of its own there.
 editor_window_manager() {
-    openbox --sm-disable >"$EDITOR_WORK/openbox.log" 2>&1 &
-    wait_until 10 eval 'wmctrl -m >/dev/null 2>&1' || editor_fail "openbox did not start"
+    local name=${1:-openbox} options=()
+    [ "$name" = openbox ] && options=(--sm-disable)
+    mkdir -p "$EDITOR_WORK/home"
+    HOME=$EDITOR_WORK/home "$name" "${options[@]}" >"$EDITOR_WORK/$name.log" 2>&1 &
+    EDITOR_WM_PID=$!
+    wait_until 10 eval 'wmctrl -m >/dev/null 2>&1' || editor_fail "$name did not start: $(cat "$EDITOR_WORK/$name.log")"
 }
 
 # editor_focus_on WINDOW: whether the desktop's keyboard focus is on that window. editor_focus_name: the name

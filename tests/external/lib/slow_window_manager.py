@@ -7,15 +7,23 @@
 # answers a request for the frame it would draw (_NET_REQUEST_FRAME_EXTENTS) at once: none. It draws no
 # frames and gives no focus. It prints "ready" once it manages the screen (another window manager there:
 # "taken" and exit 1), and with a LOG file names there every request and when it was carried out.
-#     python3 slow_window_manager.py DELAY [LOG]
+# With --place X,Y a window mapped at the screen's top-left corner goes to X,Y as it is mapped, before any
+# request about it is carried out, as fluxbox puts a window it finds there clear of the screen's edge (at
+# 1,20): the program hears of that place first, and of its own requests after it.
+#     python3 slow_window_manager.py DELAY [--place X,Y] [LOG]
 import select
 import sys
 import time
 
 from Xlib import X, Xatom, display, error
 
-delay = int(sys.argv[1]) / 1000.0
-log = open(sys.argv[2], 'w', buffering=1) if len(sys.argv) > 2 else None
+args = sys.argv[1:]
+delay = int(args.pop(0)) / 1000.0
+place = None
+if args and args[0] == '--place':
+    place = tuple(int(v) for v in args[1].split(','))
+    del args[:2]
+log = open(args[0], 'w', buffering=1) if args else None
 start = time.monotonic()
 
 
@@ -58,6 +66,11 @@ while True:
         e = d.next_event()
         if e.type == X.MapRequest:
             note('map', hex(e.window.id))
+            if place:
+                at = e.window.get_geometry()
+                if (at.x, at.y) == (0, 0):
+                    note('placed', hex(e.window.id), place)
+                    e.window.configure(x=place[0], y=place[1], onerror=gone)
             e.window.map(onerror=gone)
         elif e.type == X.ConfigureRequest:
             change = {name: getattr(e, name) for name, bit in fields if e.value_mask & bit}

@@ -13,6 +13,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QMoveEvent>
+#include <QtGui/QPlatformSurfaceEvent>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QWindow>
 #include <gtest/gtest.h>
@@ -358,16 +360,26 @@ TEST_F(QtScreenTest, TheDesktopsMinimiseMaximiseAndRestoreBecomeCommands) {
     EXPECT_TRUE(IsWindowVisible(form));
 }
 
-// The sizes the window system gave the windows of the class QtSizesClass, in turn.
+// The sizes and places the window system gave the windows of the class QtSizesClass, in turn.
 constexpr const char* QtSizesClass = "QtScreenTestSizes";
 std::vector<std::pair<int, int>> GivenSizes;
+std::vector<std::pair<int, int>> GivenPlaces;
+int GivenMaximised = 0;
 LRESULT RecordSizes(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SIZE && wParam == SIZE_MAXIMIZED)
+        ++GivenMaximised;
     if (msg == WM_WINDOWPOSCHANGED) {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!(pos->flags & SWP_NOSIZE))
             GivenSizes.emplace_back(pos->cx, pos->cy);
+        if (!(pos->flags & SWP_NOMOVE))
+            GivenPlaces.emplace_back(pos->x, pos->y);
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+bool SizesClassRegistered() {
+    static bool registered = Register(QtSizesClass, RecordSizes);
+    return registered;
 }
 
 // A window the program sizes right after showing it (put back where it was closed as it became active)
@@ -376,8 +388,7 @@ LRESULT RecordSizes(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // last, or the first one, which the desktop's report then tells again. The window system never hears of the
 // first size again; a size the desktop gives it later (the user's) still reaches the window system.
 TEST_F(QtScreenTest, ALateReportOfTheFirstSizeIsNoResize) {
-    static bool registered = Register(QtSizesClass, RecordSizes);
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(SizesClassRegistered());
     for (QSize toldFirst : {QSize(), QSize(800, 600), QSize(784, 520)}) {
         SCOPED_TRACE(testing::Message() << "Qt's word first: " << toldFirst.width() << "x" << toldFirst.height());
         HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 784, 520,
@@ -406,6 +417,58 @@ TEST_F(QtScreenTest, ALateReportOfTheFirstSizeIsNoResize) {
         Desktop("form")->resize(700, 500);
         settle();
         EXPECT_EQ(rect(), (TRect{300, 200, 1000, 700}));
+        DestroyWindow(form);
+    }
+}
+
+// A new window shown at 0,0 and moved on by the program right after (put back where it was closed as it
+// became active), and the desktop's reports of its place in the orders window managers send them: fluxbox
+// first puts a window it finds at 0,0 clear of the screen's edge (at 1,20), then carries out the program's
+// request; a slow manager reports the first place after the request. Neither is a move of the user's: the
+// window stays where the program put it, and the window system hears of no other place. A window the program
+// did not move on goes where the manager put it, and a move the desktop reports later (the user's) is heard.
+TEST_F(QtScreenTest, TheWindowManagersPlacementOfANewWindowIsNoMove) {
+    ASSERT_TRUE(SizesClassRegistered());
+    using Places = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* What;
+        bool MovedOn;
+        std::vector<QPoint> Reports;
+        QPoint Stays;
+        Places Given;
+    } cases[] = {
+        {"placed by the manager, then the request", true, {{1, 20}, {250, 150}}, {250, 150}, {}},
+        {"the first place late", true, {{0, 0}, {250, 150}}, {250, 150}, {}},
+        {"not moved on: placed by the manager", false, {{1, 20}}, {1, 20}, {{1, 20}}},
+    };
+    auto settle = [this] {
+        for (int i = 0; i < 5; ++i)
+            FScreen->WaitForEvents(10, "test");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 500,
+                                   nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+        FMade.push_back(form);
+        if (c.MovedOn)
+            SetWindowPos(form, nullptr, 250, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        GivenPlaces.clear();
+        QWindow* desktop = Desktop("form");
+        ASSERT_NE(desktop, nullptr);
+        for (QPoint at : c.Reports) {
+            QMoveEvent moved(at, QPoint(0, 0));
+            QCoreApplication::sendEvent(desktop, &moved);
+        }
+        settle();
+        TRect r;
+        GetWindowRect(form, &r);
+        EXPECT_EQ(QPoint(r.Left, r.Top), c.Stays);
+        EXPECT_EQ(GivenPlaces, c.Given);
+        QMoveEvent user(QPoint(400, 300), c.Stays);
+        QCoreApplication::sendEvent(desktop, &user);
+        settle();
+        GetWindowRect(form, &r);
+        EXPECT_EQ(r, (TRect{400, 300, 1100, 800}));
         DestroyWindow(form);
     }
 }
@@ -514,6 +577,137 @@ TEST_F(QtDesktopFramesTest, FramedWindowsAreDecoratedAndSelfDrawnOnesStayFramele
     EXPECT_FALSE(IsZoomed(form));
     GetWindowRect(form, &r);
     EXPECT_EQ(r, (TRect{200, 100, 500, 300}));
+}
+
+// The first framed window asks the window manager what frame it will get before it is placed, on a window made
+// on the display for the question; the window the desktop shows is made at the place and size the program
+// gives it. Were it the one made for the question, at Qt's default size, a window manager that maps it before
+// it carries out the program's first configure (a busy one) would report that size, and the main window
+// would go to its least size (535 x 441).
+TEST_F(QtDesktopFramesTest, TheShownWindowIsMadeAtTheProgramsGeometry) {
+    struct Watch : QObject {
+        std::vector<QRect> Made;
+        bool eventFilter(QObject* object, QEvent* e) override {
+            auto* window = qobject_cast<QWindow*>(object);
+            if (window && e->type() == QEvent::PlatformSurface &&
+                static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+                Made.push_back(window->geometry());
+            return false;
+        }
+    } watch;
+    const TRect work = FScreen->Monitors()[0].Work;
+    qApp->installEventFilter(&watch);
+    Make("form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+         {work.Left + 50, work.Top + 60, work.Left + 350, work.Top + 260});
+    qApp->removeEventFilter(&watch);
+    ASSERT_NE(Desktop("form"), nullptr);
+    ASSERT_FALSE(watch.Made.empty());
+    EXPECT_EQ(watch.Made.back(), QRect(work.Left + 50, work.Top + 60, 300, 200));
+}
+
+// The desktop maximises a window the user had sized, in the orders window managers report it: openbox says
+// so and then sizes the window, icewm sizes it and then says so (its two reports handled apart, or both
+// before the window system hears of the first), fluxbox sizes it down, says so, then sizes it across. Each
+// time the window system's window is maximised at the rectangle the desktop shows, and restoring it (as the
+// form does before it writes its placement at File, Exit) brings back the user's rectangle, not one the
+// desktop gave it on the way.
+TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
+    enum Order { SaysThenSizes, SizesThenSays, SizesSaysAtOnce, DownSaysAcross };
+    auto settle = [this] {
+        for (int i = 0; i < 5; ++i)
+            FScreen->WaitForEvents(10, "test");
+    };
+    auto rect = [](HWND w) {
+        TRect r;
+        GetWindowRect(w, &r);
+        return r;
+    };
+    auto asRect = [](const QRect& g) { return TRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()}; };
+    const char* names[] = {"openbox: says, then sizes", "icewm: sizes, then says", "icewm: sizes and says at once",
+                           "fluxbox: down, says, across"};
+    for (Order order : {SaysThenSizes, SizesThenSays, SizesSaysAtOnce, DownSaysAcross}) {
+        SCOPED_TRACE(names[order]);
+        const TRect work = FScreen->Monitors()[0].Work;
+        HWND form = Make("form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                         {work.Left + 50, work.Top + 60, work.Left + 350, work.Top + 260});
+        QWindow* f = Desktop("form");
+        ASSERT_NE(f, nullptr);
+        settle();
+        // The user's size reaches the window system.
+        f->resize(320, 220);
+        settle();
+        const TRect users{work.Left + 50, work.Top + 60, work.Left + 370, work.Top + 280};
+        ASSERT_EQ(rect(form), users);
+        const QRect full = f->screen()->availableGeometry().marginsRemoved(f->frameMargins());
+        if (order == SizesThenSays)
+            f->setGeometry(full);
+        if (order == DownSaysAcross)
+            f->setGeometry(QRect(f->x(), full.y(), f->width(), full.height()));
+        settle();
+        if (order == SizesSaysAtOnce) {
+            QResizeEvent sized(full.size(), f->size());
+            QMoveEvent moved(full.topLeft(), f->position());
+            QCoreApplication::sendEvent(f, &sized);
+            QCoreApplication::sendEvent(f, &moved);
+        }
+        f->setWindowStates(Qt::WindowMaximized);
+        QWindowStateChangeEvent maximised(Qt::WindowNoState);
+        QCoreApplication::sendEvent(f, &maximised);
+        settle();
+        ASSERT_TRUE(IsZoomed(form));
+        EXPECT_EQ(f->geometry(), full);
+        EXPECT_EQ(rect(form), asRect(full));
+        ShowWindow(form, SW_RESTORE);
+        EXPECT_EQ(rect(form), users);
+        // The program's own restore reaches the desktop.
+        settle();
+        EXPECT_EQ(f->windowStates(), Qt::WindowNoState);
+        DestroyWindow(form);
+        settle();
+    }
+}
+
+// The desktop maximises a window and restores it again before the program has handled the first change (the
+// window manager's restore button a moment after its maximise button): the window is never maximised, and the
+// desktop is not asked to maximise it again.
+TEST_F(QtDesktopFramesTest, AMaximiseTheDesktopUndidIsNoneToCarryOut) {
+    ASSERT_TRUE(SizesClassRegistered());
+    HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+                               nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+    FMade.push_back(form);
+    QWindow* f = Desktop("form");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 5; ++i)
+        FScreen->WaitForEvents(10, "test");
+    GivenMaximised = 0;
+    for (Qt::WindowStates state : {Qt::WindowMaximized, Qt::WindowNoState}) {
+        const Qt::WindowStates before = f->windowStates();
+        f->setWindowStates(state);
+        QWindowStateChangeEvent changed(before);
+        QCoreApplication::sendEvent(f, &changed);
+    }
+    for (int i = 0; i < 5; ++i)
+        FScreen->WaitForEvents(10, "test");
+    EXPECT_EQ(GivenMaximised, 0);
+    EXPECT_FALSE(IsZoomed(form));
+    EXPECT_EQ(f->windowStates(), Qt::WindowNoState);
+}
+
+TEST(QtPlacement, AWindowSpanningTheWorkAreaAcrossOrDownFillsIt) {
+    struct Case {
+        const char* What;
+        TRect Client, Frame, Work;
+        bool Fills;
+    } cases[] = {
+        {"maximised (icewm)", {0, 19, 1280, 998}, {0, 19, 0, 0}, {0, 0, 1280, 998}, true},
+        {"maximised down, the border's widths known", {299, 19, 1099, 999}, {1, 20, 1, 4}, {0, 0, 1280, 1004}, true},
+        {"maximised across only", {0, 300, 1280, 500}, {4, 20, 4, 4}, {0, 0, 1280, 1000}, true},
+        {"a window of the user's", {300, 200, 1100, 800}, {1, 20, 1, 4}, {0, 0, 1280, 1004}, false},
+        {"nine pixels short at either side", {9, 200, 1271, 800}, {0, 20, 0, 4}, {0, 0, 1280, 1004}, false},
+        {"larger than the work area", {-50, -50, 1400, 1100}, {1, 20, 1, 4}, {0, 0, 1280, 1004}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qtbackend::QtFillsWorkArea(c.Client, c.Frame, c.Work), c.Fills) << c.What;
 }
 
 TEST_F(QtDesktopFramesTest, OwnedWindowsAreTransientAndAModalOneIsModal) {
