@@ -130,30 +130,29 @@ inline pid_t HoldLockInChild(const std::string& file, const std::function<void()
     return child;
 }
 
+// Waits until the child process has stopped (SIGSTOP); false when it ended or cannot be waited for.
+inline bool WaitStopped(pid_t child) {
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+}
+
 // A child process that takes the lock of file and stops (SIGSTOP) with it, as a stopped program does; the
 // parent goes on once it has stopped. Its pid, or -1.
 inline pid_t StoppedLockHolder(const std::string& file) {
     const pid_t child = HoldLockInChild(file, [] { ::raise(SIGSTOP); });
-    int status = 0;
-    if (child <= 0 || ::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status))
-        return -1;
-    return child;
+    return WaitStopped(child) ? child : -1;
 }
 
-// A stopped holder of file's lock (StoppedLockHolder) with the lock's patience set, for as long as it lives:
-// at its end the patience is put back and the holder, unless let go by Kill, is killed.
-class TStuckHolder {
+// A child process the test waits for (Status), or that it kills and waits for when it ends first (a failed
+// assertion), so that no child outlives its test.
+class TChild {
 public:
-    TStuckHolder(const std::string& file, std::chrono::milliseconds patience)
-        : FPatience(vcl::TIniFileLock::SetPatience(patience)), FPid(StoppedLockHolder(file)) {}
-    ~TStuckHolder() {
-        vcl::TIniFileLock::SetPatience(FPatience);
-        Kill();
-    }
-    TStuckHolder(const TStuckHolder&) = delete;
-    TStuckHolder& operator=(const TStuckHolder&) = delete;
+    explicit TChild(pid_t pid) : FPid(pid) {}
+    ~TChild() { Kill(); }
+    TChild(const TChild&) = delete;
+    TChild& operator=(const TChild&) = delete;
     pid_t Pid() const { return FPid; }
-    // Kills the holder, which lets the lock go without saving, and waits for its end.
+    // Kills it, unless it was waited for, and waits for its end.
     void Kill() {
         if (FPid > 0) {
             ::kill(FPid, SIGKILL);
@@ -161,26 +160,6 @@ public:
             FPid = -1;
         }
     }
-
-private:
-    std::chrono::milliseconds FPatience;
-    pid_t FPid;
-};
-
-// A child process the test waits for (Status), or that it kills and waits for when it ends first (a failed
-// assertion), so that no child outlives its test.
-class TChild {
-public:
-    explicit TChild(pid_t pid) : FPid(pid) {}
-    ~TChild() {
-        if (FPid > 0) {
-            ::kill(FPid, SIGKILL);
-            ChildStatus(FPid);
-        }
-    }
-    TChild(const TChild&) = delete;
-    TChild& operator=(const TChild&) = delete;
-    pid_t Pid() const { return FPid; }
     // Waits for its end: its exit status (ChildStatus), 255 when there was no child or it was waited for.
     int Status() {
         const int status = FPid > 0 ? ChildStatus(FPid) : 255;
@@ -190,6 +169,24 @@ public:
 
 private:
     pid_t FPid;
+};
+
+// A stopped holder of file's lock (StoppedLockHolder) with the lock's patience set, for as long as it lives:
+// at its end the patience is put back and the holder, unless let go by Kill, is killed.
+class TStuckHolder {
+public:
+    TStuckHolder(const std::string& file, std::chrono::milliseconds patience)
+        : FPatience(vcl::TIniFileLock::SetPatience(patience)), FHolder(StoppedLockHolder(file)) {}
+    ~TStuckHolder() { vcl::TIniFileLock::SetPatience(FPatience); } // then FHolder kills the holder
+    TStuckHolder(const TStuckHolder&) = delete;
+    TStuckHolder& operator=(const TStuckHolder&) = delete;
+    pid_t Pid() const { return FHolder.Pid(); }
+    // Kills the holder, which lets the lock go without saving, and waits for its end.
+    void Kill() { FHolder.Kill(); }
+
+private:
+    std::chrono::milliseconds FPatience;
+    TChild FHolder;
 };
 
 // One turn of a holder that saves in turns (HolderInTurns), in a lock of its own: with Stop the child stops
@@ -241,11 +238,8 @@ inline pid_t HolderInTurns(const std::string& file, const std::string& section, 
     }
     const bool started = read == 0;
     ::close(taken[0]);
-    int status = 0;
-    if (child > 0 && started && turns[0].Stop &&
-        (::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status))) {
-        ::kill(child, SIGKILL);
-        ChildStatus(child);
+    if (child > 0 && started && turns[0].Stop && !WaitStopped(child)) {
+        TChild(child).Kill();
         return -1;
     }
     return child > 0 && started ? child : -1;

@@ -340,9 +340,7 @@ TEST_F(IniFilesTest, AStuckHolderCostsOneWaitInAll) {
         ::kill(child, SIGCONT);
     });
     ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_TRUE(vcltest::WaitStopped(child));
     constexpr int Writes = 20;
     const auto began = std::chrono::steady_clock::now();
     int failed = 0;

@@ -467,9 +467,7 @@ TEST_F(RegistryTest, AStuckHolderCostsOneWaitAndNoValue) {
         ::kill(holder, SIGCONT);
     });
     ASSERT_GT(holder, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
-    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_TRUE(vcltest::WaitStopped(holder));
     constexpr int Values = 30;
     auto writeValues = [] {
         for (int i = 0; i < Values; ++i) {
