@@ -1,6 +1,7 @@
 #include "platform/backend/qt/QtScreen.h"
 
 #include "platform/backend/qt/QtDesktop.h"
+#include "platform/backend/qt/QtPlaceKeeper.h"
 
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/SetIfChanged.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -104,11 +106,28 @@ QtWindowKind QtKindOf(HWND hwnd) {
     return kind;
 }
 
+TRect QtRectOf(const QRect& r) {
+    return TRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+// The X connection Qt's xcb platform holds; null off X (the offscreen platform of tests).
+xcb_connection_t* QtXConnection() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t QtAtom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return result;
+}
+
 // Whether a window manager runs on the X display (it names its check window on the root window). Off X
 // there is none.
 bool QtWindowManagerRuns() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = QtXConnection();
     if (!c)
         return false;
     static const char name[] = "_NET_SUPPORTING_WM_CHECK";
@@ -275,8 +294,7 @@ bool QtDisplayReachable(std::string& why) {
 bool QtFocusInAnotherProgram() {
     if (QGuiApplication::focusWindow())
         return false;
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = QtXConnection();
     if (!c)
         return true;
     xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
@@ -295,26 +313,88 @@ bool QtFocusInAnotherProgram() {
     return true;
 }
 
+// Where the X server has the window now (its client area on the screen, whatever the reports said and in
+// whatever order they came) and whether it is mapped (a window manager has shown it); nothing off X or
+// before the window is made on the display.
+std::optional<std::pair<TRect, bool>> QtServerRect(QWindow& w) {
+    xcb_connection_t* c = QtXConnection();
+    if (!c || !w.handle())
+        return std::nullopt;
+    const auto window = xcb_window_t(w.winId());
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!window || !screen)
+        return std::nullopt;
+    // Three questions in one round trip.
+    const xcb_get_geometry_cookie_t size = xcb_get_geometry(c, window);
+    const xcb_translate_coordinates_cookie_t place = xcb_translate_coordinates(c, window, screen->root, 0, 0);
+    const xcb_get_window_attributes_cookie_t mapped = xcb_get_window_attributes(c, window);
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, size, nullptr);
+    xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(c, place, nullptr);
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, mapped, nullptr);
+    std::optional<std::pair<TRect, bool>> result;
+    if (g && t && a)
+        result = std::pair{TRect{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height},
+                           a->map_state == XCB_MAP_STATE_VIEWABLE};
+    std::free(g);
+    std::free(t);
+    std::free(a);
+    return result;
+}
+
+// How far the desktop holds the window maximised now: not, one way only (vertically or horizontally), or
+// whole (both ways, or full-screen). As the X server has it (_NET_WM_STATE): Qt's word of it may come later.
+// Off X, Qt's state.
+enum class QtMaximised { No, OneWay, Whole };
+QtMaximised QtDesktopMaximised(QWindow& w) {
+    xcb_connection_t* c = QtXConnection();
+    if (!c || !w.handle())
+        return (w.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? QtMaximised::Whole : QtMaximised::No;
+    const xcb_atom_t state = QtAtom(c, "_NET_WM_STATE"), vertical = QtAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                     across = QtAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+                     full = QtAtom(c, "_NET_WM_STATE_FULLSCREEN");
+    xcb_get_property_reply_t* p = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(w.winId()), state, XCB_ATOM_ATOM, 0, 32), nullptr);
+    bool down = false, wide = false, whole = false;
+    if (p && p->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(p));
+        for (int i = 0, n = xcb_get_property_value_length(p) / 4; i < n; ++i) {
+            down = down || atoms[i] == vertical;
+            wide = wide || atoms[i] == across;
+            whole = whole || atoms[i] == full;
+        }
+    }
+    std::free(p);
+    return (down && wide) || whole ? QtMaximised::Whole : down || wide ? QtMaximised::OneWay : QtMaximised::No;
+}
+
+// Asks the window manager again for a geometry Qt holds already (it asks only for a new one): the client
+// area's place and size, as Qt's own requests give them (the window's gravity is static). Off X the platform
+// has it already.
+void QtConfigureWindow(QWindow& w, const QRect& geometry) {
+    xcb_connection_t* c = QtXConnection();
+    if (!c || !w.handle())
+        return;
+    const uint32_t values[] = {uint32_t(geometry.x()), uint32_t(geometry.y()), uint32_t(geometry.width()),
+                               uint32_t(geometry.height())};
+    xcb_configure_window(c, xcb_window_t(w.winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(c);
+}
+
 // The frame a window manager would give a window not yet shown (_NET_REQUEST_FRAME_EXTENTS): it sets the
 // window's _NET_FRAME_EXTENTS, read here within 200 ms. The window is made on the display (not shown) for
 // that, on any platform. Null margins when the window manager does not answer, or off X.
 QMargins QtRequestFrameExtents(QWindow& w) {
     w.create();
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = QtXConnection();
     if (!c)
         return {};
     WId window = w.winId();
     if (!window)
         return {};
-    auto atom = [c](const char* name) {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    };
-    xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS"), extents = atom("_NET_FRAME_EXTENTS");
+    xcb_atom_t request = QtAtom(c, "_NET_REQUEST_FRAME_EXTENTS"), extents = QtAtom(c, "_NET_FRAME_EXTENTS");
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE || !screen)
         return {};
@@ -451,48 +531,31 @@ public:
 
     HWND Hwnd() const { return FHwnd; }
     const QtWindowKind& Kind() const { return FKind; }
-    // Geometry the window system asked for whose move and resize events have not come back yet: the
-    // desktop reports them later, and they must not be taken for moves by the window manager.
-    std::vector<QPoint> FPendingMoves;
-    // The place a new window was shown at (the first of FPendingMoves), until the desktop first reports a
-    // place for it.
-    std::optional<QPoint> FShownAt;
-    std::vector<QSize> FPendingSizes;
-    void Request(const QRect& geometry) {
-        FBeforeFill.reset();
-        if (geometry.topLeft() != position())
-            FPendingMoves.push_back(geometry.topLeft());
-        if (geometry.size() != size())
-            FPendingSizes.push_back(geometry.size());
-        // Echoes that never come (a window hidden meanwhile) must not pile up.
-        if (FPendingMoves.size() > 16)
-            FPendingMoves.erase(FPendingMoves.begin());
-        if (FPendingSizes.size() > 16)
-            FPendingSizes.erase(FPendingSizes.begin());
-        setGeometry(geometry);
-    }
+    // The window's rectangle as the program and the desktop each hold it (QtPlaceKeeper), from when the
+    // window is made on the display.
+    std::optional<QtPlaceKeeper> FPlace;
+    // The place and size the desktop reported last (off X, where there is no server to ask, they are what it
+    // shows).
+    QPoint FReportedAt;
+    QSize FReportedSize;
+    // A comparison of the two is on its way (Settle), or waits for the desktop to be quiet (Verify).
+    bool FSettling = false;
+    QTimer FQuietTimer;
     QRegion FMask;
     bool FHasMask = false;
-    // The desktop has shown the window (its first expose came).
-    bool FExposed = false;
-    // The size the window was last told of (none yet).
-    QSize FToldSize;
     // The program placed the window (the desktop has not moved it since): its frame is kept within the
     // work area, again once the window manager tells the frame's widths (FFittedTo: those it was fitted
     // with).
     bool FPlacedByProgram = false;
-    QPoint FPlacedAt;
     QMargins FFittedTo;
-    // The place and size the desktop reported last, which the window system is yet to hear of (Follow).
-    std::optional<QPoint> FFollowAt;
-    std::optional<QSize> FFollowSize;
-    bool FFollowing = false;
+    // The least size the desktop was told of (the window system's least tracking size).
+    QSize FLeast;
+    // Since when a size that spans the work area waits to be followed while the desktop holds the window
+    // maximised one way only (FollowDesktop).
+    std::optional<std::chrono::steady_clock::time_point> FHeldSince;
     // The desktop changed the window's state (minimised, maximised, restored), and the window system is yet
     // to follow (FollowStateChange).
     bool FStateToFollow = false;
-    // The window system's rectangle before the desktop made the window span the work area across or down,
-    // while it still does: a window manager that maximises a window may size it before it says so.
-    std::optional<TRect> FBeforeFill;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -615,11 +678,15 @@ struct QtScreen::Impl {
     QRect Fit(QtTopWindow& w, const QRect& geometry);
     void Refit(QtTopWindow& w);
     void TellMove(HWND hwnd, QPoint at, std::optional<QPoint> from = std::nullopt);
-    void Follow(QtTopWindow& w, std::optional<QPoint> at, std::optional<QSize> size);
+    void Watch(QtTopWindow& w);
+    void Reported(QtTopWindow& w);
+    void Settle(HWND hwnd);
+    void Verify(HWND hwnd);
+    bool Apply(QtTopWindow& w, const QtPlaceKeeper::Step& step, bool quiet = false);
+    void AskDesktop(QtTopWindow& w, const TRect& r);
+    bool FollowDesktop(QtTopWindow& w, const TRect& r, bool quiet);
     bool FillsWorkArea(QtTopWindow& w, const TRect& client);
     void FollowStateChange(HWND hwnd);
-    // While set, the window system's changes to a window are the desktop's own and are not asked of it again.
-    bool FQuiet = false;
     HWND FocusTarget(HWND hwnd);
 };
 
@@ -689,59 +756,25 @@ HWND QtScreen::Impl::FocusTarget(HWND hwnd) {
     return walk.Found;
 }
 
+// The desktop's reports of the window (shown, moved, sized) are compared with what the program holds once Qt's
+// event handling has returned (Settle), and again once the desktop has been quiet for a while (Verify). Qt
+// also reports what it asked for itself (the size it holds as the window first shows): on X the comparison
+// asks the server where the window is, and takes no report for the desktop's word.
 void QtTopWindow::exposeEvent(QExposeEvent* e) {
     QRasterWindow::exposeEvent(e);
-    if (isExposed())
-        FExposed = true;
-    FOwner.Refit(*this);
+    FOwner.Reported(*this);
 }
 
 void QtTopWindow::moveEvent(QMoveEvent* e) {
     QRasterWindow::moveEvent(e);
-    QPoint at = e->pos();
-    const std::optional<QPoint> shownAt = std::exchange(FShownAt, std::nullopt);
-    if (auto it = std::find(FPendingMoves.begin(), FPendingMoves.end(), at); it != FPendingMoves.end()) {
-        FPendingMoves.erase(FPendingMoves.begin(), it + 1);
-        FOwner.Refit(*this);
-        return;
-    }
-    // The window manager's first word on a new window that the program has moved on since it showed it (put
-    // back where it was closed as it became active): it placed the window as it found it, elsewhere than it
-    // was shown (fluxbox moves a window shown at 0,0 clear of the screen's edge, to 1,20), before it carries
-    // out the program's request, whose echo is still to come. That is the manager's answer to the first
-    // place, no move of the user's: the window system keeps the place it asked for.
-    if (shownAt && FPendingMoves.size() > 1 && FPendingMoves.front() == *shownAt) {
-        FPendingMoves.erase(FPendingMoves.begin());
-        return;
-    }
-    // The desktop moved it elsewhere: where the user puts a window is the user's business.
-    if (at != FPlacedAt)
-        FPlacedByProgram = false;
-    FOwner.Follow(*this, at, std::nullopt);
+    FReportedAt = e->pos();
+    FOwner.Reported(*this);
 }
 
 void QtTopWindow::resizeEvent(QResizeEvent* e) {
     QRasterWindow::resizeEvent(e);
-    QSize size = e->size();
-    // Qt can tell the same size twice (as it first shows the window, from what it holds, and once more as
-    // the desktop's report of it is handled): the second time is no news.
-    const bool again = size == FToldSize;
-    FToldSize = size;
-    if (again)
-        return;
-    // Before the window first shows, Qt tells it the size it holds, which is the size the program asked for
-    // last: no word of the desktop's, which may still report the sizes asked for before it, in turn.
-    if (!FExposed && !FPendingSizes.empty() && size == FPendingSizes.back())
-        return;
-    if (auto it = std::find(FPendingSizes.begin(), FPendingSizes.end(), size); it != FPendingSizes.end()) {
-        FPendingSizes.erase(FPendingSizes.begin(), it + 1);
-        return;
-    }
-    // A size of the desktop's own (the user's, or the window manager's): the desktop has dealt with the
-    // program's requests before it, and a size asked for then whose echo never came (the first size, which
-    // the window was mapped at) must not swallow the user's later resize to it.
-    FPendingSizes.clear();
-    FOwner.Follow(*this, std::nullopt, size);
+    FReportedSize = e->size();
+    FOwner.Reported(*this);
 }
 
 bool QtTopWindow::event(QEvent* e) {
@@ -898,62 +931,153 @@ QRect QtScreen::Impl::Fit(QtTopWindow& w, const QRect& geometry) {
 }
 
 // The frame's widths became known (or changed) after the program placed a window: it moves into the work
-// area if the frame now reaches out of it, and the window system hears of the move.
+// area if the frame now reaches out of it, and the window system hears of the move. The rectangle fitted is
+// the program's (the window system's), never the one the desktop showed last, which may be a size the
+// program asked for before.
 void QtScreen::Impl::Refit(QtTopWindow& w) {
-    if (!w.FPlacedByProgram || !w.Kind().Decorated || !w.isVisible() || w.windowStates() != Qt::WindowNoState)
+    if (!w.FPlacedByProgram || !w.Kind().Decorated || !w.isVisible() || w.windowStates() != Qt::WindowNoState ||
+        !w.FPlace)
         return;
     QMargins frame = w.frameMargins();
-    if (frame.isNull() || frame == w.FFittedTo)
+    // (A window manager may take the border off a window it maximises: that frame is none to fit.)
+    if (frame.isNull() || frame == w.FFittedTo || QtDesktopMaximised(w) != QtMaximised::No)
         return;
-    // Where the program last put it: Qt's own geometry lags behind while a move waits for the desktop.
-    QRect geometry(w.FPlacedAt, w.size());
-    QRect fitted = Fit(w, geometry);
+    TRect r;
+    if (!GetWindowRect(w.Hwnd(), &r) || IsZoomed(w.Hwnd()) || IsIconic(w.Hwnd()))
+        return;
+    const QRect geometry(r.Left, r.Top, r.Width(), r.Height());
+    const QRect fitted = Fit(w, geometry);
     if (fitted == geometry)
         return;
-    w.Request(fitted);
-    w.FPlacedAt = fitted.topLeft();
-    TellMove(w.Hwnd(), fitted.topLeft());
+    TellMove(w.Hwnd(), fitted.topLeft(), geometry.topLeft());
+    Apply(w, w.FPlace->ProgramHolds(QtRectOf(fitted)));
 }
 
-// The window system hears where the desktop put a window and at what size (the user's move or resize, the
-// window manager's), once Qt's event handling has returned, and in one step: a move and a resize the desktop
-// reports together never reach it as a rectangle the desktop did not show (the new size at the old place),
-// which the program would ask the desktop for in turn.
-void QtScreen::Impl::Follow(QtTopWindow& w, std::optional<QPoint> at, std::optional<QSize> size) {
-    if (at)
-        w.FFollowAt = at;
-    if (size)
-        w.FFollowSize = size;
-    if (std::exchange(w.FFollowing, true))
+// The window's quiet time ends in a comparison of what the desktop shows with what the program holds, once
+// Qt's event handling has returned.
+void QtScreen::Impl::Watch(QtTopWindow& w) {
+    w.FQuietTimer.setSingleShot(true);
+    QObject::connect(&w.FQuietTimer, &QTimer::timeout, &w,
+                     [this, hwnd = w.Hwnd()] { Defer([this, hwnd] { Verify(hwnd); }); });
+}
+
+// The desktop reported something of the window: the comparison follows once Qt's event handling has returned
+// (one for all the reports handled together), and again once the desktop has been quiet.
+void QtScreen::Impl::Reported(QtTopWindow& w) {
+    if (!w.FPlace)
         return;
-    Defer([this, hwnd = w.Hwnd()] {
-        QtTopWindow* w = Find(hwnd);
-        // (Gone, or made again since: a new desktop window owes nothing.)
-        if (!w || !std::exchange(w->FFollowing, false))
-            return;
-        const std::optional<QPoint> at = std::exchange(w->FFollowAt, std::nullopt);
-        const std::optional<QSize> size = std::exchange(w->FFollowSize, std::nullopt);
-        TRect r;
-        if (!IsWindow(hwnd) || !GetWindowRect(hwnd, &r))
-            return;
-        const QPoint place = at.value_or(QPoint(r.Left, r.Top));
-        const QSize extent = size.value_or(QSize(r.Width(), r.Height()));
-        const TRect to{place.x(), place.y(), place.x() + extent.width(), place.y() + extent.height()};
-        if (to == r)
-            return;
-        if (!IsZoomed(hwnd) && !IsIconic(hwnd)) {
-            if (!FillsWorkArea(*w, to))
-                w->FBeforeFill.reset();
-            else if (!w->FBeforeFill)
-                w->FBeforeFill = r;
+    w.FQuietTimer.start(w.FPlace->QuietFor());
+    if (!std::exchange(w.FSettling, true))
+        Defer([this, hwnd = w.Hwnd()] { Settle(hwnd); });
+}
+
+// Where the desktop has the window now (the X server's word; off X, its last reports), and whether a window
+// manager has shown it yet.
+static std::pair<TRect, bool> QtDesktopShows(QtTopWindow& w) {
+    if (std::optional<std::pair<TRect, bool>> truth = QtServerRect(w))
+        return *truth;
+    return {QtRectOf(QRect(w.FReportedAt, w.FReportedSize)), true};
+}
+
+void QtScreen::Impl::Settle(HWND hwnd) {
+    QtTopWindow* w = Find(hwnd);
+    if (!w || !std::exchange(w->FSettling, false) || !w->FPlace || !IsWindow(hwnd) || !IsWindowVisible(hwnd))
+        return;
+    TRect program;
+    GetWindowRect(hwnd, &program);
+    const auto [shown, managed] = QtDesktopShows(*w);
+    Apply(*w, w->FPlace->DesktopShows(shown, managed, program));
+    if ((w = Find(hwnd)))
+        Refit(*w);
+}
+
+void QtScreen::Impl::Verify(HWND hwnd) {
+    QtTopWindow* w = Find(hwnd);
+    if (!w || !w->FPlace || !IsWindow(hwnd) || !IsWindowVisible(hwnd) || IsIconic(hwnd))
+        return;
+    TRect program;
+    GetWindowRect(hwnd, &program);
+    const auto [shown, managed] = QtDesktopShows(*w);
+    const bool waits = Apply(*w, w->FPlace->Quiet(shown, managed, program), true);
+    if ((w = Find(hwnd)) && w->FPlace && (waits || !w->FPlace->Agreed()))
+        w->FQuietTimer.start(w->FPlace->QuietFor());
+}
+
+// Carries out the keeper's step; `quiet` when the desktop has been quiet (Verify). True when a rectangle to
+// follow waits for another look.
+bool QtScreen::Impl::Apply(QtTopWindow& w, const QtPlaceKeeper::Step& step, bool quiet) {
+    const HWND hwnd = w.Hwnd();
+    if (step.Ask)
+        AskDesktop(w, *step.Ask);
+    QtTopWindow* still = Find(hwnd);
+    return step.Follow && still == &w && FollowDesktop(w, *step.Follow, quiet);
+}
+
+// The desktop is asked for the rectangle; once it has been quiet for a while, it is seen whether it shows it.
+// Qt asks only for a geometry other than the one it holds (the last it asked for, or was told of): the same
+// request again goes to the X server directly.
+void QtScreen::Impl::AskDesktop(QtTopWindow& w, const TRect& r) {
+    const QRect geometry(r.Left, r.Top, std::max(1, r.Width()), std::max(1, r.Height()));
+    if (w.geometry() != geometry)
+        w.setGeometry(geometry);
+    else
+        QtConfigureWindow(w, geometry);
+    if (w.FPlace)
+        w.FQuietTimer.start(w.FPlace->QuietFor());
+}
+
+// The window system takes the rectangle the desktop shows (the user's move or resize, the window manager's),
+// in one step: a move and a resize the desktop made together never reach it as a rectangle the desktop did
+// not show (the new size at the old place). Not while the window is minimised. A size that spans the work
+// area waits until the desktop has been quiet (`quiet`) and is not followed if the desktop then holds the
+// window maximised: a window manager may size a window it maximises before it says so (icewm and xfwm4 say so
+// a moment later; fluxbox says it maximised the window down, sizes it so, then sizes it across and says so),
+// and the window system's maximise, which follows, keeps its rectangle before as the one to restore. While
+// the desktop holds it maximised one way only, it waits on (on a busy machine fluxbox may take its time over
+// the second way), two seconds at most; then, or when the desktop holds no maximise, the size is the user's
+// (or a maximise of one way only, which the window system has no state for) and is followed. True when it
+// waits: the desktop is to be looked at again once it has been quiet.
+bool QtScreen::Impl::FollowDesktop(QtTopWindow& w, const TRect& to, bool quiet) {
+    const HWND hwnd = w.Hwnd();
+    TRect r;
+    if (!IsWindow(hwnd) || !IsWindowVisible(hwnd) || IsIconic(hwnd) || !GetWindowRect(hwnd, &r) || r == to) {
+        w.FHeldSince.reset();
+        return false;
+    }
+    if (!IsZoomed(hwnd) && FillsWorkArea(w, to)) {
+        if (!quiet)
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        const auto since = w.FHeldSince.value_or(now);
+        switch (QtDesktopMaximised(w)) {
+        case QtMaximised::Whole:
+            // The window system's maximise follows (FollowStateChange), unless it was made already and did not
+            // take: then the window takes the size.
+            if (w.FStateToFollow || !(w.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                w.FHeldSince.reset();
+                return false;
+            }
+            break;
+        case QtMaximised::OneWay:
+            if (now - since < std::chrono::seconds(2)) {
+                w.FHeldSince = since;
+                return true;
+            }
+            break;
+        case QtMaximised::No:
+            break;
         }
-        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-        if (to.Left == r.Left && to.Top == r.Top)
-            flags |= SWP_NOMOVE;
-        if (to.Width() == r.Width() && to.Height() == r.Height())
-            flags |= SWP_NOSIZE;
-        SetWindowPos(hwnd, nullptr, to.Left, to.Top, to.Width(), to.Height(), flags);
-    });
+    }
+    w.FHeldSince.reset();
+    // Where the user puts a window, and at what size, is the user's business.
+    w.FPlacedByProgram = false;
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (to.Left == r.Left && to.Top == r.Top)
+        flags |= SWP_NOMOVE;
+    if (to.Width() == r.Width() && to.Height() == r.Height())
+        flags |= SWP_NOSIZE;
+    SetWindowPos(hwnd, nullptr, to.Left, to.Top, to.Width(), to.Height(), flags);
+    return false;
 }
 
 bool QtScreen::Impl::FillsWorkArea(QtTopWindow& w, const TRect& client) {
@@ -968,37 +1092,28 @@ bool QtScreen::Impl::FillsWorkArea(QtTopWindow& w, const TRect& client) {
 // The desktop minimised, maximised or restored the window: the window system's command brings it into the
 // state the desktop gives it now, unless it is in it already (the change was the program's own). Now, not at
 // the change: a maximise the desktop has undone since (its restore button, a moment later) is none to carry
-// out, and carried out it would ask the desktop to maximise the window again. A window manager may size a
-// window it maximises before it says so (icewm at once, fluxbox down first): the window system then has that
-// size already, and the rectangle to restore is the one the window had before (FBeforeFill). A maximised
-// window then takes the rectangle the desktop gave it, which the window system's own maximise does not know.
+// out, and carried out it would ask the desktop to maximise the window again. The window system's maximise
+// keeps the rectangle it had as the one to restore; the maximised window then takes the rectangle the
+// desktop shows, which the window system's own maximise does not know (also when the window system was
+// maximised already). The desktop's restore puts the window system's rectangle back, which the program then
+// asks the desktop for.
 void QtScreen::Impl::FollowStateChange(HWND hwnd) {
     QtTopWindow* w = Find(hwnd);
     if (!w || !std::exchange(w->FStateToFollow, false) || !IsWindow(hwnd) || !IsWindowVisible(hwnd))
         return;
     const UINT command =
         QtStateCommand(unsigned(w->windowStates().toInt()), IsIconic(hwnd) != FALSE, IsZoomed(hwnd) != FALSE);
-    if (!command)
-        return;
-    TRect r;
-    if (command == SC_MAXIMIZE && w->FBeforeFill && !IsZoomed(hwnd) && !IsIconic(hwnd) &&
-        GetWindowRect(hwnd, &r) && FillsWorkArea(*w, r)) {
-        const TRect before = *std::exchange(w->FBeforeFill, std::nullopt);
-        FQuiet = true;
-        struct QuietEnds {
-            bool& Flag;
-            ~QuietEnds() { Flag = false; }
-        } ends{FQuiet};
-        SetWindowPos(hwnd, nullptr, before.Left, before.Top, before.Width(), before.Height(),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    if (command) {
+        if (command != SC_RESTORE && w->FPlace)
+            w->FPlace->DesktopTakesOver();
+        SendMessage(hwnd, WM_SYSCOMMAND, command, 0);
     }
-    SendMessage(hwnd, WM_SYSCOMMAND, command, 0);
-    if (command != SC_MAXIMIZE || !IsZoomed(hwnd) || !(w = Find(hwnd)))
+    if (!IsZoomed(hwnd) || IsIconic(hwnd) || !(w = Find(hwnd)))
         return;
-    const QRect shown = w->geometry();
-    if (GetWindowRect(hwnd, &r) && r != TRect{shown.x(), shown.y(), shown.x() + shown.width(),
-                                                shown.y() + shown.height()})
-        SetWindowPos(hwnd, nullptr, shown.x(), shown.y(), shown.width(), shown.height(),
+    const TRect shown = QtDesktopShows(*w).first;
+    TRect r;
+    if (GetWindowRect(hwnd, &r) && r != shown)
+        SetWindowPos(hwnd, nullptr, shown.Left, shown.Top, shown.Width(), shown.Height(),
                      SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -1206,9 +1321,6 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         return;
     }
     QtWindowKind kind = QtKindOf(hwnd);
-    // The desktop's own change, which the window system takes on: nothing to ask of the desktop.
-    if (d.FQuiet && w && w->Kind() == kind && w->isVisible())
-        return;
     if (w && !(w->Kind() == kind)) {
         // Flags and the alpha format are fixed once the desktop window exists: make a new one.
         d.FWindows.erase(hwnd);
@@ -1244,29 +1356,38 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         w->setMaximumSize(geometry.size());
     }
     // A framed window the program places (shown, or moved by it) goes where it asks, its frame within the
-    // work area: the window system hears where it went.
+    // work area: the window system hears where it went. (A place the window system took from the desktop is
+    // the one the desktop shows: no place of the program's.)
     if (kind.Decorated && !desktopSized && !IsIconic(hwnd) &&
-        (fresh || !w->isVisible() || w->position() != geometry.topLeft())) {
+        (fresh || geometry.topLeft() != QPoint(w->FPlace->Target().Left, w->FPlace->Target().Top))) {
         QRect fitted = d.Fit(*w, geometry);
         w->FPlacedByProgram = true;
-        w->FPlacedAt = fitted.topLeft();
         if (fitted != geometry) {
             d.TellMove(hwnd, fitted.topLeft(), geometry.topLeft());
             geometry = fitted;
         }
     }
     if (fresh) {
-        // Not on the desktop yet: it starts there. The desktop's word that it is there, at that place and
-        // size, can come after the program has moved and sized it on (a window centred, or put back where it
-        // was closed, as it became active, right after it was shown): a window manager that took the window
-        // on before it read the program's request reports the first geometry late. That echo is no move or
-        // resize of the user's, and must not send the window back.
-        w->FPendingMoves.push_back(geometry.topLeft());
-        w->FShownAt = geometry.topLeft();
-        w->FPendingSizes.push_back(geometry.size());
+        // Not on the desktop yet: it is made there at the program's geometry, which the desktop is yet to show.
+        w->FPlace.emplace(QtRectOf(geometry));
+        w->FReportedAt = geometry.topLeft();
+        w->FReportedSize = geometry.size();
         w->setGeometry(geometry);
-    } else if (!desktopSized && w->geometry() != geometry) {
-        w->Request(geometry);
+        d.Watch(*w);
+        w->FQuietTimer.start(w->FPlace->QuietFor());
+    }
+    if (kind.Decorated && kind.Sizable && !desktopSized) {
+        // The desktop stops a user's drag at the window's least size, as the window system would.
+        MINMAXINFO mmi{};
+        mmi.ptMaxSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+        mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+        mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+        SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+        if (!(w = d.Find(hwnd)))
+            return;
+        const QSize least(std::max(1, int(mmi.ptMinTrackSize.X)), std::max(1, int(mmi.ptMinTrackSize.Y)));
+        if (win::SetIfChanged(w->FLeast, least))
+            w->setMinimumSize(least);
     }
     d.SyncSurface(*w);
     if (w->FStateToFollow && w->isVisible()) {
@@ -1289,6 +1410,10 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         if (!kind.Popup)
             w->requestActivate();
     }
+    // The program's rectangle, after its state: a window the desktop restores goes back to its own rectangle
+    // before it carries out a request.
+    if (!fresh && !desktopSized && !IsIconic(hwnd))
+        d.Apply(*w, w->FPlace->ProgramHolds(QtRectOf(geometry)));
     QString title = QString::fromStdString(GetWindowTextString(hwnd));
     if (w->title() != title)
         w->setTitle(title);
@@ -1369,8 +1494,7 @@ bool QtScreen::DesktopFrames() {
 }
 
 bool QtScreen::Composited() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = QtXConnection();
     if (!c)
         return false; // not on X (the offscreen platform of tests): nothing blends
     // A compositing manager owns the selection _NET_WM_CM_S<screen>.

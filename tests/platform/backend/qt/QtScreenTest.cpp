@@ -421,12 +421,22 @@ TEST_F(QtScreenTest, ALateReportOfTheFirstSizeIsNoResize) {
     }
 }
 
+// Pumps the screen's events for that long: the desktop's reports handled, and the comparisons made once it
+// has been quiet.
+void SettleFor(qtbackend::QtScreen& screen, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+        screen.WaitForEvents(10, "test");
+}
+
 // A new window shown at 0,0 and moved on by the program right after (put back where it was closed as it
 // became active), and the desktop's reports of its place in the orders window managers send them: fluxbox
 // first puts a window it finds at 0,0 clear of the screen's edge (at 1,20), then carries out the program's
 // request; a slow manager reports the first place after the request. Neither is a move of the user's: the
 // window stays where the program put it, and the window system hears of no other place. A window the program
-// did not move on goes where the manager put it, and a move the desktop reports later (the user's) is heard.
+// did not move on is asked for again where the manager put it elsewhere, and takes the manager's place once
+// asking has not helped (a few times, over two seconds or so). A move the desktop reports later (the user's)
+// is heard.
 TEST_F(QtScreenTest, TheWindowManagersPlacementOfANewWindowIsNoMove) {
     ASSERT_TRUE(SizesClassRegistered());
     using Places = std::vector<std::pair<int, int>>;
@@ -436,14 +446,11 @@ TEST_F(QtScreenTest, TheWindowManagersPlacementOfANewWindowIsNoMove) {
         std::vector<QPoint> Reports;
         QPoint Stays;
         Places Given;
+        int WaitMs;
     } cases[] = {
-        {"placed by the manager, then the request", true, {{1, 20}, {250, 150}}, {250, 150}, {}},
-        {"the first place late", true, {{0, 0}, {250, 150}}, {250, 150}, {}},
-        {"not moved on: placed by the manager", false, {{1, 20}}, {1, 20}, {{1, 20}}},
-    };
-    auto settle = [this] {
-        for (int i = 0; i < 5; ++i)
-            FScreen->WaitForEvents(10, "test");
+        {"placed by the manager, then the request", true, {{1, 20}, {250, 150}}, {250, 150}, {}, 400},
+        {"the first place late", true, {{0, 0}, {250, 150}}, {250, 150}, {}, 400},
+        {"not moved on: placed by the manager", false, {{1, 20}}, {1, 20}, {{1, 20}}, 2600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -459,18 +466,41 @@ TEST_F(QtScreenTest, TheWindowManagersPlacementOfANewWindowIsNoMove) {
             QMoveEvent moved(at, QPoint(0, 0));
             QCoreApplication::sendEvent(desktop, &moved);
         }
-        settle();
+        SettleFor(*FScreen, c.WaitMs);
         TRect r;
         GetWindowRect(form, &r);
         EXPECT_EQ(QPoint(r.Left, r.Top), c.Stays);
         EXPECT_EQ(GivenPlaces, c.Given);
         QMoveEvent user(QPoint(400, 300), c.Stays);
         QCoreApplication::sendEvent(desktop, &user);
-        settle();
+        SettleFor(*FScreen, 50);
         GetWindowRect(form, &r);
         EXPECT_EQ(r, (TRect{400, 300, 1100, 800}));
         DestroyWindow(form);
     }
+}
+
+// The window manager places a new window the program has moved on, and never carries out the program's
+// request (fluxbox took it before it managed the window): once the desktop has been quiet, the program asks
+// again, and the desktop shows the window where the window system has it. The window system never hears of
+// the manager's place.
+TEST_F(QtScreenTest, ARequestTheDesktopDroppedIsAskedAgain) {
+    ASSERT_TRUE(SizesClassRegistered());
+    HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 500, nullptr,
+                               nullptr, GetModuleHandle(nullptr), nullptr);
+    FMade.push_back(form);
+    SetWindowPos(form, nullptr, 250, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    GivenPlaces.clear();
+    QWindow* desktop = Desktop("form");
+    ASSERT_NE(desktop, nullptr);
+    // The manager puts the window at 1,20 and keeps it there, before it has shown the window where asked.
+    desktop->setGeometry(1, 20, 700, 500);
+    SettleFor(*FScreen, 600);
+    EXPECT_EQ(desktop->geometry(), QRect(250, 150, 700, 500));
+    TRect r;
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r, (TRect{250, 150, 950, 650}));
+    EXPECT_EQ(GivenPlaces, (std::vector<std::pair<int, int>>{}));
 }
 
 TEST(QtDesktopFrames, WindowsWithACaptionAreFramedByTheDesktop) {
@@ -605,27 +635,89 @@ TEST_F(QtDesktopFramesTest, TheShownWindowIsMadeAtTheProgramsGeometry) {
     EXPECT_EQ(watch.Made.back(), QRect(work.Left + 50, work.Top + 60, 300, 200));
 }
 
+// The first framed window is placed before the window manager has told the frame's widths; once they are
+// known the program's rectangle is fitted into the work area again. The main window shown at its layout's size
+// and put back where it was closed, near the right and bottom edges (which it fits), while the desktop's
+// report of the first size (at which it would not fit) comes late: the window stays where it was put, and the
+// desktop is asked for that. Fitted by the size reported last, it went up and to the left, to where the first
+// size fits.
+TEST_F(QtDesktopFramesTest, AFrameLearnedLateFitsTheProgramsRectangle) {
+    ASSERT_TRUE(SizesClassRegistered());
+    HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 784, 520, nullptr,
+                               nullptr, GetModuleHandle(nullptr), nullptr);
+    FMade.push_back(form);
+    QWindow* f = Desktop("form");
+    ASSERT_NE(f, nullptr);
+    const QMargins m = f->frameMargins();
+    ASSERT_FALSE(m.isNull()) << "the offscreen platform's frame";
+    const TRect work = FScreen->Monitors()[0].Work;
+    const TRect stored{work.Right - m.right() - 560, work.Bottom - m.bottom() - 460, work.Right - m.right(),
+                       work.Bottom - m.bottom()};
+    SetWindowPos(form, nullptr, stored.Left, stored.Top, 560, 460, SWP_NOZORDER);
+    GivenPlaces.clear();
+    // The first size reported late, then the window shown with its frame.
+    f->resize(784, 520);
+    QExposeEvent exposed(QRegion(0, 0, 784, 520));
+    QCoreApplication::sendEvent(f, &exposed);
+    SettleFor(*FScreen, 600);
+    TRect r;
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r, stored);
+    EXPECT_EQ(GivenPlaces, (std::vector<std::pair<int, int>>{}));
+    EXPECT_EQ(f->geometry(), QRect(stored.Left, stored.Top, 560, 460));
+}
+
+// The window manager is told a sizable window's least size, so that a drag of its frame stops there.
+TEST_F(QtDesktopFramesTest, TheDesktopIsToldTheLeastSize) {
+    static bool registered = Register("QtScreenTestLeast", [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_GETMINMAXINFO) {
+            auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
+            mmi->ptMinTrackSize = {535, 441};
+            return LRESULT(0);
+        }
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    });
+    ASSERT_TRUE(registered);
+    HWND form = CreateWindowEx(0, "QtScreenTestLeast", "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 784, 520,
+                               nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+    FMade.push_back(form);
+    ASSERT_NE(Desktop("form"), nullptr);
+    EXPECT_EQ(Desktop("form")->minimumSize(), QSize(535, 441));
+}
+
 // The desktop maximises a window the user had sized, in the orders window managers report it: openbox says
 // so and then sizes the window, icewm sizes it and then says so (its two reports handled apart, or both
-// before the window system hears of the first), fluxbox sizes it down, says so, then sizes it across. Each
-// time the window system's window is maximised at the rectangle the desktop shows, and restoring it (as the
-// form does before it writes its placement at File, Exit) brings back the user's rectangle, not one the
-// desktop gave it on the way.
+// before the window system hears of the first), fluxbox sizes it down, says so, then sizes it across. The
+// manager holds the window maximised (_NET_WM_STATE, here Qt's state) by the time the program handles its
+// sizes, or says so a moment later. Each time the window system's window is maximised at the rectangle the
+// desktop shows, and restoring it (as the form does before it writes its placement at File, Exit) brings back
+// the user's rectangle, not one the desktop gave it on the way. A size of the user's own that spans the work
+// area (the full height), the desktop holding no maximise once quiet, is the one to restore after a maximise
+// that follows.
 TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
-    enum Order { SaysThenSizes, SizesThenSays, SizesSaysAtOnce, DownSaysAcross };
-    auto settle = [this] {
-        for (int i = 0; i < 5; ++i)
-            FScreen->WaitForEvents(10, "test");
+    enum Order {
+        SaysThenSizes,
+        SizesThenSays,
+        SizesSaysAtOnce,
+        SizesSaysLater,
+        DownSaysAcross,
+        UserSpansThenMaximised
     };
+    auto settle = [this] { SettleFor(*FScreen, 50); };
     auto rect = [](HWND w) {
         TRect r;
         GetWindowRect(w, &r);
         return r;
     };
     auto asRect = [](const QRect& g) { return TRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()}; };
-    const char* names[] = {"openbox: says, then sizes", "icewm: sizes, then says", "icewm: sizes and says at once",
-                           "fluxbox: down, says, across"};
-    for (Order order : {SaysThenSizes, SizesThenSays, SizesSaysAtOnce, DownSaysAcross}) {
+    const char* names[] = {"openbox: says, then sizes",
+                           "icewm: sizes, then says",
+                           "icewm: sizes and says at once",
+                           "xfwm4: sizes, says a moment later",
+                           "fluxbox: down, says, across",
+                           "the user spans the work area down, then maximises"};
+    for (Order order :
+         {SaysThenSizes, SizesThenSays, SizesSaysAtOnce, SizesSaysLater, DownSaysAcross, UserSpansThenMaximised}) {
         SCOPED_TRACE(names[order]);
         const TRect work = FScreen->Monitors()[0].Work;
         HWND form = Make("form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
@@ -636,15 +728,30 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
         // The user's size reaches the window system.
         f->resize(320, 220);
         settle();
-        const TRect users{work.Left + 50, work.Top + 60, work.Left + 370, work.Top + 280};
+        TRect users{work.Left + 50, work.Top + 60, work.Left + 370, work.Top + 280};
         ASSERT_EQ(rect(form), users);
         const QRect full = f->screen()->availableGeometry().marginsRemoved(f->frameMargins());
-        if (order == SizesThenSays)
+        const QRect down(f->x(), full.y(), f->width(), full.height());
+        if (order == UserSpansThenMaximised) {
+            // (Followed once the desktop has been quiet, and is seen to hold no maximise.)
+            f->setGeometry(down);
+            SettleFor(*FScreen, 400);
+            users = asRect(down);
+            ASSERT_EQ(rect(form), users);
+        }
+        if (order == SizesThenSays || order == SizesSaysLater)
             f->setGeometry(full);
+        if (order == SizesSaysLater)
+            settle(); // the size handled before the desktop holds the window maximised
         if (order == DownSaysAcross)
-            f->setGeometry(QRect(f->x(), full.y(), f->width(), full.height()));
-        settle();
+            f->setGeometry(down);
+        if (order == SizesThenSays || order == DownSaysAcross) {
+            // The manager holds the window maximised; its word of it comes after the sizes.
+            f->setWindowStates(Qt::WindowMaximized);
+            settle();
+        }
         if (order == SizesSaysAtOnce) {
+            f->setWindowStates(Qt::WindowMaximized);
             QResizeEvent sized(full.size(), f->size());
             QMoveEvent moved(full.topLeft(), f->position());
             QCoreApplication::sendEvent(f, &sized);
