@@ -1,28 +1,39 @@
 #!/bin/bash
 # The editor's main window comes back at the size and place it was closed at, on a virtual X display of
-# 1280 x 1024 with a window manager (openbox, fluxbox or icewm, which frame it) and without one (the program's
-# own frame), read back with xwininfo: with forminfo.ini holding an 800 x 600 window at 300,200, the window
-# shows there, and is still there once the program has handled a key (the About box): it shows first at its
-# layout's size and place and puts itself back as it becomes active, and a late report of that first size is
-# no resize of the user's. A size the user gives it (xdotool windowsize, 700 x 500) is kept and written by
-# File, Exit; under a window manager the window is maximised (wmctrl, as the manager's button asks) before the
-# exit, which writes the state with the restored rectangle, and the next start shows that rectangle (position
-# and size come back, not the state). icewm sizes the window it maximises before it says it has maximised it,
-# fluxbox sizes it down first, says so, then sizes it across: neither size is the one to restore.
+# 1280 x 1024 with a window manager (openbox, fluxbox, icewm or xfwm4, which frame it) and without one (the
+# program's own frame), read back with xwininfo: with forminfo.ini holding an 800 x 600 window at 300,200, the
+# window shows there, and is still there once the program has handled a key (the About box): it shows first
+# at its layout's size and place and puts itself back as it becomes active, and a late report of that first
+# size is no resize of the user's. A size the user gives it (xdotool windowsize, 700 x 500) is kept and written
+# by File, Exit; under a window manager the window is maximised (wmctrl, as the manager's button asks) before
+# the exit, which writes the state with the restored rectangle, and the next start shows that rectangle
+# (position and size come back, not the state). icewm sizes the window it maximises before it says it has
+# maximised it, fluxbox sizes it down first, says so, then sizes it across: neither size is the one to
+# restore. In that next start the user makes the window span the work area from top to bottom (moved to its
+# top and sized to its height, as a drag of both edges does) and maximises it: File, Exit writes the state
+# with that tall rectangle, the user's last, which spans the work area down as the managers' own sizes on the
+# way to a maximise do.
 # Under fluxbox the first start holds the window manager (SIGSTOP) until the program has asked for the stored
 # place (its size hints name it), as a busy manager is late: fluxbox then takes the window on where it was
 # shown, at 0,0, moves it clear of the screen's edge to 1,20, and only then carries out the program's
-# request. Its placement is no move of the user's: the window shows at the stored place.
+# request. Its placement is no move of the user's: the window shows at the stored place. A last start, held
+# the same way, puts back a window stored near the screen's right and bottom edges, where the window at its
+# layout's size would not fit.
 # Under a window manager slow to carry out requests (lib/slow_window_manager.py, one every half second), the
 # window's first size is reported only after the program asked for the stored one, and after Qt has told
 # the window that size itself; and it puts the new window, which the program shows at 0,0, at 1,20 as it maps
-# it, as fluxbox does, before it carries out the program's request: three starts each show the stored
+# it, as fluxbox does, before it carries out the program's request. As fluxbox, it names the frame's widths
+# only as it maps the window, by when the program has asked for the stored place and heard of the first size
+# last: the window is fitted into the screen again then, at the size the program holds. Three starts (in the
+# middle, near the right and bottom edges, near the bottom at the window's least height) each show the stored
 # placement and File, Exit writes it back.
+# Under xfwm4, which keeps a window no smaller than it is told, a drag of the frame's corner up and to the left
+# stops at the window's least size (535 x 441) while the button is still down, and File, Exit writes that.
 # $1 is the build folder; $2, when given, is the one part to run.
 # Beside a -j 40 build of the project its slow part used up to 49 s of processor time: the budget leaves
 # a third or more to spare.
 # Budget: 90 s
-# Parts: openbox bare slow fluxbox icewm
+# Parts: openbox bare slow fluxbox icewm xfwm4
 set -u
 BUILD=${1:?build folder}
 PART=${2:-}
@@ -32,17 +43,19 @@ source "$HERE/lib/editor_check.sh"
 editor_need xwininfo
 [ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
 if [ -z "$PART" ]; then
-    for part in openbox bare slow fluxbox icewm; do
+    for part in openbox bare slow fluxbox icewm xfwm4; do
         bash "$0" "$BUILD" "$part" || exit 1
     done
     exit 0
 fi
 case $PART in
-openbox | fluxbox | icewm)
+openbox | fluxbox | icewm | xfwm4)
     WM=$PART
     for tool in "$WM" wmctrl xprop; do
         command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
     done
+    [ "$WM" = xfwm4 ] && ! command -v dbus-run-session >/dev/null 2>&1 &&
+        { echo "skipped: dbus-run-session is not installed"; exit 77; }
     ;;
 *) WM="" ;;
 esac
@@ -66,6 +79,18 @@ shows() {
     GEOMETRY=$(editor_window_geometry "$EDITOR_WINDOW")
     [ "$GEOMETRY" = "$*" ]
 }
+# sized W H: the main window has that size, wherever it is ($GEOMETRY).
+sized() {
+    GEOMETRY=$(editor_window_geometry "$EDITOR_WINDOW")
+    [ "$(cut -d' ' -f3,4 <<<"$GEOMETRY")" = "$*" ]
+}
+# maximised: the main window spans the screen's width and most of its height ($GEOMETRY).
+maximised() {
+    GEOMETRY=$(editor_window_geometry "$EDITOR_WINDOW")
+    local w h
+    read -r _ _ w h <<<"$GEOMETRY"
+    [ "$w" -gt 1200 ] && [ "$h" -gt 900 ]
+}
 # store STATE X Y W H: forminfo.ini holds that placement, as the program writes it.
 store() {
     printf '[frmGifMainPosition]\nState=%d\nTop=%d\nLeft=%d\nRight=%d\nBottom=%d\n' "$1" "$3" "$2" \
@@ -83,53 +108,117 @@ start() {
     editor_start "$BUILD"
     editor_find_window "$TITLE"
 }
-# shown_at X Y W H: the window shows there, and still does once the program has handled what came before a
-# key (the About box opened and closed: the desktop's reports came before the keys).
-shown_at() {
-    wait_until 20 shows "$@" || editor_fail "$WHAT: the window shows at $GEOMETRY (x y w h), not at $*"
+# handled: the program has handled what came before a key (the About box opened and closed: the desktop's
+# reports came before the keys).
+handled() {
     editor_key alt+h a
     editor_wait_window "About Quorvane Loomwick"
     editor_dialog_key Return
     editor_wait_gone "$EDITOR_DIALOG"
-    shows "$@" || editor_fail "$WHAT: the window moved on to $GEOMETRY (x y w h) from $*"
 }
-
-store 0 300 200 800 600
-if [ "$PART" = slow ]; then
-    "$XLIB_PYTHON" "$HERE/lib/slow_window_manager.py" 500 --place 1,20 >"$EDITOR_WORK/slow.out" 2>&1 &
-    wait_until 10 grep -q '^ready' "$EDITOR_WORK/slow.out" ||
-        editor_fail "the slow window manager did not start: $(cat "$EDITOR_WORK/slow.out")"
-    for run in 1 2 3; do
-        WHAT="start $run under the slow window manager"
-        start
-        shown_at 300 200 800 600
-        editor_quit
-        written 0 300 200 800 600
-    done
-    echo "slow: 3 starts back at 300,200 800x600 and written so"
-    exit 0
-fi
+# painted: the program has drawn the whole window the desktop shows ($GEOMETRY): the window's last row and
+# last column of pixels are not black, as the part of a window the desktop shows larger than the program
+# holds it stays. Without a window manager the program draws a frame of its own there: not asked.
+painted() {
+    GEOMETRY=$(editor_window_geometry "$EDITOR_WINDOW")
+    [ -z "$WM" ] && return 0
+    local x y w h
+    read -r x y w h <<<"$GEOMETRY"
+    import -window root "$EDITOR_WORK/painted.ppm" 2>/dev/null || return 1
+    [ "$(black "$EDITOR_WORK/painted.ppm" "${w}x1+$x+$((y + h - 1))")" -lt $((w / 10)) ] &&
+        [ "$(black "$EDITOR_WORK/painted.ppm" "1x$h+$((x + w - 1))+$y")" -lt $((h / 10)) ]
+}
+# black FILE AREA: how many pixels of that area (WxH+X+Y) of the grab are black.
+black() {
+    convert "$1" -crop "$2" +repage -alpha off -fill white +opaque "rgb(0,0,0)" -negate \
+        -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null || echo 999999
+}
+# shown_at X Y W H: the window shows there, drawn whole, and still does once the program has handled what came
+# before.
+shown_at() {
+    wait_until 20 shows "$@" || editor_fail "$WHAT: the window shows at $GEOMETRY (x y w h), not at $*"
+    handled
+    shows "$@" || editor_fail "$WHAT: the window moved on to $GEOMETRY (x y w h) from $*"
+    wait_until 20 painted || editor_fail "$WHAT: the window at $GEOMETRY is not drawn to its edges"
+}
 # asked_for X Y: the program's main window exists (shown or not) and its size hints name that place, which the
 # program asks the window manager for.
 asked_for() {
     wait_window_named "$TITLE" any &&
         [[ $(xprop -id "$WAIT_WINDOW" WM_NORMAL_HINTS 2>/dev/null)$'\n' == *"user specified location: $1, $2"$'\n'* ]]
 }
-
-WHAT="the stored size"
-if [ "$PART" = fluxbox ]; then
-    WHAT="the stored place, fluxbox held"
+# held_start X Y: starts the program while fluxbox is held, and lets fluxbox go on once the program has asked
+# for that place.
+held_start() {
     kill -STOP "$EDITOR_WM_PID"
     editor_start "$BUILD"
-    wait_until 30 asked_for 300 200
-    asked=$?
+    wait_until 30 asked_for "$1" "$2"
+    local asked=$?
     kill -CONT "$EDITOR_WM_PID"
-    [ "$asked" = 0 ] || editor_fail "$WHAT: the program never asked for 300,200"
+    [ "$asked" = 0 ] || editor_fail "$WHAT: the program never asked for $1,$2"
     EDITOR_WINDOW=$WAIT_WINDOW
+}
+# numbers PROPERTY: the window's (or with -root, the root window's) cardinal property as words.
+numbers() {
+    xprop "$@" | sed 's/^[^=]*= //; s/,//g'
+}
+
+if [ "$PART" = slow ]; then
+    "$XLIB_PYTHON" "$HERE/lib/slow_window_manager.py" 500 --place 1,20 --frame 1,1,20,4 >"$EDITOR_WORK/slow.out" 2>&1 &
+    wait_until 10 grep -q '^ready' "$EDITOR_WORK/slow.out" ||
+        editor_fail "the slow window manager did not start: $(cat "$EDITOR_WORK/slow.out")"
+    for place in "300 200 800 600" "700 520 560 460" "400 540 600 441"; do
+        # shellcheck disable=SC2086 # X Y W H
+        set -- $place
+        WHAT="under the slow window manager, $3 x $4 stored at $1,$2"
+        store 0 "$@"
+        start
+        shown_at "$@"
+        editor_quit
+        written 0 "$@"
+    done
+    echo "slow: 3 starts back at their stored places (near the edges too) and written so"
+    exit 0
+fi
+
+WHAT="the stored size"
+store 0 300 200 800 600
+if [ "$PART" = fluxbox ]; then
+    WHAT="the stored place, fluxbox held"
+    held_start 300 200
 else
     start
 fi
 shown_at 300 200 800 600
+if [ "$PART" = xfwm4 ]; then
+    # The frame's bottom right corner, dragged 250 pixels left and 160 up in five steps, each once the window
+    # has taken the one before (as a hand that watches the window does): the last would make it 550 x 440,
+    # under its least height. xfwm4 sizes the window no further until the program has drawn the last size
+    # (_NET_WM_SYNC_REQUEST), and lets the pointer's moves go meanwhile: a step it let go is moved again, a
+    # pixel down and back.
+    WHAT="a drag of the frame's corner"
+    read -r left right top bottom <<<"$(numbers -id "$EDITOR_WINDOW" _NET_FRAME_EXTENTS)"
+    corner_x=$((300 + 800 + right / 2)) corner_y=$((200 + 600 + bottom / 2))
+    xdotool mousemove "$corner_x" "$corner_y" mousedown 1
+    # dragged_to X Y W H: the pointer at X,Y (moved a pixel down and back first), the window shows at W x H.
+    dragged_to() {
+        xdotool mousemove "$1" $(($2 + 1)) mousemove "$1" "$2"
+        shows 300 200 "$3" "$4"
+    }
+    for step in 1 2 3 4 5; do
+        height=$((600 - 32 * step))
+        ((height < 441)) && height=441
+        wait_until 20 dragged_to $((corner_x - 50 * step)) $((corner_y - 32 * step)) $((800 - 50 * step)) "$height" ||
+            editor_fail "$WHAT: the window shows at $GEOMETRY, not at 300 200 $((800 - 50 * step)) $height"
+    done
+    xdotool mouseup 1
+    handled
+    shows 300 200 550 441 || editor_fail "$WHAT: once let go, the window shows at $GEOMETRY"
+    editor_quit
+    written 0 300 200 550 441
+    echo "xfwm4: back at 300,200 800x600; a drag of the corner stopped at the least height and written so"
+    exit 0
+fi
 xdotool windowsize "$EDITOR_WINDOW" 700 500
 wait_until 20 shows 300 200 700 500 || editor_fail "$WHAT: made 700 x 500, the window shows at $GEOMETRY"
 if [ "$PART" = bare ]; then
@@ -139,13 +228,39 @@ if [ "$PART" = bare ]; then
     exit 0
 fi
 wmctrl -i -r "$EDITOR_WINDOW" -b add,maximized_vert,maximized_horz
-maximised() { ! shows 300 200 700 500 && [ "${GEOMETRY##* }" -gt 900 ]; }
 wait_until 20 maximised || editor_fail "$WHAT: maximised, the window shows at $GEOMETRY"
+wait_until 20 painted || editor_fail "$WHAT: maximised, the window at $GEOMETRY is not drawn to its edges"
 editor_quit
 written 1 300 200 700 500
+
 WHAT="after the maximised window"
 start
 shown_at 300 200 700 500
+# The user spans the work area down: the window moved to its top and sized to its height (its frame too).
+read -r _ area_top _ area_height _ <<<"$(numbers -root _NET_WORKAREA)"
+read -r left right top bottom <<<"$(numbers -id "$EDITOR_WINDOW" _NET_FRAME_EXTENTS)"
+WHAT="the user's window spanning the work area down, then maximised"
+xdotool windowmove "$EDITOR_WINDOW" 300 $((area_top + top))
+xdotool windowsize "$EDITOR_WINDOW" 700 $((area_height - top - bottom))
+wait_until 20 sized 700 $((area_height - top - bottom)) || editor_fail "$WHAT: the window shows at $GEOMETRY"
+handled
+sized 700 $((area_height - top - bottom)) || editor_fail "$WHAT: the window went on to $GEOMETRY"
+wait_until 20 painted || editor_fail "$WHAT: the window at $GEOMETRY is not drawn to its edges"
+read -r tall_x tall_y tall_w tall_h <<<"$GEOMETRY"
+wmctrl -i -r "$EDITOR_WINDOW" -b add,maximized_vert,maximized_horz
+wait_until 20 maximised || editor_fail "$WHAT: maximised, the window shows at $GEOMETRY"
+wait_until 20 painted || editor_fail "$WHAT: maximised, the window at $GEOMETRY is not drawn to its edges"
 editor_quit
-written 0 300 200 700 500
-echo "$PART: back at 300,200 800x600; the user's 700x500 kept, written with the maximised state and back"
+written 1 "$tall_x" "$tall_y" "$tall_w" "$tall_h"
+if [ "$PART" = fluxbox ]; then
+    WHAT="a place near the right and bottom edges, fluxbox held"
+    store 0 700 520 560 460
+    held_start 700 520
+    shown_at 700 520 560 460
+    editor_quit
+    written 0 700 520 560 460
+fi
+echo "$PART: back at 300,200 800x600; the user's 700x500 kept, written with the maximised state and back;" \
+    "the user's window spanning the work area down written with the maximised state"
+[ "$PART" = fluxbox ] && echo "fluxbox: back near the right and bottom edges and written so"
+exit 0

@@ -26,7 +26,7 @@
 #     editor_layout_click "$EDITOR_DIALOG" TfrmNewGifWizard btnNext     # a dialog's control, placed by its layout
 #     editor_quit                         # File, Exit: the program ends by itself with status 0
 #     editor_quit_unsaved                 # File, Exit, No to saving the changes: the same
-#     editor_window_manager [NAME]        # openbox (or fluxbox, icewm) on the display; editor_focus_on WINDOW,
+#     editor_window_manager [NAME]        # openbox (or fluxbox, icewm, xfwm4) on the display; editor_focus_on WINDOW,
 #                                         # editor_focus_name
 #
 # Every wait is bounded (lib/wait.sh); a failure says what it waited for and shows the program's output. A
@@ -42,14 +42,25 @@ source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/file_dialog.sh"
 
 # editor_window_manager [NAME]: starts a window manager on the check's display, openbox or the one named
-# (fluxbox, icewm; the check names it and wmctrl among its tools), and waits until it manages the screen. Its
-# process is $EDITOR_WM_PID, its messages are in the work folder's NAME.log, and the settings it writes at its
-# first start go to a home folder of its own there.
+# (fluxbox, icewm, xfwm4; the check names it and wmctrl among its tools), and waits until it manages the
+# screen. Its process is $EDITOR_WM_PID, its messages are in the work folder's NAME.log, and the settings it
+# writes at its first start go to a home folder of its own there. fluxbox is told to leave the background
+# alone: its wallpaper setter finds no program that works under Xvfb and says so in a box, which takes the
+# keyboard focus from the program the check drives. xfwm4 reads its settings over a D-Bus session of its own
+# (dbus-run-session), without the compositor.
 editor_window_manager() {
-    local name=${1:-openbox} options=()
-    [ "$name" = openbox ] && options=(--sm-disable)
+    local name=${1:-openbox} command=()
+    case $name in
+    openbox) command=(openbox --sm-disable) ;;
+    xfwm4) command=(env NO_AT_BRIDGE=1 dbus-run-session xfwm4 --compositor=off) ;;
+    *) command=("$name") ;;
+    esac
     mkdir -p "$EDITOR_WORK/home"
-    HOME=$EDITOR_WORK/home "$name" "${options[@]}" >"$EDITOR_WORK/$name.log" 2>&1 &
+    if [ "$name" = fluxbox ]; then
+        mkdir -p "$EDITOR_WORK/home/.fluxbox"
+        echo 'background: none' >"$EDITOR_WORK/home/.fluxbox/overlay"
+    fi
+    HOME=$EDITOR_WORK/home "${command[@]}" >"$EDITOR_WORK/$name.log" 2>&1 &
     EDITOR_WM_PID=$!
     wait_until 10 eval 'wmctrl -m >/dev/null 2>&1' || editor_fail "$name did not start: $(cat "$EDITOR_WORK/$name.log")"
 }

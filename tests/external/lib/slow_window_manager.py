@@ -9,8 +9,11 @@
 # "taken" and exit 1), and with a LOG file names there every request and when it was carried out.
 # With --place X,Y a window mapped at the screen's top-left corner goes to X,Y as it is mapped, before any
 # request about it is carried out, as fluxbox puts a window it finds there clear of the screen's edge (at
-# 1,20): the program hears of that place first, and of its own requests after it.
-#     python3 slow_window_manager.py DELAY [--place X,Y] [LOG]
+# 1,20): the program hears of that place first, and of its own requests after it. With --frame L,R,T,B it
+# answers no request for the frame (as fluxbox does not) and names those widths (_NET_FRAME_EXTENTS) on a
+# window as it maps it (and says on the root window that it names them): the program learns the frame only
+# once the window shows.
+#     python3 slow_window_manager.py DELAY [--place X,Y] [--frame L,R,T,B] [LOG]
 import select
 import sys
 import time
@@ -20,8 +23,13 @@ from Xlib import X, Xatom, display, error
 args = sys.argv[1:]
 delay = int(args.pop(0)) / 1000.0
 place = None
-if args and args[0] == '--place':
-    place = tuple(int(v) for v in args[1].split(','))
+frame = None
+while args and args[0] in ('--place', '--frame'):
+    values = [int(v) for v in args[1].split(',')]
+    if args[0] == '--place':
+        place = tuple(values)
+    else:
+        frame = values
     del args[:2]
 log = open(args[0], 'w', buffering=1) if args else None
 start = time.monotonic()
@@ -46,6 +54,9 @@ for window in (root, check):
 check.change_property(d.intern_atom('_NET_WM_NAME'), d.intern_atom('UTF8_STRING'), 8, b'slow')
 request_extents = d.intern_atom('_NET_REQUEST_FRAME_EXTENTS')
 extents = d.intern_atom('_NET_FRAME_EXTENTS')
+if frame:
+    # Programs read the frame's widths from a window only of a manager that says it names them.
+    root.change_property(d.intern_atom('_NET_SUPPORTED'), Xatom.ATOM, 32, [extents])
 d.sync()
 print('ready', flush=True)
 
@@ -71,6 +82,8 @@ while True:
                 if (at.x, at.y) == (0, 0):
                     note('placed', hex(e.window.id), place)
                     e.window.configure(x=place[0], y=place[1], onerror=gone)
+            if frame:
+                e.window.change_property(extents, Xatom.CARDINAL, 32, frame, onerror=gone)
             e.window.map(onerror=gone)
         elif e.type == X.ConfigureRequest:
             change = {name: getattr(e, name) for name, bit in fields if e.value_mask & bit}
@@ -79,7 +92,7 @@ while True:
             note('asked', hex(e.window.id), change)
             free = max(free, time.monotonic()) + delay
             queue.append((free, e.window, change))
-        elif e.type == X.ClientMessage and e.client_type == request_extents:
+        elif e.type == X.ClientMessage and e.client_type == request_extents and not frame:
             e.window.change_property(extents, Xatom.CARDINAL, 32, [0, 0, 0, 0], onerror=gone)
     now = time.monotonic()
     while queue and queue[0][0] <= now:
