@@ -194,15 +194,15 @@ if [ "$PART" = xfwm4 ]; then
     # The frame's bottom right corner, dragged 250 pixels left and 160 up in five steps, each once the window
     # has taken the one before (as a hand that watches the window does): the last would make it 550 x 440,
     # under its least height. xfwm4 sizes the window no further until the program has drawn the last size
-    # (_NET_WM_SYNC_REQUEST), and lets the pointer's moves go meanwhile: a step it let go is moved again, a
-    # pixel down and back.
+    # (_NET_WM_SYNC_REQUEST), and lets the pointer's moves go meanwhile: a step it let go is moved again, ten
+    # pixels down and back.
     WHAT="a drag of the frame's corner"
     read -r left right top bottom <<<"$(numbers -id "$EDITOR_WINDOW" _NET_FRAME_EXTENTS)"
     corner_x=$((300 + 800 + right / 2)) corner_y=$((200 + 600 + bottom / 2))
     xdotool mousemove "$corner_x" "$corner_y" mousedown 1
-    # dragged_to X Y W H: the pointer at X,Y (moved a pixel down and back first), the window shows at W x H.
+    # dragged_to X Y W H: the pointer at X,Y (moved ten pixels down and back first), the window shows at W x H.
     dragged_to() {
-        xdotool mousemove "$1" $(($2 + 1)) mousemove "$1" "$2"
+        xdotool mousemove "$1" $(($2 + 10)) mousemove "$1" "$2"
         shows 300 200 "$3" "$4"
     }
     for step in 1 2 3 4 5; do
@@ -221,6 +221,8 @@ if [ "$PART" = xfwm4 ]; then
 fi
 xdotool windowsize "$EDITOR_WINDOW" 700 500
 wait_until 20 shows 300 200 700 500 || editor_fail "$WHAT: made 700 x 500, the window shows at $GEOMETRY"
+# The program has the new size before the user goes on, as a user sees the window drawn at it first.
+handled
 if [ "$PART" = bare ]; then
     editor_quit
     written 0 300 200 700 500

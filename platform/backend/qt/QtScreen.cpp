@@ -758,8 +758,11 @@ HWND QtScreen::Impl::FocusTarget(HWND hwnd) {
 
 // The desktop's reports of the window (shown, moved, sized) are compared with what the program holds once Qt's
 // event handling has returned (Settle), and again once the desktop has been quiet for a while (Verify). Qt
-// also reports what it asked for itself (the size it holds as the window first shows): on X the comparison
-// asks the server where the window is, and takes no report for the desktop's word.
+// also reports what it asked for itself (the size it holds as the window first shows), managers report
+// requests late, and Qt tells a window's place as it is when it handles a report, with the size the report
+// gave: on X the comparison asks the server where the window is, and takes no report for the desktop's word.
+// What the desktop showed and dropped again before the program heard of it (a size the user gave the window
+// and maximised at once) is not seen; whatever is followed is a rectangle the desktop showed.
 void QtTopWindow::exposeEvent(QExposeEvent* e) {
     QRasterWindow::exposeEvent(e);
     FOwner.Reported(*this);
