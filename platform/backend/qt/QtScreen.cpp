@@ -778,6 +778,11 @@ void QtTopWindow::resizeEvent(QResizeEvent* e) {
     QRasterWindow::resizeEvent(e);
     FReportedSize = e->size();
     FOwner.Reported(*this);
+    // A window manager that sizes a window in step with its drawing (_NET_WM_SYNC_REQUEST: xfwm4, while the
+    // user drags the frame) sizes it no further until Qt says it was drawn at the new size, which Qt says
+    // when it next draws the window. A window the window system makes smaller may have nothing to draw anew,
+    // and the drag would stand still: it is drawn again, once the window system has followed the size.
+    update();
 }
 
 bool QtTopWindow::event(QEvent* e) {
