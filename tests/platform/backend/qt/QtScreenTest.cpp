@@ -429,6 +429,15 @@ void SettleFor(qtbackend::QtScreen& screen, int ms) {
         screen.WaitForEvents(10, "test");
 }
 
+// Pumps the screen's events until the condition holds, ten seconds at most (a busy machine runs the screen's
+// timers late); whether it holds.
+template <class F> bool SettleUntil(qtbackend::QtScreen& screen, F holds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!holds() && std::chrono::steady_clock::now() < end)
+        screen.WaitForEvents(10, "test");
+    return holds();
+}
+
 // A new window shown at 0,0 and moved on by the program right after (put back where it was closed as it
 // became active), and the desktop's reports of its place in the orders window managers send them: fluxbox
 // first puts a window it finds at 0,0 clear of the screen's edge (at 1,20), then carries out the program's
@@ -446,11 +455,10 @@ TEST_F(QtScreenTest, TheWindowManagersPlacementOfANewWindowIsNoMove) {
         std::vector<QPoint> Reports;
         QPoint Stays;
         Places Given;
-        int WaitMs;
     } cases[] = {
-        {"placed by the manager, then the request", true, {{1, 20}, {250, 150}}, {250, 150}, {}, 400},
-        {"the first place late", true, {{0, 0}, {250, 150}}, {250, 150}, {}, 400},
-        {"not moved on: placed by the manager", false, {{1, 20}}, {1, 20}, {{1, 20}}, 2600},
+        {"placed by the manager, then the request", true, {{1, 20}, {250, 150}}, {250, 150}, {}},
+        {"the first place late", true, {{0, 0}, {250, 150}}, {250, 150}, {}},
+        {"not moved on: placed by the manager", false, {{1, 20}}, {1, 20}, {{1, 20}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -466,14 +474,20 @@ TEST_F(QtScreenTest, TheWindowManagersPlacementOfANewWindowIsNoMove) {
             QMoveEvent moved(at, QPoint(0, 0));
             QCoreApplication::sendEvent(desktop, &moved);
         }
-        SettleFor(*FScreen, c.WaitMs);
-        TRect r;
-        GetWindowRect(form, &r);
-        EXPECT_EQ(QPoint(r.Left, r.Top), c.Stays);
+        auto at = [form](QPoint place) {
+            TRect r;
+            GetWindowRect(form, &r);
+            return QPoint(r.Left, r.Top) == place;
+        };
+        // (Where it stays, long enough for a wrong move to show; where it goes, once it has gone.)
+        if (c.MovedOn)
+            SettleFor(*FScreen, 400);
+        EXPECT_TRUE(SettleUntil(*FScreen, [&] { return at(c.Stays); }));
         EXPECT_EQ(GivenPlaces, c.Given);
         QMoveEvent user(QPoint(400, 300), c.Stays);
         QCoreApplication::sendEvent(desktop, &user);
-        SettleFor(*FScreen, 50);
+        EXPECT_TRUE(SettleUntil(*FScreen, [&] { return at(QPoint(400, 300)); }));
+        TRect r;
         GetWindowRect(form, &r);
         EXPECT_EQ(r, (TRect{400, 300, 1100, 800}));
         DestroyWindow(form);
@@ -495,8 +509,8 @@ TEST_F(QtScreenTest, ARequestTheDesktopDroppedIsAskedAgain) {
     ASSERT_NE(desktop, nullptr);
     // The manager puts the window at 1,20 and keeps it there, before it has shown the window where asked.
     desktop->setGeometry(1, 20, 700, 500);
-    SettleFor(*FScreen, 600);
-    EXPECT_EQ(desktop->geometry(), QRect(250, 150, 700, 500));
+    EXPECT_TRUE(SettleUntil(*FScreen, [desktop] { return desktop->geometry() == QRect(250, 150, 700, 500); }))
+        << "the desktop shows the window at " << desktop->x() << "," << desktop->y();
     TRect r;
     GetWindowRect(form, &r);
     EXPECT_EQ(r, (TRect{250, 150, 950, 650}));
@@ -659,7 +673,8 @@ TEST_F(QtDesktopFramesTest, AFrameLearnedLateFitsTheProgramsRectangle) {
     f->resize(784, 520);
     QExposeEvent exposed(QRegion(0, 0, 784, 520));
     QCoreApplication::sendEvent(f, &exposed);
-    SettleFor(*FScreen, 600);
+    // (The desktop asked for the stored size again once quiet.)
+    EXPECT_TRUE(SettleUntil(*FScreen, [f] { return f->size() == QSize(560, 460); }));
     TRect r;
     GetWindowRect(form, &r);
     EXPECT_EQ(r, stored);
@@ -735,14 +750,21 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
         if (order == UserSpansThenMaximised) {
             // (Followed once the desktop has been quiet, and is seen to hold no maximise.)
             f->setGeometry(down);
-            SettleFor(*FScreen, 400);
             users = asRect(down);
+            ASSERT_TRUE(SettleUntil(*FScreen, [&] { return rect(form) == users; }));
+        }
+        if (order == SizesThenSays)
+            f->setGeometry(full);
+        if (order == SizesSaysLater) {
+            // The size handled before the desktop holds the window maximised (its reports, then the calls
+            // they asked for; the desktop not quiet yet).
+            QResizeEvent sized(full.size(), f->size());
+            QMoveEvent moved(full.topLeft(), f->position());
+            QCoreApplication::sendEvent(f, &sized);
+            QCoreApplication::sendEvent(f, &moved);
+            FScreen->WaitForEvents(0, "test");
             ASSERT_EQ(rect(form), users);
         }
-        if (order == SizesThenSays || order == SizesSaysLater)
-            f->setGeometry(full);
-        if (order == SizesSaysLater)
-            settle(); // the size handled before the desktop holds the window maximised
         if (order == DownSaysAcross)
             f->setGeometry(down);
         if (order == SizesThenSays || order == DownSaysAcross) {
