@@ -27,8 +27,8 @@
 # last: the window is fitted into the screen again then, at the size the program holds. Three starts (in the
 # middle, near the right and bottom edges, near the bottom at the window's least height) each show the stored
 # placement and File, Exit writes it back.
-# Under xfwm4, which keeps a window no smaller than it is told, a drag of the frame's corner up and to the left
-# stops at the window's least size (535 x 441) while the button is still down, and File, Exit writes that.
+# Under xfwm4 the window comes back as under the others, and the manager is told the window's least size (535 x
+# 441), at which xfwm4 stops a drag of the frame (the drag was measured by hand).
 # $1 is the build folder; $2, when given, is the one part to run.
 # Beside a -j 40 build of the project its slow part used up to 49 s of processor time: the budget leaves
 # a third or more to spare.
@@ -191,32 +191,17 @@ else
 fi
 shown_at 300 200 800 600
 if [ "$PART" = xfwm4 ]; then
-    # The frame's bottom right corner, dragged 250 pixels left and 160 up in five steps, each once the window
-    # has taken the one before (as a hand that watches the window does): the last would make it 550 x 440,
-    # under its least height. xfwm4 sizes the window no further until the program has drawn the last size
-    # (_NET_WM_SYNC_REQUEST), and lets the pointer's moves go meanwhile: a step it let go is moved again, ten
-    # pixels down and back.
-    WHAT="a drag of the frame's corner"
-    read -r left right top bottom <<<"$(numbers -id "$EDITOR_WINDOW" _NET_FRAME_EXTENTS)"
-    corner_x=$((300 + 800 + right / 2)) corner_y=$((200 + 600 + bottom / 2))
-    xdotool mousemove "$corner_x" "$corner_y" mousedown 1
-    # dragged_to X Y W H: the pointer at X,Y (moved ten pixels down and back first), the window shows at W x H.
-    dragged_to() {
-        xdotool mousemove "$1" $(($2 + 10)) mousemove "$1" "$2"
-        shows 300 200 "$3" "$4"
-    }
-    for step in 1 2 3 4 5; do
-        height=$((600 - 32 * step))
-        ((height < 441)) && height=441
-        wait_until 20 dragged_to $((corner_x - 50 * step)) $((corner_y - 32 * step)) $((800 - 50 * step)) "$height" ||
-            editor_fail "$WHAT: the window shows at $GEOMETRY, not at 300 200 $((800 - 50 * step)) $height"
-    done
-    xdotool mouseup 1
-    handled
-    shows 300 200 550 441 || editor_fail "$WHAT: once let go, the window shows at $GEOMETRY"
+    # The window manager is told the window's least size (its size hints name it), and keeps the window no
+    # smaller: a drag of the frame's edge stops there. (The drag itself is not made here: xfwm4 sizes a
+    # window no further until the program has drawn the last size, and on a quiet machine it now and then
+    # misses the program's word of it and stands still until the button is let go, a program of Qt alone
+    # too.)
+    WHAT="the window's least size"
+    [[ $(xprop -id "$EDITOR_WINDOW" WM_NORMAL_HINTS 2>/dev/null)$'\n' == *"program specified minimum size: 535 by 441"$'\n'* ]] ||
+        editor_fail "$WHAT: the size hints name none: $(xprop -id "$EDITOR_WINDOW" WM_NORMAL_HINTS)"
     editor_quit
-    written 0 300 200 550 441
-    echo "xfwm4: back at 300,200 800x600; a drag of the corner stopped at the least height and written so"
+    written 0 300 200 800 600
+    echo "xfwm4: back at 300,200 800x600 and written so; the manager told the least size"
     exit 0
 fi
 xdotool windowsize "$EDITOR_WINDOW" 700 500

@@ -1,10 +1,14 @@
 #include "platform/backend/qt/QtPlaceKeeper.h"
 
+#include <utility>
+
 namespace qtbackend {
 
 using win::TRect;
 
 QtPlaceKeeper::Step QtPlaceKeeper::ProgramHolds(const TRect& r) {
+    if (std::exchange(FProgram, r) == r)
+        return {};
     if (FWant ? r == *FWant : r == FShown)
         return {};
     if (FRefused && r == *FRefused)
@@ -54,6 +58,7 @@ QtPlaceKeeper::Step QtPlaceKeeper::Quiet(const TRect& truth, bool managed, const
 void QtPlaceKeeper::DesktopTakesOver() {
     Agree();
     FRefused.reset();
+    FProgram.reset();
 }
 
 } // namespace qtbackend

@@ -37,11 +37,14 @@ public:
 
     // The window is made on the display at `made`, the program's rectangle, which the desktop is yet to show
     // (a window manager places it as it maps it).
-    explicit QtPlaceKeeper(const win::TRect& made) : FWant(made), FShown(made) {}
+    explicit QtPlaceKeeper(const win::TRect& made) : FWant(made), FShown(made), FProgram(made) {}
 
-    // The program holds r now (it moved or sized the window, or restored it). The desktop is asked for it
-    // unless it was asked for it already, or shows it and was asked for nothing else. A rectangle the
-    // program gave up asking for is not asked for again until the desktop shows another one.
+    // The program holds r now (it moved or sized the window, restored it, or took the desktop's rectangle).
+    // The desktop is asked for it when the program changed its rectangle, unless it was asked for it already,
+    // or shows it and was asked for nothing else. The window system's word that the rectangle is unchanged
+    // asks for nothing: the desktop may have changed it meanwhile (the user), which the window system is yet
+    // to follow. A rectangle the program gave up asking for is not asked for again until the desktop shows
+    // another one.
     Step ProgramHolds(const win::TRect& r);
 
     // The desktop reports that it shows r (a batch of moves and resizes, taken together; `managed` as for
@@ -52,6 +55,10 @@ public:
     // now, `managed` whether the window manager has shown it yet (a manager that has not mapped the window
     // has answered nothing, and is waited for), and the program holds `program`.
     Step Quiet(const win::TRect& truth, bool managed, const win::TRect& program);
+
+    // The window system maximised or minimised the window: the rectangle the program holds next (its own
+    // again, on a restore) is a change.
+    void ProgramSetsAside() { FProgram.reset(); }
 
     // The desktop took the window's rectangle into its own hands (it maximised or minimised the window):
     // the program's last request is none to insist on.
@@ -75,6 +82,8 @@ private:
     std::optional<win::TRect> FWant;
     int FAsks = 0;
     win::TRect FShown;
+    // The rectangle the program held last (none while maximised or minimised).
+    std::optional<win::TRect> FProgram;
     // The rectangle given up on, while the desktop still shows what it showed then.
     std::optional<win::TRect> FRefused;
 };

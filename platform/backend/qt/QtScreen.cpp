@@ -778,11 +778,6 @@ void QtTopWindow::resizeEvent(QResizeEvent* e) {
     QRasterWindow::resizeEvent(e);
     FReportedSize = e->size();
     FOwner.Reported(*this);
-    // A window manager that sizes a window in step with its drawing (_NET_WM_SYNC_REQUEST: xfwm4, while the
-    // user drags the frame) sizes it no further until Qt says it was drawn at the new size, which Qt says
-    // when it next draws the window. A window the window system makes smaller may have nothing to draw anew,
-    // and the drag would stand still: it is drawn again, once the window system has followed the size.
-    update();
 }
 
 bool QtTopWindow::event(QEvent* e) {
@@ -1420,7 +1415,9 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
     }
     // The program's rectangle, after its state: a window the desktop restores goes back to its own rectangle
     // before it carries out a request.
-    if (!fresh && !desktopSized && !IsIconic(hwnd))
+    if (!fresh && (desktopSized || IsIconic(hwnd)))
+        w->FPlace->ProgramSetsAside();
+    else if (!fresh)
         d.Apply(*w, w->FPlace->ProgramHolds(QtRectOf(geometry)));
     QString title = QString::fromStdString(GetWindowTextString(hwnd));
     if (w->title() != title)

@@ -27,16 +27,21 @@ constexpr TRect Lower{700, 535, 1260, 995};   // jwm's answer to the stored plac
 constexpr TRect Users{300, 200, 1000, 700};   // where the user then moves and sizes it
 constexpr TRect TooSmall{300, 200, 900, 620}; // a size below the window's least (600 x 441)
 constexpr TRect Least{300, 200, 900, 641};
+constexpr TRect Tall{700, 20, 1260, 1000}; // the user's size spanning the work area down
+constexpr TRect Zoomed{0, 20, 1280, 1000};  // maximised
 
-// One thing that happens: the program holds a rectangle, the desktop reports one, or it has been quiet and
-// the X server is asked (Managed: whether the window manager has shown the window by then). Ask and Follow
-// are the steps expected.
+// One thing that happens: the program holds a rectangle, or maximises the window (Aside), the desktop reports
+// one, or it has been quiet and the X server is asked (Managed: whether the window manager has shown the
+// window by then). Ask and Follow
+// are the steps expected; Held, that the window system does not follow yet (a size spanning the work area
+// waits until the desktop is quiet).
 struct Event {
-    enum Kind { Program, Shows, Quiet } What;
+    enum Kind { Program, Aside, Shows, Quiet } What;
     TRect R;
     bool Managed = true;
     std::optional<TRect> Ask = std::nullopt;
     std::optional<TRect> Follow = std::nullopt;
+    bool Held = false;
 };
 
 struct Case {
@@ -112,6 +117,28 @@ TEST(QtPlaceKeeper, TheProgramAndTheDesktopEndWithOneRectangle) {
           {E::Quiet, Stored, true, std::nullopt, Stored},
           {E::Program, Stored}},
          Stored},
+        // The window system says again that the program's rectangle is what it was (a dialog opened over the
+        // window) while the desktop's new size waits: no request of the program's, which would undo the
+        // user's size.
+        {"the program's rectangle unchanged while the window system waits to follow the user's size",
+         {{E::Program, Stored, true, Stored},
+          {E::Shows, Stored},
+          {E::Shows, Tall, true, std::nullopt, Tall, true},
+          {E::Program, Stored},
+          {E::Quiet, Tall, true, std::nullopt, Tall},
+          {E::Program, Tall}},
+         Tall},
+        // Restored, the window system puts back the rectangle it had before the maximise: the desktop is asked
+        // for it, whatever it restores the window to itself.
+        {"the window system maximises and restores the window",
+         {{E::Program, Stored, true, Stored},
+          {E::Shows, Stored},
+          {E::Aside, Zoomed},
+          {E::Shows, Zoomed},
+          {E::Program, Stored, true, Stored},
+          {E::Shows, Placed},
+          {E::Quiet, Stored}},
+         Stored},
         // Without its least size, a manager lets the user drag the window smaller than the window system
         // keeps it; the program asks for its own size, and after three times stops asking rather than
         // answering the desktop for ever.
@@ -142,6 +169,10 @@ TEST(QtPlaceKeeper, TheProgramAndTheDesktopEndWithOneRectangle) {
                 program = e.R;
                 step = keeper.ProgramHolds(e.R);
                 break;
+            case Event::Aside:
+                program = e.R;
+                keeper.ProgramSetsAside();
+                break;
             case Event::Shows:
                 step = keeper.DesktopShows(e.R, e.Managed, program);
                 break;
@@ -151,7 +182,7 @@ TEST(QtPlaceKeeper, TheProgramAndTheDesktopEndWithOneRectangle) {
             }
             EXPECT_EQ(step.Ask, e.Ask);
             EXPECT_EQ(step.Follow, e.Follow);
-            if (step.Follow)
+            if (step.Follow && !e.Held)
                 program = *step.Follow;
         }
         EXPECT_TRUE(keeper.Agreed());
