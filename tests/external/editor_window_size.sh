@@ -30,8 +30,8 @@
 # Under xfwm4 the window comes back as under the others, and the manager is told the window's least size (535 x
 # 441), at which xfwm4 stops a drag of the frame (the drag was measured by hand).
 # $1 is the build folder; $2, when given, is the one part to run.
-# Beside a -j 40 build of the project its slow part used up to 49 s of processor time: the budget leaves
-# a third or more to spare.
+# Beside a -j 40 build of the project a part used up to 49 s of processor time (the fluxbox part 34 s in the
+# last measurement): the budget leaves a third or more to spare.
 # Budget: 90 s
 # Parts: openbox bare slow fluxbox icewm xfwm4
 set -u
