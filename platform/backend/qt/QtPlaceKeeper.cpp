@@ -58,7 +58,6 @@ QtPlaceKeeper::Step QtPlaceKeeper::Quiet(const TRect& truth, bool managed, const
 void QtPlaceKeeper::DesktopTakesOver() {
     Agree();
     FRefused.reset();
-    FProgram.reset();
 }
 
 } // namespace qtbackend

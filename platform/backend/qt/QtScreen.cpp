@@ -1381,11 +1381,7 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
     }
     if (kind.Decorated && kind.Sizable && !desktopSized) {
         // The desktop stops a user's drag at the window's least size, as the window system would.
-        MINMAXINFO mmi{};
-        mmi.ptMaxSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
-        mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-        mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-        SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+        const MINMAXINFO mmi = GetMinMaxInfo(hwnd);
         if (!(w = d.Find(hwnd)))
             return;
         const QSize least(std::max(1, int(mmi.ptMinTrackSize.X)), std::max(1, int(mmi.ptMinTrackSize.Y)));
@@ -1415,10 +1411,12 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
     }
     // The program's rectangle, after its state: a window the desktop restores goes back to its own rectangle
     // before it carries out a request.
-    if (!fresh && (desktopSized || IsIconic(hwnd)))
-        w->FPlace->ProgramSetsAside();
-    else if (!fresh)
-        d.Apply(*w, w->FPlace->ProgramHolds(QtRectOf(geometry)));
+    if (!fresh) {
+        if (desktopSized || IsIconic(hwnd))
+            w->FPlace->ProgramSetsAside();
+        else
+            d.Apply(*w, w->FPlace->ProgramHolds(QtRectOf(geometry)));
+    }
     QString title = QString::fromStdString(GetWindowTextString(hwnd));
     if (w->title() != title)
         w->setTitle(title);

@@ -52,10 +52,7 @@ void MoveSizeLoop(HWND hwnd, LRESULT hit, TPoint start) {
         return;
     if (self->IsChild())
         parentOrigin = ClientOrigin(self->FParent);
-    MINMAXINFO mmi;
-    mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-    mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-    SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    const MINMAXINFO mmi = GetMinMaxInfo(hwnd);
     SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
     SetCapture(hwnd);
     WaitScope scope("The window's move and size loop");
@@ -105,6 +102,15 @@ void MoveSizeLoop(HWND hwnd, LRESULT hit, TPoint start) {
 }
 
 } // namespace user
+
+MINMAXINFO GetMinMaxInfo(HWND hwnd) {
+    MINMAXINFO mmi{};
+    mmi.ptMaxSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+    mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+    SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    return mmi;
+}
 
 BOOL DragDetect(HWND hwnd, TPoint point) {
     if (!IsWindow(hwnd))

@@ -88,6 +88,9 @@ struct WINDOWPLACEMENT {
 };
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
+// The window's least and largest tracking sizes and its maximised size: the system's, as the window's
+// procedure answers WM_GETMINMAXINFO.
+MINMAXINFO GetMinMaxInfo(HWND hwnd);
 
 // Text and properties.
 BOOL SetWindowText(HWND hwnd, const char* text);
