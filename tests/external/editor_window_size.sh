@@ -117,21 +117,18 @@ handled() {
     editor_wait_gone "$EDITOR_DIALOG"
 }
 # painted: the program has drawn the whole window the desktop shows ($GEOMETRY): the window's last row and
-# last column of pixels are not black, as the part of a window the desktop shows larger than the program
-# holds it stays. Without a window manager the program draws a frame of its own there: not asked.
+# last column of pixels are not black (fewer than a tenth of them), as the part of a window the desktop
+# shows larger than the program holds it stays. Without a window manager the program draws a frame of its own there: not asked.
 painted() {
     GEOMETRY=$(editor_window_geometry "$EDITOR_WINDOW")
     [ -z "$WM" ] && return 0
     local x y w h
     read -r x y w h <<<"$GEOMETRY"
-    import -window root "$EDITOR_WORK/painted.ppm" 2>/dev/null || return 1
-    [ "$(black "$EDITOR_WORK/painted.ppm" "${w}x1+$x+$((y + h - 1))")" -lt $((w / 10)) ] &&
-        [ "$(black "$EDITOR_WORK/painted.ppm" "1x$h+$((x + w - 1))+$y")" -lt $((h / 10)) ]
-}
-# black FILE AREA: how many pixels of that area (WxH+X+Y) of the grab are black.
-black() {
-    convert "$1" -crop "$2" +repage -alpha off -fill white +opaque "rgb(0,0,0)" -negate \
-        -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null || echo 999999
+    wait_grab "$EDITOR_WORK/painted.ppm" || return 1
+    local bottom right
+    bottom=$(wait_pixel_count "$EDITOR_WORK/painted.ppm" "rgb(0,0,0)" "${w}x1+$x+$((y + h - 1))")
+    right=$(wait_pixel_count "$EDITOR_WORK/painted.ppm" "rgb(0,0,0)" "1x$h+$((x + w - 1))+$y")
+    [ -n "$bottom" ] && [ -n "$right" ] && [ "$bottom" -lt $((w / 10)) ] && [ "$right" -lt $((h / 10)) ]
 }
 # shown_at X Y W H: the window shows there, drawn whole, and still does once the program has handled what came
 # before.
@@ -141,11 +138,14 @@ shown_at() {
     shows "$@" || editor_fail "$WHAT: the window moved on to $GEOMETRY (x y w h) from $*"
     wait_until 20 painted || editor_fail "$WHAT: the window at $GEOMETRY is not drawn to its edges"
 }
+# hints_name WINDOW LINE: a line of the window's size hints (WM_NORMAL_HINTS, as xprop says them) reads so.
+hints_name() {
+    [[ $(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)$'\n' == *"$2"$'\n'* ]]
+}
 # asked_for X Y: the program's main window exists (shown or not) and its size hints name that place, which the
 # program asks the window manager for.
 asked_for() {
-    wait_window_named "$TITLE" any &&
-        [[ $(xprop -id "$WAIT_WINDOW" WM_NORMAL_HINTS 2>/dev/null)$'\n' == *"user specified location: $1, $2"$'\n'* ]]
+    wait_window_named "$TITLE" any && hints_name "$WAIT_WINDOW" "user specified location: $1, $2"
 }
 # held_start X Y: starts the program while fluxbox is held, and lets fluxbox go on once the program has asked
 # for that place.
@@ -197,7 +197,7 @@ if [ "$PART" = xfwm4 ]; then
     # misses the program's word of it and stands still until the button is let go, a program of Qt alone
     # too.)
     WHAT="the window's least size"
-    [[ $(xprop -id "$EDITOR_WINDOW" WM_NORMAL_HINTS 2>/dev/null)$'\n' == *"program specified minimum size: 535 by 441"$'\n'* ]] ||
+    hints_name "$EDITOR_WINDOW" "program specified minimum size: 535 by 441" ||
         editor_fail "$WHAT: the size hints name none: $(xprop -id "$EDITOR_WINDOW" WM_NORMAL_HINTS)"
     editor_quit
     written 0 300 200 800 600

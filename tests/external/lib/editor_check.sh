@@ -418,7 +418,7 @@ editor_keep() {
 
 # editor_count_colour FILE COLOUR: how many pixels of the grab have exactly that colour ("rgb(255,0,0)").
 editor_count_colour() {
-    convert "$1" -alpha off -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:
+    wait_pixel_count "$1" "$2"
 }
 
 # editor_colour_rows FILE COLOUR X Y W H [FUZZ%]: for each pixel row of that rectangle of the grab, "y count"

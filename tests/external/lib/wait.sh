@@ -136,11 +136,12 @@ wait_grab_then() {
 }
 
 # wait_pixel_count FILE COLOUR [GEOMETRY]: how many pixels of the grab (or of its area WxH+X+Y) have exactly
-# that colour ("rgb(255,0,0)").
+# that colour ("rgb(255,0,0)"), black and white too: the pixels of that colour are made see-through, and the
+# see-through ones counted.
 wait_pixel_count() {
     local crop=()
     [ -n "${3:-}" ] && crop=(-crop "$3" +repage)
-    convert "$1" "${crop[@]}" -alpha off -fill black +opaque "$2" -fill white -opaque "$2" \
+    convert "$1" "${crop[@]}" -alpha off -transparent "$2" -alpha extract -negate \
         -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null
 }
 
