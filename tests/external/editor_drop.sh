@@ -1,9 +1,9 @@
 #!/bin/bash
 # Files dropped on the editor from another program, as from a file manager, on a virtual X display: a drag
 # source made with GTK (lib/gtk_drag_source.py) offers a GIF that ImageMagick made as text/uri-list, and
-# xdotool drags it onto the main window: the editor opens it (the title names it) and GTK hears the drop
-# taken. Then a folder named like a GIF file: the editor says "Not a GIF File" ("it is a folder") and GTK hears
-# the drop refused. A URL naming this machine as its host opens too. Two GIFs dropped together: the first
+# xdotool drags it onto the empty main window's greyed preview pane: the editor opens it (the title names it)
+# and GTK hears the drop taken. Then a folder named like a GIF file: the editor says "Not a GIF File" ("it is a
+# folder") and GTK hears the drop refused. A URL naming this machine as its host opens too. Two GIFs dropped together: the first
 # opens, and a box "Files Not Opened" names the other. While the animation wizard is up, a GIF dropped on the
 # main window behind it is refused. File, Exit ends the program with status 0.
 # Usage: editor_drop.sh BUILD_DIR [PART]: part "open" drops what opens, part "refuse" what is refused, each
@@ -15,6 +15,9 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 part=${2:-}
 want() { [ -z "$part" ] || [ "$part" = "$1" ]; }
 source "$HERE/lib/editor_check.sh"
+# Qt's account of the drag protocol (each message the main window took and each answer it sent) goes to the
+# editor's output, which a failure shows.
+export QT_LOGGING_RULES="qt.qpa.xdnd=true"
 editor_begin "${1:-}" tesseract
 
 editor_gtk_python
@@ -88,10 +91,14 @@ editor_untitled
 document="$TITLE - [UNTITLED]"
 
 if want open; then
-drag_from_gtk "file://$W/dropped.gif"
+# The empty editor's panes on the right are greyed (disabled); dropped on the preview pane, below its tab, a
+# file opens as anywhere else in the window.
+wait_until 30 editor_text_read_in "$(editor_geometry)" Preview || editor_fail "no \"Preview\" tab read in the main window"
+read -r px py <<<"$EDITOR_TEXT_PLACE"
+DROP_AT="$px $((py + 80))" drag_from_gtk "file://$W/dropped.gif"
 editor_wait_title "$TITLE - $W/dropped.gif"
 grep -qx 'dragend taken' "$W/gtk.out" || editor_fail "the editor opened the file, but GTK heard: $(cat "$W/gtk.out")"
-echo "ok: a GIF dragged from GTK opened, and GTK heard the drop taken"
+echo "ok: a GIF dragged from GTK onto the greyed preview pane opened, and GTK heard the drop taken"
 
 # A URL that names this machine as its host (as some programs write them) is a file of this machine.
 convert -size 40x30 xc:green "$W/second.gif" || editor_fail "ImageMagick made no second GIF"

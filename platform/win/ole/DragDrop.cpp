@@ -195,10 +195,15 @@ ComPtr<IDropTarget> FindDropTarget(HWND hwnd, HWND* owner) {
     if (owner)
         *owner = nullptr;
     DropRegistry& r = Registry();
+    // A disabled top-level window (one a modal dialog stands over) takes no input, and no drop either, on
+    // any of its controls.
+    if (hwnd && IsWindow(hwnd) && !IsWindowEnabled(GetAncestor(hwnd, GA_ROOT)))
+        return {};
     for (HWND w = hwnd; w && IsWindow(w); w = GetParent(w)) {
-        // A disabled window (one a modal dialog stands over) takes no input, and no drop either.
+        // A disabled control inside an enabled window is passed over, its own registration too: the drop goes
+        // to the window around it (the greyed panes of an empty editor take a dropped file).
         if (!IsWindowEnabled(w))
-            return {};
+            continue;
         std::lock_guard<std::mutex> guard(r.FLock);
         auto it = r.FTargets.find(w);
         if (it != r.FTargets.end()) {

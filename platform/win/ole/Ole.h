@@ -53,7 +53,8 @@ void OleUninitialize();
 HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* target);
 HRESULT RevokeDragDrop(HWND hwnd);
 // The target registered for the window, or for the nearest of its parents that has one (with that
-// window in *owner); null when none, or when a window on the way is disabled.
+// window in *owner); null when none, or when the window's top-level window is disabled. A disabled child
+// window is passed over for its parents.
 ComPtr<IDropTarget> FindDropTarget(HWND hwnd, HWND* owner = nullptr);
 
 // The modal drag loop. It takes the mouse, and on each mouse move, button change or key asks the source

@@ -249,6 +249,43 @@ TEST_F(DragDropTest, ADragFromAnotherProgramEntersMovesLeavesAndDrops) {
     EXPECT_EQ(drag.Drop(FData.Get(), {20, 20}, 0, allowed), DROPEFFECT_COPY);
 }
 
+TEST_F(DragDropTest, ADisabledControlPassesTheDropToItsWindowAndADisabledWindowRefusesAll) {
+    // The main window's target, a control with a target of its own, and a plain control, each inside it.
+    HWND own = Window({10, 10, 40, 40}, FLeft);
+    HWND plain = Window({50, 10, 90, 40}, FLeft);
+    auto ownTarget = ComPtr<RecordingTarget>::Attach(new RecordingTarget);
+    RegisterDragDrop(FLeft, FTarget.Get());
+    RegisterDragDrop(own, ownTarget.Get());
+    struct Case {
+        HWND Disabled;
+        TPoint At;
+        HWND Taker; // null: refused
+    };
+    const Case cases[] = {
+        {nullptr, {20, 20}, own},   // nothing disabled: the control's own target
+        {own, {20, 20}, FLeft},     // a greyed control with a target: its window takes it
+        {plain, {60, 20}, FLeft},   // a greyed control: its window takes it
+        {FLeft, {20, 20}, nullptr}, // the window under a modal dialog: none of its controls takes it
+        {FLeft, {60, 60}, nullptr}, // nor the window itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(RecordingTarget::Where(c.At) + (c.Disabled == FLeft ? " window disabled" : ""));
+        if (c.Disabled)
+            EnableWindow(c.Disabled, FALSE);
+        FTarget->Calls.clear();
+        ownTarget->Calls.clear();
+        ExternalDrag drag;
+        const DWORD effect = drag.Drop(FData.Get(), c.At, 0, DROPEFFECT_COPY);
+        EXPECT_EQ(effect, c.Taker ? DWORD(DROPEFFECT_COPY) : DWORD(DROPEFFECT_NONE));
+        const std::string at = RecordingTarget::Where(c.At);
+        const std::vector<std::string> taken{"enter " + at, "drop " + at};
+        EXPECT_EQ(FTarget->Calls, c.Taker == FLeft ? taken : std::vector<std::string>{});
+        EXPECT_EQ(ownTarget->Calls, c.Taker == own ? taken : std::vector<std::string>{});
+        if (c.Disabled)
+            EnableWindow(c.Disabled, TRUE);
+    }
+}
+
 TEST(OleClipboard, ADataObjectsFormatsReachThePlainClipboardAndOutliveIt) {
     UINT gif = RegisterClipboardFormat("GIF Image");
     auto data =
