@@ -118,7 +118,8 @@ handled() {
 }
 # painted: the program has drawn the whole window the desktop shows ($GEOMETRY): the window's last row and
 # last column of pixels are not black (fewer than a tenth of them), as the part of a window the desktop
-# shows larger than the program holds it stays. Without a window manager the program draws a frame of its own there: not asked.
+# shows larger than the program holds it stays. Without a window manager the program draws a frame of its
+# own there: not asked.
 painted() {
     GEOMETRY=$(editor_window_geometry "$EDITOR_WINDOW")
     [ -z "$WM" ] && return 0
