@@ -46,6 +46,7 @@
 #include "platform/win/user/User.h"
 
 #include <exception>
+#include <utility>
 
 namespace resources {
 // Generated at build time from the layout files under resources/forms.
@@ -327,6 +328,12 @@ void TfrmGifMain::FormCreate(vcl::TObject*) {
 }
 
 void TfrmGifMain::FormShow(vcl::TObject*) {
+    // The first time, before the window is shown: it goes where its first activation puts it, so that the
+    // desktop first shows it there and at that size, not at its layout's place and size and then moved (a
+    // window manager that places a new window itself would have placed that one). The activation, which
+    // follows at once, finds it there already.
+    if (!std::exchange(FPlacedBeforeShow, true))
+        PutInPlace();
     UpdateCommandStates();
     dftFiles->SetTarget(this);
 }
@@ -337,6 +344,10 @@ void TfrmGifMain::FormActivate(vcl::TObject*) {
     if (FPlacementRestored)
         return;
     FPlacementRestored = true;
+    PutInPlace();
+}
+
+void TfrmGifMain::PutInPlace() {
     if (!RestoreFormPlacement(this, GetName(), true, false))
         CenterFormOnWorkArea(this);
 }

@@ -330,6 +330,9 @@ public:
 
 private:
     void ReleasePreviewWindow();
+    // Puts the window back where it was closed (its restored rectangle, not its state), or in the middle of
+    // the work area when no placement is stored.
+    void PutInPlace();
     // Runs one property change: stops a playing preview, runs change, refreshes the preview window and
     // plays again when it was playing.
     template <typename F> void WithPreviewStopped(F change);
@@ -341,6 +344,7 @@ private:
     bool FModified = false;
     TfrmGifPreview* FPreviewWindow = nullptr;
     bool FPlacementRestored = false;
+    bool FPlacedBeforeShow = false;
     bool FSettingLoop = false; // the loop controls show the document's count
     int32_t FPanelRow = -1;    // the row whose frame the panel and the preview showed last
     // The property panel, the preview page and the panel's controls, enabled by the document, the

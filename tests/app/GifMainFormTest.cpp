@@ -19,6 +19,7 @@
 #include "platform/vcl/CommonDialogs.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/win/kernel/Sync.h"
 #include "platform/win/ole/Ole.h"
 #include "platform/win/shell/Shell.h"
 
@@ -627,6 +628,79 @@ TEST_F(EditorTest, ThePlacementIsRestoredOnceOnTheFirstActivation) {
     Form->FormClose(Form, action);
     EXPECT_EQ(ReadIniInt(FormPlacementFileName(), "frmGifMainPosition", "Left", -1), 40);
     ExpectRowsAreFrames();
+}
+
+// The rectangles the main window had each time the window system placed it while it showed, the first the one
+// it was shown at (what the desktop first shows).
+struct ShownRects {
+    static inline std::vector<std::pair<win::HWND, win::TRect>> Seen;
+    static win::LRESULT Hook(int code, win::WPARAM wParam, win::LPARAM lParam) {
+        const auto* call = reinterpret_cast<const win::CWPSTRUCT*>(lParam);
+        if (code == win::HC_ACTION && call->message == win::WM_WINDOWPOSCHANGED && win::IsWindowVisible(call->hwnd) &&
+            !win::GetParent(call->hwnd)) {
+            win::TRect r;
+            win::GetWindowRect(call->hwnd, &r);
+            Seen.emplace_back(call->hwnd, r);
+        }
+        return win::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static std::vector<win::TRect> Of(win::HWND hwnd) {
+        std::vector<win::TRect> result;
+        for (const auto& [h, r] : Seen)
+            if (h == hwnd)
+                result.push_back(r);
+        return result;
+    }
+};
+
+// The window is shown where it comes to rest, put back where it was closed (its restored rectangle, also when
+// it was closed maximised, and not maximised), or centred on the work area when nothing is stored: the first
+// activation's restore, which follows, moves it no more (later ones leave it alone: the test above).
+TEST_F(EditorTest, TheWindowIsShownWhereItWasClosed) {
+    struct Case {
+        const char* What;
+        bool Stored;
+        int32_t State;
+        win::TRect At;
+    } cases[] = {
+        {"in the middle", true, 0, {300, 200, 1100, 800}},
+        {"near the right and bottom edges", true, 0, {700, 520, 1260, 980}},
+        {"maximised", true, 1, {300, 200, 1100, 800}},
+        {"nothing stored: centred", false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Form->Free();
+        Form = nullptr;
+        std::filesystem::remove(FormPlacementFileName());
+        if (c.Stored) {
+            ASSERT_TRUE(WriteIniInts(FormPlacementFileName(), "frmGifMainPosition",
+                                     {{"State", c.State},
+                                      {"Top", c.At.Top},
+                                      {"Left", c.At.Left},
+                                      {"Right", c.At.Right},
+                                      {"Bottom", c.At.Bottom}}));
+        }
+        ShownRects::Seen.clear();
+        win::HHOOK hook = win::SetWindowsHookEx(win::WH_CALLWNDPROC, ShownRects::Hook, nullptr,
+                                                win::GetCurrentThreadId());
+        vcl::Application->CreateForm(Form);
+        Form->Show();
+        Pump();
+        win::UnhookWindowsHookEx(hook);
+        ASSERT_TRUE(Form->GetPlacementRestored());
+        EXPECT_EQ(Form->GetWindowState(), vcl::wsNormal);
+        const win::TRect rest = Form->GetBoundsRect();
+        if (c.Stored)
+            EXPECT_EQ(rest, c.At);
+        else
+            EXPECT_EQ(rest, (win::TRect{(1280 - rest.Width()) / 2, (1024 - rest.Height()) / 2,
+                                        (1280 - rest.Width()) / 2 + rest.Width(),
+                                        (1024 - rest.Height()) / 2 + rest.Height()}));
+        const std::vector<win::TRect> shown = ShownRects::Of(Form->GetHandle());
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown, std::vector<win::TRect>(shown.size(), rest));
+    }
 }
 
 TEST_F(EditorTest, AboutShowsItsCaptionAndTitle) {
