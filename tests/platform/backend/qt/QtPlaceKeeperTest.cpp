@@ -155,6 +155,26 @@ TEST(QtPlaceKeeper, TheProgramAndTheDesktopEndWithOneRectangle) {
           {E::Shows, Users, true, std::nullopt, Users},
           {E::Program, Users}},
          Users},
+        // The program maximises and restores the window before the desktop shows anything of it: its rectangle is
+        // the one given up on, and the desktop still shows the size it kept then. Asked again, the manager would
+        // refuse it three times more.
+        {"the rectangle given up on, held again after a maximise, is not asked for again",
+         {{E::Program, Stored, true, Stored},
+          {E::Shows, Stored},
+          {E::Shows, TooSmall, true, std::nullopt, TooSmall},
+          {E::Program, Least, true, Least},
+          {E::Quiet, TooSmall, true, Least},
+          {E::Quiet, TooSmall, true, Least},
+          {E::Quiet, TooSmall, true, Least},
+          {E::Quiet, TooSmall, true, std::nullopt, TooSmall},
+          {E::Program, Least},
+          {E::Aside, Zoomed},
+          {E::Program, Least},
+          {E::Quiet, TooSmall, true, std::nullopt, TooSmall},
+          {E::Program, Least},
+          {E::Shows, Users, true, std::nullopt, Users},
+          {E::Program, Users}},
+         Users},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);

@@ -253,6 +253,10 @@ TEST_F(DragDropTest, ADisabledControlPassesTheDropToItsWindowAndADisabledWindowR
     // The main window's target, a control with a target of its own, and a plain control, each inside it.
     HWND own = Window({10, 10, 40, 40}, FLeft);
     HWND plain = Window({50, 10, 90, 40}, FLeft);
+    // A window the main window owns (a dialog), over it, with no target of its own.
+    HWND owned = CreateWindowEx(0, "DropTestWindow", "", WS_POPUP | WS_VISIBLE, 10, 60, 80, 30, FLeft, nullptr,
+                                nullptr, nullptr);
+    FWindows.push_back(owned);
     auto ownTarget = ComPtr<RecordingTarget>::Attach(new RecordingTarget);
     RegisterDragDrop(FLeft, FTarget.Get());
     RegisterDragDrop(own, ownTarget.Get());
@@ -266,10 +270,14 @@ TEST_F(DragDropTest, ADisabledControlPassesTheDropToItsWindowAndADisabledWindowR
         {own, {20, 20}, FLeft},     // a greyed control with a target: its window takes it
         {plain, {60, 20}, FLeft},   // a greyed control: its window takes it
         {FLeft, {20, 20}, nullptr}, // the window under a modal dialog: none of its controls takes it
-        {FLeft, {60, 60}, nullptr}, // nor the window itself
+        {FLeft, {60, 50}, nullptr}, // nor the window itself
+        {nullptr, {20, 70}, FLeft}, // the owned window passes the drop to its owner's target
+        {owned, {20, 70}, nullptr}, // disabled (a box over it), it takes none, nor does its owner
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(RecordingTarget::Where(c.At) + (c.Disabled == FLeft ? " window disabled" : ""));
+        SCOPED_TRACE(RecordingTarget::Where(c.At) + (c.Disabled == FLeft    ? " window disabled"
+                                                     : c.Disabled == owned ? " owned window disabled"
+                                                                           : ""));
         if (c.Disabled)
             EnableWindow(c.Disabled, FALSE);
         FTarget->Calls.clear();
