@@ -636,8 +636,8 @@ struct ShownRects {
     static inline std::vector<std::pair<win::HWND, win::TRect>> Seen;
     static win::LRESULT Hook(int code, win::WPARAM wParam, win::LPARAM lParam) {
         const auto* call = reinterpret_cast<const win::CWPSTRUCT*>(lParam);
-        if (code == win::HC_ACTION && call->message == win::WM_WINDOWPOSCHANGED && win::IsWindowVisible(call->hwnd) &&
-            !win::GetParent(call->hwnd)) {
+        if (code == win::HC_ACTION && call->message == win::WM_WINDOWPOSCHANGED &&
+            win::IsWindowVisible(call->hwnd) && !win::GetParent(call->hwnd)) {
             win::TRect r;
             win::GetWindowRect(call->hwnd, &r);
             Seen.emplace_back(call->hwnd, r);
@@ -682,8 +682,8 @@ TEST_F(EditorTest, TheWindowIsShownWhereItWasClosed) {
                                       {"Bottom", c.At.Bottom}}));
         }
         ShownRects::Seen.clear();
-        win::HHOOK hook = win::SetWindowsHookEx(win::WH_CALLWNDPROC, ShownRects::Hook, nullptr,
-                                                win::GetCurrentThreadId());
+        win::HHOOK hook =
+            win::SetWindowsHookEx(win::WH_CALLWNDPROC, ShownRects::Hook, nullptr, win::GetCurrentThreadId());
         vcl::Application->CreateForm(Form);
         Form->Show();
         Pump();

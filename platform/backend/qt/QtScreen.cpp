@@ -38,8 +38,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +108,27 @@ QtWindowKind QtKindOf(HWND hwnd) {
 
 TRect QtRectOf(const QRect& r) {
     return TRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+// The geometry of a desktop window at that rectangle (at least 1 x 1: a window on the display has a size).
+QRect QtGeometryOf(const TRect& r) {
+    return QRect(r.Left, r.Top, std::max(1, r.Width()), std::max(1, r.Height()));
+}
+
+// A frame's widths as the placement functions take them: left, top, right and bottom.
+TRect QtWidthsOf(const QMargins& m) {
+    return TRect{m.left(), m.top(), m.right(), m.bottom()};
+}
+
+// The work area of the monitor nearest to a window whose client area is `client`, in a frame of widths `m`.
+bool QtWorkAreaAround(const TRect& client, const QMargins& m, TRect* work) {
+    TRect outer{client.Left - m.left(), client.Top - m.top(), client.Right + m.right(),
+                client.Bottom + m.bottom()};
+    MONITORINFO mi;
+    if (!GetMonitorInfo(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &mi))
+        return false;
+    *work = mi.rcWork;
+    return true;
 }
 
 // The X connection Qt's xcb platform holds; null off X (the offscreen platform of tests).
@@ -348,7 +369,8 @@ enum class QtMaximised { No, OneWay, Whole };
 QtMaximised QtDesktopMaximised(QWindow& w) {
     xcb_connection_t* c = QtXConnection();
     if (!c || !w.handle())
-        return (w.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? QtMaximised::Whole : QtMaximised::No;
+        return (w.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? QtMaximised::Whole
+                                                                                 : QtMaximised::No;
     const xcb_atom_t state = QtAtom(c, "_NET_WM_STATE"), vertical = QtAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
                      across = QtAtom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"),
                      full = QtAtom(c, "_NET_WM_STATE_FULLSCREEN");
@@ -364,7 +386,9 @@ QtMaximised QtDesktopMaximised(QWindow& w) {
         }
     }
     std::free(p);
-    return (down && wide) || whole ? QtMaximised::Whole : down || wide ? QtMaximised::OneWay : QtMaximised::No;
+    return (down && wide) || whole ? QtMaximised::Whole
+           : down || wide          ? QtMaximised::OneWay
+                                   : QtMaximised::No;
 }
 
 // Asks the window manager again for a geometry Qt holds already (it asks only for a new one): the client
@@ -538,8 +562,9 @@ public:
     // shows).
     QPoint FReportedAt;
     QSize FReportedSize;
-    // A comparison of the two is on its way (Settle), or waits for the desktop to be quiet (Verify).
-    bool FSettling = false;
+    // A comparison of the two is on its way (DesktopShows); the timer runs while one waits for the desktop to
+    // be quiet (Quiet).
+    bool FComparing = false;
     QTimer FQuietTimer;
     QRegion FMask;
     bool FHasMask = false;
@@ -680,11 +705,13 @@ struct QtScreen::Impl {
     void TellMove(HWND hwnd, QPoint at, std::optional<QPoint> from = std::nullopt);
     void Watch(QtTopWindow& w);
     void Reported(QtTopWindow& w);
-    void Settle(HWND hwnd);
-    void Verify(HWND hwnd);
+    void DesktopShows(HWND hwnd);
+    void Quiet(HWND hwnd);
     bool Apply(QtTopWindow& w, const QtPlaceKeeper::Step& step, bool quiet = false);
     void AskDesktop(QtTopWindow& w, const TRect& r);
     bool FollowDesktop(QtTopWindow& w, const TRect& r, bool quiet);
+    enum class QtSpan { Follow, Wait, Maximise };
+    QtSpan SpanningSize(QtTopWindow& w, bool quiet);
     bool FillsWorkArea(QtTopWindow& w, const TRect& client);
     void FollowStateChange(HWND hwnd);
     HWND FocusTarget(HWND hwnd);
@@ -756,13 +783,13 @@ HWND QtScreen::Impl::FocusTarget(HWND hwnd) {
     return walk.Found;
 }
 
-// The desktop's reports of the window (shown, moved, sized) are compared with what the program holds once Qt's
-// event handling has returned (Settle), and again once the desktop has been quiet for a while (Verify). Qt
-// also reports what it asked for itself (the size it holds as the window first shows), managers report
-// requests late, and Qt tells a window's place as it is when it handles a report, with the size the report
-// gave: on X the comparison asks the server where the window is, and takes no report for the desktop's word.
-// What the desktop showed and dropped again before the program heard of it (a size the user gave the window
-// and maximised at once) is not seen; whatever is followed is a rectangle the desktop showed.
+// The desktop's reports of the window (shown, moved, sized) are compared with what the program holds once
+// Qt's event handling has returned (DesktopShows), and again once the desktop has been quiet for a while
+// (Quiet). Qt also reports what it asked for itself (the size it holds as the window first shows), managers
+// report requests late, and Qt tells a window's place as it is when it handles a report, with the size the
+// report gave: on X the comparison asks the server where the window is, and takes no report for the desktop's
+// word. What the desktop showed and dropped again before the program heard of it (a size the user gave the
+// window and maximised at once) is not seen; whatever is followed is a rectangle the desktop showed.
 void QtTopWindow::exposeEvent(QExposeEvent* e) {
     QRasterWindow::exposeEvent(e);
     FOwner.Reported(*this);
@@ -919,18 +946,13 @@ QMargins QtScreen::Impl::FrameOf(QtTopWindow& w) {
 }
 
 QRect QtScreen::Impl::Fit(QtTopWindow& w, const QRect& geometry) {
-    QMargins m = FrameOf(w);
+    const QMargins m = FrameOf(w);
     w.FFittedTo = m;
-    TRect client{geometry.x(), geometry.y(), geometry.x() + geometry.width(),
-                 geometry.y() + geometry.height()};
-    TRect frame{m.left(), m.top(), m.right(), m.bottom()};
-    TRect outer{client.Left - m.left(), client.Top - m.top(), client.Right + m.right(),
-                client.Bottom + m.bottom()};
-    MONITORINFO mi;
-    if (!GetMonitorInfo(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &mi))
+    const TRect client = QtRectOf(geometry);
+    TRect work;
+    if (!QtWorkAreaAround(client, m, &work))
         return geometry;
-    TRect fitted = QtFitToWorkArea(client, frame, mi.rcWork);
-    return QRect(fitted.Left, fitted.Top, fitted.Width(), fitted.Height());
+    return QtGeometryOf(QtFitToWorkArea(client, QtWidthsOf(m), work));
 }
 
 // The frame's widths became known (or changed) after the program placed a window: it moves into the work
@@ -938,8 +960,8 @@ QRect QtScreen::Impl::Fit(QtTopWindow& w, const QRect& geometry) {
 // the program's (the window system's), never the one the desktop showed last, which may be a size the
 // program asked for before.
 void QtScreen::Impl::Refit(QtTopWindow& w) {
-    if (!w.FPlacedByProgram || !w.Kind().Decorated || !w.isVisible() || w.windowStates() != Qt::WindowNoState ||
-        !w.FPlace)
+    if (!w.FPlacedByProgram || !w.Kind().Decorated || !w.isVisible() ||
+        w.windowStates() != Qt::WindowNoState || !w.FPlace)
         return;
     QMargins frame = w.frameMargins();
     // (A window manager may take the border off a window it maximises: that frame is none to fit.)
@@ -948,7 +970,7 @@ void QtScreen::Impl::Refit(QtTopWindow& w) {
     TRect r;
     if (!GetWindowRect(w.Hwnd(), &r) || IsZoomed(w.Hwnd()) || IsIconic(w.Hwnd()))
         return;
-    const QRect geometry(r.Left, r.Top, r.Width(), r.Height());
+    const QRect geometry = QtGeometryOf(r);
     const QRect fitted = Fit(w, geometry);
     if (fitted == geometry)
         return;
@@ -961,7 +983,7 @@ void QtScreen::Impl::Refit(QtTopWindow& w) {
 void QtScreen::Impl::Watch(QtTopWindow& w) {
     w.FQuietTimer.setSingleShot(true);
     QObject::connect(&w.FQuietTimer, &QTimer::timeout, &w,
-                     [this, hwnd = w.Hwnd()] { Defer([this, hwnd] { Verify(hwnd); }); });
+                     [this, hwnd = w.Hwnd()] { Defer([this, hwnd] { Quiet(hwnd); }); });
 }
 
 // The desktop reported something of the window: the comparison follows once Qt's event handling has returned
@@ -970,8 +992,8 @@ void QtScreen::Impl::Reported(QtTopWindow& w) {
     if (!w.FPlace)
         return;
     w.FQuietTimer.start(w.FPlace->QuietFor());
-    if (!std::exchange(w.FSettling, true))
-        Defer([this, hwnd = w.Hwnd()] { Settle(hwnd); });
+    if (!std::exchange(w.FComparing, true))
+        Defer([this, hwnd = w.Hwnd()] { DesktopShows(hwnd); });
 }
 
 // Where the desktop has the window now (the X server's word; off X, its last reports), and whether a window
@@ -982,9 +1004,9 @@ static std::pair<TRect, bool> QtDesktopShows(QtTopWindow& w) {
     return {QtRectOf(QRect(w.FReportedAt, w.FReportedSize)), true};
 }
 
-void QtScreen::Impl::Settle(HWND hwnd) {
+void QtScreen::Impl::DesktopShows(HWND hwnd) {
     QtTopWindow* w = Find(hwnd);
-    if (!w || !std::exchange(w->FSettling, false) || !w->FPlace || !IsWindow(hwnd) || !IsWindowVisible(hwnd))
+    if (!w || !std::exchange(w->FComparing, false) || !w->FPlace || !IsWindow(hwnd) || !IsWindowVisible(hwnd))
         return;
     TRect program;
     GetWindowRect(hwnd, &program);
@@ -994,7 +1016,7 @@ void QtScreen::Impl::Settle(HWND hwnd) {
         Refit(*w);
 }
 
-void QtScreen::Impl::Verify(HWND hwnd) {
+void QtScreen::Impl::Quiet(HWND hwnd) {
     QtTopWindow* w = Find(hwnd);
     if (!w || !w->FPlace || !IsWindow(hwnd) || !IsWindowVisible(hwnd) || IsIconic(hwnd))
         return;
@@ -1006,7 +1028,7 @@ void QtScreen::Impl::Verify(HWND hwnd) {
         w->FQuietTimer.start(w->FPlace->QuietFor());
 }
 
-// Carries out the keeper's step; `quiet` when the desktop has been quiet (Verify). True when a rectangle to
+// Carries out the keeper's step; `quiet` when the desktop has been quiet (Quiet). True when a rectangle to
 // follow waits for another look.
 bool QtScreen::Impl::Apply(QtTopWindow& w, const QtPlaceKeeper::Step& step, bool quiet) {
     const HWND hwnd = w.Hwnd();
@@ -1020,7 +1042,7 @@ bool QtScreen::Impl::Apply(QtTopWindow& w, const QtPlaceKeeper::Step& step, bool
 // Qt asks only for a geometry other than the one it holds (the last it asked for, or was told of): the same
 // request again goes to the X server directly.
 void QtScreen::Impl::AskDesktop(QtTopWindow& w, const TRect& r) {
-    const QRect geometry(r.Left, r.Top, std::max(1, r.Width()), std::max(1, r.Height()));
+    const QRect geometry = QtGeometryOf(r);
     if (w.geometry() != geometry)
         w.setGeometry(geometry);
     else
@@ -1032,14 +1054,8 @@ void QtScreen::Impl::AskDesktop(QtTopWindow& w, const TRect& r) {
 // The window system takes the rectangle the desktop shows (the user's move or resize, the window manager's),
 // in one step: a move and a resize the desktop made together never reach it as a rectangle the desktop did
 // not show (the new size at the old place). Not while the window is minimised. A size that spans the work
-// area waits until the desktop has been quiet (`quiet`) and is not followed if the desktop then holds the
-// window maximised: a window manager may size a window it maximises before it says so (icewm and xfwm4 say so
-// a moment later; fluxbox says it maximised the window down, sizes it so, then sizes it across and says so),
-// and the window system's maximise, which follows, keeps its rectangle before as the one to restore. While
-// the desktop holds it maximised one way only, it waits on (on a busy machine fluxbox may take its time over
-// the second way), two seconds at most; then, or when the desktop holds no maximise, the size is the user's
-// (or a maximise of one way only, which the window system has no state for) and is followed. True when it
-// waits: the desktop is to be looked at again once it has been quiet.
+// area, shown while the window system does not hold the window maximised, may be a maximise on its way
+// (SpanningSize). True when it waits: the desktop is to be looked at again once it has been quiet.
 bool QtScreen::Impl::FollowDesktop(QtTopWindow& w, const TRect& to, bool quiet) {
     const HWND hwnd = w.Hwnd();
     TRect r;
@@ -1047,27 +1063,15 @@ bool QtScreen::Impl::FollowDesktop(QtTopWindow& w, const TRect& to, bool quiet) 
         w.FHeldSince.reset();
         return false;
     }
+    // (A window the window system holds maximised takes the desktop's size for it, whatever it spans.)
     if (!IsZoomed(hwnd) && FillsWorkArea(w, to)) {
-        if (!quiet)
+        switch (SpanningSize(w, quiet)) {
+        case QtSpan::Wait:
             return true;
-        const auto now = std::chrono::steady_clock::now();
-        const auto since = w.FHeldSince.value_or(now);
-        switch (QtDesktopMaximised(w)) {
-        case QtMaximised::Whole:
-            // The window system's maximise follows (FollowStateChange), unless it was made already and did not
-            // take: then the window takes the size.
-            if (w.FStateToFollow || !(w.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-                w.FHeldSince.reset();
-                return false;
-            }
-            break;
-        case QtMaximised::OneWay:
-            if (now - since < std::chrono::seconds(2)) {
-                w.FHeldSince = since;
-                return true;
-            }
-            break;
-        case QtMaximised::No:
+        case QtSpan::Maximise:
+            w.FHeldSince.reset();
+            return false;
+        case QtSpan::Follow:
             break;
         }
     }
@@ -1083,13 +1087,47 @@ bool QtScreen::Impl::FollowDesktop(QtTopWindow& w, const TRect& to, bool quiet) 
     return false;
 }
 
+// What becomes of a size spanning the work area that the desktop shows a window at: a window manager sizes a
+// window it maximises before it says so (icewm and xfwm4 say so a moment later; fluxbox says it maximised the
+// window down, sizes it so, then sizes it across and says so), and the window system's maximise, which
+// follows, keeps its rectangle before as the one to restore. So the size waits until the desktop has been
+// quiet (`quiet`), and is then judged by two words, each asked once:
+// - the X server's: whether the manager holds the window maximised now (_NET_WM_STATE; Qt's word of it may
+//   come later), wholly, one way only, or not;
+// - Qt's, with the state change the screen has yet to follow: whether the window system's maximise is still
+//   to come (Qt has not told of the maximise yet, or FollowStateChange waits to carry it out), or came and
+//   did not take (the window system has no maximise for the window: its size is then the desktop's).
+// Maximised wholly with the maximise to come: the maximise takes the size. One way only: it waits on (on a
+// busy machine fluxbox may take its time over the second way), two seconds at most. Otherwise (no maximise,
+// the maximise that did not take, one way only for two seconds: a state the window system has none for) the
+// size is the user's, and is followed.
+QtScreen::Impl::QtSpan QtScreen::Impl::SpanningSize(QtTopWindow& w, bool quiet) {
+    if (!quiet)
+        return QtSpan::Wait;
+    switch (QtDesktopMaximised(w)) {
+    case QtMaximised::Whole: {
+        const bool maximiseToCome =
+            w.FStateToFollow || !(w.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+        return maximiseToCome ? QtSpan::Maximise : QtSpan::Follow;
+    }
+    case QtMaximised::OneWay: {
+        const auto now = std::chrono::steady_clock::now();
+        const auto since = w.FHeldSince.value_or(now);
+        if (now - since >= std::chrono::seconds(2))
+            return QtSpan::Follow;
+        w.FHeldSince = since;
+        return QtSpan::Wait;
+    }
+    case QtMaximised::No:
+        break;
+    }
+    return QtSpan::Follow;
+}
+
 bool QtScreen::Impl::FillsWorkArea(QtTopWindow& w, const TRect& client) {
     const QMargins m = w.frameMargins();
-    const TRect frame{m.left(), m.top(), m.right(), m.bottom()};
-    TRect outer{client.Left - m.left(), client.Top - m.top(), client.Right + m.right(), client.Bottom + m.bottom()};
-    MONITORINFO mi;
-    return GetMonitorInfo(MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST), &mi) &&
-           QtFillsWorkArea(client, frame, mi.rcWork);
+    TRect work;
+    return QtWorkAreaAround(client, m, &work) && QtFillsWorkArea(client, QtWidthsOf(m), work);
 }
 
 // The desktop minimised, maximised or restored the window: the window system's command brings it into the
@@ -1250,9 +1288,8 @@ QtScreen::~QtScreen() {
 std::vector<MonitorDesc> QtScreen::Monitors() {
     std::vector<MonitorDesc> result;
     QScreen* primary = QGuiApplication::primaryScreen();
-    auto toRect = [](const QRect& r) { return TRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; };
     for (QScreen* screen : QGuiApplication::screens()) {
-        MonitorDesc m{toRect(screen->geometry()), toRect(screen->availableGeometry()), screen == primary};
+        MonitorDesc m{QtRectOf(screen->geometry()), QtRectOf(screen->availableGeometry()), screen == primary};
         // The primary monitor comes first, as callers look for it there.
         if (m.Primary)
             result.insert(result.begin(), m);
@@ -1351,7 +1388,7 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
     }
     TRect r;
     GetWindowRect(hwnd, &r);
-    QRect geometry(r.Left, r.Top, std::max(1, r.Width()), std::max(1, r.Height()));
+    QRect geometry = QtGeometryOf(r);
     // The desktop sizes a maximised window it frames; one of fixed size keeps the size the program gives.
     bool desktopSized = kind.Decorated && IsZoomed(hwnd) && !IsIconic(hwnd);
     if (kind.Decorated && !kind.Sizable && !desktopSized) {
@@ -1371,7 +1408,8 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         }
     }
     if (fresh) {
-        // Not on the desktop yet: it is made there at the program's geometry, which the desktop is yet to show.
+        // Not on the desktop yet: it is made there at the program's geometry, which the desktop is yet to
+        // show.
         w->FPlace.emplace(QtRectOf(geometry));
         w->FReportedAt = geometry.topLeft();
         w->FReportedSize = geometry.size();
@@ -1490,6 +1528,14 @@ bool QtScreen::PointerPosition(TPoint* point) {
 
 void QtScreen::Beep(UINT) {
     QApplication::beep();
+}
+
+bool QtScreen::Idle(HWND hwnd) {
+    Impl& d = *FImpl;
+    if (!d.FDeferred.empty() || d.FWoken)
+        return false;
+    const QtTopWindow* w = d.Find(hwnd);
+    return !w || (!w->FComparing && !w->FQuietTimer.isActive() && !w->FStateToFollow);
 }
 
 bool QtScreen::DesktopFrames() {

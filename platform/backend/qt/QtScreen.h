@@ -42,6 +42,12 @@ public:
     bool FileDialog(const win::FileDialogRequest& request, win::FileDialogResult* result) override;
     bool ColorDialog(const win::ColorDialogRequest& request, win::ColorDialogResult* result) override;
 
+    // Whether the screen has nothing left to do about the window: no report of the desktop's waits to be
+    // compared with what the program holds, no comparison waits for the desktop to be quiet, no state the
+    // desktop gave the window waits to be followed, and no call of the window system's waits to be made.
+    // Tests wait for it before they judge that something did not happen.
+    bool Idle(win::HWND hwnd);
+
     struct Impl;
 
 private:

@@ -28,7 +28,7 @@ constexpr TRect Users{300, 200, 1000, 700};   // where the user then moves and s
 constexpr TRect TooSmall{300, 200, 900, 620}; // a size below the window's least (600 x 441)
 constexpr TRect Least{300, 200, 900, 641};
 constexpr TRect Tall{700, 20, 1260, 1000}; // the user's size spanning the work area down
-constexpr TRect Zoomed{0, 20, 1280, 1000};  // maximised
+constexpr TRect Zoomed{0, 20, 1280, 1000}; // maximised
 
 // One thing that happens: the program holds a rectangle, or maximises the window (Aside), the desktop reports
 // one, or it has been quiet and the X server is asked (Managed: whether the window manager has shown the
@@ -128,8 +128,8 @@ TEST(QtPlaceKeeper, TheProgramAndTheDesktopEndWithOneRectangle) {
           {E::Quiet, Tall, true, std::nullopt, Tall},
           {E::Program, Tall}},
          Tall},
-        // Restored, the window system puts back the rectangle it had before the maximise: the desktop is asked
-        // for it, whatever it restores the window to itself.
+        // Restored, the window system puts back the rectangle it had before the maximise: the desktop is
+        // asked for it, whatever it restores the window to itself.
         {"the window system maximises and restores the window",
          {{E::Program, Stored, true, Stored},
           {E::Shows, Stored},
@@ -155,9 +155,9 @@ TEST(QtPlaceKeeper, TheProgramAndTheDesktopEndWithOneRectangle) {
           {E::Shows, Users, true, std::nullopt, Users},
           {E::Program, Users}},
          Users},
-        // The program maximises and restores the window before the desktop shows anything of it: its rectangle is
-        // the one given up on, and the desktop still shows the size it kept then. Asked again, the manager would
-        // refuse it three times more.
+        // The program maximises and restores the window before the desktop shows anything of it: its
+        // rectangle is the one given up on, and the desktop still shows the size it kept then. Asked again,
+        // the manager would refuse it three times more.
         {"the rectangle given up on, held again after a maximise, is not asked for again",
          {{E::Program, Stored, true, Stored},
           {E::Shows, Stored},

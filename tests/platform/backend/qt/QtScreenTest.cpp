@@ -43,6 +43,31 @@ bool Register(const char* name, WNDPROC proc) {
     return RegisterClassEx(wc) != 0;
 }
 
+// The longest a test waits for the screen to get somewhere: far past the slowest seen (a busy machine runs
+// the screen's timers late, and the keeper's quiet times add up to 2.25 s when the program asks three times).
+constexpr auto Patience = std::chrono::seconds(30);
+
+// Pumps the screen's events until the condition holds, Patience at most; whether it holds.
+template <class F> bool SettleUntil(qtbackend::QtScreen& screen, F holds) {
+    const auto end = std::chrono::steady_clock::now() + Patience;
+    while (!holds() && std::chrono::steady_clock::now() < end)
+        screen.WaitForEvents(10, "test");
+    return holds();
+}
+
+// Pumps the screen's events until it has nothing left to do about the window (QtScreen::Idle), Patience at
+// most: whatever the desktop's reports so far lead to has happened, so that a wrong move would show by now.
+// Whether it got there.
+bool SettleIdle(qtbackend::QtScreen& screen, HWND hwnd) {
+    const auto end = std::chrono::steady_clock::now() + Patience;
+    do {
+        // (What the platform queued for the windows first: the screen may not have heard of it yet.)
+        QCoreApplication::processEvents();
+        screen.WaitForEvents(10, "test");
+    } while (!screen.Idle(hwnd) && std::chrono::steady_clock::now() < end);
+    return screen.Idle(hwnd);
+}
+
 class QtScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -183,11 +208,13 @@ LRESULT ActivationHook(int code, WPARAM wParam, LPARAM lParam) {
 TEST_F(QtScreenTest, TheProgramIsInactiveWhileTheDesktopsFocusIsElsewhere) {
     HWND form = Make("form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {200, 100, 500, 300});
     HWND other = Make("other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {520, 100, 700, 300});
-    auto settle = [this] {
-        for (int i = 0; i < 5; ++i)
-            FScreen->WaitForEvents(20, "test");
+    // The desktop's focus is on that window, and the window system has it active.
+    auto focused = [this](const char* title, HWND hwnd) {
+        return SettleUntil(*FScreen, [=] {
+            return QGuiApplication::focusWindow() == Desktop(title) && GetActiveWindow() == hwnd;
+        });
     };
-    settle();
+    ASSERT_TRUE(SettleIdle(*FScreen, other));
     struct Hook {
         HHOOK H = SetWindowsHookEx(WH_CALLWNDPROC, ActivationHook, nullptr, GetCurrentThreadId());
         ~Hook() { UnhookWindowsHookEx(H); }
@@ -196,11 +223,9 @@ TEST_F(QtScreenTest, TheProgramIsInactiveWhileTheDesktopsFocusIsElsewhere) {
 
     // The focus moving between the program's own windows changes which is active, not the program's state.
     Desktop("form")->requestActivate();
-    settle();
-    EXPECT_EQ(GetActiveWindow(), form);
+    EXPECT_TRUE(focused("form", form));
     Desktop("other")->requestActivate();
-    settle();
-    EXPECT_EQ(GetActiveWindow(), other);
+    EXPECT_TRUE(focused("other", other));
     EXPECT_TRUE(AppActivations().empty());
 
     // The focus goes to a window that then goes away, as to another program's: the program has no focus
@@ -209,19 +234,17 @@ TEST_F(QtScreenTest, TheProgramIsInactiveWhileTheDesktopsFocusIsElsewhere) {
         QWindow elsewhere;
         elsewhere.show();
         elsewhere.requestActivate();
-        settle();
+        ASSERT_TRUE(SettleUntil(*FScreen, [&] { return QGuiApplication::focusWindow() == &elsewhere; }));
     }
     ASSERT_EQ(QGuiApplication::focusWindow(), nullptr);
     Q_EMIT qApp->focusWindowChanged(nullptr);
-    settle();
-    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_TRUE(SettleUntil(*FScreen, [] { return GetActiveWindow() == nullptr; }));
     EXPECT_EQ(AppActivations(), (std::vector<int>{0, 0})); // each top-level window of the program hears it
 
     // The window that gets the focus back is active again, and the program with it.
     AppActivations().clear();
     Desktop("form")->requestActivate();
-    settle();
-    EXPECT_EQ(GetActiveWindow(), form);
+    EXPECT_TRUE(focused("form", form));
     EXPECT_EQ(AppActivations(), (std::vector<int>{1, 1}));
 }
 
@@ -231,10 +254,21 @@ TEST_F(QtScreenTest, TheProgramIsInactiveWhileTheDesktopsFocusIsElsewhere) {
 // window (the Ctrl of the Ctrl+N that showed the dialog) is not held by the window system any more.
 TEST_F(QtScreenTest, TheDesktopsFocusOnAWindowUnderAModalOneGoesToTheModalOne) {
     HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {100, 100, 600, 400});
-    auto settle = [this] {
-        for (int i = 0; i < 5; ++i)
-            FScreen->WaitForEvents(20, "test");
+    // The desktop's focus came to the main window (counted), and is on `title`'s window, which is active.
+    struct FocusCount : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            Count += e->type() == QEvent::FocusIn;
+            return false;
+        }
+    } mainFocused;
+    auto focused = [&](const char* title, HWND hwnd, int mainFocusedTimes) {
+        return SettleUntil(*FScreen, [&] {
+            return mainFocused.Count >= mainFocusedTimes &&
+                   QGuiApplication::focusWindow() == Desktop(title) && GetActiveWindow() == hwnd;
+        });
     };
+    ASSERT_TRUE(focused("main", main, 0));
     QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
     QCoreApplication::sendEvent(Desktop("main"), &ctrl);
     ASSERT_TRUE(GetAsyncKeyState(VK_CONTROL) & 0x8000);
@@ -243,21 +277,18 @@ TEST_F(QtScreenTest, TheDesktopsFocusOnAWindowUnderAModalOneGoesToTheModalOne) {
                                  200, 150, 200, 100, main, nullptr, GetModuleHandle(nullptr), nullptr);
     FMade.push_back(dialog);
     ShowWindow(dialog, SW_SHOW);
-    settle();
-    ASSERT_EQ(GetActiveWindow(), dialog);
+    ASSERT_TRUE(focused("dialog", dialog, 0));
 
+    Desktop("main")->installEventFilter(&mainFocused);
     Desktop("main")->requestActivate();
-    settle();
-    EXPECT_EQ(GetActiveWindow(), dialog);
-    EXPECT_EQ(QGuiApplication::focusWindow(), Desktop("dialog"));
+    EXPECT_TRUE(focused("dialog", dialog, 1));
     EXPECT_FALSE(GetAsyncKeyState(VK_CONTROL) & 0x8000) << "the window system still holds Ctrl down";
 
     // Once the main window is enabled again, the desktop's focus activates it as before.
     DestroyWindow(dialog);
     EnableWindow(main, TRUE);
     Desktop("main")->requestActivate();
-    settle();
-    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_TRUE(focused("main", main, 2));
 }
 
 namespace {
@@ -298,17 +329,15 @@ TEST_F(QtScreenTest, TheDesktopsCloseRequestRunsTheWindowsOwnRules) {
         FMade.push_back(w);
         return w;
     };
-    // The program's loop, for as long as it has messages to handle; true when it ended (WM_QUIT).
-    auto loop = [this] {
-        for (int round = 0; round < 10; ++round) {
-            MSG msg;
-            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT)
-                    return true;
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
-            FScreen->WaitForEvents(10, "test");
+    // The program's loop, for as long as it has messages to handle (the desktop's request is queued as the
+    // window's close command); true when it ended (WM_QUIT).
+    auto loop = [] {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                return true;
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
         }
         return false;
     };
@@ -338,25 +367,25 @@ TEST_F(QtScreenTest, TheDesktopsCloseRequestRunsTheWindowsOwnRules) {
 
 TEST_F(QtScreenTest, TheDesktopsMinimiseMaximiseAndRestoreBecomeCommands) {
     HWND form = Make("form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {200, 100, 500, 300});
-    auto desktopSets = [&](Qt::WindowStates state) {
+    // The desktop gives the window the state; the window system's then holds.
+    auto desktopSets = [&](Qt::WindowStates state, bool iconic, bool zoomed) {
         QWindow* w = Desktop("form");
         ASSERT_NE(w, nullptr);
         Qt::WindowStates before = w->windowStates();
         w->setWindowStates(state);
         QWindowStateChangeEvent changed(before);
         QCoreApplication::sendEvent(w, &changed);
-        for (int i = 0; i < 3; ++i)
-            FScreen->WaitForEvents(10, "test");
+        EXPECT_TRUE(SettleUntil(*FScreen,
+                                [&] {
+                                    return bool(IsIconic(form)) == iconic && bool(IsZoomed(form)) == zoomed &&
+                                           FScreen->Idle(form);
+                                }))
+            << "state " << int(state);
     };
-    desktopSets(Qt::WindowMinimized);
-    EXPECT_TRUE(IsIconic(form));
-    desktopSets(Qt::WindowNoState);
-    EXPECT_FALSE(IsIconic(form));
-    EXPECT_FALSE(IsZoomed(form));
-    desktopSets(Qt::WindowMaximized);
-    EXPECT_TRUE(IsZoomed(form));
-    desktopSets(Qt::WindowNoState);
-    EXPECT_FALSE(IsZoomed(form));
+    desktopSets(Qt::WindowMinimized, true, false);
+    desktopSets(Qt::WindowNoState, false, false);
+    desktopSets(Qt::WindowMaximized, false, true);
+    desktopSets(Qt::WindowNoState, false, false);
     EXPECT_TRUE(IsWindowVisible(form));
 }
 
@@ -401,41 +430,19 @@ TEST_F(QtScreenTest, ALateReportOfTheFirstSizeIsNoResize) {
             QResizeEvent told(toldFirst, QSize(784, 520));
             QCoreApplication::sendEvent(Desktop("form"), &told);
         }
-        auto settle = [this] {
-            for (int i = 0; i < 5; ++i)
-                FScreen->WaitForEvents(10, "test");
-        };
         auto rect = [form] {
             TRect r;
             GetWindowRect(form, &r);
             return r;
         };
-        settle();
+        EXPECT_TRUE(SettleIdle(*FScreen, form));
         EXPECT_EQ(rect(), (TRect{300, 200, 1100, 800}));
         EXPECT_EQ(GivenSizes, (std::vector<std::pair<int, int>>{}));
         EXPECT_EQ(Desktop("form")->geometry(), QRect(300, 200, 800, 600));
         Desktop("form")->resize(700, 500);
-        settle();
-        EXPECT_EQ(rect(), (TRect{300, 200, 1000, 700}));
+        EXPECT_TRUE(SettleUntil(*FScreen, [&] { return rect() == TRect{300, 200, 1000, 700}; }));
         DestroyWindow(form);
     }
-}
-
-// Pumps the screen's events for that long: the desktop's reports handled, and the comparisons made once it
-// has been quiet.
-void SettleFor(qtbackend::QtScreen& screen, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-        screen.WaitForEvents(10, "test");
-}
-
-// Pumps the screen's events until the condition holds, ten seconds at most (a busy machine runs the screen's
-// timers late); whether it holds.
-template <class F> bool SettleUntil(qtbackend::QtScreen& screen, F holds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!holds() && std::chrono::steady_clock::now() < end)
-        screen.WaitForEvents(10, "test");
-    return holds();
 }
 
 // A new window shown at 0,0 and moved on by the program right after (put back where it was closed as it
@@ -479,10 +486,8 @@ TEST_F(QtScreenTest, TheWindowManagersPlacementOfANewWindowIsNoMove) {
             GetWindowRect(form, &r);
             return QPoint(r.Left, r.Top) == place;
         };
-        // (Where it stays, long enough for a wrong move to show; where it goes, once it has gone.)
-        if (c.MovedOn)
-            SettleFor(*FScreen, 400);
-        EXPECT_TRUE(SettleUntil(*FScreen, [&] { return at(c.Stays); }));
+        EXPECT_TRUE(SettleIdle(*FScreen, form));
+        EXPECT_TRUE(at(c.Stays));
         EXPECT_EQ(GivenPlaces, c.Given);
         QMoveEvent user(QPoint(400, 300), c.Stays);
         QCoreApplication::sendEvent(desktop, &user);
@@ -500,8 +505,8 @@ TEST_F(QtScreenTest, TheWindowManagersPlacementOfANewWindowIsNoMove) {
 // the manager's place.
 TEST_F(QtScreenTest, ARequestTheDesktopDroppedIsAskedAgain) {
     ASSERT_TRUE(SizesClassRegistered());
-    HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 500, nullptr,
-                               nullptr, GetModuleHandle(nullptr), nullptr);
+    HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 500,
+                               nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
     FMade.push_back(form);
     SetWindowPos(form, nullptr, 250, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     GivenPlaces.clear();
@@ -511,6 +516,7 @@ TEST_F(QtScreenTest, ARequestTheDesktopDroppedIsAskedAgain) {
     desktop->setGeometry(1, 20, 700, 500);
     EXPECT_TRUE(SettleUntil(*FScreen, [desktop] { return desktop->geometry() == QRect(250, 150, 700, 500); }))
         << "the desktop shows the window at " << desktop->x() << "," << desktop->y();
+    EXPECT_TRUE(SettleIdle(*FScreen, form));
     TRect r;
     GetWindowRect(form, &r);
     EXPECT_EQ(r, (TRect{250, 150, 950, 650}));
@@ -604,23 +610,21 @@ TEST_F(QtDesktopFramesTest, FramedWindowsAreDecoratedAndSelfDrawnOnesStayFramele
 
     // The desktop's maximise: the window takes the rectangle the desktop gives it, and restoring from the
     // desktop brings back the one it had.
+    auto rect = [form] {
+        TRect r;
+        GetWindowRect(form, &r);
+        return QRect(r.Left, r.Top, r.Width(), r.Height());
+    };
     f->setWindowStates(Qt::WindowMaximized);
     QWindowStateChangeEvent maximised(Qt::WindowNoState);
     QCoreApplication::sendEvent(f, &maximised);
-    for (int i = 0; i < 5; ++i)
-        FScreen->WaitForEvents(10, "test");
-    ASSERT_TRUE(IsZoomed(form));
-    TRect r;
-    GetWindowRect(form, &r);
-    EXPECT_EQ(QRect(r.Left, r.Top, r.Width(), r.Height()), f->geometry());
+    EXPECT_TRUE(SettleUntil(*FScreen, [&] { return IsZoomed(form) && rect() == f->geometry(); }))
+        << "the desktop shows " << f->x() << "," << f->y() << " " << f->width() << "x" << f->height();
     f->setWindowStates(Qt::WindowNoState);
     QWindowStateChangeEvent restored(Qt::WindowMaximized);
     QCoreApplication::sendEvent(f, &restored);
-    for (int i = 0; i < 5; ++i)
-        FScreen->WaitForEvents(10, "test");
-    EXPECT_FALSE(IsZoomed(form));
-    GetWindowRect(form, &r);
-    EXPECT_EQ(r, (TRect{200, 100, 500, 300}));
+    EXPECT_TRUE(
+        SettleUntil(*FScreen, [&] { return !IsZoomed(form) && rect() == QRect(200, 100, 300, 200); }));
 }
 
 // The first framed window asks the window manager what frame it will get before it is placed, on a window made
@@ -649,52 +653,58 @@ TEST_F(QtDesktopFramesTest, TheShownWindowIsMadeAtTheProgramsGeometry) {
     EXPECT_EQ(watch.Made.back(), QRect(work.Left + 50, work.Top + 60, 300, 200));
 }
 
-// The first framed window is placed before the window manager has told the frame's widths; once they are
-// known the program's rectangle is fitted into the work area again. The main window shown at its layout's size
-// and put back where it was closed, near the right and bottom edges (which it fits), while the desktop's
-// report of the first size (at which it would not fit) comes late: the window stays where it was put, and the
-// desktop is asked for that. Fitted by the size reported last, it went up and to the left, to where the first
-// size fits.
+// The first framed window is placed before the window manager has told the frame's widths (the offscreen
+// platform, as fluxbox, answers no question for them); once they are known, the program's rectangle is fitted
+// into the work area. The main window shown where it was closed, its client area ending at the work area's
+// right and bottom edges (where the frame, once known, reaches past them), while the manager's report of
+// another size (the layout's, 784 x 520) comes first: the window moves in at the size the program holds, and
+// the desktop is asked for that. Fitted by the size reported, it went further up and to the left, to where
+// that size fits; not fitted, it stayed with its frame past the edges.
 TEST_F(QtDesktopFramesTest, AFrameLearnedLateFitsTheProgramsRectangle) {
     ASSERT_TRUE(SizesClassRegistered());
-    HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 784, 520, nullptr,
-                               nullptr, GetModuleHandle(nullptr), nullptr);
+    const TRect work = FScreen->Monitors()[0].Work;
+    const TRect stored{work.Right - 560, work.Bottom - 460, work.Right, work.Bottom};
+    HWND form = CreateWindowEx(0, QtSizesClass, "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, stored.Left,
+                               stored.Top, 560, 460, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
     FMade.push_back(form);
+    GivenPlaces.clear();
     QWindow* f = Desktop("form");
     ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->geometry(), QRect(stored.Left, stored.Top, 560, 460)) << "placed as if it had no frame";
+    // The manager's report of another size, before the program has heard of the frame.
+    f->resize(784, 520);
     const QMargins m = f->frameMargins();
     ASSERT_FALSE(m.isNull()) << "the offscreen platform's frame";
-    const TRect work = FScreen->Monitors()[0].Work;
-    const TRect stored{work.Right - m.right() - 560, work.Bottom - m.bottom() - 460, work.Right - m.right(),
-                       work.Bottom - m.bottom()};
-    SetWindowPos(form, nullptr, stored.Left, stored.Top, 560, 460, SWP_NOZORDER);
-    GivenPlaces.clear();
-    // The first size reported late, then the window shown with its frame.
-    f->resize(784, 520);
-    QExposeEvent exposed(QRegion(0, 0, 784, 520));
-    QCoreApplication::sendEvent(f, &exposed);
-    // (The desktop asked for the stored size again once quiet.)
-    EXPECT_TRUE(SettleUntil(*FScreen, [f] { return f->size() == QSize(560, 460); }));
-    TRect r;
-    GetWindowRect(form, &r);
-    EXPECT_EQ(r, stored);
-    EXPECT_EQ(GivenPlaces, (std::vector<std::pair<int, int>>{}));
-    EXPECT_EQ(f->geometry(), QRect(stored.Left, stored.Top, 560, 460));
+    const TRect fitted{stored.Left - m.right(), stored.Top - m.bottom(), stored.Right - m.right(),
+                       stored.Bottom - m.bottom()};
+    auto rect = [form] {
+        TRect r;
+        GetWindowRect(form, &r);
+        return r;
+    };
+    const QRect geometry(fitted.Left, fitted.Top, 560, 460);
+    EXPECT_TRUE(SettleUntil(*FScreen, [&] { return rect() == fitted && f->geometry() == geometry; }))
+        << "the desktop shows " << f->x() << "," << f->y() << " " << f->width() << "x" << f->height();
+    EXPECT_TRUE(SettleIdle(*FScreen, form));
+    EXPECT_EQ(rect(), fitted);
+    EXPECT_EQ(f->geometry(), geometry);
+    EXPECT_EQ(GivenPlaces, (std::vector<std::pair<int, int>>{{fitted.Left, fitted.Top}}));
 }
 
 // The window manager is told a sizable window's least size, so that a drag of its frame stops there.
 TEST_F(QtDesktopFramesTest, TheDesktopIsToldTheLeastSize) {
-    static bool registered = Register("QtScreenTestLeast", [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (msg == WM_GETMINMAXINFO) {
-            auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
-            mmi->ptMinTrackSize = {535, 441};
-            return LRESULT(0);
-        }
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    });
+    static bool registered =
+        Register("QtScreenTestLeast", [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+            if (msg == WM_GETMINMAXINFO) {
+                auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
+                mmi->ptMinTrackSize = {535, 441};
+                return LRESULT(0);
+            }
+            return DefWindowProc(hwnd, msg, wParam, lParam);
+        });
     ASSERT_TRUE(registered);
-    HWND form = CreateWindowEx(0, "QtScreenTestLeast", "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 784, 520,
-                               nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+    HWND form = CreateWindowEx(0, "QtScreenTestLeast", "form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                               784, 520, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
     FMade.push_back(form);
     ASSERT_NE(Desktop("form"), nullptr);
     EXPECT_EQ(Desktop("form")->minimumSize(), QSize(535, 441));
@@ -718,33 +728,34 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
         DownSaysAcross,
         UserSpansThenMaximised
     };
-    auto settle = [this] { SettleFor(*FScreen, 50); };
+    // Handles what the desktop has sent so far and the calls it asked for, waiting for nothing more.
+    auto handleSent = [this] {
+        QCoreApplication::processEvents();
+        FScreen->WaitForEvents(0, "test");
+    };
     auto rect = [](HWND w) {
         TRect r;
         GetWindowRect(w, &r);
         return r;
     };
     auto asRect = [](const QRect& g) { return TRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()}; };
-    const char* names[] = {"openbox: says, then sizes",
-                           "icewm: sizes, then says",
-                           "icewm: sizes and says at once",
-                           "xfwm4: sizes, says a moment later",
-                           "fluxbox: down, says, across",
-                           "the user spans the work area down, then maximises"};
-    for (Order order :
-         {SaysThenSizes, SizesThenSays, SizesSaysAtOnce, SizesSaysLater, DownSaysAcross, UserSpansThenMaximised}) {
+    const char* names[] = {
+        "openbox: says, then sizes",     "icewm: sizes, then says",
+        "icewm: sizes and says at once", "xfwm4: sizes, says a moment later",
+        "fluxbox: down, says, across",   "the user spans the work area down, then maximises"};
+    for (Order order : {SaysThenSizes, SizesThenSays, SizesSaysAtOnce, SizesSaysLater, DownSaysAcross,
+                        UserSpansThenMaximised}) {
         SCOPED_TRACE(names[order]);
         const TRect work = FScreen->Monitors()[0].Work;
         HWND form = Make("form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
                          {work.Left + 50, work.Top + 60, work.Left + 350, work.Top + 260});
         QWindow* f = Desktop("form");
         ASSERT_NE(f, nullptr);
-        settle();
+        ASSERT_TRUE(SettleIdle(*FScreen, form));
         // The user's size reaches the window system.
         f->resize(320, 220);
-        settle();
         TRect users{work.Left + 50, work.Top + 60, work.Left + 370, work.Top + 280};
-        ASSERT_EQ(rect(form), users);
+        ASSERT_TRUE(SettleUntil(*FScreen, [&] { return rect(form) == users; }));
         const QRect full = f->screen()->availableGeometry().marginsRemoved(f->frameMargins());
         const QRect down(f->x(), full.y(), f->width(), full.height());
         if (order == UserSpansThenMaximised) {
@@ -770,7 +781,7 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
         if (order == SizesThenSays || order == DownSaysAcross) {
             // The manager holds the window maximised; its word of it comes after the sizes.
             f->setWindowStates(Qt::WindowMaximized);
-            settle();
+            handleSent();
         }
         if (order == SizesSaysAtOnce) {
             f->setWindowStates(Qt::WindowMaximized);
@@ -782,17 +793,17 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
         f->setWindowStates(Qt::WindowMaximized);
         QWindowStateChangeEvent maximised(Qt::WindowNoState);
         QCoreApplication::sendEvent(f, &maximised);
-        settle();
+        EXPECT_TRUE(SettleUntil(*FScreen, [&] { return IsZoomed(form) && rect(form) == asRect(full); }));
+        ASSERT_TRUE(SettleIdle(*FScreen, form));
         ASSERT_TRUE(IsZoomed(form));
         EXPECT_EQ(f->geometry(), full);
         EXPECT_EQ(rect(form), asRect(full));
         ShowWindow(form, SW_RESTORE);
         EXPECT_EQ(rect(form), users);
         // The program's own restore reaches the desktop.
-        settle();
-        EXPECT_EQ(f->windowStates(), Qt::WindowNoState);
+        EXPECT_TRUE(SettleUntil(*FScreen, [&] { return f->windowStates() == Qt::WindowNoState; }));
         DestroyWindow(form);
-        settle();
+        ASSERT_TRUE(SettleIdle(*FScreen, form));
     }
 }
 
@@ -806,8 +817,7 @@ TEST_F(QtDesktopFramesTest, AMaximiseTheDesktopUndidIsNoneToCarryOut) {
     FMade.push_back(form);
     QWindow* f = Desktop("form");
     ASSERT_NE(f, nullptr);
-    for (int i = 0; i < 5; ++i)
-        FScreen->WaitForEvents(10, "test");
+    ASSERT_TRUE(SettleIdle(*FScreen, form));
     GivenMaximised = 0;
     for (Qt::WindowStates state : {Qt::WindowMaximized, Qt::WindowNoState}) {
         const Qt::WindowStates before = f->windowStates();
@@ -815,8 +825,7 @@ TEST_F(QtDesktopFramesTest, AMaximiseTheDesktopUndidIsNoneToCarryOut) {
         QWindowStateChangeEvent changed(before);
         QCoreApplication::sendEvent(f, &changed);
     }
-    for (int i = 0; i < 5; ++i)
-        FScreen->WaitForEvents(10, "test");
+    EXPECT_TRUE(SettleIdle(*FScreen, form));
     EXPECT_EQ(GivenMaximised, 0);
     EXPECT_FALSE(IsZoomed(form));
     EXPECT_EQ(f->windowStates(), Qt::WindowNoState);
@@ -990,12 +999,12 @@ TEST_F(QtDesktopFramesTest, AFramedWindowGoesWhereTheProgramAsksWithinTheWorkAre
     // Moved out of the work area by the program: the desktop window's frame stays in it, and the window
     // system hears where the window went.
     SetWindowPos(form, nullptr, work.Right - 100, work.Top - 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    for (int i = 0; i < 5; ++i)
-        FScreen->WaitForEvents(10, "test");
     QMargins m = Desktop("form")->frameMargins(); // the offscreen platform's frame
     QRect placed(work.Right - m.right() - 300, work.Top + m.top(), 300, 200);
-    EXPECT_EQ(Desktop("form")->geometry(), placed);
-    EXPECT_EQ(rect(form), (TRect{placed.x(), placed.y(), placed.x() + 300, placed.y() + 200}));
+    const TRect fitted{placed.x(), placed.y(), placed.x() + 300, placed.y() + 200};
+    EXPECT_TRUE(
+        SettleUntil(*FScreen, [&] { return Desktop("form")->geometry() == placed && rect(form) == fitted; }))
+        << "the desktop shows " << Desktop("form")->x() << "," << Desktop("form")->y();
     // A menu places itself where it wants.
     EXPECT_EQ(Desktop("menu")->geometry(), QRect(work.Left - 30, work.Top - 20, 100, 100));
 }

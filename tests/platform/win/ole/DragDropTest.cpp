@@ -254,8 +254,8 @@ TEST_F(DragDropTest, ADisabledControlPassesTheDropToItsWindowAndADisabledWindowR
     HWND own = Window({10, 10, 40, 40}, FLeft);
     HWND plain = Window({50, 10, 90, 40}, FLeft);
     // A window the main window owns (a dialog), over it, with no target of its own.
-    HWND owned = CreateWindowEx(0, "DropTestWindow", "", WS_POPUP | WS_VISIBLE, 10, 60, 80, 30, FLeft, nullptr,
-                                nullptr, nullptr);
+    HWND owned = CreateWindowEx(0, "DropTestWindow", "", WS_POPUP | WS_VISIBLE, 10, 60, 80, 30, FLeft,
+                                nullptr, nullptr, nullptr);
     FWindows.push_back(owned);
     auto ownTarget = ComPtr<RecordingTarget>::Attach(new RecordingTarget);
     RegisterDragDrop(FLeft, FTarget.Get());
@@ -275,7 +275,7 @@ TEST_F(DragDropTest, ADisabledControlPassesTheDropToItsWindowAndADisabledWindowR
         {owned, {20, 70}, nullptr}, // disabled (a box over it), it takes none, nor does its owner
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(RecordingTarget::Where(c.At) + (c.Disabled == FLeft    ? " window disabled"
+        SCOPED_TRACE(RecordingTarget::Where(c.At) + (c.Disabled == FLeft   ? " window disabled"
                                                      : c.Disabled == owned ? " owned window disabled"
                                                                            : ""));
         if (c.Disabled)
