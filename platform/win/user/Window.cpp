@@ -455,13 +455,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
 
-    if (!hwnd->IsChild()) {
-        MINMAXINFO mmi;
-        mmi.ptMaxSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
-        mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-        mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-        Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-    }
+    // A top-level window is asked its least and largest sizes before anything else, as on the system the
+    // window procedures were written for; the answer sizes nothing here.
+    if (!hwnd->IsChild())
+        GetMinMaxInfo(handle);
     if (!Validate(handle))
         return nullptr;
     if (!Send(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
