@@ -2,9 +2,8 @@
 # The editor's main window comes back at the size and place it was closed at, on a virtual X display of
 # 1280 x 1024 with a window manager (openbox, fluxbox, icewm or xfwm4, which frame it) and without one (the
 # program's own frame), read back with xwininfo: with forminfo.ini holding an 800 x 600 window at 300,200, the
-# window shows there, and is still there once the program has handled a key (the About box): it shows first
-# at its layout's size and place and puts itself back as it becomes active, and a late report of that first
-# size is no resize of the user's. A size the user gives it (xdotool windowsize, 700 x 500) is kept and written
+# window shows there (the program places it before it shows it), and is still there once the program has
+# handled a key (the About box). A size the user gives it (xdotool windowsize, 700 x 500) is kept and written
 # by File, Exit; under a window manager the window is maximised (wmctrl, as the manager's button asks) before
 # the exit, which writes the state with the restored rectangle, and the next start shows that rectangle
 # (position and size come back, not the state). icewm sizes the window it maximises before it says it has
@@ -14,26 +13,36 @@
 # with that tall rectangle, the user's last, which spans the work area down as the managers' own sizes on the
 # way to a maximise do.
 # Under fluxbox the first start holds the window manager (SIGSTOP) until the program has asked for the stored
-# place (its size hints name it), as a busy manager is late: fluxbox then takes the window on where it was
-# shown, at 0,0, moves it clear of the screen's edge to 1,20, and only then carries out the program's
-# request. Its placement is no move of the user's: the window shows at the stored place. A last start, held
-# the same way, puts back a window stored near the screen's right and bottom edges, where the window at its
-# layout's size would not fit.
-# Under a window manager slow to carry out requests (lib/slow_window_manager.py, one every half second), the
-# window's first size is reported only after the program asked for the stored one, and after Qt has told
-# the window that size itself; and it puts the new window, which the program shows at 0,0, at 1,20 as it maps
-# it, as fluxbox does, before it carries out the program's request. As fluxbox, it names the frame's widths
-# only as it maps the window, by when the program has asked for the stored place and heard of the first size
-# last: the window is fitted into the screen again then, at the size the program holds. Three starts (in the
-# middle, near the right and bottom edges, near the bottom at the window's least height) each show the stored
-# placement and File, Exit writes it back.
-# Under xfwm4 the window comes back as under the others, and the manager is told the window's least size (535 x
-# 441), at which xfwm4 stops a drag of the frame (the drag was measured by hand).
+# place (its size hints name it), as a busy manager is late: fluxbox takes the window on only after the
+# program has asked to show it there, and shows it at the stored place. A last start, held the same way, puts
+# back a window stored near the screen's right and bottom edges.
+# Under a window manager slow to carry out requests (lib/slow_window_manager.py, one every half second), which
+# names the frame's widths only as it maps a window, as fluxbox does, three starts (in the middle, near the
+# right and bottom edges, near the bottom at the window's least height) each show the stored placement and
+# File, Exit writes it back (the part slow). In the first, the window is maximised in fluxbox's order: sized
+# to span the screen's height and said to be maximised down only, then a second later sized across and said
+# to be maximised. The tall size on the way is the manager's, not the user's: File, Exit writes the maximised
+# state with the rectangle before. The part slow_orders stages the manager's other orders, a start each:
+# - the manager puts the new window at a place of its own (40,60) as it maps it, and drops the program's first
+#   request after that (as fluxbox drops one it took before it managed the window): the program asks again,
+#   for a geometry Qt holds already, and the window comes to the stored place;
+# - the same for 800 x 600 stored at 300,422: the frame's bottom width (4), named as the window maps, reaches
+#   2 pixels past the screen's bottom, and the window moves in to 300,420 (the program's rectangle is fitted,
+#   not the manager's place Qt heard of);
+# - a manager that reports each request it carried out late, as the rectangle the window had before (a
+#   synthetic ConfigureNotify, which Qt takes for the window's geometry): the user's size (the last two steps
+#   of a drag) is kept and written, not undone by the late report of the size before;
+# - under the same manager the user drags the window partly past the screen's right edge: it stays where the
+#   user put it, though Qt holds the place before, not pulled back into the screen as a window the program
+#   placed.
+# Under xfwm4 the window comes back as under the others, and the manager is told the window's least size
+# (535 x 441), at which xfwm4 stops a drag of the frame (the drag was measured by hand).
 # $1 is the build folder; $2, when given, is the one part to run.
 # Beside a -j 40 build of the project a part used up to 49 s of processor time (the fluxbox part 34 s in the
-# last measurement): the budget leaves a third or more to spare.
+# last measurement): the budget leaves a third or more to spare. Beside stress-ng --cpu 8 on 8 cores the part
+# slow used up to 29 s, slow_orders (four starts) up to 37 s.
 # Budget: 90 s
-# Parts: openbox bare slow fluxbox icewm xfwm4
+# Parts: openbox bare slow slow_orders fluxbox icewm xfwm4
 set -u
 BUILD=${1:?build folder}
 PART=${2:-}
@@ -43,7 +52,7 @@ source "$HERE/lib/editor_check.sh"
 editor_need xwininfo
 [ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
 if [ -z "$PART" ]; then
-    for part in openbox bare slow fluxbox icewm xfwm4; do
+    for part in openbox bare slow slow_orders fluxbox icewm xfwm4; do
         bash "$0" "$BUILD" "$part" || exit 1
     done
     exit 0
@@ -59,13 +68,14 @@ openbox | fluxbox | icewm | xfwm4)
     ;;
 *) WM="" ;;
 esac
-if [ "$PART" = slow ]; then
+if [ "$PART" = slow ] || [ "$PART" = slow_orders ]; then
     # A Python that reaches Xlib (the system's, when the first python3 on the path is another).
     XLIB_PYTHON=""
     for python in python3 /usr/bin/python3; do
         "$python" -c 'import Xlib' 2>/dev/null && { XLIB_PYTHON=$python; break; }
     done
     [ -n "$XLIB_PYTHON" ] || { echo "skipped: no python3 with Xlib (python3-xlib)"; exit 77; }
+    command -v wmctrl >/dev/null 2>&1 || { echo "skipped: wmctrl is not installed"; exit 77; }
 fi
 
 editor_setup 1280x1024x24
@@ -164,21 +174,83 @@ numbers() {
     xprop "$@" | sed 's/^[^=]*= //; s/,//g'
 }
 
-if [ "$PART" = slow ]; then
-    "$XLIB_PYTHON" "$HERE/lib/slow_window_manager.py" 500 --place 1,20 --frame 1,1,20,4 >"$EDITOR_WORK/slow.out" 2>&1 &
+# slow_manager DELAY [OPTION...]: lib/slow_window_manager.py manages the screen with those options, in place
+# of the one started before (if any), once it says so.
+slow_manager() {
+    if [ -n "${SLOW_PID:-}" ]; then
+        kill "$SLOW_PID" 2>/dev/null
+        wait "$SLOW_PID" 2>/dev/null
+    fi
+    # (Emptied here, not by the manager's shell alone: the wait below may read it before that shell has.)
+    : >"$EDITOR_WORK/slow.out"
+    "$XLIB_PYTHON" "$HERE/lib/slow_window_manager.py" "$@" >"$EDITOR_WORK/slow.out" 2>&1 &
+    SLOW_PID=$!
     wait_until 10 grep -q '^ready' "$EDITOR_WORK/slow.out" ||
-        editor_fail "the slow window manager did not start: $(cat "$EDITOR_WORK/slow.out")"
+        editor_fail "the slow window manager ($*) did not start: $(cat "$EDITOR_WORK/slow.out")"
+}
+# stored_start X Y W H: the program started with that placement stored, and its window shown there.
+stored_start() {
+    store 0 "$@"
+    start
+    shown_at "$@"
+}
+
+if [ "$PART" = slow ]; then
+    slow_manager 500 --place 1,20 --frame 1,1,20,4 --maximise-down 1000
     for place in "300 200 800 600" "700 520 560 460" "400 540 600 441"; do
         # shellcheck disable=SC2086 # X Y W H
         set -- $place
         WHAT="under the slow window manager, $3 x $4 stored at $1,$2"
-        store 0 "$@"
-        start
-        shown_at "$@"
+        stored_start "$@"
+        state=0
+        if [ "$1" = 300 ]; then
+            WHAT="$WHAT, maximised down first and across a second later"
+            wmctrl -i -r "$EDITOR_WINDOW" -b add,maximized_vert,maximized_horz
+            wait_until 20 maximised || editor_fail "$WHAT: the window shows at $GEOMETRY"
+            state=1
+        fi
         editor_quit
-        written 0 "$@"
+        written $state "$@"
     done
-    echo "slow: 3 starts back at their stored places (near the edges too) and written so"
+    echo "slow: 3 starts back at their stored places (near the edges too) and written so; maximised down" \
+        "first, then across: written with the maximised state and the rectangle before"
+    exit 0
+fi
+
+if [ "$PART" = slow_orders ]; then
+    slow_manager 500 --place-all 40,60 --drop-first --frame 1,1,20,4
+    WHAT="800 x 600 stored at 300,200, put at 40,60 by the manager, the program's first request dropped"
+    stored_start 300 200 800 600
+    editor_quit
+    written 0 300 200 800 600
+    WHAT="800 x 600 stored at 300,422, put at 40,60 by the manager, its frame (4 at the bottom) named then"
+    store 0 300 422 800 600
+    start
+    # The frame's bottom reaches 2 pixels past the screen's: the window moves in.
+    shown_at 300 420 800 600
+    editor_quit
+    written 0 300 420 800 600
+
+    # Qt may drop the X server's report of a change for a late report it reads with it: one that names the
+    # rectangle Qt holds then tells the program of no change at all. The user's drags below end in two steps
+    # (as a drag does), and the late report of the second names the first step's rectangle, which Qt does not
+    # hold: the program hears of the change.
+    slow_manager 500 --stale-reports --frame 1,1,20,4
+    WHAT="the user's size from 800 x 600 at 300,200 to 750 x 550, then 700 x 500, each reported late"
+    stored_start 300 200 800 600
+    xdotool windowsize "$EDITOR_WINDOW" 750 550 windowsize "$EDITOR_WINDOW" 700 500
+    shown_at 300 200 700 500
+    editor_quit
+    written 0 300 200 700 500
+    WHAT="the user's move from 300,200 to 500,200, then 600,200 (past the screen's edge), each reported late"
+    stored_start 300 200 800 600
+    xdotool windowmove "$EDITOR_WINDOW" 500 200 windowmove "$EDITOR_WINDOW" 600 200
+    shown_at 600 200 800 600
+    editor_quit
+    written 0 600 200 800 600
+    echo "slow_orders: back at the stored place though the manager placed the window and dropped the first" \
+        "request; moved in as the frame was named late; the user's size and move past the edge kept though" \
+        "reported late"
     exit 0
 fi
 
