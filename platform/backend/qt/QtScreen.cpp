@@ -12,6 +12,7 @@
 #include "platform/win/user/User.h"
 
 #include <QtCore/QAbstractEventDispatcher>
+#include <QtCore/QAbstractNativeEventFilter>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QSocketNotifier>
@@ -657,6 +658,17 @@ private:
     QtWindowKind FKind;
 };
 
+// A window manager's word of where it put one of the screen's windows (a synthetic ConfigureNotify), before
+// Qt takes it (QtScreen::Impl::ManagerReported).
+class QtConfigureWatch final : public QAbstractNativeEventFilter {
+public:
+    explicit QtConfigureWatch(QtScreen::Impl& owner) : FOwner(owner) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    QtScreen::Impl& FOwner;
+};
+
 struct QtScreen::Impl {
     std::vector<char*> FArgv;
     int FArgc = 0;
@@ -705,6 +717,8 @@ struct QtScreen::Impl {
     void TellMove(HWND hwnd, QPoint at, std::optional<QPoint> from = std::nullopt);
     void Watch(QtTopWindow& w);
     void Reported(QtTopWindow& w);
+    void ManagerReported(xcb_configure_notify_event_t& e);
+    std::unique_ptr<QtConfigureWatch> FConfigureWatch;
     void DesktopShows(HWND hwnd);
     void Quiet(HWND hwnd);
     bool Apply(QtTopWindow& w, const QtPlaceKeeper::Step& step, bool quiet = false);
@@ -996,6 +1010,36 @@ void QtScreen::Impl::Reported(QtTopWindow& w) {
         Defer([this, hwnd = w.Hwnd()] { DesktopShows(hwnd); });
 }
 
+// A window manager tells a window where it put it (a synthetic report, in root coordinates), and Qt takes
+// that for the window's geometry. A late word names a rectangle the server no longer shows (the one before
+// the user's size): it is made to name the one the server shows before Qt takes it. Taken as it came, it left
+// Qt holding the size before, at which Qt then drew the window (the rest of it black), or, read together with
+// the server's report of the user's size, of which Qt passes on only the last, it told the program of no
+// change at all, and the user's size was lost.
+void QtScreen::Impl::ManagerReported(xcb_configure_notify_event_t& e) {
+    for (auto& [hwnd, w] : FWindows) {
+        if (!w->handle() || xcb_window_t(w->winId()) != e.window)
+            continue;
+        if (std::optional<std::pair<TRect, bool>> truth = QtServerRect(*w)) {
+            const TRect& r = truth->first;
+            e.x = int16_t(r.Left);
+            e.y = int16_t(r.Top);
+            e.width = uint16_t(std::max(1, r.Width()));
+            e.height = uint16_t(std::max(1, r.Height()));
+        }
+        return;
+    }
+}
+
+bool QtConfigureWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if (event->response_type == (XCB_CONFIGURE_NOTIFY | 0x80))
+        FOwner.ManagerReported(*reinterpret_cast<xcb_configure_notify_event_t*>(event));
+    return false;
+}
+
 // Where the desktop has the window now (the X server's word; off X, its last reports), and whether a window
 // manager has shown it yet.
 static std::pair<TRect, bool> QtDesktopShows(QtTopWindow& w) {
@@ -1268,6 +1312,8 @@ QtScreen::QtScreen(int argc, char** argv) : FImpl(std::make_unique<Impl>()) {
                          });
                      });
     FImpl->FDesktopFrames = QtDesktopFramesWanted();
+    FImpl->FConfigureWatch = std::make_unique<QtConfigureWatch>(*FImpl);
+    FImpl->FApp->installNativeEventFilter(FImpl->FConfigureWatch.get());
     FPrevious = InstalledScreenBackend();
     SetScreenBackend(this);
     QtInstallThemeScheme();
@@ -1280,6 +1326,7 @@ QtScreen::~QtScreen() {
     FImpl->FDragData = nullptr;
     FImpl->FClipboard.reset();
     FImpl->FWindows.clear();
+    FImpl->FApp->removeNativeEventFilter(FImpl->FConfigureWatch.get());
     FImpl->FApp.reset();
     if (FImpl->FWakeFd >= 0)
         ::close(FImpl->FWakeFd);
