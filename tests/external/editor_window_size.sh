@@ -30,10 +30,11 @@
 #   2 pixels past the screen's bottom, and the window moves in to 300,420 (the program's rectangle is fitted,
 #   not the manager's place Qt heard of);
 # - a manager that reports each request it carried out late, as the rectangle the window had before (a
-#   synthetic ConfigureNotify, which Qt takes for the window's geometry): the user's size (the last two steps
-#   of a drag) is kept and written, not undone by the late report of the size before;
-# - under the same manager the user drags the window partly past the screen's right edge: it stays where the
-#   user put it, though Qt holds the place before, not pulled back into the screen as a window the program
+#   synthetic ConfigureNotify, which Qt takes for the window's geometry): the user's size, in one step and in a
+#   drag of two, is kept, drawn whole and written, neither undone by the late report of the size before nor
+#   missed (Qt passes on only the last of the reports it reads together);
+# - under the same manager the user moves the window partly past the screen's right edge, in one step and in a
+#   drag of two: it stays where the user put it, not pulled back into the screen as a window the program
 #   placed.
 # Under xfwm4 the window comes back as under the others, and the manager is told the window's least size
 # (535 x 441), at which xfwm4 stops a drag of the frame (the drag was measured by hand).
@@ -128,11 +129,11 @@ handled() {
 }
 # painted: the program has drawn the whole window the desktop shows ($GEOMETRY): the window's last row and
 # last column of pixels are not black (fewer than a tenth of them), as the part of a window the desktop
-# shows larger than the program holds it stays. Without a window manager the program draws a frame of its
-# own there: not asked.
+# shows larger than the program holds it stays. Without a window manager (the part bare) the program draws
+# a frame of its own there: not asked.
 painted() {
     GEOMETRY=$(editor_window_geometry "$EDITOR_WINDOW")
-    [ -z "$WM" ] && return 0
+    [ "$PART" = bare ] && return 0
     local x y w h
     read -r x y w h <<<"$GEOMETRY"
     wait_grab "$EDITOR_WORK/painted.ppm" || return 1
@@ -231,23 +232,30 @@ if [ "$PART" = slow_orders ]; then
     editor_quit
     written 0 300 420 800 600
 
-    # Qt may drop the X server's report of a change for a late report it reads with it: one that names the
-    # rectangle Qt holds then tells the program of no change at all. The user's drags below end in two steps
-    # (as a drag does), and the late report of the second names the first step's rectangle, which Qt does not
-    # hold: the program hears of the change.
+    # Qt keeps only the last of several reports of a window it reads together: the server's report of the
+    # user's change and the manager's late report of the rectangle before, which names the rectangle Qt holds
+    # already, told the program of no change at all (written 800 x 600), and a late report after a drag's
+    # second step left Qt holding the first step's size, which the window was drawn at (its last rows black).
+    # A step the user makes alone, and a drag of two, each end where the user put the window, drawn whole.
     slow_manager 500 --stale-reports --frame 1,1,20,4
-    WHAT="the user's size from 800 x 600 at 300,200 to 750 x 550, then 700 x 500, each reported late"
+    WHAT="the user's size from 800 x 600 at 300,200 to 700 x 500, reported late"
     stored_start 300 200 800 600
-    xdotool windowsize "$EDITOR_WINDOW" 750 550 windowsize "$EDITOR_WINDOW" 700 500
+    xdotool windowsize "$EDITOR_WINDOW" 700 500
     shown_at 300 200 700 500
+    WHAT="the user's size from 700 x 500 to 750 x 550, then 800 x 650, each reported late"
+    xdotool windowsize "$EDITOR_WINDOW" 750 550 windowsize "$EDITOR_WINDOW" 800 650
+    shown_at 300 200 800 650
     editor_quit
-    written 0 300 200 700 500
-    WHAT="the user's move from 300,200 to 500,200, then 600,200 (past the screen's edge), each reported late"
+    written 0 300 200 800 650
+    WHAT="the user's move from 300,200 to 600,200 (past the screen's edge), reported late"
     stored_start 300 200 800 600
-    xdotool windowmove "$EDITOR_WINDOW" 500 200 windowmove "$EDITOR_WINDOW" 600 200
+    xdotool windowmove "$EDITOR_WINDOW" 600 200
     shown_at 600 200 800 600
+    WHAT="the user's move from 600,200 to 550,250, then 650,250 (past the edge), each reported late"
+    xdotool windowmove "$EDITOR_WINDOW" 550 250 windowmove "$EDITOR_WINDOW" 650 250
+    shown_at 650 250 800 600
     editor_quit
-    written 0 600 200 800 600
+    written 0 650 250 800 600
     echo "slow_orders: back at the stored place though the manager placed the window and dropped the first" \
         "request; moved in as the frame was named late; the user's size and move past the edge kept though" \
         "reported late"
