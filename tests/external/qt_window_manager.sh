@@ -18,11 +18,14 @@ set -u
 BUILD=${1:?build folder}
 DEMO=$BUILD/tools/formdemo
 source "$(dirname "$0")/lib/xvfb.sh"
+source "$(dirname "$0")/lib/window_manager.sh"
 xvfb_need
 for tool in openbox wmctrl xdotool xprop xwininfo xmessage timeout python3; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
 [ -x "$DEMO" ] || { echo "missing $DEMO: build the target tool_formdemo"; exit 1; }
+window_manager_need openbox
+export WINDOW_MANAGER_PYTHON
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-qt-wm.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -47,6 +50,7 @@ cat >"$WORK/inside.sh" <<'INSIDE'
 set -u
 DEMO=$1 WORK=$2
 source "$3/wait.sh"
+source "$3/window_manager.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Waits up to 20 s for a line matching the pattern among the demo's lines after line $1.
@@ -85,8 +89,7 @@ client_shown() {
 # still_running PID: the process has not ended.
 still_running() { kill -0 "$1" 2>/dev/null; }
 
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-wait_until 20 eval 'wmctrl -m >/dev/null 2>&1' || { echo "FAIL: openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
+window_manager_start openbox "$WORK" || { echo "FAIL: $WINDOW_MANAGER_FAILURE"; exit 1; }
 
 # A panel: a window whose strut keeps the top 40 rows of the screen for itself.
 xmessage -geometry +700+650 'a panel' 2>"$WORK/xmessage.err" &

@@ -40,29 +40,16 @@
 [ "$(type -t xvfb_start)" = function ] || source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/file_dialog.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/window_manager.sh"
 
 # editor_window_manager [NAME]: starts a window manager on the check's display, openbox or the one named
-# (fluxbox, icewm, xfwm4; the check names it and wmctrl among its tools), and waits until it manages the
-# screen. Its process is $EDITOR_WM_PID, its messages are in the work folder's NAME.log, and the settings it
-# writes at its first start go to a home folder of its own there. fluxbox is told to leave the background
-# alone: its wallpaper setter finds no program that works under Xvfb and says so in a box, which takes the
-# keyboard focus from the program the check drives. xfwm4 reads its settings over a D-Bus session of its own
-# (dbus-run-session), without the compositor.
+# (fluxbox, icewm, xfwm4; the check names it and wmctrl among its tools), and returns once it manages the
+# windows mapped from then on (lib/window_manager.sh, which says how that is known). Its process is
+# $EDITOR_WM_PID, its messages are in the work folder's NAME.log, and the settings it writes at its first
+# start go to a home folder of its own there.
 editor_window_manager() {
-    local name=${1:-openbox} command=()
-    case $name in
-    openbox) command=(openbox --sm-disable) ;;
-    xfwm4) command=(env NO_AT_BRIDGE=1 dbus-run-session xfwm4 --compositor=off) ;;
-    *) command=("$name") ;;
-    esac
-    mkdir -p "$EDITOR_WORK/home"
-    if [ "$name" = fluxbox ]; then
-        mkdir -p "$EDITOR_WORK/home/.fluxbox"
-        echo 'background: none' >"$EDITOR_WORK/home/.fluxbox/overlay"
-    fi
-    HOME=$EDITOR_WORK/home "${command[@]}" >"$EDITOR_WORK/$name.log" 2>&1 &
-    EDITOR_WM_PID=$!
-    wait_until 10 eval 'wmctrl -m >/dev/null 2>&1' || editor_fail "$name did not start: $(cat "$EDITOR_WORK/$name.log")"
+    window_manager_start "${1:-openbox}" "$EDITOR_WORK" || editor_fail "$WINDOW_MANAGER_FAILURE"
+    EDITOR_WM_PID=$WINDOW_MANAGER_PID
 }
 
 # editor_focus_on WINDOW: whether the desktop's keyboard focus is on that window. editor_focus_name: the name
