@@ -9,10 +9,13 @@
 # afterwards) is unmapped and mapped again. Then the window is destroyed, and the probe ends once the manager
 # has taken the frame it made for it away, so that no frame of the probe's is left among the check's windows.
 # Prints "managed after map N" and exits 0; exits 1, saying what became of the window, when it is not
-# managed within SECONDS or the manager's process PID ends first.
+# managed within SECONDS or the manager's process PID ends first, and when the X server does not answer
+# within them (a manager that holds the server for itself, as twm does while it waits for the user to place a
+# window, holds the probe's every request).
 #     python3 window_manager_probe.py SECONDS [PID]
 import os
 import select
+import signal
 import sys
 import time
 
@@ -21,6 +24,16 @@ from Xlib import X, Xutil, display, error
 limit = float(sys.argv[1])
 manager = int(sys.argv[2]) if len(sys.argv) > 2 else None
 deadline = time.monotonic() + limit
+
+
+def unanswered(signum, frame):
+    print('the X server did not answer within %g s (a grab of the window manager\'s holds it?)' % limit, flush=True)
+    os._exit(1)
+
+
+# The probe's own waits end at the deadline; a request the server does not answer ends the probe a little later.
+signal.signal(signal.SIGALRM, unanswered)
+signal.alarm(int(limit) + 2)
 
 d = display.Display()
 root = d.screen().root
@@ -121,4 +134,5 @@ if frame != probe and not caught.get_error():
             event = d.next_event()
             if event.type in (X.UnmapNotify, X.DestroyNotify) and event.window == frame:
                 gone = True
+signal.alarm(0)
 print('managed after map %d' % maps, flush=True)
