@@ -59,23 +59,6 @@ if [ "$PART" != none ]; then
     [ -n "$MANAGER" ] || editor_fail "no process of $PART to hold"
 fi
 
-# store X Y W H: forminfo.ini holds that placement, as the program writes it.
-store() {
-    printf '[frmGifMainPosition]\nState=0\nTop=%d\nLeft=%d\nRight=%d\nBottom=%d\n' "$2" "$1" $(($1 + $3)) \
-        $(($2 + $4)) >"$INI"
-}
-# written X Y W H: what File, Exit wrote is that placement.
-written() {
-    local want have
-    want=$(printf 'State=0 Top=%d Left=%d Right=%d Bottom=%d' "$2" "$1" $(($1 + $3)) $(($2 + $4)))
-    have=$(grep -E '^(State|Top|Left|Right|Bottom)=' "$INI" | tr '\n' ' ')
-    [ "$have" = "$want " ] || editor_fail "$WHAT: File, Exit wrote \"$have\", not \"$want\""
-}
-# shows X Y W H: the main window is there at that size ($GEOMETRY holds where it is).
-shows() {
-    GEOMETRY=$(editor_window_geometry "$EDITOR_WINDOW")
-    [ "$GEOMETRY" = "$*" ]
-}
 # centred: the main window is in the middle of the work area ($GEOMETRY; $WANT the rectangle it is then).
 centred() {
     local x y w h ax ay aw ah
@@ -89,13 +72,6 @@ centred() {
 recording() {
     grep -q '^ready' "$EDITOR_WORK/recorder.out"
 }
-# handled: the program has handled what came before a key (the About box opened and closed).
-handled() {
-    editor_key alt+h a
-    editor_wait_window "About Quorvane Loomwick"
-    editor_dialog_key Return
-    editor_wait_gone "$EDITOR_DIALOG"
-}
 
 # first_seen X Y W H, or first_seen centred: one start, judged as the header says.
 first_seen() {
@@ -105,7 +81,7 @@ first_seen() {
         rm -f "$INI"
     else
         WHAT="$PART, $3 x $4 stored at $1,$2"
-        store "$@"
+        editor_placement_store 0 "$@"
     fi
     : >"$EDITOR_WORK/recorder.out"
     "$PYTHON" "$HERE/lib/window_history.py" --live "$EDITOR_WORK/history" >"$EDITOR_WORK/recorder.out" 2>&1 &
@@ -133,10 +109,10 @@ first_seen() {
         wait_until 20 centred || editor_fail "$WHAT: the window shows at $GEOMETRY, not centred ($WANT)"
         want=$WANT
     else
-        wait_until 20 shows "$@" || editor_fail "$WHAT: the window shows at $GEOMETRY, not at $*"
+        wait_until 20 editor_shows "$@" || editor_fail "$WHAT: the window shows at $GEOMETRY, not at $*"
         want="$*"
     fi
-    handled
+    editor_handled
     kill -TERM "$recorder"
     wait "$recorder" || editor_fail "$WHAT: the recorder failed: $(cat "$EDITOR_WORK/recorder.out")"
     local verdict
@@ -199,7 +175,7 @@ JUDGE
     # shellcheck disable=SC2086 # X Y W H
     set -- $want
     editor_quit
-    written "$@"
+    editor_placement_written 0 "$@"
 }
 
 first_seen 300 200 800 600

@@ -85,11 +85,6 @@ INI=$XDG_CONFIG_HOME/loomwick/forminfo.ini
 mkdir -p "$XDG_CONFIG_HOME/loomwick"
 [ -n "$WM" ] && editor_window_manager "$WM"
 
-# shows X Y W H: the main window is there at that size ($GEOMETRY holds where it is).
-shows() {
-    GEOMETRY=$(editor_window_geometry "$EDITOR_WINDOW")
-    [ "$GEOMETRY" = "$*" ]
-}
 # sized W H: the main window has that size, wherever it is ($GEOMETRY).
 sized() {
     GEOMETRY=$(editor_window_geometry "$EDITOR_WINDOW")
@@ -102,30 +97,10 @@ maximised() {
     read -r _ _ w h <<<"$GEOMETRY"
     [ "$w" -gt 1200 ] && [ "$h" -gt 900 ]
 }
-# store STATE X Y W H: forminfo.ini holds that placement, as the program writes it.
-store() {
-    printf '[frmGifMainPosition]\nState=%d\nTop=%d\nLeft=%d\nRight=%d\nBottom=%d\n' "$1" "$3" "$2" \
-        $(($2 + $4)) $(($3 + $5)) >"$INI"
-}
-# written STATE X Y W H: what File, Exit wrote is that placement.
-written() {
-    local want have
-    want=$(printf 'State=%d Top=%d Left=%d Right=%d Bottom=%d' "$1" "$3" "$2" $(($2 + $4)) $(($3 + $5)))
-    have=$(grep -E '^(State|Top|Left|Right|Bottom)=' "$INI" | tr '\n' ' ')
-    [ "$have" = "$want " ] || editor_fail "$WHAT: File, Exit wrote \"$have\", not \"$want\""
-}
 # start: the program started and its main window found.
 start() {
     editor_start "$BUILD"
     editor_find_window "$TITLE"
-}
-# handled: the program has handled what came before a key (the About box opened and closed: the desktop's
-# reports came before the keys).
-handled() {
-    editor_key alt+h a
-    editor_wait_window "About Quorvane Loomwick"
-    editor_dialog_key Return
-    editor_wait_gone "$EDITOR_DIALOG"
 }
 # painted: the program has drawn the whole window the desktop shows ($GEOMETRY): the window's last row and
 # last column of pixels are not black (fewer than a tenth of them), as the part of a window the desktop
@@ -145,9 +120,9 @@ painted() {
 # shown_at X Y W H: the window shows there, drawn whole, and still does once the program has handled what came
 # before.
 shown_at() {
-    wait_until 20 shows "$@" || editor_fail "$WHAT: the window shows at $GEOMETRY (x y w h), not at $*"
-    handled
-    shows "$@" || editor_fail "$WHAT: the window moved on to $GEOMETRY (x y w h) from $*"
+    wait_until 20 editor_shows "$@" || editor_fail "$WHAT: the window shows at $GEOMETRY (x y w h), not at $*"
+    editor_handled
+    editor_shows "$@" || editor_fail "$WHAT: the window moved on to $GEOMETRY (x y w h) from $*"
     wait_until 20 painted || editor_fail "$WHAT: the window at $GEOMETRY is not drawn to its edges"
 }
 # hints_name WINDOW LINE: a line of the window's size hints (WM_NORMAL_HINTS, as xprop says them) reads so.
@@ -191,7 +166,7 @@ slow_manager() {
 }
 # stored_start X Y W H: the program started with that placement stored, and its window shown there.
 stored_start() {
-    store 0 "$@"
+    editor_placement_store 0 "$@"
     start
     shown_at "$@"
 }
@@ -211,7 +186,7 @@ if [ "$PART" = slow ]; then
             state=1
         fi
         editor_quit
-        written $state "$@"
+        editor_placement_written $state "$@"
     done
     echo "slow: 3 starts back at their stored places (near the edges too) and written so; maximised down" \
         "first, then across: written with the maximised state and the rectangle before"
@@ -223,14 +198,14 @@ if [ "$PART" = slow_orders ]; then
     WHAT="800 x 600 stored at 300,200, put at 40,60 by the manager, the program's first request dropped"
     stored_start 300 200 800 600
     editor_quit
-    written 0 300 200 800 600
+    editor_placement_written 0 300 200 800 600
     WHAT="800 x 600 stored at 300,422, put at 40,60 by the manager, its frame (4 at the bottom) named then"
-    store 0 300 422 800 600
+    editor_placement_store 0 300 422 800 600
     start
     # The frame's bottom reaches 2 pixels past the screen's: the window moves in.
     shown_at 300 420 800 600
     editor_quit
-    written 0 300 420 800 600
+    editor_placement_written 0 300 420 800 600
 
     # Qt keeps only the last of several reports of a window it reads together: the server's report of the
     # user's change and the manager's late report of the rectangle before, which names the rectangle Qt holds
@@ -246,7 +221,7 @@ if [ "$PART" = slow_orders ]; then
     xdotool windowsize "$EDITOR_WINDOW" 750 550 windowsize "$EDITOR_WINDOW" 800 650
     shown_at 300 200 800 650
     editor_quit
-    written 0 300 200 800 650
+    editor_placement_written 0 300 200 800 650
     WHAT="the user's move from 300,200 to 600,200 (past the screen's edge), reported late"
     stored_start 300 200 800 600
     xdotool windowmove "$EDITOR_WINDOW" 600 200
@@ -255,7 +230,7 @@ if [ "$PART" = slow_orders ]; then
     xdotool windowmove "$EDITOR_WINDOW" 550 250 windowmove "$EDITOR_WINDOW" 650 250
     shown_at 650 250 800 600
     editor_quit
-    written 0 650 250 800 600
+    editor_placement_written 0 650 250 800 600
     echo "slow_orders: back at the stored place though the manager placed the window and dropped the first" \
         "request; moved in as the frame was named late; the user's size and move past the edge kept though" \
         "reported late"
@@ -263,7 +238,7 @@ if [ "$PART" = slow_orders ]; then
 fi
 
 WHAT="the stored size"
-store 0 300 200 800 600
+editor_placement_store 0 300 200 800 600
 if [ "$PART" = fluxbox ]; then
     WHAT="the stored place, fluxbox held"
     held_start 300 200
@@ -281,17 +256,17 @@ if [ "$PART" = xfwm4 ]; then
     hints_name "$EDITOR_WINDOW" "program specified minimum size: 535 by 441" ||
         editor_fail "$WHAT: the size hints name none: $(xprop -id "$EDITOR_WINDOW" WM_NORMAL_HINTS)"
     editor_quit
-    written 0 300 200 800 600
+    editor_placement_written 0 300 200 800 600
     echo "xfwm4: back at 300,200 800x600 and written so; the manager told the least size"
     exit 0
 fi
 xdotool windowsize "$EDITOR_WINDOW" 700 500
-wait_until 20 shows 300 200 700 500 || editor_fail "$WHAT: made 700 x 500, the window shows at $GEOMETRY"
+wait_until 20 editor_shows 300 200 700 500 || editor_fail "$WHAT: made 700 x 500, the window shows at $GEOMETRY"
 # The program has the new size before the user goes on, as a user sees the window drawn at it first.
-handled
+editor_handled
 if [ "$PART" = bare ]; then
     editor_quit
-    written 0 300 200 700 500
+    editor_placement_written 0 300 200 700 500
     echo "bare: back at 300,200 800x600; made 700x500 by the user: kept and written"
     exit 0
 fi
@@ -299,7 +274,7 @@ wmctrl -i -r "$EDITOR_WINDOW" -b add,maximized_vert,maximized_horz
 wait_until 20 maximised || editor_fail "$WHAT: maximised, the window shows at $GEOMETRY"
 wait_until 20 painted || editor_fail "$WHAT: maximised, the window at $GEOMETRY is not drawn to its edges"
 editor_quit
-written 1 300 200 700 500
+editor_placement_written 1 300 200 700 500
 
 WHAT="after the maximised window"
 start
@@ -311,7 +286,7 @@ WHAT="the user's window spanning the work area down, then maximised"
 xdotool windowmove "$EDITOR_WINDOW" 300 $((area_top + top))
 xdotool windowsize "$EDITOR_WINDOW" 700 $((area_height - top - bottom))
 wait_until 20 sized 700 $((area_height - top - bottom)) || editor_fail "$WHAT: the window shows at $GEOMETRY"
-handled
+editor_handled
 sized 700 $((area_height - top - bottom)) || editor_fail "$WHAT: the window went on to $GEOMETRY"
 wait_until 20 painted || editor_fail "$WHAT: the window at $GEOMETRY is not drawn to its edges"
 read -r tall_x tall_y tall_w tall_h <<<"$GEOMETRY"
@@ -319,14 +294,14 @@ wmctrl -i -r "$EDITOR_WINDOW" -b add,maximized_vert,maximized_horz
 wait_until 20 maximised || editor_fail "$WHAT: maximised, the window shows at $GEOMETRY"
 wait_until 20 painted || editor_fail "$WHAT: maximised, the window at $GEOMETRY is not drawn to its edges"
 editor_quit
-written 1 "$tall_x" "$tall_y" "$tall_w" "$tall_h"
+editor_placement_written 1 "$tall_x" "$tall_y" "$tall_w" "$tall_h"
 if [ "$PART" = fluxbox ]; then
     WHAT="a place near the right and bottom edges, fluxbox held"
-    store 0 700 520 560 460
+    editor_placement_store 0 700 520 560 460
     held_start 700 520
     shown_at 700 520 560 460
     editor_quit
-    written 0 700 520 560 460
+    editor_placement_written 0 700 520 560 460
 fi
 echo "$PART: back at 300,200 800x600; the user's 700x500 kept, written with the maximised state and back;" \
     "the user's window spanning the work area down written with the maximised state"

@@ -24,6 +24,9 @@
 #     editor_click_text Transparency      # a caption the OCR program tesseract reads in the main window, clicked
 #     editor_text_read_in "X Y W H" Reset # whether it reads a word in an area (a menu); its place in $EDITOR_TEXT_PLACE
 #     editor_layout_click "$EDITOR_DIALOG" TfrmNewGifWizard btnNext     # a dialog's control, placed by its layout
+#     editor_handled                      # the About box opened and closed: what came before has been handled
+#     editor_placement_store 0 300 200 800 600; editor_shows 300 200 800 600   # forminfo.ini; the window there
+#     editor_placement_written 0 300 200 800 600                            # what File, Exit wrote
 #     editor_quit                         # File, Exit: the program ends by itself with status 0
 #     editor_quit_unsaved                 # File, Exit, No to saving the changes: the same
 #     editor_window_manager [NAME]        # openbox (or fluxbox, icewm, xfwm4) on the display; editor_focus_on WINDOW,
@@ -463,6 +466,36 @@ editor_row_has_text() {
 # editor_row_empty N: whether that row holds no text at all.
 editor_row_empty() {
     [ "$(editor_row_text_lines "$1")" -eq 0 ]
+}
+
+# editor_placement_store STATE X Y W H: forminfo.ini holds that placement of the main window (STATE 0 normal, 1
+# maximised), as the program writes it.
+editor_placement_store() {
+    mkdir -p "$XDG_CONFIG_HOME/loomwick"
+    printf '[frmGifMainPosition]\nState=%d\nTop=%d\nLeft=%d\nRight=%d\nBottom=%d\n' "$1" "$3" "$2" \
+        $(($2 + $4)) $(($3 + $5)) >"$XDG_CONFIG_HOME/loomwick/forminfo.ini"
+}
+# editor_placement_written STATE X Y W H: what File, Exit wrote is that placement; fails the check, naming the
+# step $WHAT, otherwise.
+editor_placement_written() {
+    local want have
+    want=$(printf 'State=%d Top=%d Left=%d Right=%d Bottom=%d' "$1" "$3" "$2" $(($2 + $4)) $(($3 + $5)))
+    have=$(grep -E '^(State|Top|Left|Right|Bottom)=' "$XDG_CONFIG_HOME/loomwick/forminfo.ini" | tr '\n' ' ')
+    [ "$have" = "$want " ] || editor_fail "$WHAT: File, Exit wrote \"$have\", not \"$want\""
+}
+# editor_shows X Y W H: the main window ($EDITOR_WINDOW) is there at that size, as the X server has it
+# ($GEOMETRY holds where it is).
+editor_shows() {
+    GEOMETRY=$(editor_window_geometry "$EDITOR_WINDOW")
+    [ "$GEOMETRY" = "$*" ]
+}
+# editor_handled: the program has handled what came before a key (the About box opened and closed): the
+# desktop's reports that came before have reached it.
+editor_handled() {
+    editor_key alt+h a
+    editor_wait_window "About Quorvane Loomwick"
+    editor_dialog_key Return
+    editor_wait_gone "$EDITOR_DIALOG"
 }
 
 # editor_window_geometry WINDOW: "x y width height" of the window as the X server has it (under a window
