@@ -43,6 +43,18 @@ bool Register(const char* name, WNDPROC proc) {
     return RegisterClassEx(wc) != 0;
 }
 
+// Where the window system has the window.
+TRect WindowRect(HWND hwnd) {
+    TRect r;
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+// A desktop window's geometry as a rectangle of the window system.
+TRect AsRect(const QRect& g) {
+    return TRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+}
+
 // The longest a test waits for the screen to get somewhere: far past the slowest seen (a busy machine runs
 // the screen's timers late, and the keeper's quiet times add up to 2.25 s when the program asks three times).
 constexpr auto Patience = std::chrono::seconds(30);
@@ -430,17 +442,12 @@ TEST_F(QtScreenTest, ALateReportOfTheFirstSizeIsNoResize) {
             QResizeEvent told(toldFirst, QSize(784, 520));
             QCoreApplication::sendEvent(Desktop("form"), &told);
         }
-        auto rect = [form] {
-            TRect r;
-            GetWindowRect(form, &r);
-            return r;
-        };
         EXPECT_TRUE(SettleIdle(*FScreen, form));
-        EXPECT_EQ(rect(), (TRect{300, 200, 1100, 800}));
+        EXPECT_EQ(WindowRect(form), (TRect{300, 200, 1100, 800}));
         EXPECT_EQ(GivenSizes, (std::vector<std::pair<int, int>>{}));
         EXPECT_EQ(Desktop("form")->geometry(), QRect(300, 200, 800, 600));
         Desktop("form")->resize(700, 500);
-        EXPECT_TRUE(SettleUntil(*FScreen, [&] { return rect() == TRect{300, 200, 1000, 700}; }));
+        EXPECT_TRUE(SettleUntil(*FScreen, [&] { return WindowRect(form) == TRect{300, 200, 1000, 700}; }));
         DestroyWindow(form);
     }
 }
@@ -482,8 +489,7 @@ TEST_F(QtScreenTest, TheWindowManagersPlacementOfANewWindowIsNoMove) {
             QCoreApplication::sendEvent(desktop, &moved);
         }
         auto at = [form](QPoint place) {
-            TRect r;
-            GetWindowRect(form, &r);
+            const TRect r = WindowRect(form);
             return QPoint(r.Left, r.Top) == place;
         };
         EXPECT_TRUE(SettleIdle(*FScreen, form));
@@ -492,9 +498,7 @@ TEST_F(QtScreenTest, TheWindowManagersPlacementOfANewWindowIsNoMove) {
         QMoveEvent user(QPoint(400, 300), c.Stays);
         QCoreApplication::sendEvent(desktop, &user);
         EXPECT_TRUE(SettleUntil(*FScreen, [&] { return at(QPoint(400, 300)); }));
-        TRect r;
-        GetWindowRect(form, &r);
-        EXPECT_EQ(r, (TRect{400, 300, 1100, 800}));
+        EXPECT_EQ(WindowRect(form), (TRect{400, 300, 1100, 800}));
         DestroyWindow(form);
     }
 }
@@ -517,9 +521,7 @@ TEST_F(QtScreenTest, ARequestTheDesktopDroppedIsAskedAgain) {
     EXPECT_TRUE(SettleUntil(*FScreen, [desktop] { return desktop->geometry() == QRect(250, 150, 700, 500); }))
         << "the desktop shows the window at " << desktop->x() << "," << desktop->y();
     EXPECT_TRUE(SettleIdle(*FScreen, form));
-    TRect r;
-    GetWindowRect(form, &r);
-    EXPECT_EQ(r, (TRect{250, 150, 950, 650}));
+    EXPECT_EQ(WindowRect(form), (TRect{250, 150, 950, 650}));
     EXPECT_EQ(GivenPlaces, (std::vector<std::pair<int, int>>{}));
 }
 
@@ -610,21 +612,18 @@ TEST_F(QtDesktopFramesTest, FramedWindowsAreDecoratedAndSelfDrawnOnesStayFramele
 
     // The desktop's maximise: the window takes the rectangle the desktop gives it, and restoring from the
     // desktop brings back the one it had.
-    auto rect = [form] {
-        TRect r;
-        GetWindowRect(form, &r);
-        return QRect(r.Left, r.Top, r.Width(), r.Height());
-    };
     f->setWindowStates(Qt::WindowMaximized);
     QWindowStateChangeEvent maximised(Qt::WindowNoState);
     QCoreApplication::sendEvent(f, &maximised);
-    EXPECT_TRUE(SettleUntil(*FScreen, [&] { return IsZoomed(form) && rect() == f->geometry(); }))
+    EXPECT_TRUE(
+        SettleUntil(*FScreen, [&] { return IsZoomed(form) && WindowRect(form) == AsRect(f->geometry()); }))
         << "the desktop shows " << f->x() << "," << f->y() << " " << f->width() << "x" << f->height();
     f->setWindowStates(Qt::WindowNoState);
     QWindowStateChangeEvent restored(Qt::WindowMaximized);
     QCoreApplication::sendEvent(f, &restored);
-    EXPECT_TRUE(
-        SettleUntil(*FScreen, [&] { return !IsZoomed(form) && rect() == QRect(200, 100, 300, 200); }));
+    EXPECT_TRUE(SettleUntil(*FScreen, [&] {
+        return !IsZoomed(form) && WindowRect(form) == TRect{200, 100, 500, 300};
+    }));
 }
 
 // The first framed window asks the window manager what frame it will get before it is placed, on a window made
@@ -677,16 +676,12 @@ TEST_F(QtDesktopFramesTest, AFrameLearnedLateFitsTheProgramsRectangle) {
     ASSERT_FALSE(m.isNull()) << "the offscreen platform's frame";
     const TRect fitted{stored.Left - m.right(), stored.Top - m.bottom(), stored.Right - m.right(),
                        stored.Bottom - m.bottom()};
-    auto rect = [form] {
-        TRect r;
-        GetWindowRect(form, &r);
-        return r;
-    };
     const QRect geometry(fitted.Left, fitted.Top, 560, 460);
-    EXPECT_TRUE(SettleUntil(*FScreen, [&] { return rect() == fitted && f->geometry() == geometry; }))
+    EXPECT_TRUE(
+        SettleUntil(*FScreen, [&] { return WindowRect(form) == fitted && f->geometry() == geometry; }))
         << "the desktop shows " << f->x() << "," << f->y() << " " << f->width() << "x" << f->height();
     EXPECT_TRUE(SettleIdle(*FScreen, form));
-    EXPECT_EQ(rect(), fitted);
+    EXPECT_EQ(WindowRect(form), fitted);
     EXPECT_EQ(f->geometry(), geometry);
     EXPECT_EQ(GivenPlaces, (std::vector<std::pair<int, int>>{{fitted.Left, fitted.Top}}));
 }
@@ -733,12 +728,6 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
         QCoreApplication::processEvents();
         FScreen->WaitForEvents(0, "test");
     };
-    auto rect = [](HWND w) {
-        TRect r;
-        GetWindowRect(w, &r);
-        return r;
-    };
-    auto asRect = [](const QRect& g) { return TRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()}; };
     const char* names[] = {
         "openbox: says, then sizes",     "icewm: sizes, then says",
         "icewm: sizes and says at once", "xfwm4: sizes, says a moment later",
@@ -755,14 +744,14 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
         // The user's size reaches the window system.
         f->resize(320, 220);
         TRect users{work.Left + 50, work.Top + 60, work.Left + 370, work.Top + 280};
-        ASSERT_TRUE(SettleUntil(*FScreen, [&] { return rect(form) == users; }));
+        ASSERT_TRUE(SettleUntil(*FScreen, [&] { return WindowRect(form) == users; }));
         const QRect full = f->screen()->availableGeometry().marginsRemoved(f->frameMargins());
         const QRect down(f->x(), full.y(), f->width(), full.height());
         if (order == UserSpansThenMaximised) {
             // (Followed once the desktop has been quiet, and is seen to hold no maximise.)
             f->setGeometry(down);
-            users = asRect(down);
-            ASSERT_TRUE(SettleUntil(*FScreen, [&] { return rect(form) == users; }));
+            users = AsRect(down);
+            ASSERT_TRUE(SettleUntil(*FScreen, [&] { return WindowRect(form) == users; }));
         }
         if (order == SizesThenSays)
             f->setGeometry(full);
@@ -774,7 +763,7 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
             QCoreApplication::sendEvent(f, &sized);
             QCoreApplication::sendEvent(f, &moved);
             FScreen->WaitForEvents(0, "test");
-            ASSERT_EQ(rect(form), users);
+            ASSERT_EQ(WindowRect(form), users);
         }
         if (order == DownSaysAcross)
             f->setGeometry(down);
@@ -793,13 +782,14 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
         f->setWindowStates(Qt::WindowMaximized);
         QWindowStateChangeEvent maximised(Qt::WindowNoState);
         QCoreApplication::sendEvent(f, &maximised);
-        EXPECT_TRUE(SettleUntil(*FScreen, [&] { return IsZoomed(form) && rect(form) == asRect(full); }));
+        EXPECT_TRUE(
+            SettleUntil(*FScreen, [&] { return IsZoomed(form) && WindowRect(form) == AsRect(full); }));
         ASSERT_TRUE(SettleIdle(*FScreen, form));
         ASSERT_TRUE(IsZoomed(form));
         EXPECT_EQ(f->geometry(), full);
-        EXPECT_EQ(rect(form), asRect(full));
+        EXPECT_EQ(WindowRect(form), AsRect(full));
         ShowWindow(form, SW_RESTORE);
-        EXPECT_EQ(rect(form), users);
+        EXPECT_EQ(WindowRect(form), users);
         // The program's own restore reaches the desktop.
         EXPECT_TRUE(SettleUntil(*FScreen, [&] { return f->windowStates() == Qt::WindowNoState; }));
         DestroyWindow(form);
@@ -989,12 +979,7 @@ TEST_F(QtDesktopFramesTest, AFramedWindowGoesWhereTheProgramAsksWithinTheWorkAre
                      {work.Left + 50, work.Top + 60, work.Left + 350, work.Top + 260});
     Make("menu", WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST,
          {work.Left - 30, work.Top - 20, work.Left + 70, work.Top + 80});
-    auto rect = [](HWND w) {
-        TRect r;
-        GetWindowRect(w, &r);
-        return r;
-    };
-    EXPECT_EQ(rect(form), (TRect{work.Left + 50, work.Top + 60, work.Left + 350, work.Top + 260}));
+    EXPECT_EQ(WindowRect(form), (TRect{work.Left + 50, work.Top + 60, work.Left + 350, work.Top + 260}));
     EXPECT_EQ(Desktop("form")->geometry(), QRect(work.Left + 50, work.Top + 60, 300, 200));
     // Moved out of the work area by the program: the desktop window's frame stays in it, and the window
     // system hears where the window went.
@@ -1002,8 +987,8 @@ TEST_F(QtDesktopFramesTest, AFramedWindowGoesWhereTheProgramAsksWithinTheWorkAre
     QMargins m = Desktop("form")->frameMargins(); // the offscreen platform's frame
     QRect placed(work.Right - m.right() - 300, work.Top + m.top(), 300, 200);
     const TRect fitted{placed.x(), placed.y(), placed.x() + 300, placed.y() + 200};
-    EXPECT_TRUE(
-        SettleUntil(*FScreen, [&] { return Desktop("form")->geometry() == placed && rect(form) == fitted; }))
+    EXPECT_TRUE(SettleUntil(
+        *FScreen, [&] { return Desktop("form")->geometry() == placed && WindowRect(form) == fitted; }))
         << "the desktop shows " << Desktop("form")->x() << "," << Desktop("form")->y();
     // A menu places itself where it wants.
     EXPECT_EQ(Desktop("menu")->geometry(), QRect(work.Left - 30, work.Top - 20, 100, 100));
