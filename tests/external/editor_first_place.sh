@@ -39,12 +39,7 @@ if [ -z "$PART" ]; then
     exit 0
 fi
 [ "$PART" = none ] || window_manager_need "$PART"
-# A Python that reaches Xlib, for the recorder (the system's, when the first python3 on the path is another).
-PYTHON=""
-for python in python3 /usr/bin/python3; do
-    "$python" -c 'import Xlib' 2>/dev/null && { PYTHON=$python; break; }
-done
-[ -n "$PYTHON" ] || { echo "skipped: no python3 with Xlib (python3-xlib)"; exit 77; }
+xvfb_xlib_python # for the recorder
 
 editor_setup 1280x1024x24
 TITLE="Quorvane Loomwick Version 7.5 - [UNTITLED]"
@@ -84,7 +79,7 @@ first_seen() {
         editor_placement_store 0 "$@"
     fi
     : >"$EDITOR_WORK/recorder.out"
-    "$PYTHON" "$HERE/lib/window_history.py" --live "$EDITOR_WORK/history" >"$EDITOR_WORK/recorder.out" 2>&1 &
+    "$XLIB_PYTHON" "$HERE/lib/window_history.py" --live "$EDITOR_WORK/history" >"$EDITOR_WORK/recorder.out" 2>&1 &
     local recorder=$!
     wait_until 10 recording || editor_fail "$WHAT: the recorder did not start: $(cat "$EDITOR_WORK/recorder.out")"
     # The manager is held until the recorder watches the program's window, which it shows by naming it: a
@@ -116,7 +111,7 @@ first_seen() {
     kill -TERM "$recorder"
     wait "$recorder" || editor_fail "$WHAT: the recorder failed: $(cat "$EDITOR_WORK/recorder.out")"
     local verdict
-    verdict=$("$PYTHON" - "$EDITOR_WORK/history" "$TITLE" "$want" "$PART" 2>&1 <<'JUDGE'
+    verdict=$("$XLIB_PYTHON" - "$EDITOR_WORK/history" "$TITLE" "$want" "$PART" 2>&1 <<'JUDGE'
 import sys
 
 path, title, want, part = sys.argv[1:5]

@@ -61,21 +61,15 @@ fi
 case $PART in
 openbox | fluxbox | icewm | xfwm4)
     WM=$PART
-    for tool in "$WM" wmctrl xprop; do
+    window_manager_need "$WM"
+    for tool in wmctrl xprop; do
         command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
     done
-    [ "$WM" = xfwm4 ] && ! command -v dbus-run-session >/dev/null 2>&1 &&
-        { echo "skipped: dbus-run-session is not installed"; exit 77; }
     ;;
 *) WM="" ;;
 esac
 if [ "$PART" = slow ] || [ "$PART" = slow_orders ]; then
-    # A Python that reaches Xlib (the system's, when the first python3 on the path is another).
-    XLIB_PYTHON=""
-    for python in python3 /usr/bin/python3; do
-        "$python" -c 'import Xlib' 2>/dev/null && { XLIB_PYTHON=$python; break; }
-    done
-    [ -n "$XLIB_PYTHON" ] || { echo "skipped: no python3 with Xlib (python3-xlib)"; exit 77; }
+    xvfb_xlib_python
     command -v wmctrl >/dev/null 2>&1 || { echo "skipped: wmctrl is not installed"; exit 77; }
 fi
 

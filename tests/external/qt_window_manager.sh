@@ -25,7 +25,7 @@ for tool in openbox wmctrl xdotool xprop xwininfo xmessage timeout python3; do
 done
 [ -x "$DEMO" ] || { echo "missing $DEMO: build the target tool_formdemo"; exit 1; }
 window_manager_need openbox
-export WINDOW_MANAGER_PYTHON
+export XLIB_PYTHON
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-qt-wm.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT

@@ -24,7 +24,6 @@ for tool in xmessage xdotool xwininfo; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
 window_manager_need openbox
-PY=$WINDOW_MANAGER_PYTHON
 RECORDER=$HERE/lib/window_history.py
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-window-history.XXXXXX") || exit 1
@@ -130,7 +129,7 @@ fail() {
 # meanwhile in NAME.live.
 record() {
     RECORD=$WORK/$1.txt LIVE=$WORK/$1.live
-    "$PY" "$RECORDER" --live "$RECORD" >"$LIVE" 2>"$WORK/$1.err" &
+    "$XLIB_PYTHON" "$RECORDER" --live "$RECORD" >"$LIVE" 2>"$WORK/$1.err" &
     RECORDER_PID=$!
     wait_until 10 grep -q '^ready$' "$LIVE" || fail "the recorder did not listen within $(stretch 10) s"
 }
@@ -159,7 +158,7 @@ ask() {
 }
 # history TITLE: the rectangles (and "unmapped") of the window of that name in the record, ";" between them.
 history() {
-    "$PY" "$RECORDER" --title "$1" "$RECORD" | cut -d' ' -f2- | paste -sd';'
+    "$XLIB_PYTHON" "$RECORDER" --title "$1" "$RECORD" | cut -d' ' -f2- | paste -sd';'
 }
 # block TITLE: the window's block of the record.
 block() {
@@ -178,7 +177,7 @@ judge() {
 
 # Without a window manager.
 record bare
-coproc CLIENT { exec "$PY" "$WORK/client.py" "$(stretch 10)" 2>"$WORK/client.err"; }
+coproc CLIENT { exec "$XLIB_PYTHON" "$WORK/client.py" "$(stretch 10)" 2>"$WORK/client.err"; }
 ask same-flush
 ask configured
 ask hints-map

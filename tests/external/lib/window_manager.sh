@@ -26,23 +26,18 @@
 # (dbus-run-session), without the compositor.
 
 [ "$(type -t wait_until)" = function ] || source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+[ "$(type -t xvfb_xlib_python)" = function ] || source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 WINDOW_MANAGER_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # window_manager_need NAME: skips the check (exit 77) when the manager, or what starting it takes, is not
-# installed; sets $WINDOW_MANAGER_PYTHON, a Python that reaches Xlib (the system's, when the first python3 on
-# the path is another), for the probe.
+# installed; sets $XLIB_PYTHON (lib/xvfb.sh), for the probe.
 window_manager_need() {
-    local tool python tools=("$1")
+    local tool tools=("$1")
     [ "$1" = xfwm4 ] && tools+=(dbus-run-session)
     for tool in "${tools[@]}"; do
         command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
     done
-    WINDOW_MANAGER_PYTHON=""
-    for python in python3 /usr/bin/python3; do
-        "$python" -c 'import Xlib' 2>/dev/null && { WINDOW_MANAGER_PYTHON=$python; return; }
-    done
-    echo "skipped: no python3 with Xlib (python3-xlib)"
-    exit 77
+    xvfb_xlib_python
 }
 
 # window_manager_start NAME FOLDER [named]: starts the manager (openbox, fluxbox, icewm, xfwm4, twm) on
@@ -53,7 +48,7 @@ window_manager_need() {
 window_manager_start() {
     local name=$1 folder=$2 rule=${3:-managed} command=() ready=""
     WINDOW_MANAGER_FAILURE=""
-    [ -n "${WINDOW_MANAGER_PYTHON:-}" ] || window_manager_need "$name"
+    [ -n "${XLIB_PYTHON:-}" ] || window_manager_need "$name"
     case $name in
     openbox)
         # The command is read as a shell reads words, without a shell: the file's name is quoted.
@@ -88,7 +83,7 @@ window_manager_start() {
     fi
     local probe
     wait_stretch 20
-    if ! probe=$("$WINDOW_MANAGER_PYTHON" "$WINDOW_MANAGER_LIB_DIR/window_manager_probe.py" "$WAIT_STRETCHED" \
+    if ! probe=$("$XLIB_PYTHON" "$WINDOW_MANAGER_LIB_DIR/window_manager_probe.py" "$WAIT_STRETCHED" \
         "$WINDOW_MANAGER_PID" 2>&1); then
         window_manager_failed "$name does not manage windows: $probe"
         return 1
@@ -99,7 +94,6 @@ window_manager_start() {
         window_manager_failed "$name ended (the probe was $probe)"
         return 1
     fi
-    WINDOW_MANAGER_PROBE=$probe
 }
 
 window_manager_named() {

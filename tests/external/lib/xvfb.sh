@@ -22,6 +22,18 @@ xvfb_need() {
     command -v Xvfb >/dev/null 2>&1 || { echo "skipped: Xvfb is not installed"; exit 77; }
 }
 
+# xvfb_xlib_python: $XLIB_PYTHON, a Python that reaches Xlib (the system's, when the first python3 on the path
+# is another), for the checks' own X clients; skips the check (exit 77) when there is none.
+xvfb_xlib_python() {
+    local python
+    XLIB_PYTHON=""
+    for python in python3 /usr/bin/python3; do
+        "$python" -c 'import Xlib' 2>/dev/null && { XLIB_PYTHON=$python; return; }
+    done
+    echo "skipped: no python3 with Xlib (python3-xlib)"
+    exit 77
+}
+
 # xvfb_start [WxHxDEPTH]: starts a server with one screen of that size (default 1024x768x24), waits up to
 # XVFB_WAIT seconds (default 30: a loaded machine starts it slowly), stretched (lib/wait.sh), for it to take
 # clients and exports DISPLAY. Returns non-zero, with the server's messages, when it does not come up.
