@@ -559,11 +559,10 @@ public:
     // The window's rectangle as the program and the desktop each hold it (QtPlaceKeeper), from when the
     // window is made on the display.
     std::optional<QtPlaceKeeper> FPlace;
-    // The place and size the desktop reported last (off X, where there is no server to ask, they are what it
-    // shows).
+    // The place and size the desktop reported last: where it shows the window (QtWhereShown).
     QPoint FReportedAt;
     QSize FReportedSize;
-    // A comparison of the two is on its way (DesktopShows); the timer runs while one waits for the desktop to
+    // A comparison of the two is on its way (ReportsRead); the timer runs while one waits for the desktop to
     // be quiet (Quiet).
     bool FComparing = false;
     QTimer FQuietTimer;
@@ -719,7 +718,7 @@ struct QtScreen::Impl {
     void Reported(QtTopWindow& w);
     void ManagerReported(xcb_configure_notify_event_t& e);
     std::unique_ptr<QtConfigureWatch> FConfigureWatch;
-    void DesktopShows(HWND hwnd);
+    void ReportsRead(HWND hwnd);
     void Quiet(HWND hwnd);
     bool Apply(QtTopWindow& w, const QtPlaceKeeper::Step& step, bool quiet = false);
     void AskDesktop(QtTopWindow& w, const TRect& r);
@@ -798,12 +797,14 @@ HWND QtScreen::Impl::FocusTarget(HWND hwnd) {
 }
 
 // The desktop's reports of the window (shown, moved, sized) are compared with what the program holds once
-// Qt's event handling has returned (DesktopShows), and again once the desktop has been quiet for a while
-// (Quiet). Qt also reports what it asked for itself (the size it holds as the window first shows), managers
-// report requests late, and Qt tells a window's place as it is when it handles a report, with the size the
-// report gave: on X the comparison asks the server where the window is, and takes no report for the desktop's
-// word. What the desktop showed and dropped again before the program heard of it (a size the user gave the
-// window and maximised at once) is not seen; whatever is followed is a rectangle the desktop showed.
+// Qt's event handling has returned (ReportsRead), and again once the desktop has been quiet for a while
+// (Quiet). Qt handles every report the X server has sent before it returns, and tells a window's place as it
+// is when it handles a report; a window manager's own reports, which may come late, are made to name what the
+// server shows before Qt takes them (ManagerReported). So the reports last handled are where the desktop
+// shows the window. Qt also reports what it asked for itself (the size it holds as the window first shows),
+// before any manager has shown it: whether one has is the server's word. What the desktop showed and dropped
+// again before the program heard of it (a size the user gave the window and maximised at once) is not seen;
+// whatever is followed is a rectangle the desktop showed.
 void QtTopWindow::exposeEvent(QExposeEvent* e) {
     QRasterWindow::exposeEvent(e);
     FOwner.Reported(*this);
@@ -1007,7 +1008,7 @@ void QtScreen::Impl::Reported(QtTopWindow& w) {
         return;
     w.FQuietTimer.start(w.FPlace->QuietFor());
     if (!std::exchange(w.FComparing, true))
-        Defer([this, hwnd = w.Hwnd()] { DesktopShows(hwnd); });
+        Defer([this, hwnd = w.Hwnd()] { ReportsRead(hwnd); });
 }
 
 // A window manager tells a window where it put it (a synthetic report, in root coordinates), and Qt takes
@@ -1040,21 +1041,20 @@ bool QtConfigureWatch::nativeEventFilter(const QByteArray& eventType, void* mess
     return false;
 }
 
-// Where the desktop has the window now (the X server's word; off X, its last reports), and whether a window
-// manager has shown it yet.
-static std::pair<TRect, bool> QtDesktopShows(QtTopWindow& w) {
-    if (std::optional<std::pair<TRect, bool>> truth = QtServerRect(w))
-        return *truth;
-    return {QtRectOf(QRect(w.FReportedAt, w.FReportedSize)), true};
+// Where the desktop has the window now (its reports), and whether a window manager has shown it yet (the X
+// server's word: mapped; off X, always).
+static std::pair<TRect, bool> QtWhereShown(QtTopWindow& w) {
+    const std::optional<std::pair<TRect, bool>> server = QtServerRect(w);
+    return {QtRectOf(QRect(w.FReportedAt, w.FReportedSize)), !server || server->second};
 }
 
-void QtScreen::Impl::DesktopShows(HWND hwnd) {
+void QtScreen::Impl::ReportsRead(HWND hwnd) {
     QtTopWindow* w = Find(hwnd);
     if (!w || !std::exchange(w->FComparing, false) || !w->FPlace || !IsWindow(hwnd) || !IsWindowVisible(hwnd))
         return;
     TRect program;
     GetWindowRect(hwnd, &program);
-    const auto [shown, managed] = QtDesktopShows(*w);
+    const auto [shown, managed] = QtWhereShown(*w);
     Apply(*w, w->FPlace->DesktopShows(shown, managed, program));
     if ((w = Find(hwnd)))
         Refit(*w);
@@ -1066,7 +1066,7 @@ void QtScreen::Impl::Quiet(HWND hwnd) {
         return;
     TRect program;
     GetWindowRect(hwnd, &program);
-    const auto [shown, managed] = QtDesktopShows(*w);
+    const auto [shown, managed] = QtWhereShown(*w);
     const bool waits = Apply(*w, w->FPlace->Quiet(shown, managed, program), true);
     if ((w = Find(hwnd)) && w->FPlace && (waits || !w->FPlace->Agreed()))
         w->FQuietTimer.start(w->FPlace->QuietFor());
@@ -1195,7 +1195,7 @@ void QtScreen::Impl::FollowStateChange(HWND hwnd) {
     }
     if (!IsZoomed(hwnd) || IsIconic(hwnd) || !(w = Find(hwnd)))
         return;
-    const TRect shown = QtDesktopShows(*w).first;
+    const TRect shown = QtWhereShown(*w).first;
     TRect r;
     if (GetWindowRect(hwnd, &r) && r != shown)
         SetWindowPos(hwnd, nullptr, shown.Left, shown.Top, shown.Width(), shown.Height(),
@@ -1446,7 +1446,7 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
     // work area: the window system hears where it went. (A place the window system took from the desktop is
     // the one the desktop shows: no place of the program's.)
     if (kind.Decorated && !desktopSized && !IsIconic(hwnd) &&
-        (fresh || geometry.topLeft() != QPoint(w->FPlace->Target().Left, w->FPlace->Target().Top))) {
+        (fresh || !w->isVisible() || w->position() != geometry.topLeft())) {
         QRect fitted = d.Fit(*w, geometry);
         w->FPlacedByProgram = true;
         if (fitted != geometry) {
@@ -1473,6 +1473,13 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         if (win::SetIfChanged(w->FLeast, least))
             w->setMinimumSize(least);
     }
+    // A window manager reads the name as it takes a window on: a new window carries it before it is shown,
+    // with its owner, icon, type and size hints. (Not the window made for the frame question, which is never
+    // shown: named, it would be one more window of that name on the display for a moment.) Later a change of
+    // the name is one change.
+    QString title = QString::fromStdString(GetWindowTextString(hwnd));
+    if (w->title() != title)
+        w->setTitle(title);
     d.SyncSurface(*w);
     if (w->FStateToFollow && w->isVisible()) {
         // The desktop gave the window a state the window system has yet to take on (FollowStateChange): the
@@ -1502,9 +1509,6 @@ void QtScreen::TopLevelChanged(HWND hwnd) {
         else
             d.Apply(*w, w->FPlace->ProgramHolds(QtRectOf(geometry)));
     }
-    QString title = QString::fromStdString(GetWindowTextString(hwnd));
-    if (w->title() != title)
-        w->setTitle(title);
     d.Restack();
 }
 

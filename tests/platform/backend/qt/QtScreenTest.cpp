@@ -782,8 +782,13 @@ TEST_F(QtDesktopFramesTest, ADesktopMaximiseKeepsTheRectangleToRestore) {
         f->setWindowStates(Qt::WindowMaximized);
         QWindowStateChangeEvent maximised(Qt::WindowNoState);
         QCoreApplication::sendEvent(f, &maximised);
-        EXPECT_TRUE(
-            SettleUntil(*FScreen, [&] { return IsZoomed(form) && WindowRect(form) == AsRect(full); }));
+        // From the moment the window system holds the maximise, the window has the rectangle the desktop
+        // shows then (the maximised size, or the size before where the desktop says so first), never the one
+        // the window system's own maximise gives it: a later comparison would put that right only once the
+        // desktop had been quiet for a while.
+        ASSERT_TRUE(SettleUntil(*FScreen, [&] { return IsZoomed(form) != FALSE; }));
+        const bool saysFirst = order == SaysThenSizes || order == UserSpansThenMaximised;
+        EXPECT_EQ(WindowRect(form), saysFirst ? users : AsRect(full));
         ASSERT_TRUE(SettleIdle(*FScreen, form));
         ASSERT_TRUE(IsZoomed(form));
         EXPECT_EQ(f->geometry(), full);

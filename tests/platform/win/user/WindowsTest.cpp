@@ -40,6 +40,29 @@ TEST_F(UserTest, CreationShowingAndDestructionHappenInOrder) {
     EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+// A top-level window is asked its least and largest sizes before it hears of its creation; a child is not.
+TEST_F(UserTest, ATopLevelWindowIsAskedItsSizesFirst) {
+    static std::vector<UINT> seen;
+    WNDCLASSEX wc;
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_GETMINMAXINFO || m == WM_NCCREATE)
+            seen.push_back(m);
+        return DefWindowProc(h, m, w, l);
+    };
+    wc.lpszClassName = "LoomwickTestSizesFirst";
+    RegisterClassEx(wc);
+    seen.clear();
+    HWND top = CreateWindowEx(0, wc.lpszClassName.c_str(), "top", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
+                              nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(IsWindow(top));
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE}));
+    seen.clear();
+    HWND child = CreateWindowEx(0, wc.lpszClassName.c_str(), "child", WS_CHILD, 0, 0, 10, 10, top, nullptr,
+                                nullptr, nullptr);
+    ASSERT_TRUE(IsWindow(child));
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_NCCREATE}));
+}
+
 TEST_F(UserTest, CreateFailsCleanlyWhenTheWindowRefuses) {
     PendingName() = "refuser";
     HWND refused = nullptr;
