@@ -13,9 +13,13 @@
 #   within the frame it may move by the manager's own layout (fluxbox shows every program's window one row up
 #   for an instant as it maps it, xmessage's too);
 # - the window's size hints (WM_NORMAL_HINTS) name that place and size as the user's before the window is
-#   mapped. Where the recorder cannot tell the hints at the map itself (the program makes and maps its window
-#   in one batch, before anyone can watch it, with no manager to delay the map), the hints it reads at the end
-#   must name them, unchanged since it watched the window;
+#   mapped, and, under a manager, its least size, 535 x 441 (the layout's; without one the program sizes the
+#   frame it draws itself, and no hints are read). Where the recorder cannot tell the hints at the map itself
+#   (the program makes and maps its window in one batch, before anyone can watch it, with no manager to delay
+#   the map), the hints it reads at the end must name them, unchanged since it watched the window;
+# - once it rests (and the About box that went over it has closed), the window is painted: in a grab of the
+#   screen, the frame list's white and the panels' face colour (212,208,200) each cover a tenth of its area or
+#   more, where a window shown unpainted is black or of one colour;
 # - File, Exit writes the placement back (the window did not move on after it was judged).
 # Three starts a part: stored in the middle (300,200 800 x 600), near the right and bottom edges (700,520
 # 560 x 460), and nothing stored. Each start ends once the program has handled a key (the About box), by when
@@ -62,6 +66,18 @@ centred() {
     read -r ax ay aw ah <<<"$WORK_AREA"
     WANT="$((ax + (aw - w) / 2)) $((ay + (ah - h) / 2)) $w $h"
     [ -n "$w" ] && [ "$w" -gt 100 ] && [ "$GEOMETRY" = "$WANT" ]
+}
+# painted GRAB "X Y W H": the window's area of the grab holds the frame list's white and the panels' face
+# colour, each a tenth of it or more ($PAINT: the two shares, in per cent).
+painted() {
+    local x y w h
+    read -r x y w h <<<"$2"
+    PAINT=$(convert "$1" -crop "${w}x$h+$x+$y" +repage -format %c histogram:info:- 2>/dev/null |
+        awk -v area=$((w * h)) '/#FFFFFF / { white = $1 + 0 } /#D4D0C8 / { face = $1 + 0 }
+            END {
+                printf "%d%% and %d%%", 100 * white / area, 100 * face / area
+                exit !(white * 10 >= area && face * 10 >= area)
+            }')
 }
 # recording: the recorder has said it listens.
 recording() {
@@ -161,12 +177,17 @@ flags = values.get('flags', '').split(',')
 named_rect = tuple(int(values.get(k, -1)) for k in ('x', 'y', 'w', 'h'))
 if not hints or 'USPosition' not in flags or 'USSize' not in flags or named_rect != want:
     sys.exit('the size hints at the map name %s' % ' '.join(hints))
+if part != 'none' and ('PMinSize' not in flags or values.get('min') != '535x441'):
+    sys.exit('the size hints at the map name no least size of 535x441: %s' % ' '.join(hints))
 if hints[0] != 'sure' and part != 'none':
     sys.exit('the recorder cannot tell the hints at the map: %s' % ' '.join(hints))
 print('first seen at %s (%s), one rectangle; hints %s' % (' '.join(map(str, want)), field(client, 'record'), hints[0]))
 JUDGE
     ) || editor_fail "$WHAT: $verdict"
     echo "$WHAT: $verdict"
+    wait_for_grab "$EDITOR_WORK/rest.png" 10 painted "$EDITOR_WORK/rest.png" "$want" ||
+        editor_fail "$WHAT: the window at rest is not painted (the list's white and the face colour: $PAINT)"
+    echo "$WHAT: painted at rest (the list's white and the face colour: $PAINT of its area)"
     # shellcheck disable=SC2086 # X Y W H
     set -- $want
     editor_quit

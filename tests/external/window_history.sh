@@ -6,13 +6,15 @@
 # those two rectangles; a window moved to 300,200 before its map has one; size hints (USPosition 300,200) set
 # before the map are the hints at the map, sure, also when they change after the recorder saw the map; hints
 # changed in the batch that maps the window are never taken for those at the map (unsure, or the ones before); a
-# window at 10,20 with a border of 2 in one at 50,60 with a border of 4 has its inside at 66,86. These records are
-# exact; a window made in another and shown under a grab of the server, before the recorder could watch the one
-# around it, is asked for, and its record says so (patched). Under openbox (started through lib/window_manager.sh,
-# which waits until it manages windows, and held until the recorder watches the window), xmessage -geometry
-# +300+200 shows its window first where openbox put it (what xwininfo says of it then) and nowhere else, exactly,
-# with its hints at the map sure; moved with xdotool windowmove, its history grows by the new place, at the same
-# size: the window's own area, not its frame's.
+# window at 10,20 with a border of 2 in one at 50,60 with a border of 4 has its inside at 66,86; a window given
+# its names, class, owner, type and icon before its map has each of them at the map, sure, and no change after;
+# one named only after its map, twice, has an empty name at the map and both changes after it, in order. These
+# records are exact; a window made in another and shown under a grab of the server, before the recorder could
+# watch the one around it, is asked for, and its record says so (patched). Under openbox (started through
+# lib/window_manager.sh, which waits until it manages windows, and held until the recorder watches the window),
+# xmessage -geometry +300+200 shows its window first where openbox put it (what xwininfo says of it then) and
+# nowhere else, exactly, with its hints, name and class at the map sure; moved with xdotool windowmove, its
+# history grows by the new place, at the same size: the window's own area, not its frame's.
 # $1 (the build folder) is not used.
 # Budget: 30 s
 set -u
@@ -47,6 +49,9 @@ root = d.screen().root
 # PSize elsewhere.
 AT_MAP = [1 | 2 | 16, 300, 200, 200, 150, 50, 40] + [0] * 11
 AFTER = [4 | 8, 10, 10, 120, 90] + [0] * 13
+NET_WM_NAME, UTF8 = d.intern_atom('_NET_WM_NAME'), d.intern_atom('UTF8_STRING')
+TYPE, DIALOG = d.intern_atom('_NET_WM_WINDOW_TYPE'), d.intern_atom('_NET_WM_WINDOW_TYPE_DIALOG')
+ICON = d.intern_atom('_NET_WM_ICON')
 
 
 def window(name, x, y, parent=root, width=200, height=150, border=0):
@@ -107,6 +112,24 @@ for line in iter(sys.stdin.readline, ''):
         outer.map()
         w.map()
         d.ungrab_server()
+    elif command == 'named-before':
+        # Everything the record tells at the first map set before it, the recorder watching.
+        w = window('case f', 300, 200)
+        w.change_property(NET_WM_NAME, UTF8, 8, 'case f \u2013 named'.encode())
+        w.set_wm_class('casef', 'CaseF')
+        w.set_wm_transient_for(c1)
+        w.change_property(TYPE, Xatom.ATOM, 32, [DIALOG])
+        w.change_property(ICON, Xatom.CARDINAL, 32, [2, 3] + [0xff0000ff] * 6)
+        watched(w)
+        w.map()
+    elif command == 'named-late':
+        # Named only after its map, in the same batch, then again: each change after the map is told.
+        w = window('', 300, 200)
+        watched(w)
+        w.map()
+        w.set_wm_name('case g')
+        d.sync()
+        w.set_wm_name('case g again')
     elif command == 'hints-same-flush':
         w = window('case c2', 300, 200)
         watched(w)
@@ -181,10 +204,13 @@ coproc CLIENT { exec "$XLIB_PYTHON" "$WORK/client.py" "$(stretch 10)" 2>"$WORK/c
 ask same-flush
 ask configured
 ask hints-map
+C1=$ID
 # The recorder has handled the map (and read the hints that stood then) before the hints change.
 wait_until 10 seen "$ID" || fail "the recorder did not see the window \"case c1\" within $(stretch 10) s"
 ask hints-change
 ask hints-same-flush
+ask named-before
+ask named-late
 ask nested
 ask unseen
 echo quit >&"${CLIENT[1]}"
@@ -200,6 +226,17 @@ case c1|300 200 200 150;unmapped|exact|hints sure $HINTS
 case c2|300 200 200 150;unmapped|exact|hints (unsure .*|sure $HINTS)
 case d|66 86 100 80;unmapped|exact|
 case e|405 306 100 80 patched;unmapped|patched|
+EOF
+# What the windows carried at their first map, and the names' changes after it (their times left out).
+map_lines() {
+    block "$1" | sed -En 's/^(renamed|changed) [0-9]+ /\1 T /; /^(map|changes|renamed|changed) /p' | paste -sd';'
+}
+while IFS='|' read -r title lines; do
+    have=$(map_lines "$title")
+    [[ $have =~ ^($lines)$ ]] || fail "$title: at the map and after it \"$have\", not \"$lines\""
+done <<EOF
+case f|map WM_NAME sure "case f";map _NET_WM_NAME sure "case f – named";map WM_CLASS sure "casef" "CaseF";map WM_TRANSIENT_FOR sure $C1;map _NET_WM_WINDOW_TYPE sure _NET_WM_WINDOW_TYPE_DIALOG;map _NET_WM_ICON sure 2x3;changes whole
+case g again|map WM_NAME sure "";map _NET_WM_NAME sure none;map WM_CLASS sure none;map WM_TRANSIENT_FOR sure none;map _NET_WM_WINDOW_TYPE sure none;map _NET_WM_ICON sure none;changes whole;renamed T WM_NAME (sure "case g"|unsure "case g again");renamed T WM_NAME sure "case g again"
 EOF
 
 # Under openbox. openbox is held until the recorder watches xmessage's window (it read the window's name):
@@ -237,6 +274,9 @@ MOVED=$RECT
 [ "${MOVED#* * }" = "${PUT#* * }" ] || fail "xmessage's window changed its size from $PUT to $MOVED"
 stop
 judge "window history" "$PUT;$MOVED" exact "hints sure flags=USPosition,.* x=300 y=200 .*"
+for line in 'map WM_NAME sure "window history"' 'map WM_CLASS sure "xmessage" "Xmessage"' 'changes whole'; do
+    block "window history" | grep -qxF "$line" || fail "window history: no \"$line\":"$'\n'"$(block "window history")"
+done
 kill "$MESSAGE_PID" "$WINDOW_MANAGER_PID" 2>/dev/null
-echo "ok: the client's windows moved, placed, hinted, nested and asked for;" \
+echo "ok: the client's windows moved, placed, hinted, named, nested and asked for;" \
     "xmessage under openbox put at $PUT, moved to $MOVED"

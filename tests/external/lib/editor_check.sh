@@ -31,6 +31,8 @@
 #     editor_quit_unsaved                 # File, Exit, No to saving the changes: the same
 #     editor_window_manager [NAME]        # openbox (or fluxbox, icewm, xfwm4) on the display; editor_focus_on WINDOW,
 #                                         # editor_focus_name
+#     editor_questions_start              # lib/window_questions.py as a co-process: waits that start no process
+#     editor_ask_window "Palettes"; editor_ask_key "$EDITOR_DIALOG" Escape; editor_ask_gone "$EDITOR_DIALOG"
 #
 # Every wait is bounded (lib/wait.sh); a failure says what it waited for and shows the program's output. A
 # grab that checks the result of a key or a click waits for it, never after a fixed sleep. Keys and clicks are
@@ -41,6 +43,7 @@
 # settings start empty and can be read afterwards.
 
 [ "$(type -t xvfb_start)" = function ] || source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+EDITOR_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/file_dialog.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/window_manager.sh"
@@ -53,6 +56,61 @@ source "$(dirname "${BASH_SOURCE[0]}")/window_manager.sh"
 editor_window_manager() {
     window_manager_start "${1:-openbox}" "$EDITOR_WORK" || editor_fail "$WINDOW_MANAGER_FAILURE"
     EDITOR_WM_PID=$WINDOW_MANAGER_PID
+}
+
+# editor_questions_start: lib/window_questions.py started as a co-process, for a check that waits on windows
+# and sends keys many times: its questions (editor_ask QUESTION, the answer in $EDITOR_ANSWER) start no process,
+# where each try of a wait through xdotool and xwininfo starts one or two.
+editor_questions_start() {
+    [ -n "${XLIB_PYTHON:-}" ] || xvfb_xlib_python
+    coproc EDITOR_QUESTIONS { exec "$XLIB_PYTHON" "$EDITOR_LIB_DIR/window_questions.py" 2>"$EDITOR_WORK/questions.err"; }
+    # Copies that a command substitution's subshell keeps too (bash closes a co-process's own there).
+    exec {EDITOR_ASK}>&"${EDITOR_QUESTIONS[1]}" {EDITOR_ANSWERS}<&"${EDITOR_QUESTIONS[0]}"
+}
+editor_ask() {
+    EDITOR_ANSWER=""
+    wait_stretch 10
+    { echo "$1" >&"$EDITOR_ASK" && read -r -t "$WAIT_STRETCHED" -u "$EDITOR_ANSWERS" EDITOR_ANSWER; } 2>/dev/null ||
+        editor_fail "no answer to \"$1\" from lib/window_questions.py: $(cat "$EDITOR_WORK/questions.err")"
+}
+# editor_ask_window NAME [SECONDS]: editor_wait_window through the co-process: waits (default 20 s) for a
+# viewable window of exactly that name, keeps it in $EDITOR_DIALOG (it is given the focus by the keys sent to
+# it).
+editor_ask_window() {
+    EDITOR_DIALOG=""
+    wait_until "${2:-20}" editor_asked_window "$1" && return 0
+    editor_fail "no window \"$1\" within $(stretch "${2:-20}") s"
+}
+editor_asked_window() {
+    editor_ask "named $1"
+    [ "$EDITOR_ANSWER" != none ] && EDITOR_DIALOG=$EDITOR_ANSWER && return 0
+    editor_ended && editor_fail "the editor ended while waiting for \"$1\""
+    return 1
+}
+# editor_ask_key WINDOW KEY...: the keys (X names, "+" after a modifier) sent once the window has the focus; the
+# desktop is asked to give it the focus until it has (10 s at most).
+editor_ask_key() {
+    local window=$1
+    shift
+    wait_until 10 editor_asked_focus "$window" ||
+        editor_fail "the focus stayed on \"$(xdotool getwindowname "$EDITOR_ANSWER" 2>/dev/null)\", not on \"$(xdotool getwindowname "$window" 2>/dev/null)\""
+    editor_ask "key $*"
+    [ "$EDITOR_ANSWER" = sent ] || editor_fail "the keys $* were not sent: $EDITOR_ANSWER"
+}
+editor_asked_focus() {
+    editor_ask focus
+    [ "$EDITOR_ANSWER" = "$1" ] && return 0
+    editor_ask "activate $1"
+    return 1
+}
+# editor_ask_gone WINDOW [SECONDS]: waits (default 20 s) until the window is closed or hidden.
+editor_ask_gone() {
+    wait_until "${2:-20}" editor_asked_gone "$1" && return 0
+    editor_fail "the window \"$(xdotool getwindowname "$1" 2>/dev/null)\" stayed open for $(stretch "${2:-20}") s"
+}
+editor_asked_gone() {
+    editor_ask "shown $1"
+    [ "$EDITOR_ANSWER" = no ]
 }
 
 # editor_focus_on WINDOW: whether the desktop's keyboard focus is on that window. editor_focus_name: the name

@@ -8,9 +8,10 @@
 #         prints "ready" once it listens, records until SIGTERM or SIGINT (or until its standard input ends,
 #         when that is a pipe), then writes OUT (whole, under a temporary name first) and exits 0 (1 after a
 #         fault of its own, with what it saw written all the same). With --live it also prints every history
-#         line as it is noted, "T ID x y w h" or "T ID unmapped", and every new name of a window, "T ID name
-#         NAME", read only once the recorder watches the window: so that a check can wait until the recorder
-#         has seen something (its standard output should go to a file then).
+#         line as it is noted, "T ID x y w h" or "T ID unmapped", every new name of a window, "T ID name
+#         NAME", read only once the recorder watches the window, and a window's first map, "T ID first-map
+#         watched" (or "unwatched": the properties at the map cannot be told, see below): so that a check can
+#         wait until the recorder has seen something (its standard output should go to a file then).
 #     python3 window_history.py --title TITLE OUT
 #         prints the history lines of the one window of OUT named TITLE; status 1 when no window or more than
 #         one has that name.
@@ -27,6 +28,19 @@
 #                                       it meanwhile, which may have shown, are not known)
 #     record patched                    or "record exact" (see below)
 #     hints sure flags=USPosition,USSize x=300 y=200 w=200 h=150 min=50x40
+#     map WM_NAME sure "case a"         the properties at the first map (see below): the names and WM_CLASS
+#     map _NET_WM_NAME sure none        as JSON strings (the class's two), "none" where there was none,
+#     map WM_CLASS sure "case" "Case"   the owner's id, the types by name, the first icon's size
+#     map WM_TRANSIENT_FOR sure 0x400002
+#     map _NET_WM_WINDOW_TYPE sure _NET_WM_WINDOW_TYPE_DIALOG _NET_WM_WINDOW_TYPE_NORMAL
+#     map _NET_WM_ICON sure 16x16
+#     changes whole                     every change of those properties since the map is below ("partial":
+#                                       some may be missing, the map came before the recorder watched)
+#     renamed 14 WM_NAME sure "case b"  a change of a name after the first map, in the server's order: when
+#     changed 20 WM_NORMAL_HINTS sure flags=PPosition,PSize x=10 y=10 w=120 h=90 min=0x0
+#                                       handled, the value read then ("unsure": the property changed again
+#                                       before the read, which may have given the later value); "changed"
+#                                       for the other properties
 #     destroyed 830
 #     history
 #     12 100 100 200 150
@@ -81,10 +95,18 @@
 #   - no PropertyNotify of the hints handled after the map carries a serial earlier than the read's (it tells
 #     of a change made between the map and the read, whose value the read gave instead of the one at the map);
 # otherwise it is "unsure", with the value read; a window found mapped by a question is "unsure" too. "hints
-# sure none": the window had no such property at its map. No hints line: never mapped.
+# sure none": the window had no such property at its map. No hints line: never mapped. The other properties
+# followed (the "map" lines) are read and judged the same way, each on its own: WM_NAME, _NET_WM_NAME,
+# WM_CLASS, WM_TRANSIENT_FOR, _NET_WM_WINDOW_TYPE and _NET_WM_ICON (of which only the first icon's size is
+# read). A program may make, name and map a window in one batch of requests, before the recorder can watch
+# it: then nothing is sure. So that a burst of reports (windows closing, a dialog going) does not hold the
+# recorder up, the windows whose CreateNotify waits in the queue are watched before the reports ahead of it
+# are handled; the reports that follow the window's CreateNotify come after it in the queue, and so are
+# handled once the window is known.
 #
 # Errors about windows destroyed meanwhile (BadWindow, BadDrawable) are expected and change nothing. The
 # recorder sleeps in select() on its connection between reports.
+import json
 import os
 import select
 import signal
@@ -126,10 +148,11 @@ class Window:
         self.history = []  # [ms, rectangle or None, serial, [(asked window, its stale count then)]]
         self.shown = None
         self.names = {}  # atom: the last name read
-        self.hints = None  # the last read: (serial of the read, value or None)
+        self.props = {}  # atom of a property followed: the last read, (serial of the read, value or None)
         self.first_map = None  # serial of the first MapNotify, or 'unseen' (mapped when asked for)
-        self.map_hints = None  # the read standing at the first map
-        self.map_unsure = False
+        self.map_props = {}  # the reads standing at the first map
+        self.map_unsure = set()  # the atoms changed after the map before the value standing then was read
+        self.changes = []  # the properties' changes after the first map: [ms, atom, read's serial, sure, value]
         self.asked_again = None  # ms
         self.unwatched = False  # gone before it could be watched
         self.gap = False  # a moment whose changes of it, or of a window around it, were not reported
@@ -166,11 +189,23 @@ class Recorder:
         self.windows = {}  # id: the window's record (its latest, when an id came back)
         self.found = []  # every record, in the order found
         self.dead = set()  # ids named by reports but gone when asked for
+        self.early = {}  # id of a window watched before its CreateNotify was handled: serial of that selection
         self.serial = 0  # of the report being handled
         self.last = None  # what the last structure report said
         self.net_wm_name = d.intern_atom('_NET_WM_NAME')
         self.names = (Xatom.WM_NAME, self.net_wm_name)
         self.utf8 = d.intern_atom('UTF8_STRING')
+        self.window_type = d.intern_atom('_NET_WM_WINDOW_TYPE')
+        self.icon = d.intern_atom('_NET_WM_ICON')
+        # The properties followed, in the order the record tells them: the type asked for and how many 32-bit
+        # units are read (of the icons only the first one's size).
+        self.followed = {Xatom.WM_NORMAL_HINTS: (Xatom.WM_SIZE_HINTS, 18),
+                         Xatom.WM_NAME: (X.AnyPropertyType, 1024), self.net_wm_name: (X.AnyPropertyType, 1024),
+                         Xatom.WM_CLASS: (Xatom.STRING, 256), Xatom.WM_TRANSIENT_FOR: (Xatom.WINDOW, 1),
+                         self.window_type: (Xatom.ATOM, 32), self.icon: (Xatom.CARDINAL, 2)}
+        self.atom_names = {}
+        for atom in self.followed:
+            self.atom_name(atom)
         d.set_error_handler(quiet)
 
     def now(self):
@@ -201,40 +236,38 @@ class Recorder:
         return w if w and w.destroyed is None else None
 
     def query(self, wids):
-        """Watches each window and asks for its size hints, names, geometry, map state and children: every
-        request sent before any answer is awaited, one round trip for them all. An answer per window: None for
-        one gone meanwhile."""
+        """Watches each window and asks for the properties followed, its geometry, map state and children:
+        every request sent before any answer is awaited, one round trip for them all. An answer per window:
+        None for one gone meanwhile."""
         sent = []
         for wid in wids:
             selected = self.serials.next()
             self.d.create_resource_object('window', wid).change_attributes(event_mask=WATCH, onerror=quiet)
-            read = self.serials.next()
+            reads, questions = [], []
+            for atom in self.followed:
+                reads.append(self.serials.next())
+                questions.append(self.ask_property(wid, atom, True))
             ask = dict(display=self.d.display, defer=True)
-            questions = [request.GetProperty(delete=False, window=wid, property=Xatom.WM_NORMAL_HINTS,
-                                             type=Xatom.WM_SIZE_HINTS, long_offset=0, long_length=18, **ask)]
-            questions += [request.GetProperty(delete=False, window=wid, property=atom, type=X.AnyPropertyType,
-                                              long_offset=0, long_length=1024, **ask) for atom in self.names]
             questions += [request.GetGeometry(drawable=wid, **ask), request.GetWindowAttributes(window=wid, **ask),
                           request.QueryTree(window=wid, **ask)]
-            sent.append((wid, selected, read, questions))
+            sent.append((wid, selected, reads, questions))
         answers = {}
-        for wid, selected, read, questions in sent:
+        for wid, selected, reads, questions in sent:
             try:
                 for question in questions:
                     question.reply()
             except error.XError:
                 answers[wid] = None
                 continue
-            answers[wid] = (selected, read, questions)
+            answers[wid] = (selected, reads, questions)
         return answers
 
     def took(self, w, answer):
         """Keeps what the answer to query says of the watch and the properties."""
-        selected, read, questions = answer
+        selected, reads, questions = answer
         w.selected = selected
-        w.hints = (read, self.hints_value(questions[0]))
-        for atom, prop in zip(self.names, questions[1:]):
-            self.name_value(w, atom, prop)
+        for atom, read, prop in zip(self.followed, reads, questions):
+            self.keep_property(w, atom, read, prop)
 
     def ask(self, level, grab, origin):
         """Learns windows, given with their parents' records, and those in them from the server (under a grab
@@ -256,7 +289,8 @@ class Recorder:
                 w.mapped = attributes.map_state != X.IsUnmapped
                 w.override = bool(attributes.override_redirect)
                 if w.mapped:
-                    w.first_map, w.map_hints = 'unseen', w.hints
+                    w.first_map, w.map_props = 'unseen', dict(w.props)
+                    self.tell(w, 'first-map unwatched')
                 w.asked = grab
                 w.watched = parent.selected
                 w.gap = origin == 'asked'  # its past is not known
@@ -284,7 +318,7 @@ class Recorder:
         if answer is None:
             w.destroyed, w.mapped = self.now(), False
             return
-        selected, hints = w.selected, w.hints
+        selected, props = w.selected, dict(w.props)
         self.took(w, answer)
         w.selected = min(selected, w.selected)  # its changes are reported from the first selection that held
         geometry, attributes, tree = answer[2][-3:]
@@ -292,7 +326,8 @@ class Recorder:
                                                  geometry.border_width)
         mapped = attributes.map_state != X.IsUnmapped
         if mapped and w.first_map is None:
-            w.first_map, w.map_hints = 'unseen', hints
+            w.first_map, w.map_props = 'unseen', props
+            self.tell(w, 'first-map unwatched')
         w.mapped, w.override = mapped, bool(attributes.override_redirect)
         w.parent = tree.parent.id
         parent = self.known(w.parent) or self.learn(w.parent)
@@ -368,23 +403,58 @@ class Recorder:
             except OSError:
                 self.live = False  # nobody reads them any more
 
-    def read_hints(self, w):
+    def ask_property(self, wid, atom, defer=False):
+        kind, length = self.followed[atom]
+        return request.GetProperty(display=self.d.display, defer=defer, delete=False, window=wid, property=atom,
+                                   type=kind, long_offset=0, long_length=length)
+
+    def read_property(self, w, atom):
+        """Reads a property again; false when the window has gone meanwhile."""
         serial = self.serials.next()
         try:
-            prop = request.GetProperty(display=self.d.display, delete=False, window=w.id,
-                                       property=Xatom.WM_NORMAL_HINTS, type=Xatom.WM_SIZE_HINTS, long_offset=0,
-                                       long_length=18)
+            prop = self.ask_property(w.id, atom)
         except error.XError:
-            return
-        w.hints = (serial, self.hints_value(prop))
+            return False
+        self.keep_property(w, atom, serial, prop)
+        return True
 
-    def read_name(self, w, atom):
-        try:
-            prop = request.GetProperty(display=self.d.display, delete=False, window=w.id, property=atom,
-                                       type=X.AnyPropertyType, long_offset=0, long_length=1024)
-        except error.XError:
-            return
-        self.name_value(w, atom, prop)
+    def keep_property(self, w, atom, serial, prop):
+        """Keeps a property's value as read by the request of that serial."""
+        if atom in self.names:
+            self.name_value(w, atom, prop)
+        w.props[atom] = (serial, self.property_value(atom, prop))
+
+    def property_value(self, atom, prop):
+        """The value of a property followed, None when the window has none (or one of another form)."""
+        if atom == Xatom.WM_NORMAL_HINTS:
+            return self.hints_value(prop)
+        if prop.property_type == X.NONE:
+            return None
+        form, value = prop.value
+        if atom in self.names or atom == Xatom.WM_CLASS:
+            if form != 8:
+                return None
+            if isinstance(value, str):
+                value = value.encode('latin-1')
+            if atom == Xatom.WM_CLASS:
+                # Instance and class, each ended by a zero byte.
+                return tuple(v.decode('latin-1', 'replace') for v in bytes(value).split(b'\0')[:2])
+            return bytes(value).decode('utf-8' if prop.property_type == self.utf8 else 'latin-1', 'replace')
+        if form != 32:
+            return None
+        if atom == Xatom.WM_TRANSIENT_FOR:
+            return value[0] if len(value) else None
+        if atom == self.icon:
+            return (value[0], value[1]) if len(value) >= 2 else None
+        return tuple(self.atom_name(a) for a in value)  # the window's types
+
+    def atom_name(self, atom):
+        if atom not in self.atom_names:
+            try:
+                self.atom_names[atom] = self.d.get_atom_name(atom)
+            except error.XError:
+                return str(atom)
+        return self.atom_names[atom]
 
     def name(self, w):
         for atom in self.names:
@@ -430,7 +500,8 @@ class Recorder:
             w.mapped = True
             if w.first_map is None:
                 w.first_map = self.serial
-                w.map_hints = w.hints
+                w.map_props = dict(w.props)
+                self.tell(w, 'first-map ' + ('watched' if self.watched_at_map(w) else 'unwatched'))
         elif e.type == X.UnmapNotify:
             w.mapped = False
         elif e.type == X.ReparentNotify:
@@ -457,6 +528,7 @@ class Recorder:
 
     def created(self, e):
         wid = e.window.id
+        early = self.early.pop(wid, NEVER)
         old = self.known(wid)
         if old:
             if old.asked is not None and self.serial < old.asked:
@@ -476,6 +548,7 @@ class Recorder:
         answer = self.query([wid])[wid]
         if answer is not None:
             self.took(w, answer)
+            w.selected = min(w.selected, early)
             self.missed_children(w, answer[2][-1])
         else:
             w.unwatched = True
@@ -484,12 +557,20 @@ class Recorder:
         w = self.known(e.window.id)
         if w is None:
             return
-        if e.atom == Xatom.WM_NORMAL_HINTS:
-            if isinstance(w.first_map, int) and w.map_hints and self.serial < w.map_hints[0]:
-                w.map_unsure = True  # changed after the map, before the value standing then was read
-            self.read_hints(w)
-        elif e.atom in (Xatom.WM_NAME, self.net_wm_name):
-            self.read_name(w, e.atom)
+        if e.atom not in self.followed:
+            return
+        read = w.map_props.get(e.atom)
+        if isinstance(w.first_map, int) and read and self.serial < read[0]:
+            w.map_unsure.add(e.atom)  # changed after the map, before the value standing then was read
+        present = self.read_property(w, e.atom)
+        if w.first_map is not None:
+            for before in reversed(w.changes):
+                if before[1] == e.atom:
+                    if self.serial < before[2]:
+                        before[3] = False  # changed again before the change before was read
+                    break
+            serial, value = w.props[e.atom] if present else (0, None)
+            w.changes.append([self.now(), e.atom, serial, present, value])
 
     # --- places on the screen
 
@@ -543,8 +624,22 @@ class Recorder:
 
     def drain(self):
         while self.d.pending_events():
+            self.watch_soon()
             self.handle(self.d.next_event())
         self.d.flush()
+
+    def watch_soon(self):
+        """Watches the windows whose CreateNotify waits in the queue, before the reports ahead of it are handled:
+        a program may name and show a window a moment after making it, and a burst of reports (windows closing)
+        would otherwise keep the recorder from watching it in time."""
+        queue = getattr(self.d.display, 'event_queue', None) or []
+        fresh = [e.window.id for e in queue if e.type == X.CreateNotify and not e.send_event
+                 and e.window.id not in self.early and self.known(e.parent.id)]
+        for wid in fresh:
+            self.early[wid] = self.serials.next()
+            self.d.create_resource_object('window', wid).change_attributes(event_mask=WATCH, onerror=quiet)
+        if fresh:
+            self.d.flush()
 
     def finish(self):
         try:
@@ -569,20 +664,62 @@ class Recorder:
         _, _, serial, deps = entry
         return all(serial >= a.watched and a.stale == stale for a, stale in deps)
 
+    def watched_at_map(self, w):
+        # Every change of the window since its first map has been reported.
+        return isinstance(w.first_map, int) and w.first_map >= w.selected
+
+    def at_map(self, w, atom):
+        """A property's value at the first map, and whether that is sure."""
+        read = w.map_props.get(atom)
+        sure = self.watched_at_map(w) and read is not None and atom not in w.map_unsure
+        return (read[1] if read else None), sure
+
     def hints_line(self, w):
         if w.first_map is None:
             return None
-        read = w.map_hints
-        sure = (isinstance(w.first_map, int) and read is not None and w.first_map >= w.selected
-                and not w.map_unsure)
-        value = read[1] if read else None
+        value, sure = self.at_map(w, Xatom.WM_NORMAL_HINTS)
+        return 'hints %s %s' % ('sure' if sure else 'unsure', self.hints_text(value))
+
+    @staticmethod
+    def hints_text(value):
         if value is None:
-            text = 'none'
-        else:
-            flags = ','.join(name for bit, name in HINT_FLAGS if value[0] & bit) or '-'
-            text = 'flags=%s x=%d y=%d w=%d h=%d min=%dx%d' % (flags, value[1], value[2], value[3], value[4],
-                                                                 value[5], value[6])
-        return 'hints %s %s' % ('sure' if sure else 'unsure', text)
+            return 'none'
+        flags = ','.join(name for bit, name in HINT_FLAGS if value[0] & bit) or '-'
+        return 'flags=%s x=%d y=%d w=%d h=%d min=%dx%d' % (flags, value[1], value[2], value[3], value[4], value[5],
+                                                            value[6])
+
+    def text(self, atom, value):
+        """A value of a property followed as the record writes it."""
+        if value is None:
+            return 'none'
+        if atom == Xatom.WM_NORMAL_HINTS:
+            return self.hints_text(value)
+        if atom in self.names:
+            return json.dumps(value, ensure_ascii=False)
+        if atom == Xatom.WM_CLASS:
+            return ' '.join(json.dumps(v, ensure_ascii=False) for v in value)
+        if atom == Xatom.WM_TRANSIENT_FOR:
+            return hex(value)
+        if atom == self.icon:
+            return '%dx%d' % value
+        return ' '.join(value) or 'none'
+
+    def map_lines(self, w):
+        """The properties at the first map, and their changes since."""
+        if w.first_map is None:
+            return []
+        lines = []
+        for atom in self.followed:
+            if atom != Xatom.WM_NORMAL_HINTS:
+                value, sure = self.at_map(w, atom)
+                lines.append('map %s %s %s' % (self.atom_name(atom), 'sure' if sure else 'unsure',
+                                               self.text(atom, value)))
+        lines.append('changes %s' % ('whole' if self.watched_at_map(w) else 'partial'))
+        for t, atom, _, sure, value in w.changes:
+            word = 'renamed' if atom in self.names else 'changed'
+            lines.append('%s %d %s %s %s' % (word, t, self.atom_name(atom), 'sure' if sure else 'unsure',
+                                             self.text(atom, value)))
+        return lines
 
     def write(self, out):
         blocks = []
@@ -609,6 +746,7 @@ class Recorder:
             hints = self.hints_line(w)
             if hints:
                 lines.append(hints)
+            lines += self.map_lines(w)
             if w.destroyed is not None:
                 lines.append('destroyed %d' % w.destroyed)
             lines.append('history')

@@ -1,0 +1,192 @@
+# The windows' names and states a check waits on, the keys it sends, the program's pop-up windows and the title
+# bar a window manager draws over a window, grabbed for the OCR program: answered by one process over a pipe
+# (lib/editor_check.sh's editor_questions_start), where a check that opens windows again and again would
+# otherwise start a dozen programs for each opening (xdotool, xwininfo, xprop, ImageMagick's grab and crop),
+# each costing tens of milliseconds of processor time on a busy machine. A question a line on its standard
+# input, its answer a line on its standard output:
+#
+#     named NAME       the viewable window named exactly NAME (WM_NAME, else _NET_WM_NAME), as "ID" (decimal, as
+#                      xdotool gives it), or "none" (none, or more than one)
+#     shown ID         "yes" while the window is viewable, "no" once it is not (or gone)
+#     bar ID FILE      the title bar the manager drew over the window: the frame's top (its widths from the
+#                      manager's _NET_FRAME_EXTENTS) above the window's own area, without a square of the bar's
+#                      height at either end, where managers put their buttons; written to FILE as grey levels
+#                      enlarged three times (a PGM file, as the OCR program reads small print best), and
+#                      answered "SUM X Y W H" (a checksum of the pixels and the bar's place on the screen), or
+#                      "none" while the window is not viewable or has no such frame
+#     focus            the window that has the keyboard focus, "ID"
+#     activate ID      asks the window manager to activate the window (_NET_ACTIVE_WINDOW, as a pager does),
+#                      or, without a window manager, gives it the focus; answers "asked" (the check waits for
+#                      the focus)
+#     popups           the viewable override-redirect windows on the root window (menus, hints), as
+#                      "ID WxH X Y" each, ";" between them
+#     key KEY...       presses and releases each key through the XTEST extension, as xdotool does ("ctrl+n",
+#                      "Escape": X key names, "+" between a modifier and the key); answers "sent" once the
+#                      server has them
+# One answer a line; the process ends with its input.
+import hashlib
+import sys
+
+from Xlib import X, XK, Xatom, display, error
+from Xlib.ext import xtest
+from Xlib.protocol import event, request
+
+d = display.Display()
+root = d.screen().root
+NET_WM_NAME = d.intern_atom('_NET_WM_NAME')
+EXTENTS = d.intern_atom('_NET_FRAME_EXTENTS')
+ACTIVE = d.intern_atom('_NET_ACTIVE_WINDOW')
+MANAGER = d.intern_atom('_NET_SUPPORTING_WM_CHECK')
+MODIFIERS = {'ctrl': 'Control_L', 'alt': 'Alt_L', 'shift': 'Shift_L', 'super': 'Super_L'}
+
+
+def text(prop):
+    if prop is None or prop.property_type == X.NONE or prop.value[0] != 8:
+        return None
+    value = prop.value[1]
+    return value.decode('utf-8', 'replace') if isinstance(value, bytes) else value
+
+
+def named(name):
+    # The tree a level at a time, the questions about a level's windows sent together: a round trip a level.
+    found, level = [], [root.id]
+    while level:
+        trees = [request.QueryTree(display=d.display, defer=True, window=wid) for wid in level]
+        children = []
+        for tree in trees:
+            try:
+                tree.reply()
+            except error.XError:
+                continue
+            children += [child.id for child in tree.children]
+        asked = [(wid, request.GetWindowAttributes(display=d.display, defer=True, window=wid),
+                  [request.GetProperty(display=d.display, defer=True, delete=False, window=wid, property=atom,
+                                       type=X.AnyPropertyType, long_offset=0, long_length=256)
+                   for atom in (Xatom.WM_NAME, NET_WM_NAME)]) for wid in children]
+        level = []
+        for wid, attributes, names in asked:
+            try:
+                for question in [attributes] + names:
+                    question.reply()
+            except error.XError:
+                continue
+            if attributes.map_state != X.IsViewable:
+                continue
+            level.append(wid)
+            titles = [t for t in map(text, names) if t is not None]
+            if titles[:1] == [name]:
+                found.append(wid)
+    return str(found[0]) if len(found) == 1 else 'none'
+
+
+def shown(wid):
+    try:
+        attributes = d.create_resource_object('window', wid).get_attributes()
+        return 'yes' if attributes.map_state == X.IsViewable else 'no'
+    except error.XError:
+        return 'no'
+
+
+def bar(wid, path):
+    w = d.create_resource_object('window', wid)
+    try:
+        if w.get_attributes().map_state != X.IsViewable:
+            return 'none'
+        extents = w.get_full_property(EXTENTS, Xatom.CARDINAL)
+        geometry = w.get_geometry()
+        at = w.translate_coords(root, 0, 0)
+    except error.XError:
+        return 'none'
+    if extents is None or len(extents.value) != 4:
+        return 'none'
+    left, right, top, _ = extents.value
+    if top < 5:
+        return 'none'
+    x, y = -at.x - left + top, -at.y - top
+    width, height = geometry.width + left + right - 2 * top, top
+    if width < 1:
+        return 'none'
+    try:
+        image = root.get_image(x, y, width, height, X.ZPixmap, 0xffffffff)
+    except error.XError:
+        return 'none'
+    data = image.data
+    stride = len(data) // height
+    rows = []
+    for r in range(height):
+        row = data[r * stride:r * stride + width * 4]
+        # 32 bits a pixel, blue, green, red and a spare byte: grey by the luma of Rec. 601.
+        grey = bytes((row[i + 2] * 299 + row[i + 1] * 587 + row[i] * 114) // 1000 for i in range(0, width * 4, 4))
+        wide = bytes(v for v in grey for _ in range(3))
+        rows += [wide] * 3
+    pixels = b''.join(rows)
+    with open(path, 'wb') as f:
+        f.write(b'P5\n%d %d\n255\n' % (width * 3, height * 3) + pixels)
+    return '%s %d %d %d %d' % (hashlib.md5(pixels).hexdigest(), x, y, width, height)
+
+
+def activate(wid):
+    w = d.create_resource_object('window', wid)
+    try:
+        if root.get_full_property(MANAGER, Xatom.WINDOW) is None:
+            w.set_input_focus(X.RevertToParent, X.CurrentTime)
+        else:
+            message = event.ClientMessage(window=w, client_type=ACTIVE, data=(32, [2, X.CurrentTime, 0, 0, 0]))
+            root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        d.sync()
+    except error.XError:
+        pass  # gone meanwhile: the check waits for a focus that does not come
+    return 'asked'
+
+
+def popups():
+    found = []
+    for child in root.query_tree().children:
+        try:
+            attributes = child.get_attributes()
+            if attributes.map_state != X.IsViewable or not attributes.override_redirect:
+                continue
+            g = child.get_geometry()
+        except error.XError:
+            continue
+        found.append('%#x %dx%d %d %d' % (child.id, g.width, g.height, g.x, g.y))
+    return ';'.join(found)
+
+
+def key(keys):
+    for name in keys:
+        codes = []
+        for part in name.split('+'):
+            code = d.keysym_to_keycode(XK.string_to_keysym(MODIFIERS.get(part, part)))
+            if not code:
+                return 'no key %s' % part
+            codes.append(code)
+        for code in codes:
+            xtest.fake_input(d, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(d, X.KeyRelease, code)
+    d.sync()
+    return 'sent'
+
+
+for line in sys.stdin:
+    command, _, rest = line.rstrip('\n').partition(' ')
+    if command == 'named':
+        answer = named(rest)
+    elif command == 'shown':
+        answer = shown(int(rest))
+    elif command == 'bar':
+        wid, _, path = rest.partition(' ')
+        answer = bar(int(wid), path)
+    elif command == 'focus':
+        focus = d.get_input_focus().focus
+        answer = str(getattr(focus, 'id', focus))  # PointerRoot and None are numbers
+    elif command == 'activate':
+        answer = activate(int(rest))
+    elif command == 'popups':
+        answer = popups()
+    elif command == 'key':
+        answer = key(rest.split())
+    else:
+        answer = 'unknown command %s' % command
+    print(answer, flush=True)
