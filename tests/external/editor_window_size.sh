@@ -29,6 +29,9 @@
 # - the same for 800 x 600 stored at 300,422: the frame's bottom width (4), named as the window maps, reaches
 #   2 pixels past the screen's bottom, and the window moves in to 300,420 (the program's rectangle is fitted,
 #   not the manager's place Qt heard of);
+# - a manager that maps the new window only a second and a half after the program asked (a busy one), at its
+#   own place (40,60): the window made at the stored place and not shown yet is no answer, and the window
+#   comes to the stored place;
 # - a manager that reports each request it carried out late, as the rectangle the window had before (a
 #   synthetic ConfigureNotify, which Qt takes for the window's geometry): the user's size, in one step and in a
 #   drag of two, is kept, drawn whole and written, neither undone by the late report of the size before nor
@@ -200,6 +203,17 @@ if [ "$PART" = slow_orders ]; then
     shown_at 300 420 800 600
     editor_quit
     editor_placement_written 0 300 420 800 600
+    # A busy manager takes the new window on a second and a half after the program asked to show it, and puts
+    # it at its own place then: until the map the window is where the program made it, at the stored place,
+    # which is no answer (the program would take the manager's place for the user's move after it).
+    slow_manager 500 --place-all 40,60 --map-late 1500 --frame 1,1,20,4
+    WHAT="800 x 600 stored at 300,200, put at 40,60 by a manager that maps it late"
+    editor_placement_store 0 300 200 800 600
+    start
+    wait_until 20 editor_window_named "$TITLE" || editor_fail "$WHAT: the window was never shown"
+    shown_at 300 200 800 600
+    editor_quit
+    editor_placement_written 0 300 200 800 600
 
     # Qt keeps only the last of several reports of a window it reads together: the server's report of the
     # user's change and the manager's late report of the rectangle before, which names the rectangle Qt holds
@@ -226,7 +240,7 @@ if [ "$PART" = slow_orders ]; then
     editor_quit
     editor_placement_written 0 650 250 800 600
     echo "slow_orders: back at the stored place though the manager placed the window and dropped the first" \
-        "request; moved in as the frame was named late; the user's size and move past the edge kept though" \
+        "request, or placed it as it mapped it late; moved in as the frame was named late; the user's size and move past the edge kept though" \
         "reported late"
     exit 0
 fi

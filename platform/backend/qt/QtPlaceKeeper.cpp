@@ -40,12 +40,14 @@ QtPlaceKeeper::Step QtPlaceKeeper::Quiet(const TRect& truth, bool managed, const
     FShown = truth;
     if (!FWant)
         return truth == program ? Step{} : Step{std::nullopt, truth};
+    // A window no manager has shown yet is where the program made it, and no answer: the manager may still
+    // place it elsewhere as it maps it.
+    if (!managed)
+        return {};
     if (truth == *FWant) {
         Agree();
         return {};
     }
-    if (!managed)
-        return {};
     if (FAsks < MaxAsks) {
         ++FAsks;
         return {*FWant, std::nullopt};

@@ -51,9 +51,10 @@ public:
     // Quiet); the program holds `program`.
     Step DesktopShows(const win::TRect& r, bool managed, const win::TRect& program);
 
-    // The desktop has been quiet for QuietFor() milliseconds: `truth` is where the X server has the window
-    // now, `managed` whether the window manager has shown it yet (a manager that has not mapped the window
-    // has answered nothing, and is waited for), and the program holds `program`.
+    // The desktop has been quiet for QuietFor() milliseconds: `truth` is where it shows the window now,
+    // `managed` whether the window manager has shown it yet (a manager that has not mapped the window has
+    // answered nothing, not even where it has the window made at the program's rectangle, and is waited for),
+    // and the program holds `program`.
     Step Quiet(const win::TRect& truth, bool managed, const win::TRect& program);
 
     // The window system maximised or minimised the window: the rectangle the program holds next (its own

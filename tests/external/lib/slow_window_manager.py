@@ -15,6 +15,8 @@
 # no request for the frame (as fluxbox does not) and names those widths (_NET_FRAME_EXTENTS) on a window as
 # it maps it (and says on the root window that it names them): the program learns the frame only once the
 # window shows.
+# With --map-late MS it maps a window MS milliseconds after it was asked to, as a busy manager takes a new window
+# on late: until then the window is where the program made it, and not shown.
 # With --drop-first the first request to move or size a window after it was mapped is dropped: never carried
 # out and never answered, as fluxbox drops a request it took before it managed the window.
 # With --stale-reports, after it carries out a request to move or size a window (the program's, or another
@@ -27,7 +29,7 @@
 # it across and names both. The frame it names counts (the screen is the work area). Asked to remove either
 # state, it puts back the rectangle the window had before the maximise and names neither.
 #     python3 slow_window_manager.py DELAY [--place X,Y] [--place-all X,Y] [--frame L,R,T,B] [--drop-first]
-#         [--stale-reports] [--maximise-down MS] [LOG]
+#         [--map-late MS] [--stale-reports] [--maximise-down MS] [LOG]
 import select
 import sys
 import time
@@ -43,12 +45,15 @@ frame = None
 drop_first = False
 stale_reports = False
 maximise_down = None
+map_late = 0.0
 while args and args[0].startswith('--'):
     option = args.pop(0)
     if option == '--drop-first':
         drop_first = True
     elif option == '--stale-reports':
         stale_reports = True
+    elif option == '--map-late':
+        map_late = int(args.pop(0)) / 1000.0
     elif option == '--maximise-down':
         maximise_down = int(args.pop(0)) / 1000.0
     elif option in ('--place', '--place-all', '--frame'):
@@ -116,6 +121,10 @@ maximised = {}
 left, right, top, bottom = frame if frame else (0, 0, 0, 0)
 
 
+# Windows to map (--map-late): (due time, window), oldest first.
+maps = []
+
+
 def gone(*args):
     pass  # the window was destroyed meanwhile
 
@@ -181,26 +190,34 @@ def carry_out(window, change):
         window.send_event(report, event_mask=X.StructureNotifyMask, onerror=gone)
 
 
+# Maps a window the program asked to show, placed as the options say.
+def take_on(e):
+    note('map', hex(e.window.id))
+    new = e.window.id not in seen
+    seen.add(e.window.id)
+    if place_all and new:
+        note('placed', hex(e.window.id), place_all)
+        e.window.configure(x=place_all[0], y=place_all[1], onerror=gone)
+    elif place:
+        at = e.window.get_geometry()
+        if (at.x, at.y) == (0, 0):
+            note('placed', hex(e.window.id), place)
+            e.window.configure(x=place[0], y=place[1], onerror=gone)
+    if frame:
+        e.window.change_property(extents, Xatom.CARDINAL, 32, frame, onerror=gone)
+    e.window.map(onerror=gone)
+    if drop_first and new:
+        undropped.add(e.window.id)
+
+
 while True:
     while d.pending_events():
         e = d.next_event()
-        if e.type == X.MapRequest:
-            note('map', hex(e.window.id))
-            new = e.window.id not in seen
-            seen.add(e.window.id)
-            if place_all and new:
-                note('placed', hex(e.window.id), place_all)
-                e.window.configure(x=place_all[0], y=place_all[1], onerror=gone)
-            elif place:
-                at = e.window.get_geometry()
-                if (at.x, at.y) == (0, 0):
-                    note('placed', hex(e.window.id), place)
-                    e.window.configure(x=place[0], y=place[1], onerror=gone)
-            if frame:
-                e.window.change_property(extents, Xatom.CARDINAL, 32, frame, onerror=gone)
-            e.window.map(onerror=gone)
-            if drop_first and new:
-                undropped.add(e.window.id)
+        if e.type == X.MapRequest and map_late:
+            note('asked to map', hex(e.window.id))
+            maps.append((time.monotonic() + map_late, e))
+        elif e.type == X.MapRequest:
+            take_on(e)
         elif e.type == X.ConfigureRequest:
             change = {name: getattr(e, name) for name, bit in fields if e.value_mask & bit}
             if 'sibling' in change and 'stack_mode' not in change:
@@ -221,6 +238,8 @@ while True:
             undropped.discard(e.window.id)
             maximised.pop(e.window.id, None)
     now = time.monotonic()
+    while maps and maps[0][0] <= now:
+        take_on(maps.pop(0)[1])
     while queue and queue[0][0] <= now:
         _, window, change = queue.pop(0)
         carry_out(window, change)
@@ -230,6 +249,6 @@ while True:
             maximise_across(held[0])
     d.flush()
     # (Events read meanwhile wait in the library, not on the socket: it is looked at again soon.)
-    due = [q[0] for q in queue[:1]] + [held[2] for held in maximised.values() if held[2] is not None]
+    due = [q[0] for q in queue[:1]] + [m[0] for m in maps[:1]] + [held[2] for held in maximised.values() if held[2] is not None]
     wait = min(0.05, max(0.0, min(due) - now)) if due else 0.05
     select.select([d.fileno()], [], [], wait)
