@@ -32,6 +32,7 @@
 # - a manager that maps the new window only a second and a half after the program asked (a busy one), at its
 #   own place (40,60): the window made at the stored place and not shown yet is no answer, and the window
 #   comes to the stored place;
+# The part slow_reports stages a manager's late reports:
 # - a manager that reports each request it carried out late, as the rectangle the window had before (a
 #   synthetic ConfigureNotify, which Qt takes for the window's geometry): the user's size, in one step and in a
 #   drag of two, is kept, drawn whole and written, neither undone by the late report of the size before nor
@@ -44,9 +45,10 @@
 # $1 is the build folder; $2, when given, is the one part to run.
 # Beside a -j 40 build of the project a part used up to 49 s of processor time (the fluxbox part 34 s in the
 # last measurement): the budget leaves a third or more to spare. Beside stress-ng --cpu 8 on 8 cores the part
-# slow used up to 29 s, slow_orders (four starts) up to 37 s.
+# slow used up to 29 s, slow_orders (then four starts, now split in two parts of three and two) up to 37 s. On
+# a quiet machine slow_orders with five starts used 57 s: split, neither part uses more than the others.
 # Budget: 90 s
-# Parts: openbox bare slow slow_orders fluxbox icewm xfwm4
+# Parts: openbox bare slow slow_orders slow_reports fluxbox icewm xfwm4
 set -u
 BUILD=${1:?build folder}
 PART=${2:-}
@@ -56,7 +58,7 @@ source "$HERE/lib/editor_check.sh"
 editor_need xwininfo
 [ -x "$BUILD/loomwick" ] || { echo "missing $BUILD/loomwick"; exit 1; }
 if [ -z "$PART" ]; then
-    for part in openbox bare slow slow_orders fluxbox icewm xfwm4; do
+    for part in openbox bare slow slow_orders slow_reports fluxbox icewm xfwm4; do
         bash "$0" "$BUILD" "$part" || exit 1
     done
     exit 0
@@ -71,7 +73,7 @@ openbox | fluxbox | icewm | xfwm4)
     ;;
 *) WM="" ;;
 esac
-if [ "$PART" = slow ] || [ "$PART" = slow_orders ]; then
+if [ "$PART" = slow ] || [ "$PART" = slow_orders ] || [ "$PART" = slow_reports ]; then
     xvfb_xlib_python
     command -v wmctrl >/dev/null 2>&1 || { echo "skipped: wmctrl is not installed"; exit 77; }
 fi
@@ -214,7 +216,12 @@ if [ "$PART" = slow_orders ]; then
     shown_at 300 200 800 600
     editor_quit
     editor_placement_written 0 300 200 800 600
+    echo "slow_orders: back at the stored place though the manager placed the window and dropped the first" \
+        "request, or placed it as it mapped it late; moved in as the frame was named late"
+    exit 0
+fi
 
+if [ "$PART" = slow_reports ]; then
     # Qt keeps only the last of several reports of a window it reads together: the server's report of the
     # user's change and the manager's late report of the rectangle before, which names the rectangle Qt holds
     # already, told the program of no change at all (written 800 x 600), and a late report after a drag's
@@ -239,9 +246,7 @@ if [ "$PART" = slow_orders ]; then
     shown_at 650 250 800 600
     editor_quit
     editor_placement_written 0 650 250 800 600
-    echo "slow_orders: back at the stored place though the manager placed the window and dropped the first" \
-        "request, or placed it as it mapped it late; moved in as the frame was named late; the user's size and move past the edge kept though" \
-        "reported late"
+    echo "slow_reports: the user's size and move past the edge kept though reported late"
     exit 0
 fi
 
