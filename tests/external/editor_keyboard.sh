@@ -17,8 +17,10 @@
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"
-editor_begin "${1:-}" openbox wmctrl xprop
+editor_prepare "${1:-}" openbox wmctrl xprop
+# The manager first: a program started before it manages windows draws its own frames and names no owner.
 editor_window_manager
+editor_start "$BUILD"
 convert -delay 50 -size 60x40 xc:red xc:lime xc:blue -loop 0 "$W/anim.gif" || editor_fail "ImageMagick made no animation"
 
 # shown WINDOW_NAME: waits for the window and for the desktop's focus on it ($SHOWN).
