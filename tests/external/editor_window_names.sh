@@ -274,7 +274,7 @@ if [ "$PART" = fluxbox ]; then
     recording=yes
     for ((opening = 1; opening <= 50; opening++)); do
         editor_ask_key "$MAIN" ctrl+n
-        editor_ask_window "$WIZARD"
+        wait_until 20 editor_asked_window "$WIZARD" || editor_fail "opening $opening: no window \"$WIZARD\""
         # The recorder runs until it has watched an opening from before the map.
         [ -n "$recording" ] && was_watched "$EDITOR_DIALOG" "$WIZARD" && recording=""
         LAST_BAR=""
