@@ -45,8 +45,9 @@
 # $1 is the build folder; $2, when given, is the one part to run.
 # Beside a -j 40 build of the project a part used up to 49 s of processor time (the fluxbox part 34 s in the
 # last measurement): the budget leaves a third or more to spare. Beside stress-ng --cpu 8 on 8 cores the part
-# slow used up to 29 s, slow_orders (then four starts, now split in two parts of three and two) up to 37 s. On
-# a quiet machine slow_orders with five starts used 57 s: split, neither part uses more than the others.
+# slow used up to 29 s, slow_orders (then four starts) up to 37 s. With a fifth start slow_orders used 57 s on a
+# quiet machine; split in two (slow_orders three starts, slow_reports two), beside the -j 40 build they used 37
+# and 38 s, the fluxbox part 43 s.
 # Budget: 90 s
 # Parts: openbox bare slow slow_orders slow_reports fluxbox icewm xfwm4
 set -u

@@ -336,9 +336,8 @@ bool QtFocusInAnotherProgram() {
 }
 
 // Where the X server has the window now (its client area on the screen, whatever the reports said and in
-// whatever order they came) and whether it is mapped (a window manager has shown it); nothing off X or
-// before the window is made on the display.
-std::optional<std::pair<TRect, bool>> QtServerRect(QWindow& w) {
+// whatever order they came); nothing off X or before the window is made on the display.
+std::optional<TRect> QtServerRect(QWindow& w) {
     xcb_connection_t* c = QtXConnection();
     if (!c || !w.handle())
         return std::nullopt;
@@ -346,21 +345,30 @@ std::optional<std::pair<TRect, bool>> QtServerRect(QWindow& w) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!window || !screen)
         return std::nullopt;
-    // Three questions in one round trip.
+    // Two questions in one round trip.
     const xcb_get_geometry_cookie_t size = xcb_get_geometry(c, window);
     const xcb_translate_coordinates_cookie_t place = xcb_translate_coordinates(c, window, screen->root, 0, 0);
-    const xcb_get_window_attributes_cookie_t mapped = xcb_get_window_attributes(c, window);
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, size, nullptr);
     xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(c, place, nullptr);
-    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, mapped, nullptr);
-    std::optional<std::pair<TRect, bool>> result;
-    if (g && t && a)
-        result = std::pair{TRect{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height},
-                           a->map_state == XCB_MAP_STATE_VIEWABLE};
+    std::optional<TRect> result;
+    if (g && t)
+        result = TRect{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height};
     std::free(g);
     std::free(t);
-    std::free(a);
     return result;
+}
+
+// Whether a window manager has shown the window (the X server has it mapped, and every window around it);
+// off X, where nothing is to be waited for, always.
+bool QtServerMapped(QWindow& w) {
+    xcb_connection_t* c = QtXConnection();
+    if (!c || !w.handle())
+        return true;
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(w.winId())), nullptr);
+    const bool mapped = !a || a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return mapped;
 }
 
 // How far the desktop holds the window maximised now: not, one way only (vertically or horizontally), or
@@ -1021,8 +1029,8 @@ void QtScreen::Impl::ManagerReported(xcb_configure_notify_event_t& e) {
     for (auto& [hwnd, w] : FWindows) {
         if (!w->handle() || xcb_window_t(w->winId()) != e.window)
             continue;
-        if (std::optional<std::pair<TRect, bool>> truth = QtServerRect(*w)) {
-            const TRect& r = truth->first;
+        if (const std::optional<TRect> truth = QtServerRect(*w)) {
+            const TRect& r = *truth;
             e.x = int16_t(r.Left);
             e.y = int16_t(r.Top);
             e.width = uint16_t(std::max(1, r.Width()));
@@ -1044,8 +1052,7 @@ bool QtConfigureWatch::nativeEventFilter(const QByteArray& eventType, void* mess
 // Where the desktop has the window now (its reports), and whether a window manager has shown it yet (the X
 // server's word: mapped; off X, always).
 static std::pair<TRect, bool> QtWhereShown(QtTopWindow& w) {
-    const std::optional<std::pair<TRect, bool>> server = QtServerRect(w);
-    return {QtRectOf(QRect(w.FReportedAt, w.FReportedSize)), !server || server->second};
+    return {QtRectOf(QRect(w.FReportedAt, w.FReportedSize)), QtServerMapped(w)};
 }
 
 void QtScreen::Impl::ReportsRead(HWND hwnd) {

@@ -121,7 +121,7 @@ maximised = {}
 left, right, top, bottom = frame if frame else (0, 0, 0, 0)
 
 
-# Windows to map (--map-late): (due time, window), oldest first.
+# Windows to map (--map-late): (due time, the program's MapRequest), oldest first.
 maps = []
 
 
@@ -249,6 +249,7 @@ while True:
             maximise_across(held[0])
     d.flush()
     # (Events read meanwhile wait in the library, not on the socket: it is looked at again soon.)
-    due = [q[0] for q in queue[:1]] + [m[0] for m in maps[:1]] + [held[2] for held in maximised.values() if held[2] is not None]
+    due = [q[0] for q in queue[:1]] + [m[0] for m in maps[:1]]
+    due += [held[2] for held in maximised.values() if held[2] is not None]
     wait = min(0.05, max(0.0, min(due) - now)) if due else 0.05
     select.select([d.fileno()], [], [], wait)
