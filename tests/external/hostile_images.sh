@@ -11,8 +11,9 @@
 # "metafile_shapes", "metafile_curves", "metafile_2800", "metafile_2800_pages" or "metafile_8000" (metafiles
 # whose records work far more than they write, and large pictures of costly work, in five parts:
 # lib/hostile_metafiles.sh), "charges" (valid pictures and videos whose roads must charge what they hold),
-# "frames" (animations of very many frames through gifopt) or "canvases" (tiny files whose pictures are drawn
-# at the size they claim), each an entry of its own for CTest; without it the script does all.
+# "frames" (animations of very many frames through gifopt, judged by how the work grows with the frames, not
+# by a time) or "canvases" (tiny files whose pictures are drawn at the size they claim), each an entry of its
+# own for CTest; without it the script does all.
 # Exits 77 when a tool is missing.
 # Budget: 60 s
 # Parts: files bombs metafile_shapes metafile_curves metafile_2800 metafile_2800_pages metafile_8000 charges frames canvases
@@ -299,23 +300,54 @@ fi
 if want frames; then
     # 65,535 frames of one pixel, each showing what the one before it showed (1.5 MB): optimising makes every
     # frame after the first transparent, sharing one transparent entry of the global table, and then drops
-    # the frames that show nothing. Work that grows with the square of the frames took minutes here; the
-    # run is cut at 20 s so that such work fails within the check's budget.
-    python3 - <<'PY' || { echo "FAIL: the animation was not written"; fail=1; }
+    # the frames that show nothing. Work that grew with the square of the frames took 16 s of processor time
+    # here. The work is judged by how it grows, not by a time: a machine busy with a build stretched one run's
+    # processor time from 0.7 s to 8 s, four times the 2 s limit of the other runs. The same tool
+    # optimises 4,096 such frames (a sixteenth) and the long animation in turn, three times each, and the
+    # least processor time of the long one must stay under 16 times the least of the short one: about 2 to 5
+    # here, idle or beside a build (a process's start weighs more in the short one); work growing with the
+    # square of the frames 40 and more. The least of three is the run the machine disturbed least. A run is
+    # cut at 20 s (stretched) and stays below 256 MB.
+    python3 - <<'PY' || { echo "FAIL: the animations were not written"; fail=1; }
 import struct
 head = b'GIF89a' + struct.pack('<HHBBB', 1, 1, 0x80, 0, 0) + bytes([0, 0, 0, 255, 255, 255])
 loop = b'\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00'
 # A control block (keep, 1/100 s), then a 1 x 1 image of index 0: clear, 0, end in 3-bit codes.
 frame = b'\x21\xf9\x04\x04\x01\x00\x00\x00' + b'\x2c' + struct.pack('<HHHHB', 0, 0, 1, 1, 0) + b'\x02\x02\x44\x01\x00'
-open('gif-65535-frames-1x1.gif', 'wb').write(head + loop + frame * 65535 + b';')
+for n in (65535, 4096):
+    open('gif-%d-frames-1x1.gif' % n, 'wb').write(head + loop + frame * n + b';')
 PY
-    run ok "gifopt gif-65535-frames-1x1" timeout $(stretch 20) "$build/tools/gifopt" gif-65535-frames-1x1.gif optimised.gif
-    grep -q "65535 -> 2 frames" out.txt || { echo "FAIL: gifopt gif-65535-frames-1x1: $(cat out.txt)"; fail=1; }
-    # The time of the frames dropped goes to the first: 655.34 s, then the last frame's 0.01 s.
-    info=$(gifsicle --info optimised.gif 2>&1)
-    [[ $info == *"2 images"*"delay 655.34s"*"delay 0.01s"* ]] ||
-        { echo "FAIL: gifsicle reads the optimised animation as:"; echo "$info" | sed 's/^/    /'; fail=1; }
-    rm -f gif-65535-frames-1x1.gif optimised.gif
+    least_short="" least_long=""
+    for try in 1 2 3; do
+        for n in 4096 65535; do
+            run_measured timeout "$(stretch 20)" "$build/tools/gifopt" gif-$n-frames-1x1.gif optimised-$n.gif
+            echo "gifopt gif-$n-frames-1x1 (run $try): status $status, $((kb / 1024)) MB, ${seconds} s"
+            if ((status != 0 || kb >= 256 * 1024)); then
+                echo "FAIL: gifopt gif-$n-frames-1x1 exited $status with $((kb / 1024)) MB"
+                sed 's/^/    /' out.txt | head -5
+                fail=1
+                break 2
+            fi
+            if [[ $n == 4096 ]]; then
+                least_short=$(awk -v s="$seconds" -v m="$least_short" 'BEGIN { print (m == "" || s < m) ? s : m }')
+            else
+                least_long=$(awk -v s="$seconds" -v m="$least_long" 'BEGIN { print (m == "" || s < m) ? s : m }')
+            fi
+        done
+    done
+    if [[ -n $least_long ]]; then
+        # A run too short for the clock to see counts as a hundredth of a second.
+        ratio=$(awk -v l="$least_long" -v s="$least_short" 'BEGIN { if (s < 0.01) s = 0.01; printf "%.1f", l / s }')
+        echo "gifopt: 65,535 frames took ${least_long} s, 4,096 frames ${least_short} s at least: ${ratio} times"
+        awk -v r="$ratio" 'BEGIN { exit !(r >= 16) }' &&
+            { echo "FAIL: the work grows faster than the frames (${ratio} times for 16 times the frames)"; fail=1; }
+        grep -q "65535 -> 2 frames" out.txt || { echo "FAIL: gifopt gif-65535-frames-1x1: $(cat out.txt)"; fail=1; }
+        # The time of the frames dropped goes to the first: 655.34 s, then the last frame's 0.01 s.
+        info=$(gifsicle --info optimised-65535.gif 2>&1)
+        [[ $info == *"2 images"*"delay 655.34s"*"delay 0.01s"* ]] ||
+            { echo "FAIL: gifsicle reads the optimised animation as:"; echo "$info" | sed 's/^/    /'; fail=1; }
+    fi
+    rm -f gif-*-frames-1x1.gif optimised-*.gif
 fi
 
 if want canvases; then
