@@ -271,26 +271,38 @@ void QtReleaseLostKeys() {
         if ((vk == VK_SHIFT && (held & Qt::ShiftModifier)) || (vk == VK_CONTROL && (held & Qt::ControlModifier)) ||
             (vk == VK_MENU && (held & Qt::AltModifier)))
             continue;
-        QueueLostKeyRelease(vk);
+        QueueLostKey(vk, false);
     }
 }
 
-// The modifiers a key event says are up but the window system holds were released while the desktop's
-// keyboard was elsewhere, and Qt told of no focus change: an Alt+Tab to another program and back within Qt's
-// wait for a focus that comes back. Released first, the Alt of that Alt+Tab no longer makes the next Down
-// an Alt+Down. The key of the event itself, a modifier going down or up, is left to the event; AltGr, which
-// the window system holds as Alt, counts as Alt.
-void QtReleaseLostModifiers(Qt::KeyboardModifiers held, int vk) {
+// A key event tells which modifiers the keyboard held as it happened, and the window system's modifiers are
+// made to agree before the key goes on. One the event says is up but the window system holds was released
+// while the desktop's keyboard was elsewhere, and Qt told of no focus change: an Alt+Tab to another program
+// and back within Qt's wait for a focus that comes back. Released first, the Alt of that Alt+Tab no longer
+// makes the next Down an Alt+Down. One the event says is held but the window system does not hold was
+// pressed where no event of it came here, or its release was taken for a lost one: the focus that came to a
+// window released what the keyboard did not hold as that focus was handled, and a program busy at that
+// moment had handled the Ctrl of a Ctrl+N but not yet its N, which the keyboard had released by then; the N
+// came as a plain N. Pressed again first, it is Ctrl+N, as typed. Neither change is heard as a key: a
+// modifier pressed so is no Alt typed alone. The key of the event itself, a modifier going down or up, is
+// left to the event. AltGr, which the window system holds as Alt, counts as Alt for a release; only Alt
+// itself is pressed (a layout can lock AltGr's level, and no key typed then is an Alt+key).
+void QtFollowModifiers(Qt::KeyboardModifiers held, int vk) {
     static const struct {
         int Vk, Left, Right;
-        Qt::KeyboardModifiers Modifiers;
-    } modifiers[] = {{VK_SHIFT, VK_LSHIFT, VK_RSHIFT, Qt::ShiftModifier},
-                     {VK_CONTROL, VK_LCONTROL, VK_RCONTROL, Qt::ControlModifier},
-                     {VK_MENU, VK_LMENU, VK_RMENU, Qt::AltModifier | Qt::GroupSwitchModifier}};
-    for (const auto& m : modifiers)
-        if (vk != m.Vk && vk != m.Left && vk != m.Right && !(held & m.Modifiers) &&
-            (GetAsyncKeyState(m.Vk) & 0x8000))
-            QueueLostKeyRelease(m.Vk);
+        Qt::KeyboardModifiers Holds, Presses;
+    } modifiers[] = {{VK_SHIFT, VK_LSHIFT, VK_RSHIFT, Qt::ShiftModifier, Qt::ShiftModifier},
+                     {VK_CONTROL, VK_LCONTROL, VK_RCONTROL, Qt::ControlModifier, Qt::ControlModifier},
+                     {VK_MENU, VK_LMENU, VK_RMENU, Qt::AltModifier | Qt::GroupSwitchModifier, Qt::AltModifier}};
+    for (const auto& m : modifiers) {
+        if (vk == m.Vk || vk == m.Left || vk == m.Right)
+            continue;
+        const bool systemHolds = (GetAsyncKeyState(m.Vk) & 0x8000) != 0;
+        if (systemHolds && !(held & m.Holds))
+            QueueLostKey(m.Vk, false);
+        else if (!systemHolds && (held & m.Presses))
+            QueueLostKey(m.Vk, true);
+    }
 }
 
 // Whether an X display can be opened; Qt ends the process when it cannot, so this is asked first.
@@ -655,7 +667,7 @@ private:
         }
         if (vk == 0 && ch == 0)
             return;
-        QtReleaseLostModifiers(e->modifiers(), vk);
+        QtFollowModifiers(e->modifiers(), vk);
         QueueKeyInput(vk ? vk : VK_PROCESSKEY, down, ch);
         e->accept();
     }

@@ -28,7 +28,7 @@ struct RawInput {
     uint32_t FChar = 0;
     DWORD FTime = 0;
     BYTE FAsyncSnapshot[256] = {}; // the key state when the event happened
-    bool FLost = false;            // a release nothing here saw: it changes the key state only
+    bool FLost = false;            // a change nothing here saw: it changes the key state only
 };
 
 std::mutex& InputLock() {
@@ -548,9 +548,10 @@ void QueueKeyInput(int vk, bool down, uint32_t character) {
     QueueKey(in);
 }
 
-void QueueLostKeyRelease(int vk) {
+void QueueLostKey(int vk, bool down) {
     RawInput in;
     in.FVk = vk;
+    in.FDown = down;
     in.FLost = true;
     QueueKey(in);
 }

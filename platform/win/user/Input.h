@@ -15,9 +15,10 @@ void QueueMouseInput(MouseAction action, TPoint screen, int wheelDelta = 0);
 // A key going down or up. `character` is what the key types with the current modifiers (a Unicode code
 // point), or 0 to let the built-in US layout decide.
 void QueueKeyInput(int vk, bool down, uint32_t character = 0);
-// A key released while another program had the keyboard, so that no event of it came: its state goes up in
-// turn with the input queued before it, and no message or hook hears of it (nothing here saw it happen).
-void QueueLostKeyRelease(int vk);
+// A key that went down or up where no event of it came here (released while another program had the
+// keyboard, or held already when the keyboard came): its state changes in turn with the input queued before
+// it, and no message or hook hears of it (nothing here saw it happen).
+void QueueLostKey(int vk, bool down);
 // Discards queued input and resets the key and button state (tests start from a clean slate).
 void ResetInputState();
 

@@ -303,6 +303,60 @@ TEST_F(QtScreenTest, TheDesktopsFocusOnAWindowUnderAModalOneGoesToTheModalOne) {
     EXPECT_TRUE(focused("main", main, 2));
 }
 
+// A key comes with the modifiers its event says the keyboard held. The focus coming to a window releases
+// what the keyboard does not hold as that focus is handled; a program busy then has handled the Ctrl of a
+// Ctrl+N, and not yet its N, when the keyboard has released both (the offscreen desktop holds no key): the N
+// still comes with Ctrl. A modifier held before the keyboard came is held for the key, one the event says is
+// up is released (the Alt of an Alt+Tab), neither heard as a key of its own, and AltGr's level presses no Alt.
+TEST_F(QtScreenTest, AKeyComesWithTheModifiersItsEventHeld) {
+    HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {100, 100, 600, 400});
+    ASSERT_TRUE(SettleUntil(*FScreen, [&] { return GetActiveWindow() == main && GetFocus() == main; }));
+    QWindow* desktop = Desktop("main");
+    auto key = [&](QEvent::Type type, int qtKey, Qt::KeyboardModifiers held) {
+        QKeyEvent e(type, qtKey, held);
+        QCoreApplication::sendEvent(desktop, &e);
+    };
+    // The key messages so far, each with the modifiers the window system held when it came.
+    auto heard = [] {
+        std::vector<std::string> seen;
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+            const char* name = msg.message == WM_KEYDOWN      ? "down"
+                               : msg.message == WM_KEYUP      ? "up"
+                               : msg.message == WM_SYSKEYDOWN ? "sysdown"
+                               : msg.message == WM_SYSKEYUP   ? "sysup"
+                                                              : nullptr;
+            if (name)
+                seen.push_back(std::string(name) + " " + std::to_string(msg.wParam) +
+                               (GetKeyState(VK_CONTROL) < 0 ? " ctrl" : "") + (GetKeyState(VK_MENU) < 0 ? " alt" : ""));
+        }
+        return seen;
+    };
+    using Heard = std::vector<std::string>;
+
+    key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(desktop, &focus);
+    FScreen->WaitForEvents(10, "test"); // the focus's own work, after the events handled with it
+    key(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier);
+    key(QEvent::KeyRelease, Qt::Key_N, Qt::ControlModifier);
+    key(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(heard(), (Heard{"down 17 ctrl", "down 78 ctrl", "up 78 ctrl", "up 17"}));
+
+    key(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+    key(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier);
+    EXPECT_EQ(heard(), (Heard{"down 83 ctrl", "up 83"}));
+
+    key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    key(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    key(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(heard(), (Heard{"sysdown 18 alt", "down 40", "up 40"}));
+
+    key(QEvent::KeyPress, Qt::Key_Q, Qt::GroupSwitchModifier);
+    key(QEvent::KeyRelease, Qt::Key_Q, Qt::GroupSwitchModifier);
+    EXPECT_EQ(heard(), (Heard{"down 81", "up 81"}));
+}
+
 namespace {
 
 // A main window whose WM_CLOSE ends the program when the document has no unsaved changes and is refused

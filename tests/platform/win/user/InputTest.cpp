@@ -225,7 +225,7 @@ TEST_F(UserTest, LostReleasesChangeTheKeyStateUnheard) {
         return CallNextHookEx(keyHook, code, vk, data);
     }, nullptr, GetCurrentThreadId());
     Key(VK_MENU);
-    QueueLostKeyRelease(VK_MENU);
+    QueueLostKey(VK_MENU, false);
     EXPECT_GE(GetAsyncKeyState(VK_MENU), 0);
     Key(VK_DOWN);
     Pump();
