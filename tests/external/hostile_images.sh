@@ -300,13 +300,14 @@ fi
 if want frames; then
     # 65,535 frames of one pixel, each showing what the one before it showed (1.5 MB): optimising makes every
     # frame after the first transparent, sharing one transparent entry of the global table, and then drops
-    # the frames that show nothing. Work that grew with the square of the frames took 16 s of processor time
+    # the frames that show nothing. Work that grew with the square of the frames took 50 s of processor time
     # here. The work is judged by how it grows, not by a time: a machine busy with a build stretched one run's
     # processor time from 0.7 s to 8 s, four times the 2 s limit of the other runs. The same tool
     # optimises 4,096 such frames (a sixteenth) and the long animation in turn, three times each, and the
     # least processor time of the long one must stay under 16 times the least of the short one: about 2 to 5
     # here, idle or beside a build (a process's start weighs more in the short one); work growing with the
-    # square of the frames 40 and more. The least of three is the run the machine disturbed least. A run is
+    # square of the frames 130 (its three long runs take more than the check's budget, which ends it, a failure
+    # either way). The least of three is the run the machine disturbed least. A run is
     # cut at 20 s (stretched) and stays below 256 MB.
     python3 - <<'PY' || { echo "FAIL: the animations were not written"; fail=1; }
 import struct
@@ -317,7 +318,7 @@ frame = b'\x21\xf9\x04\x04\x01\x00\x00\x00' + b'\x2c' + struct.pack('<HHHHB', 0,
 for n in (65535, 4096):
     open('gif-%d-frames-1x1.gif' % n, 'wb').write(head + loop + frame * n + b';')
 PY
-    least_short="" least_long=""
+    declare -A least=() # the least processor time of each animation, by its frames
     for try in 1 2 3; do
         for n in 4096 65535; do
             run_measured timeout "$(stretch 20)" "$build/tools/gifopt" gif-$n-frames-1x1.gif optimised-$n.gif
@@ -328,14 +329,11 @@ PY
                 fail=1
                 break 2
             fi
-            if [[ $n == 4096 ]]; then
-                least_short=$(awk -v s="$seconds" -v m="$least_short" 'BEGIN { print (m == "" || s < m) ? s : m }')
-            else
-                least_long=$(awk -v s="$seconds" -v m="$least_long" 'BEGIN { print (m == "" || s < m) ? s : m }')
-            fi
+            least[$n]=$(awk -v s="$seconds" -v m="${least[$n]:-}" 'BEGIN { print (m == "" || s < m) ? s : m }')
         done
     done
-    if [[ -n $least_long ]]; then
+    if [[ -n ${least[65535]:-} ]]; then
+        least_long=${least[65535]} least_short=${least[4096]}
         # A run too short for the clock to see counts as a hundredth of a second.
         ratio=$(awk -v l="$least_long" -v s="$least_short" 'BEGIN { if (s < 0.01) s = 0.01; printf "%.1f", l / s }')
         echo "gifopt: 65,535 frames took ${least_long} s, 4,096 frames ${least_short} s at least: ${ratio} times"
