@@ -23,6 +23,9 @@
 #     key KEY...       presses and releases each key through the XTEST extension, as xdotool does ("ctrl+n",
 #                      "Escape": X key names, "+" between a modifier and the key); answers "sent" once the
 #                      server has them
+#     keyboard         "held" while another client holds the keyboard grabbed (a window manager moving a
+#                      window by its frame holds it until it has handled the button's release, and takes the keys
+#                      typed meanwhile), else "free"; asked by grabbing it and letting go at once
 # One answer a line; the process ends with its input.
 import hashlib
 import sys
@@ -153,6 +156,15 @@ def popups():
     return ';'.join(found)
 
 
+def keyboard():
+    status = root.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync, X.CurrentTime)
+    if status != X.GrabSuccess:
+        return 'held'
+    d.ungrab_keyboard(X.CurrentTime)
+    d.sync()
+    return 'free'
+
+
 def key(keys):
     for name in keys:
         codes = []
@@ -187,6 +199,8 @@ for line in sys.stdin:
         answer = popups()
     elif command == 'key':
         answer = key(rest.split())
+    elif command == 'keyboard':
+        answer = keyboard()
     else:
         answer = 'unknown command %s' % command
     print(answer, flush=True)
