@@ -357,6 +357,13 @@ TEST_F(QtScreenTest, AKeyComesWithTheModifiersItsEventHeld) {
     key(QEvent::KeyPress, Qt::Key_Q, Qt::GroupSwitchModifier);
     key(QEvent::KeyRelease, Qt::Key_Q, Qt::GroupSwitchModifier);
     EXPECT_EQ(heard(), (Heard{"down 81", "up 81"}));
+
+    // The group switch holds no Alt the window system holds for a key of its own: an Alt released elsewhere,
+    // AltGr's level locked since, goes up before the key.
+    key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    key(QEvent::KeyPress, Qt::Key_Q, Qt::GroupSwitchModifier);
+    key(QEvent::KeyRelease, Qt::Key_Q, Qt::GroupSwitchModifier);
+    EXPECT_EQ(heard(), (Heard{"sysdown 18 alt", "down 81", "up 81"}));
 }
 
 namespace {
