@@ -320,15 +320,11 @@ void QtReleaseLostKeys() {
 // yet its N, which the keyboard had released by then; the N came as a plain N. Pressed again first, it is
 // Ctrl+N, as typed. Neither change is heard as a key: a modifier pressed so is no Alt typed alone. The key of
 // the event itself, a modifier going down or up, is left to the event (AltGr's, VK_RMENU, leaves Ctrl and Alt
-// to it). AltGr the event says is up is released whole; AltGr's level is never pressed from the modifiers
-// alone (a layout can lock it, and no key typed then is a Ctrl+Alt+key): its characters come as the keys'
-// own.
+// to it). AltGr the event says is up goes with the Ctrl and Alt it held (a generic key's release releases its
+// left and right keys); AltGr's level is never pressed from the modifiers alone (a layout can lock it, and no
+// key typed then is a Ctrl+Alt+key): its characters come as the keys' own.
 void QtFollowModifiers(Qt::KeyboardModifiers qtHeld, int vk) {
     const bool altGrKey = vk == VK_RMENU;
-    if (!altGrKey && (GetAsyncKeyState(VK_RMENU) & 0x8000) && !(qtHeld & Qt::GroupSwitchModifier)) {
-        QueueLostKey(VK_RMENU, false);
-        QueueLostKey(VK_LCONTROL, false);
-    }
     const QtHeldModifiers held = QtModifiersHeld(qtHeld);
     const struct {
         int Vk;
