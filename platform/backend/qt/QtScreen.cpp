@@ -269,23 +269,6 @@ QtHeldModifiers QtModifiersHeld(Qt::KeyboardModifiers held) {
             (held & Qt::AltModifier) || altGr, altGr};
 }
 
-// The generic modifier a key is, or is a left or right key of; the key itself for any other.
-int QtModifierOf(int vk) {
-    switch (vk) {
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-        return VK_SHIFT;
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-        return VK_CONTROL;
-    case VK_LMENU:
-    case VK_RMENU:
-        return VK_MENU;
-    default:
-        return vk;
-    }
-}
-
 // Keys released while the desktop's keyboard was elsewhere never reached the window system, which would still
 // hold them down: the Ctrl of the Ctrl+I that opened a file dialog turned the next dialog's Tab into Ctrl+Tab
 // and its Alt+T into Ctrl+Alt+T, and the Ctrl of the Ctrl+N that showed the new-animation wizard, released
@@ -301,7 +284,7 @@ void QtReleaseLostKeys() {
             continue;
         if (!(GetAsyncKeyState(vk) & 0x8000))
             continue;
-        const int modifier = QtModifierOf(vk);
+        const int modifier = GenericKey(vk);
         if ((modifier == VK_SHIFT && held.Shift) || (modifier == VK_CONTROL && held.Ctrl) ||
             (modifier == VK_MENU && held.Alt))
             continue;
@@ -333,7 +316,7 @@ void QtFollowModifiers(Qt::KeyboardModifiers qtHeld, int vk) {
                      {VK_CONTROL, held.Ctrl, (qtHeld & Qt::ControlModifier) != 0},
                      {VK_MENU, held.Alt, (qtHeld & Qt::AltModifier) != 0}};
     for (const auto& m : modifiers) {
-        if (QtModifierOf(vk) == m.Vk || (altGrKey && m.Vk == VK_CONTROL))
+        if (GenericKey(vk) == m.Vk || (altGrKey && m.Vk == VK_CONTROL))
             continue;
         const bool systemHolds = (GetAsyncKeyState(m.Vk) & 0x8000) != 0;
         if (systemHolds && !m.Holds)
