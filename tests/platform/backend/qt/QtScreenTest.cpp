@@ -379,7 +379,6 @@ TEST_F(QtScreenTest, AKeyComesWithTheModifiersItsEventHeld) {
     EXPECT_EQ(heard(), (Heard{"sysdown 18 alt", "down 81", "up 81"}));
 }
 
-
 // A layout's keys as the desktop reports them, with the X keycode of each key's place: AltGr is Ctrl and Alt,
 // pressed before its keys and released after them, and its keys type their characters as plain keys; a key
 // is named by its place where the layout types no Latin letter there (Ctrl+A and Alt+F under Russian), and
@@ -452,7 +451,7 @@ TEST_F(QtScreenTest, TheLayoutsKeysTypeTheirCharacters) {
     key(QEvent::KeyPress, Qt::Key_AltGr, altGr, 108, "");
     type(Qt::Key_A, Qt::NoModifier, 38, "a");
     EXPECT_EQ(HeardKeys(true), (Heard{"down 81", "char 64", "up 81", "down 17 ctrl", "down 18 ctrl alt",
-                                   "down 65", "char 97", "up 65"}));
+                                      "down 65", "char 97", "up 65"}));
     EXPECT_GE(GetKeyState(VK_RMENU), 0);
 
     // Shift held as the pointer came in: the click is a Shift+click.
