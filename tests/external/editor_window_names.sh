@@ -52,9 +52,7 @@ none) editor_prepare "$BUILD" tesseract ;;
 fluxbox) editor_prepare "$BUILD" tesseract fluxbox ;;
 *) echo "no part $PART"; exit 2 ;;
 esac
-xvfb_xlib_python
 WIZARD="Animation Wizard"
-editor_questions_start
 
 # The recorder (lib/window_history.py): started before the program, its record in $W/history, what it sees
 # meanwhile in $W/recorder.out, read as it comes (a file descriptor that the shell reads on: no process).
@@ -278,12 +276,6 @@ fi
 # ---- none: what each window carried at its map ---------------------------------------------------------------
 source "$HERE/lib/barsdemo_check.sh"
 source "$HERE/lib/editor_toolbar.sh"
-# The pop-up windows (menus) the toolbar's end mark opens, from the co-process: barsdemo_check.sh's popups
-# asks xwininfo about every top-level window at every try of a wait.
-popups() {
-    editor_ask popups
-    [ -z "$EDITOR_ANSWER" ] || printf '%s\n' "${EDITOR_ANSWER//;/$'\n'}"
-}
 cp "$DATA/localpal.gif" "$W/anim.gif"
 record_start
 start_watched
