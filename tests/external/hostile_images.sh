@@ -300,52 +300,106 @@ fi
 if want frames; then
     # 65,535 frames of one pixel, each showing what the one before it showed (1.5 MB): optimising makes every
     # frame after the first transparent, sharing one transparent entry of the global table, and then drops
-    # the frames that show nothing. Work that grew with the square of the frames took 50 s of processor time
-    # here. The work is judged by how it grows, not by a time: a machine busy with a build stretched one run's
-    # processor time from 0.7 s to 8 s, four times the 2 s limit of the other runs. The same tool
-    # optimises 4,096 such frames (a sixteenth) and the long animation in turn, three times each, and the
-    # least processor time of the long one must stay under 16 times the least of the short one: about 2 to 5
-    # here, idle or beside a build (a process's start weighs more in the short one); work growing with the
-    # square of the frames 130 (its three long runs take more than the check's budget, which ends it, a failure
-    # either way). The least of three is the run the machine disturbed least. A run is
-    # cut at 20 s (stretched) and stays below 256 MB.
+    # the frames that show nothing, giving their time to the first. It stays below 256 MB.
+    #
+    # How the work grows with the frames is judged, not a time: a machine busy with a build stretched one
+    # run's processor time from 0.7 s to 8 s. One gifopt process optimises 98,304 such frames in one
+    # animation, another as many in 96 animations of 1,024 (one list, --batch). Both start once and do the
+    # same work frame by frame, so what does not grow with an animation's frames and what grows in proportion
+    # cost them alike, while work growing with the square of an animation's frames costs the long one 96
+    # times what it costs the short ones together. A try runs the short ones, then the long one, so that both
+    # meet the machine in the same state, and the long one must take less than 2.5 times their processor
+    # time; the part passes once three tries have, and fails once three have not. The sound tool's tries read
+    # 0.83-1.76 (one of 60: 2.23) here at a load of 7 to 23, 0.71-1.75 in 300 tries beside the project's own
+    # -j 40 build (load 26 to 63); a freed frame that looked for itself in the list of frames (a pass over the
+    # list per frame dropped) made them 3.8-7.5, idle or beside that build. (65,535 frames against 16 x 4,096,
+    # the least of three runs of each compared, read 0.7-1.6 for the sound tool and 2.0-4.0 for that fault.)
+    # A long run is ended once it has taken the limit's worth, which fails its try, and every run at 15 s: the
+    # 65,535 frames took 54 s when each frame searched every frame for a transparent entry to share, and such
+    # work then fails the part within its budget. The part takes 6-16 s of processor time here, 11-23 s beside
+    # the build. The times are the kernel's, to the microsecond (lib/processor_time.py; GNU time prints
+    # hundredths), a millionth of the shortest run here. A run is also cut at 20 s of wall clock (stretched).
     python3 - <<'PY' || { echo "FAIL: the animations were not written"; fail=1; }
 import struct
 head = b'GIF89a' + struct.pack('<HHBBB', 1, 1, 0x80, 0, 0) + bytes([0, 0, 0, 255, 255, 255])
 loop = b'\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00'
 # A control block (keep, 1/100 s), then a 1 x 1 image of index 0: clear, 0, end in 3-bit codes.
 frame = b'\x21\xf9\x04\x04\x01\x00\x00\x00' + b'\x2c' + struct.pack('<HHHHB', 0, 0, 1, 1, 0) + b'\x02\x02\x44\x01\x00'
-for n in (65535, 4096):
+for n in (65535, 98304, 1024):
     open('gif-%d-frames-1x1.gif' % n, 'wb').write(head + loop + frame * n + b';')
+open('short.txt', 'w').write('gif-1024-frames-1x1.gif optimised-1024.gif\n' * 96)
 PY
-    declare -A least=() # the least processor time of each animation, by its frames
-    for try in 1 2 3; do
-        for n in 4096 65535; do
-            run_measured timeout "$(stretch 20)" "$build/tools/gifopt" gif-$n-frames-1x1.gif optimised-$n.gif
-            echo "gifopt gif-$n-frames-1x1 (run $try): status $status, $((kb / 1024)) MB, ${seconds} s"
-            if ((status != 0 || kb >= 256 * 1024)); then
-                echo "FAIL: gifopt gif-$n-frames-1x1 exited $status with $((kb / 1024)) MB"
-                sed 's/^/    /' out.txt | head -5
-                fail=1
-                break 2
-            fi
-            least[$n]=$(awk -v s="$seconds" -v m="${least[$n]:-}" 'BEGIN { print (m == "" || s < m) ? s : m }')
-        done
-    done
-    if [[ -n ${least[65535]:-} ]]; then
-        least_long=${least[65535]} least_short=${least[4096]}
-        # A run too short for the clock to see counts as a hundredth of a second.
-        ratio=$(awk -v l="$least_long" -v s="$least_short" 'BEGIN { if (s < 0.01) s = 0.01; printf "%.1f", l / s }')
-        echo "gifopt: 65,535 frames took ${least_long} s, 4,096 frames ${least_short} s at least: ${ratio} times"
-        awk -v r="$ratio" 'BEGIN { exit !(r >= 16) }' &&
-            { echo "FAIL: the work grows faster than the frames (${ratio} times for 16 times the frames)"; fail=1; }
-        grep -q "65535 -> 2 frames" out.txt || { echo "FAIL: gifopt gif-65535-frames-1x1: $(cat out.txt)"; fail=1; }
+    ratio_limit=2.5
+    # frames_run NAME CAP ARGS...: gifopt with ARGS (words without blanks), its output in NAME.out, ended at CAP
+    # seconds of processor time; its exit status, peak memory (kB) and processor time (s) in status, kb and
+    # seconds. Returns 0 when it exited 0 and 2 when it was ended at its cap, below 256 MB both; otherwise
+    # the part fails (said why) and it returns 1.
+    frames_run() {
+        local name=$1 cap=$2
+        shift 2
+        python3 "$lib/processor_time.py" time.txt --cap "$cap" timeout "$(stretch 20)" "$build/tools/gifopt" "$@" \
+            >"$name.out" 2>&1
+        read -r status kb seconds <time.txt
+        if ((kb >= 256 * 1024)); then
+            echo "FAIL: gifopt $* took $((kb / 1024)) MB"
+        elif ((status == 0)); then
+            return 0
+        elif ((status == 128 + 9)) && awk -v s="$seconds" -v cap="$cap" 'BEGIN { exit !(s >= cap - 0.5) }'; then
+            # (The kernel ends it at the cap by its own clock; the account handed out afterwards may read a
+            # few hundredths less.)
+            return 2
+        else
+            echo "FAIL: gifopt $* exited $status after ${seconds} s"
+            sed 's/^/    /' "$name.out" | head -5
+        fi
+        fail=1
+        return 1
+    }
+    # frames_must NAME ARGS...: frames_run within 15 s, where being ended at the cap fails the part too.
+    frames_must() {
+        frames_run "$1" 15 "${@:2}"
+        case $? in
+        0) return 0 ;;
+        2) echo "FAIL: gifopt ${*:2} was ended at its cap of 15 s of processor time"; fail=1 ;;
+        esac
+        return 1
+    }
+    if frames_must frames gif-65535-frames-1x1.gif optimised-65535.gif; then
+        echo "gifopt gif-65535-frames-1x1: $((kb / 1024)) MB, ${seconds} s: $(cat frames.out)"
+        grep -q "65535 -> 2 frames" frames.out ||
+            { echo "FAIL: gifopt gif-65535-frames-1x1: $(cat frames.out)"; fail=1; }
         # The time of the frames dropped goes to the first: 655.34 s, then the last frame's 0.01 s.
         info=$(gifsicle --info optimised-65535.gif 2>&1)
         [[ $info == *"2 images"*"delay 655.34s"*"delay 0.01s"* ]] ||
             { echo "FAIL: gifsicle reads the optimised animation as:"; echo "$info" | sed 's/^/    /'; fail=1; }
+        passed=0 failed=0 try=0
+        while ((passed < 3 && failed < 3)); do
+            try=$((try + 1))
+            frames_must short --batch short.txt || break
+            short=$seconds
+            shorts=$(grep -c "1024 -> 2 frames" short.out)
+            ((shorts == 96)) ||
+                { echo "FAIL: gifopt optimised $shorts of 96 short animations to 2 frames"; fail=1; break; }
+            # Ended at the limit's worth (whole seconds): past it the try has failed.
+            cap=$(awk -v s="$short" -v r=$ratio_limit 'BEGIN { c = int(s * r) + 1; print c < 15 ? c : 15 }')
+            frames_run long "$cap" gif-98304-frames-1x1.gif optimised-98304.gif
+            case $? in
+            0) long="${seconds} s" more="" ;;
+            2) long="ended at ${cap} s" more=" or more" ;;
+            *) break ;;
+            esac
+            ratio=$(awk -v l="$seconds" -v s="$short" 'BEGIN { printf "%.2f", l / s }')
+            echo "gifopt try $try: 96 x 1,024 frames ${short} s, 98,304 frames $long: $ratio times$more"
+            if awk -v l="$seconds" -v s="$short" -v r=$ratio_limit 'BEGIN { exit !(l < r * s) }'; then
+                passed=$((passed + 1))
+            else
+                failed=$((failed + 1))
+            fi
+        done
+        ((failed < 3)) || { echo "FAIL: the work grows faster than the frames: $failed of $try tries took" \
+            "$ratio_limit times as long or more"; fail=1; }
     fi
-    rm -f gif-*-frames-1x1.gif optimised-*.gif
+    rm -f gif-*-frames-1x1.gif optimised-*.gif short.txt
 fi
 
 if want canvases; then
