@@ -1,6 +1,7 @@
 #include "platform/backend/qt/QtScreen.h"
 
 #include "platform/backend/qt/QtDesktop.h"
+#include "platform/backend/qt/QtKeyOrder.h"
 #include "platform/backend/qt/QtPlaceKeeper.h"
 
 #include "platform/win/gdi/Gdi.h"
@@ -89,6 +90,12 @@ struct QtWindowKind {
 };
 
 namespace {
+
+// Characters typed without a key: an input method's text.
+void QtQueueText(const std::u32string& text) {
+    for (char32_t ch : text)
+        QueueCharInput(ch);
+}
 
 QtWindowKind QtKindOf(HWND hwnd) {
     DWORD style = DWORD(GetWindowLong(hwnd, GWL_STYLE));
@@ -677,6 +684,7 @@ private:
         e->accept();
     }
     void Key(QKeyEvent* e, bool down);
+    void QueueKey(QKeyEvent* e, bool down);
     void InputMethod(QInputMethodEvent* e);
 
     QtScreen::Impl& FOwner;
@@ -684,11 +692,12 @@ private:
     QtWindowKind FKind;
 };
 
-// A window manager's word of where it put one of the screen's windows (a synthetic ConfigureNotify), before
-// Qt takes it (QtScreen::Impl::ManagerReported).
-class QtConfigureWatch final : public QAbstractNativeEventFilter {
+// The X server's events as Qt reads them, before it takes them: a window manager's word of where it put one
+// of the screen's windows (a synthetic ConfigureNotify, QtScreen::Impl::ManagerReported), and the order keys
+// were read in (QtKeyOrder).
+class QtEventWatch final : public QAbstractNativeEventFilter {
 public:
-    explicit QtConfigureWatch(QtScreen::Impl& owner) : FOwner(owner) {}
+    explicit QtEventWatch(QtScreen::Impl& owner) : FOwner(owner) {}
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
@@ -716,6 +725,7 @@ struct QtScreen::Impl {
     // The virtual key each key of the keyboard (by its X keycode) went down with, until it comes up: a key
     // comes up as the key it went down as, whatever modifiers changed meanwhile.
     std::array<uint8_t, 256> FKeyVk{};
+    QtKeyOrder FKeyOrder;
     Qt::CursorShape FCursor = Qt::ArrowCursor;
     QTimer* FTimeout = nullptr;
     bool FDesktopFrames = false;
@@ -728,6 +738,11 @@ struct QtScreen::Impl {
         FWoken = true;
     }
     void RunDeferred() {
+        // Qt has delivered what it read: text an input method committed waits no longer. A key read along
+        // with the last events may still be queued in Qt; it comes first.
+        if (FKeyOrder.Waiting())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QtQueueText(FKeyOrder.Drain());
         auto calls = std::move(FDeferred);
         FDeferred.clear();
         for (auto& call : calls)
@@ -747,7 +762,7 @@ struct QtScreen::Impl {
     void Watch(QtTopWindow& w);
     void Reported(QtTopWindow& w);
     void ManagerReported(xcb_configure_notify_event_t& e);
-    std::unique_ptr<QtConfigureWatch> FConfigureWatch;
+    std::unique_ptr<QtEventWatch> FEventWatch;
     void ReportsRead(HWND hwnd);
     void Quiet(HWND hwnd);
     bool Apply(QtTopWindow& w, const QtPlaceKeeper::Step& step, bool quiet = false);
@@ -767,6 +782,14 @@ struct QtScreen::Impl {
 // window system this one imitates (Ctrl first down, last up), so that its keys type characters instead of
 // being Alt+keys, and AltGr let go alone is no Alt typed alone (Ctrl is still down as Alt comes up).
 void QtTopWindow::Key(QKeyEvent* e, bool down) {
+    QtKeyOrder& order = FOwner.FKeyOrder;
+    const uint32_t time = uint32_t(e->timestamp());
+    QtQueueText(order.Before(e->nativeScanCode(), down, time));
+    QueueKey(e, down);
+    QtQueueText(order.After());
+}
+
+void QtTopWindow::QueueKey(QKeyEvent* e, bool down) {
     // Held keys repeat as further presses, without releases in between.
     if (!down && e->isAutoRepeat())
         return;
@@ -802,13 +825,7 @@ void QtTopWindow::Key(QKeyEvent* e, bool down) {
 // the keys. It reaches the window system's focus as characters, as the keys' own characters do. What the
 // input method shows while composing stays its own.
 void QtTopWindow::InputMethod(QInputMethodEvent* e) {
-    const QString text = e->commitString();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t ch = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ch = QChar::surrogateToUcs4(text.at(i), text.at(i + 1)), ++i;
-        QueueCharInput(ch);
-    }
+    QtQueueText(FOwner.FKeyOrder.Commit(e->commitString().toStdU32String()));
     e->accept();
 }
 
@@ -1127,12 +1144,17 @@ void QtScreen::Impl::ManagerReported(xcb_configure_notify_event_t& e) {
     }
 }
 
-bool QtConfigureWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool QtEventWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t")
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     if (event->response_type == (XCB_CONFIGURE_NOTIFY | 0x80))
         FOwner.ManagerReported(*reinterpret_cast<xcb_configure_notify_event_t*>(event));
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+        const auto& key = *reinterpret_cast<xcb_key_press_event_t*>(event);
+        FOwner.FKeyOrder.Read(key.detail, type == XCB_KEY_PRESS, key.time);
+    }
     return false;
 }
 
@@ -1406,8 +1428,8 @@ QtScreen::QtScreen(int argc, char** argv) : FImpl(std::make_unique<Impl>()) {
                          });
                      });
     FImpl->FDesktopFrames = QtDesktopFramesWanted();
-    FImpl->FConfigureWatch = std::make_unique<QtConfigureWatch>(*FImpl);
-    FImpl->FApp->installNativeEventFilter(FImpl->FConfigureWatch.get());
+    FImpl->FEventWatch = std::make_unique<QtEventWatch>(*FImpl);
+    FImpl->FApp->installNativeEventFilter(FImpl->FEventWatch.get());
     FPrevious = InstalledScreenBackend();
     SetScreenBackend(this);
     QtInstallThemeScheme();
@@ -1420,7 +1442,7 @@ QtScreen::~QtScreen() {
     FImpl->FDragData = nullptr;
     FImpl->FClipboard.reset();
     FImpl->FWindows.clear();
-    FImpl->FApp->removeNativeEventFilter(FImpl->FConfigureWatch.get());
+    FImpl->FApp->removeNativeEventFilter(FImpl->FEventWatch.get());
     FImpl->FApp.reset();
     if (FImpl->FWakeFd >= 0)
         ::close(FImpl->FWakeFd);
