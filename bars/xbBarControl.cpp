@@ -376,7 +376,16 @@ void TCustomxbBarControl::SetSelectedItemControl(TxbBarItemControl* control) {
     SelectionChanged(old);
     if (!me.Alive())
         return;
-    win::GetCursorPos(&FLastCursorPoint);
+    // Where the pointer is as the selection changes: a move to that point afterwards is none, and leaves the
+    // selection alone. A hover keeps the point of the input it came from; a selection made otherwise (a key,
+    // a menu opened by one, a click) asks the screen where the pointer rests. The desktop sends no motion
+    // while the pointer crosses what is not the program's (the frame a window manager drags a window by,
+    // another program), so the last input seen may lie far from it, and the motion the desktop sends at that
+    // same point once a window appears or vanishes under the pointer would pass for a move.
+    if (!FSelectedControl || FSelectedControl->GetSelectedByMouse())
+        win::GetCursorPos(&FLastCursorPoint);
+    else
+        win::GetScreenCursorPos(&FLastCursorPoint);
     if (!FSelectedControl)
         win::SetCursor(win::LoadCursor(nullptr, win::IDC_ARROW));
     // The hint follows the selection: a new control asks for its own, none hides it and opens the short

@@ -434,7 +434,7 @@ void TFcButton::Dispatch(vcl::TMessage& m) {
         return;
     }
     case vcl::CM_DIALOGCHAR:
-        if (vcl::IsAccel(uint16_t(m.WParam), GetCaption()) && CanFocus()) {
+        if (vcl::IsAccel(uint32_t(m.WParam), GetCaption()) && CanFocus()) {
             Click();
             m.Result = 1;
             return;

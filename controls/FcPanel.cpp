@@ -531,7 +531,7 @@ void TFcCustomGroupBox::Paint() {
 void TFcCustomGroupBox::Dispatch(vcl::TMessage& m) {
     switch (m.Msg) {
     case vcl::CM_DIALOGCHAR:
-        if (vcl::IsAccel(uint16_t(m.WParam), GetCaption()) && CanFocus()) {
+        if (vcl::IsAccel(uint32_t(m.WParam), GetCaption()) && CanFocus()) {
             // The first child in tab order takes the focus.
             if (vcl::TWinControl* first = FindNextControl(nullptr, true, true, false))
                 first->SetFocus();

@@ -503,7 +503,7 @@ void TFcRadioButton::Dispatch(vcl::TMessage& m) {
         return;
     }
     case vcl::CM_DIALOGCHAR:
-        if (vcl::IsAccel(uint16_t(m.WParam), GetCaption()) && CanFocus()) {
+        if (vcl::IsAccel(uint32_t(m.WParam), GetCaption()) && CanFocus()) {
             SetFocus();
             m.Result = 1;
             return;
@@ -614,7 +614,7 @@ void TFcCustomCheckBox::BuildMarkerGlyph(vcl::TBitmap* bitmap, const TFcGlyphSta
 }
 
 void TFcCustomCheckBox::Dispatch(vcl::TMessage& m) {
-    if (m.Msg == vcl::CM_DIALOGCHAR && vcl::IsAccel(uint16_t(m.WParam), GetCaption()) && CanFocus()) {
+    if (m.Msg == vcl::CM_DIALOGCHAR && vcl::IsAccel(uint32_t(m.WParam), GetCaption()) && CanFocus()) {
         const vcl::TAliveWatch alive = FAliveToken.Watch();
         SetFocus();
         if (alive.Alive() && Focused())

@@ -92,7 +92,7 @@ bool TFcCustomTabControl::InputMessage(vcl::TMessage& m) {
         StopHotTimer();
         return false;
     case vcl::CM_DIALOGCHAR:
-        if (DialogChar(uint16_t(m.WParam))) {
+        if (DialogChar(uint32_t(m.WParam))) {
             m.Result = 1;
             return true;
         }
@@ -279,7 +279,7 @@ void TFcCustomTabControl::SelectByKey(int32_t target) {
     DoTabClick();
 }
 
-bool TFcCustomTabControl::DialogChar(uint16_t ch) {
+bool TFcCustomTabControl::DialogChar(uint32_t ch) {
     if (!CanFocus())
         return false;
     for (int32_t i = 0; i < FTabs->Count(); ++i) {

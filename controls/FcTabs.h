@@ -457,7 +457,7 @@ private:
     void RestoreOwnHint();
     void SelectByKey(int32_t target);
     int32_t KeyTarget(uint16_t key);
-    bool DialogChar(uint16_t ch);
+    bool DialogChar(uint32_t ch);
     void EraseMoveMarker();
     void BringRowToCard(int32_t row);
     void NeedScroller();

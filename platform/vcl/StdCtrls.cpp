@@ -90,7 +90,7 @@ void StdCtrlsInstallClipboard() {
 
 // The accelerator of a caption reached by Alt+letter: true when it belongs to the control.
 bool StdCtrlsIsMyAccel(TWinControl* control, const TMessage& m) {
-    return control->CanFocus() && IsAccel(uint16_t(m.WParam), control->GetCaption());
+    return control->CanFocus() && IsAccel(uint32_t(m.WParam), control->GetCaption());
 }
 
 } // namespace
@@ -100,7 +100,9 @@ void RegisterButtonClass() {
     StdCtrlsInstallClipboard();
 }
 
-bool IsAccel(uint16_t ch, const std::string& caption) {
+bool IsAccel(uint32_t ch, const std::string& caption) {
+    if (ch == 0 || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+        return false;
     for (size_t i = 0; i + 1 < caption.size(); ++i) {
         if (caption[i] != '&')
             continue;
@@ -108,7 +110,12 @@ bool IsAccel(uint16_t ch, const std::string& caption) {
             ++i;
             continue;
         }
-        return std::toupper(uint8_t(caption[i + 1])) == std::toupper(int(ch & 0xFF));
+        // The marked character is a whole UTF-8 sequence: its lead byte gives its length.
+        const auto lead = uint8_t(caption[i + 1]);
+        const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+        std::string typed;
+        SysEncodeUtf8(char32_t(ch), typed);
+        return AnsiUpperCase(caption.substr(i + 1, length)) == AnsiUpperCase(typed);
     }
     return false;
 }
@@ -1585,7 +1592,7 @@ void TCustomGroupBox::Dispatch(TMessage& m) {
     switch (m.Msg) {
     case CM_DIALOGCHAR:
         // Its accelerator focuses the first control inside it.
-        if (IsAccel(uint16_t(m.WParam), GetCaption()) && CanFocus()) {
+        if (IsAccel(uint32_t(m.WParam), GetCaption()) && CanFocus()) {
             SelectFirst();
             m.Result = 1;
         }
@@ -1744,7 +1751,7 @@ void TCustomLabel::Dispatch(TMessage& m) {
         return;
     case CM_DIALOGCHAR:
         // The label's accelerator focuses the control it names.
-        if (FFocusControl && GetEnabled() && FShowAccelChar && IsAccel(uint16_t(m.WParam), GetCaption()) &&
+        if (FFocusControl && GetEnabled() && FShowAccelChar && IsAccel(uint32_t(m.WParam), GetCaption()) &&
             FFocusControl->CanFocus()) {
             FFocusControl->SetFocus();
             m.Result = 1;

@@ -30,8 +30,9 @@ constexpr win::UINT CM_COMBOEDITMESSAGE = CM_BASE + 0x160;
 
 // Registers the window system's control classes (once).
 void RegisterButtonClass();
-// Whether ch is the accelerator ("&" letter) of caption.
-bool IsAccel(uint16_t ch, const std::string& caption);
+// Whether the character ch (a code point) is the accelerator ("&" and a character) of caption: the whole
+// character, letters of either case alike.
+bool IsAccel(uint32_t ch, const std::string& caption);
 
 // Which accelerator marks RemoveAccelChars takes out: every one (captions drawn with the prefix shown), or
 // only the first (the tab captions, which underline one letter and show any later "&" as written).

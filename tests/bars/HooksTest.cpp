@@ -49,6 +49,28 @@ TEST_F(HooksTest, AltWithAnotherKeyBetweenDoesNotEnterKeyboardMode) {
     EXPECT_EQ(GetActiveBarControl(), nullptr);
 }
 
+// AltGr is Ctrl and Alt together (Ctrl down first and up last): let go alone it is no Alt typed alone, and
+// AltGr with a letter types a character, no mnemonic of the menu bar.
+TEST_F(HooksTest, AltGrNeitherEntersKeyboardModeNorOpensAMenu) {
+    MakeMenuBar();
+    Key(win::VK_LCONTROL, true);
+    Key(win::VK_RMENU, true);
+    Key(win::VK_RMENU, false);
+    Key(win::VK_LCONTROL, false);
+    EXPECT_EQ(GetActiveBarControl(), nullptr);
+    EXPECT_EQ(Manager->GetKeyboardModeBar(), nullptr);
+    Key(win::VK_LCONTROL, true);
+    Key(win::VK_RMENU, true);
+    Press('F');
+    Key(win::VK_RMENU, false);
+    Key(win::VK_LCONTROL, false);
+    EXPECT_EQ(MenuOf(File), nullptr);
+    EXPECT_EQ(GetActiveBarControl(), nullptr);
+    // Alt itself still does both.
+    Chord(win::VK_MENU, 'F');
+    EXPECT_NE(MenuOf(File), nullptr);
+}
+
 TEST_F(HooksTest, F10FollowsUseF10ForMenu) {
     MakeMenuBar();
     Manager->SetUseF10ForMenu(false);

@@ -8,7 +8,11 @@
 #include "platform/win/user/Metrics.h"
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace bars;
 using namespace barstest;
@@ -238,6 +242,54 @@ TEST_F(SubMenuTest, MenuKeysMoveAlongTheMenuBarAndCloseTheInnermostMenu) {
     EXPECT_EQ(MenuOf(File), nullptr);
     EXPECT_EQ(GetActiveBarControl(), MainWindow());
     EXPECT_EQ(MainWindow()->GetSelectedControl(), MainControl(0));
+    EXPECT_EQ(Errors, std::vector<std::string>{});
+}
+
+// A menu opened by a key selects its first entry and keeps the keys' selection until the pointer moves. The
+// window system may have last seen the pointer far from where it rests: the desktop sends no motion while the
+// pointer crosses what is not the program's (the frame a window manager drags a window by). The motion it
+// sends once the menu shows under the resting pointer (the window under it changed) names that same point,
+// and is no move; a move to another point selects the entry under it.
+TEST_F(SubMenuTest, AMenuOpenedByAKeyKeepsItsFirstEntryUntilThePointerMoves) {
+    MakeMenuBar();
+    Chord(win::VK_MENU, 'F');
+    ASSERT_NE(MenuOf(File), nullptr);
+    const win::TPoint rest = CentreOf(MenuOf(File), File->GetItemLinks()->GetItem(1)->GetControl());
+    const win::TPoint moved{rest.X + 1, rest.Y};
+    CloseAll();
+    const std::vector<std::pair<const char*, std::function<void()>>> openings = {
+        {"Alt+F", [&] { Chord(win::VK_MENU, 'F'); }},
+        {"Alt, then Down",
+         [&] {
+             Press(win::VK_MENU);
+             Press(win::VK_DOWN);
+         }},
+    };
+    for (const auto& [keys, openByKey] : openings) {
+        SCOPED_TRACE(keys);
+        // The last motion the window system took lies on the form, far from the menu; the pointer rests on
+        // Save.
+        MoveTo(win::TPoint{700, 500});
+        FScreen.SetPointer(rest);
+        openByKey();
+        TxbBarSubMenuControl* menu = MenuOf(File);
+        ASSERT_NE(menu, nullptr);
+        TxbBarItemControl* open = File->GetItemLinks()->GetItem(0)->GetControl();
+        TxbBarItemControl* save = File->GetItemLinks()->GetItem(1)->GetControl();
+        EXPECT_EQ(menu->GetSelectedControl(), open);
+        MoveTo(rest);
+        EXPECT_EQ(menu->GetSelectedControl(), open);
+        FScreen.SetPointer(moved);
+        MoveTo(moved);
+        EXPECT_EQ(menu->GetSelectedControl(), save);
+        // The keys' next selection holds against a motion at the point too.
+        Press(win::VK_UP);
+        EXPECT_EQ(menu->GetSelectedControl(), open);
+        MoveTo(moved);
+        EXPECT_EQ(menu->GetSelectedControl(), open);
+        FScreen.SetPointer(std::nullopt);
+        CloseAll();
+    }
     EXPECT_EQ(Errors, std::vector<std::string>{});
 }
 

@@ -23,6 +23,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
+#include <QtGui/QInputMethodEvent>
+#include <QtGui/QInputMethodQueryEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -38,6 +40,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -253,6 +256,36 @@ void QtInstallThemeScheme() {
     SetThemeScheme(scheme);
 }
 
+// Which of the window system's modifiers the keyboard holds, by Qt's word of its modifiers. AltGr is Ctrl and
+// Alt together in the window system (VK_LCONTROL and VK_RMENU, as a key of its own pressed them): Qt tells it
+// as the group switch, which counts for Ctrl and Alt only while the window system holds AltGr, so that a
+// layout that locks AltGr's level keeps no Ctrl or Alt held that the user let go elsewhere.
+struct QtHeldModifiers {
+    bool Shift, Ctrl, Alt, AltGr;
+};
+QtHeldModifiers QtModifiersHeld(Qt::KeyboardModifiers held) {
+    const bool altGr = (held & Qt::GroupSwitchModifier) && (GetAsyncKeyState(VK_RMENU) & 0x8000);
+    return {(held & Qt::ShiftModifier) != 0, (held & Qt::ControlModifier) || altGr,
+            (held & Qt::AltModifier) || altGr, altGr};
+}
+
+// The generic modifier a key is, or is a left or right key of; the key itself for any other.
+int QtModifierOf(int vk) {
+    switch (vk) {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
+    }
+}
+
 // Keys released while the desktop's keyboard was elsewhere never reached the window system, which would still
 // hold them down: the Ctrl of the Ctrl+I that opened a file dialog turned the next dialog's Tab into Ctrl+Tab
 // and its Alt+T into Ctrl+Alt+T, and the Ctrl of the Ctrl+N that showed the new-animation wizard, released
@@ -262,45 +295,54 @@ void QtInstallThemeScheme() {
 // unheard: the Alt of an Alt+Tab that left the program, released elsewhere, is no Alt typed alone, which
 // would enter the menu bar.
 void QtReleaseLostKeys() {
-    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    const QtHeldModifiers held = QtModifiersHeld(QGuiApplication::queryKeyboardModifiers());
     for (int vk = 1; vk < 255; ++vk) {
         if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON)
             continue;
         if (!(GetAsyncKeyState(vk) & 0x8000))
             continue;
-        if ((vk == VK_SHIFT && (held & Qt::ShiftModifier)) || (vk == VK_CONTROL && (held & Qt::ControlModifier)) ||
-            (vk == VK_MENU && (held & Qt::AltModifier)))
+        const int modifier = QtModifierOf(vk);
+        if ((modifier == VK_SHIFT && held.Shift) || (modifier == VK_CONTROL && held.Ctrl) ||
+            (modifier == VK_MENU && held.Alt))
             continue;
         QueueLostKey(vk, false);
     }
 }
 
 // A key event tells which modifiers the keyboard held as it happened, and the window system's modifiers are
-// made to agree before the key goes on. One the event says is up but the window system holds was released
-// while the desktop's keyboard was elsewhere, and Qt told of no focus change: an Alt+Tab to another program
-// and back within Qt's wait for a focus that comes back. Released first, the Alt of that Alt+Tab no longer
-// makes the next Down an Alt+Down. One the event says is held but the window system does not hold was
-// pressed where no event of it came here, or its release was taken for a lost one: the focus that came to a
-// window released what the keyboard did not hold as that focus was handled, and a program busy at that
-// moment had handled the Ctrl of a Ctrl+N but not yet its N, which the keyboard had released by then; the N
-// came as a plain N. Pressed again first, it is Ctrl+N, as typed. Neither change is heard as a key: a
-// modifier pressed so is no Alt typed alone. The key of the event itself, a modifier going down or up, is
-// left to the event. AltGr, which the window system holds as Alt, counts as Alt for a release; only Alt
-// itself is pressed (a layout can lock AltGr's level, and no key typed then is an Alt+key).
-void QtFollowModifiers(Qt::KeyboardModifiers held, int vk) {
-    static const struct {
-        int Vk, Left, Right;
-        Qt::KeyboardModifiers Holds, Presses;
-    } modifiers[] = {{VK_SHIFT, VK_LSHIFT, VK_RSHIFT, Qt::ShiftModifier, Qt::ShiftModifier},
-                     {VK_CONTROL, VK_LCONTROL, VK_RCONTROL, Qt::ControlModifier, Qt::ControlModifier},
-                     {VK_MENU, VK_LMENU, VK_RMENU, Qt::AltModifier | Qt::GroupSwitchModifier, Qt::AltModifier}};
+// made to agree before the key goes on; so does a mouse event, so that a Shift held as the pointer came in is
+// the click's. One the event says is up but the window system holds was released while the desktop's keyboard
+// was elsewhere, and Qt told of no focus change: an Alt+Tab to another program and back within Qt's wait for
+// a focus that comes back. Released first, the Alt of that Alt+Tab no longer makes the next Down an Alt+Down.
+// One the event says is held but the window system does not hold was pressed where no event of it came here,
+// or its release was taken for a lost one: the focus that came to a window released what the keyboard did not
+// hold as that focus was handled, and a program busy at that moment had handled the Ctrl of a Ctrl+N but not
+// yet its N, which the keyboard had released by then; the N came as a plain N. Pressed again first, it is
+// Ctrl+N, as typed. Neither change is heard as a key: a modifier pressed so is no Alt typed alone. The key of
+// the event itself, a modifier going down or up, is left to the event (AltGr's, VK_RMENU, leaves Ctrl and Alt
+// to it). AltGr the event says is up is released whole; AltGr's level is never pressed from the modifiers
+// alone (a layout can lock it, and no key typed then is a Ctrl+Alt+key): its characters come as the keys'
+// own.
+void QtFollowModifiers(Qt::KeyboardModifiers qtHeld, int vk) {
+    const bool altGrKey = vk == VK_RMENU;
+    if (!altGrKey && (GetAsyncKeyState(VK_RMENU) & 0x8000) && !(qtHeld & Qt::GroupSwitchModifier)) {
+        QueueLostKey(VK_RMENU, false);
+        QueueLostKey(VK_LCONTROL, false);
+    }
+    const QtHeldModifiers held = QtModifiersHeld(qtHeld);
+    const struct {
+        int Vk;
+        bool Holds, Presses;
+    } modifiers[] = {{VK_SHIFT, held.Shift, held.Shift},
+                     {VK_CONTROL, held.Ctrl, (qtHeld & Qt::ControlModifier) != 0},
+                     {VK_MENU, held.Alt, (qtHeld & Qt::AltModifier) != 0}};
     for (const auto& m : modifiers) {
-        if (vk == m.Vk || vk == m.Left || vk == m.Right)
+        if (QtModifierOf(vk) == m.Vk || (altGrKey && m.Vk == VK_CONTROL))
             continue;
         const bool systemHolds = (GetAsyncKeyState(m.Vk) & 0x8000) != 0;
-        if (systemHolds && !(held & m.Holds))
+        if (systemHolds && !m.Holds)
             QueueLostKey(m.Vk, false);
-        else if (!systemHolds && (held & m.Presses))
+        else if (!systemHolds && m.Presses)
             QueueLostKey(m.Vk, true);
     }
 }
@@ -607,6 +649,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { Mouse(e, true); }
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, false); }
     void mouseMoveEvent(QMouseEvent* e) override {
+        QtFollowModifiers(e->modifiers(), 0);
         QueueMouseInput(MouseAction::Move, Global(e->globalPosition()));
         e->accept();
     }
@@ -614,6 +657,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
     void wheelEvent(QWheelEvent* e) override {
         int delta = e->angleDelta().y();
+        QtFollowModifiers(e->modifiers(), 0);
         if (delta)
             QueueMouseInput(MouseAction::Wheel, Global(e->globalPosition()), delta);
         e->accept();
@@ -644,6 +688,7 @@ private:
             return;
         }
         TPoint at = Global(e->globalPosition());
+        QtFollowModifiers(e->modifiers(), 0);
         QueueMouseInput(MouseAction::Move, at);
         QueueMouseInput(action, at);
         // A press on a window of a program the desktop's focus has left brings the focus back with it (a
@@ -652,25 +697,8 @@ private:
             requestActivate();
         e->accept();
     }
-    void Key(QKeyEvent* e, bool down) {
-        // Held keys repeat as further presses, without releases in between.
-        if (!down && e->isAutoRepeat())
-            return;
-        int vk = QtKeyToVirtualKey(e->key(), unsigned(e->modifiers()));
-        uint32_t ch = 0;
-        if (down) {
-            QString text = e->text();
-            if (!text.isEmpty())
-                ch = text.at(0).isHighSurrogate() && text.size() > 1
-                         ? QChar::surrogateToUcs4(text[0], text[1])
-                         : text.at(0).unicode();
-        }
-        if (vk == 0 && ch == 0)
-            return;
-        QtFollowModifiers(e->modifiers(), vk);
-        QueueKeyInput(vk ? vk : VK_PROCESSKEY, down, ch);
-        e->accept();
-    }
+    void Key(QKeyEvent* e, bool down);
+    void InputMethod(QInputMethodEvent* e);
 
     QtScreen::Impl& FOwner;
     HWND FHwnd;
@@ -706,6 +734,9 @@ struct QtScreen::Impl {
     int FWakeFd = -1;
     // Window-system calls asked for by desktop events, made once Qt's event processing has returned.
     std::vector<std::function<void()>> FDeferred;
+    // The virtual key each key of the keyboard (by its X keycode) went down with, until it comes up: a key
+    // comes up as the key it went down as, whatever modifiers changed meanwhile.
+    std::array<uint8_t, 256> FKeyVk{};
     Qt::CursorShape FCursor = Qt::ArrowCursor;
     QTimer* FTimeout = nullptr;
     bool FDesktopFrames = false;
@@ -749,6 +780,58 @@ struct QtScreen::Impl {
     void FollowStateChange(HWND hwnd);
     HWND FocusTarget(HWND hwnd);
 };
+
+// A key of the desktop's keyboard. Its virtual key is the key's place on the keyboard as the layout names it
+// (QtKeyEventToVirtualKey), the one it went down with when it comes up; its character is what the layout
+// types, or none when the desktop says it types none (a dead key's own press, a key with Ctrl that the layout
+// gives no character). AltGr is Ctrl and Alt in the window system, pressed and released in the order of the
+// window system this one imitates (Ctrl first down, last up), so that its keys type characters instead of
+// being Alt+keys, and AltGr let go alone is no Alt typed alone (Ctrl is still down as Alt comes up).
+void QtTopWindow::Key(QKeyEvent* e, bool down) {
+    // Held keys repeat as further presses, without releases in between.
+    if (!down && e->isAutoRepeat())
+        return;
+    if (e->key() == Qt::Key_AltGr) {
+        QtFollowModifiers(e->modifiers(), VK_RMENU);
+        QueueKeyInput(down ? VK_LCONTROL : VK_RMENU, down, NoCharacter);
+        QueueKeyInput(down ? VK_RMENU : VK_LCONTROL, down, NoCharacter);
+        e->accept();
+        return;
+    }
+    const unsigned keycode = e->nativeScanCode() < FOwner.FKeyVk.size() ? e->nativeScanCode() : 0;
+    int vk = 0;
+    if (keycode && (!down || e->isAutoRepeat()))
+        vk = FOwner.FKeyVk[keycode]; // it comes up, or repeats, as the key it went down as
+    if (!vk)
+        vk = QtKeyEventToVirtualKey(e->key(), unsigned(e->modifiers()), keycode);
+    if (keycode)
+        FOwner.FKeyVk[keycode] = down ? uint8_t(vk) : 0;
+    uint32_t ch = 0;
+    const QString text = e->text();
+    if (down && !text.isEmpty())
+        ch = text.at(0).isHighSurrogate() && text.size() > 1 ? QChar::surrogateToUcs4(text[0], text[1])
+                                                             : text.at(0).unicode();
+    if (vk == 0 && ch == 0)
+        return;
+    QtFollowModifiers(e->modifiers(), vk);
+    QueueKeyInput(vk ? vk : VK_PROCESSKEY, down, ch ? ch : NoCharacter);
+    e->accept();
+}
+
+// Text an input method committed: a character composed from a dead key or a compose sequence (Qt's own
+// compose support is such an input method), or what an input method for Chinese, Japanese or Korean made of
+// the keys. It reaches the window system's focus as characters, as the keys' own characters do. What the
+// input method shows while composing stays its own.
+void QtTopWindow::InputMethod(QInputMethodEvent* e) {
+    const QString text = e->commitString();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t ch = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ch = QChar::surrogateToUcs4(text.at(i), text.at(i + 1)), ++i;
+        QueueCharInput(ch);
+    }
+    e->accept();
+}
 
 void QtTopWindow::paintEvent(QPaintEvent* event) {
     WindowSurface surface;
@@ -901,6 +984,19 @@ bool QtTopWindow::event(QEvent* e) {
     }
     default:
         break;
+    }
+    if (e->type() == QEvent::InputMethodQuery) {
+        // Every window takes input methods' text, as every window of the window system does: the text goes to
+        // whichever window has the window system's focus.
+        auto* query = static_cast<QInputMethodQueryEvent*>(e);
+        if (query->queries() & Qt::ImEnabled)
+            query->setValue(Qt::ImEnabled, true);
+        query->accept();
+        return true;
+    }
+    if (e->type() == QEvent::InputMethod) {
+        InputMethod(static_cast<QInputMethodEvent*>(e));
+        return true;
     }
     if (e->type() == QEvent::Leave) {
         // The pointer went elsewhere: over another program, the desktop or a window manager's frame no move
@@ -1652,6 +1748,95 @@ bool QtScreen::ColorDialog(const ColorDialogRequest& request, ColorDialogResult*
     return chosen;
 }
 
+namespace {
+
+// The key a punctuation character is on on a US keyboard (either level), or 0.
+int QtPunctuationKey(int key) {
+    switch (key) {
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon:
+        return VK_OEM_1;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+        return VK_OEM_PLUS;
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+        return VK_OEM_COMMA;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return VK_OEM_MINUS;
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+        return VK_OEM_PERIOD;
+    case Qt::Key_Slash:
+    case Qt::Key_Question:
+        return VK_OEM_2;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+        return VK_OEM_3;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+        return VK_OEM_4;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar:
+        return VK_OEM_5;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        return VK_OEM_6;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl:
+        return VK_OEM_7;
+    default:
+        return 0;
+    }
+}
+
+// The key at a place of the keyboard's main block (an X keycode of the evdev keymap, which every X server of
+// today uses) as a US keyboard names it: the digit row, the letters and the punctuation keys, and the key
+// beside the left Shift that ISO keyboards have; 0 for any other keycode.
+int QtPlaceToVirtualKey(unsigned keycode) {
+    static const uint8_t places[] = {
+        // 10 to 21: 1 to 0, minus, equal
+        '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', VK_OEM_MINUS, VK_OEM_PLUS,
+        // 22, 23: backspace, tab
+        0, 0,
+        // 24 to 35: the top letter row and its brackets
+        'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', VK_OEM_4, VK_OEM_6,
+        // 36, 37: return, left control
+        0, 0,
+        // 38 to 49: the home row, semicolon, apostrophe and grave
+        'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', VK_OEM_1, VK_OEM_7, VK_OEM_3,
+        // 50: left shift; 51: backslash
+        0, VK_OEM_5,
+        // 52 to 61: the bottom letter row, comma, period, slash
+        'Z', 'X', 'C', 'V', 'B', 'N', 'M', VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2};
+    if (keycode >= 10 && keycode < 10 + sizeof places)
+        return places[keycode - 10];
+    return keycode == 94 ? VK_OEM_102 : 0;
+}
+
+} // namespace
+
+// A key on a letter's place types a letter or punctuation under most layouts; a Latin letter names its own
+// key (QWERTZ's Z is Ctrl+Z's key, AZERTY's A is Ctrl+A's), which Qt finds in another group of the keymap for
+// a key with Ctrl under a layout of other letters (us,ru with ru active). Punctuation there names its US key
+// (AZERTY's comma and Dvorak's are no M or W). Any other character (Cyrillic, Greek, a letter of AltGr's
+// level) names the key of the place, as under US: Ctrl and the key of A is Ctrl+A under a Russian layout
+// alone too, and Alt+F opens the File menu. The digit row is the digits whatever it types (AZERTY's first
+// level is punctuation), and other places keep their US names. Keys outside the main block (the keypad, the
+// function and editing keys) are named by their Qt key.
+int QtKeyEventToVirtualKey(int key, unsigned modifiers, unsigned keycode) {
+    const int place = QtPlaceToVirtualKey(keycode);
+    if (!place || (modifiers & Qt::KeypadModifier))
+        return QtKeyToVirtualKey(key, modifiers);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return key;
+    if (place >= 'A' && place <= 'Z')
+        if (const int punctuation = QtPunctuationKey(key))
+            return punctuation;
+    return place;
+}
+
 int QtKeyToVirtualKey(int key, unsigned modifiers) {
     bool keypad = (modifiers & Qt::KeypadModifier) != 0;
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
@@ -1742,46 +1927,16 @@ int QtKeyToVirtualKey(int key, unsigned modifiers) {
         return '9';
     case Qt::Key_ParenRight:
         return '0';
-    case Qt::Key_Semicolon:
-    case Qt::Key_Colon:
-        return VK_OEM_1;
-    case Qt::Key_Equal:
-        return VK_OEM_PLUS;
     case Qt::Key_Plus:
         return keypad ? VK_ADD : VK_OEM_PLUS;
-    case Qt::Key_Comma:
-    case Qt::Key_Less:
-        return VK_OEM_COMMA;
     case Qt::Key_Minus:
         return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
-    case Qt::Key_Underscore:
-        return VK_OEM_MINUS;
     case Qt::Key_Period:
         return keypad ? VK_DECIMAL : VK_OEM_PERIOD;
-    case Qt::Key_Greater:
-        return VK_OEM_PERIOD;
     case Qt::Key_Slash:
         return keypad ? VK_DIVIDE : VK_OEM_2;
-    case Qt::Key_Question:
-        return VK_OEM_2;
-    case Qt::Key_QuoteLeft:
-    case Qt::Key_AsciiTilde:
-        return VK_OEM_3;
-    case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft:
-        return VK_OEM_4;
-    case Qt::Key_Backslash:
-    case Qt::Key_Bar:
-        return VK_OEM_5;
-    case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight:
-        return VK_OEM_6;
-    case Qt::Key_Apostrophe:
-    case Qt::Key_QuoteDbl:
-        return VK_OEM_7;
     default:
-        return 0;
+        return QtPunctuationKey(key);
     }
 }
-
 } // namespace qtbackend

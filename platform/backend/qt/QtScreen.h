@@ -78,4 +78,10 @@ bool QtFillsWorkArea(const win::TRect& client, const win::TRect& frame, const wi
 // window system has no code for.
 int QtKeyToVirtualKey(int qtKey, unsigned modifiers);
 
+// The virtual-key code of a key the desktop's keyboard typed: its Qt key and modifiers as above, and the X
+// keycode of its place on the keyboard (0 when not known). A key of the main block is named by its place
+// where its layout types no Latin letter or US punctuation there, as under a US layout, so that Ctrl+A, Alt+F
+// and the digits are the same keys under every layout; 0 as above.
+int QtKeyEventToVirtualKey(int qtKey, unsigned modifiers, unsigned keycode);
+
 } // namespace qtbackend

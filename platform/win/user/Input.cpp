@@ -29,6 +29,7 @@ struct RawInput {
     DWORD FTime = 0;
     BYTE FAsyncSnapshot[256] = {}; // the key state when the event happened
     bool FLost = false;            // a change nothing here saw: it changes the key state only
+    bool FText = false;            // a character without a key (FChar): WM_CHAR
 };
 
 std::mutex& InputLock() {
@@ -79,10 +80,12 @@ void SetKey(BYTE* keys, int vk, bool down) {
     } else {
         keys[vk] &= ~0x80;
     }
-    // The generic modifier follows its left and right keys.
+    // The generic modifier follows its left and right keys; released, it releases both.
     auto generic = [&](int g, int l, int r) {
         if (vk == l || vk == r)
             keys[g] = (keys[l] & 0x80) || (keys[r] & 0x80) ? BYTE(keys[g] | 0x80) : BYTE(keys[g] & ~0x80);
+        else if (vk == g && !down)
+            keys[l] = BYTE(keys[l] & ~0x80), keys[r] = BYTE(keys[r] & ~0x80);
     };
     generic(VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
     generic(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
@@ -278,21 +281,64 @@ bool MouseActivate(HWND target, LRESULT hit, UINT message) {
     return r != MA_ACTIVATEANDEAT && r != MA_NOACTIVATEANDEAT;
 }
 
-bool CookKey(const RawInput& in, MSG* msg) {
-    State& s = GetState();
+// The key a message names for a left or right modifier: the generic one.
+int GenericKey(int vk) {
+    switch (vk) {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
+    }
+}
+
+// The focus window, else the active window, that a key or a character without a key goes to; null when the
+// thread has neither. `noFocus` says it is the active window.
+HWND KeyTarget(bool* noFocus) {
     HWND target = GetFocus();
-    bool noFocus = target == nullptr;
-    if (!target)
-        target = GetActiveWindow();
+    *noFocus = target == nullptr;
+    return target ? target : GetActiveWindow();
+}
+
+bool CookChar(const RawInput& in, MSG* msg) {
+    bool noFocus = false;
+    HWND target = KeyTarget(&noFocus);
     if (!target)
         return false;
+    msg->hwnd = target;
+    msg->message = WM_CHAR;
+    msg->wParam = WPARAM(in.FChar);
+    msg->lParam = 1;
+    msg->time = in.FTime;
+    msg->pt = GetState().FCursor;
+    msg->lPrivate = in.FChar;
+    return true;
+}
+
+bool CookKey(const RawInput& in, MSG* msg) {
+    State& s = GetState();
+    bool noFocus = false;
+    HWND target = KeyTarget(&noFocus);
+    if (!target)
+        return false;
+    const int vk = GenericKey(in.FVk);
     bool alt = Down(in.FAsyncSnapshot, VK_MENU);
     bool ctrl = Down(in.FAsyncSnapshot, VK_CONTROL);
-    bool sys = (alt && !ctrl) || in.FVk == VK_F10 || in.FVk == VK_MENU || noFocus;
+    // A key is the system's with Alt and without Ctrl: Ctrl and Alt together are AltGr, whose keys type
+    // characters. Alt itself is the system's alone, F10 always.
+    bool sys = (alt && !ctrl) || (vk == VK_MENU && !ctrl) || vk == VK_F10 || noFocus;
     msg->hwnd = target;
     msg->message = in.FDown ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    msg->wParam = WPARAM(in.FVk);
+    msg->wParam = WPARAM(vk);
     LPARAM data = 1 | (LPARAM(MapVirtualKey(UINT(in.FVk), MAPVK_VK_TO_VSC) & 0xFF) << 16);
+    if (in.FVk == VK_RCONTROL || in.FVk == VK_RMENU)
+        data |= KF_EXTENDED_BIT;
     if (alt)
         data |= KF_ALTDOWN_BIT;
     if (!in.FDown || Down(s.FKeys, in.FVk))
@@ -328,7 +374,9 @@ bool PeekInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
             return false;
     }
     bool foreign = false;
-    bool cooked = !in.FLost && (in.FMouse ? CookMouse(in, &m, &hit, &foreign) : CookKey(in, &m));
+    bool cooked = !in.FLost && (in.FMouse  ? CookMouse(in, &m, &hit, &foreign)
+                                : in.FText ? CookChar(in, &m)
+                                           : CookKey(in, &m));
     if (foreign)
         return false;
     auto drop = [&] {
@@ -341,7 +389,7 @@ bool PeekInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
             int vk = ButtonVk(in.FAction);
             if (vk)
                 SetKey(s.FKeys, vk, IsButtonDown(in.FAction));
-        } else {
+        } else if (!in.FText) {
             SetKey(s.FKeys, in.FVk, in.FDown);
         }
     };
@@ -399,7 +447,7 @@ bool PeekInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
             *swallowed = true;
             return true;
         }
-    } else if (HasHook(WH_KEYBOARD)) {
+    } else if (!in.FText && HasHook(WH_KEYBOARD)) {
         if (RunHook(WH_KEYBOARD, HC_ACTION, m.wParam, m.lParam)) {
             *swallowed = true;
             return true;
@@ -523,7 +571,8 @@ void QueueMouseInput(MouseAction action, TPoint screen, int wheelDelta) {
 
 namespace {
 
-// Queues a key event, the key state changed by it as the event's snapshot.
+// Queues a key event, the key state changed by it as the event's snapshot (a character without a key changes
+// none).
 void QueueKey(RawInput& in) {
     State& s = GetState();
     in.FMouse = false;
@@ -531,7 +580,8 @@ void QueueKey(RawInput& in) {
     in.FTime = GetTickCount();
     {
         std::lock_guard<std::mutex> guard(InputLock());
-        SetKey(s.FAsyncKeys, in.FVk, in.FDown);
+        if (!in.FText)
+            SetKey(s.FAsyncKeys, in.FVk, in.FDown);
         std::copy(std::begin(s.FAsyncKeys), std::end(s.FAsyncKeys), in.FAsyncSnapshot);
         InputQueue().push_back(in);
     }
@@ -544,6 +594,15 @@ void QueueKeyInput(int vk, bool down, uint32_t character) {
     RawInput in;
     in.FVk = vk;
     in.FDown = down;
+    in.FChar = character;
+    QueueKey(in);
+}
+
+void QueueCharInput(uint32_t character) {
+    if (character == 0 || character == NoCharacter)
+        return;
+    RawInput in;
+    in.FText = true;
     in.FChar = character;
     QueueKey(in);
 }

@@ -12,9 +12,18 @@ enum class MouseAction { Move, LeftDown, LeftUp, RightDown, RightUp, MiddleDown,
 
 // A mouse event at a screen position; wheelDelta in multiples of WHEEL_DELTA for Wheel.
 void QueueMouseInput(MouseAction action, TPoint screen, int wheelDelta = 0);
+// What a key types when the desktop says it types nothing (a dead key, a key with Ctrl the layout gives no
+// character).
+constexpr uint32_t NoCharacter = 0xFFFFFFFF;
 // A key going down or up. `character` is what the key types with the current modifiers (a Unicode code
-// point), or 0 to let the built-in US layout decide.
+// point), NoCharacter, or 0 to let the built-in US layout decide. `vk` may name the left or the right key of
+// a modifier (VK_LCONTROL, VK_RMENU): the generic key's state follows both, and its messages name the generic
+// key, a right-hand one marked extended, as the window system's do.
 void QueueKeyInput(int vk, bool down, uint32_t character = 0);
+// A character no key typed here: composed from a dead key and the key after it, or committed by an input
+// method. It reaches the focus window as WM_CHAR, in turn with the input queued before it, and changes no key
+// state.
+void QueueCharInput(uint32_t character);
 // A key that went down or up where no event of it came here (released while another program had the
 // keyboard, or held already when the keyboard came): its state changes in turn with the input queued before
 // it, and no message or hook hears of it (nothing here saw it happen).

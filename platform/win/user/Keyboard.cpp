@@ -1,4 +1,5 @@
 // The keyboard layout (a US one) and the translation of key messages into characters.
+#include "platform/win/user/Input.h"
 #include "platform/win/user/WindowObject.h"
 
 namespace win {
@@ -133,9 +134,16 @@ BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
         return FALSE;
     uint32_t ch = msg->lPrivate;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    // Ctrl without Alt types the control character of the key's place, whatever the layout puts there: under
+    // a Russian layout Ctrl and the key of A is Ctrl+A (1), never a Cyrillic letter. Ctrl with Alt is AltGr,
+    // whose character is the layout's.
+    if (ctrl && GetKeyState(VK_MENU) >= 0)
+        ch = 0;
+    if (ch == NoCharacter)
+        return FALSE;
     if (!ch) {
         bool shift = GetKeyState(VK_SHIFT) < 0;
-        bool ctrl = GetKeyState(VK_CONTROL) < 0;
         bool caps = GetKeyState(VK_CAPITAL) & 1;
         int vk = int(msg->wParam);
         if (vk >= 'A' && vk <= 'Z') {
@@ -143,7 +151,7 @@ BOOL TranslateMessage(const MSG* msg) {
                 ch = uint32_t(vk - 'A' + 1);
             else
                 ch = uint32_t((shift != caps) ? vk : vk - 'A' + 'a');
-        } else if (!ctrl || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_BACK) {
+        } else if (!ctrl || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_BACK || vk == VK_SPACE) {
             for (const KeyChar& k : KeyboardLayoutTable)
                 if (k.FVk == vk) {
                     ch = uint32_t(static_cast<unsigned char>(shift ? k.FShifted : k.FPlain));

@@ -33,6 +33,7 @@
 #                                         # editor_focus_name
 #     editor_questions_start              # lib/window_questions.py as a co-process: waits that start no process
 #     editor_ask_window "Palettes"; editor_ask_key "$EDITOR_DIALOG" Escape; editor_ask_gone "$EDITOR_DIALOG"
+#     editor_ask_keyboard_free            # no other client holds the keyboard (a manager's move has ended)
 #
 # Every wait is bounded (lib/wait.sh); a failure says what it waited for and shows the program's output. A
 # grab that checks the result of a key or a click waits for it, never after a fixed sleep. Keys and clicks are
@@ -111,6 +112,18 @@ editor_ask_gone() {
 editor_asked_gone() {
     editor_ask "shown $1"
     [ "$EDITOR_ANSWER" = no ]
+}
+
+# editor_ask_keyboard_free [SECONDS]: waits (default 10 s) until no other client holds the keyboard grabbed: a
+# window manager that moves a window dragged by its frame takes the keys typed before it has handled the
+# button's release (openbox drops them), so a key after such a drag waits for it.
+editor_ask_keyboard_free() {
+    wait_until "${1:-10}" editor_asked_keyboard_free && return 0
+    editor_fail "the keyboard stayed grabbed (by the window manager?) for $(stretch "${1:-10}") s"
+}
+editor_asked_keyboard_free() {
+    editor_ask keyboard
+    [ "$EDITOR_ANSWER" = free ]
 }
 
 # editor_focus_on WINDOW: whether the desktop's keyboard focus is on that window. editor_focus_name: the name

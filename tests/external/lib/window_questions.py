@@ -38,6 +38,9 @@
 #                      entries, ";" between them: "map ID NAME" (an override-redirect window, a menu or a hint,
 #                      as "map ID (popup)"; NAME as the window has it when asked: "(gone)" once it has gone),
 #                      "clipboard OWNER" (the owner's window id)
+#     keyboard         "held" while another client holds the keyboard grabbed (a window manager moving a
+#                      window by its frame holds it until it has handled the button's release, and takes the keys
+#                      typed meanwhile), else "free"; asked by grabbing it and letting go at once
 # One answer a line; the process ends with its input.
 import hashlib
 import sys
@@ -168,6 +171,15 @@ def popups():
     return ';'.join(found)
 
 
+def keyboard():
+    status = root.grab_keyboard(False, X.GrabModeAsync, X.GrabModeAsync, X.CurrentTime)
+    if status != X.GrabSuccess:
+        return 'held'
+    d.ungrab_keyboard(X.CurrentTime)
+    d.sync()
+    return 'free'
+
+
 def key(keys):
     for name in keys:
         codes = []
@@ -293,6 +305,8 @@ for line in sys.stdin:
         answer = watch()
     elif command == 'seen':
         answer = seen()
+    elif command == 'keyboard':
+        answer = keyboard()
     else:
         answer = 'unknown command %s' % command
     print(answer, flush=True)

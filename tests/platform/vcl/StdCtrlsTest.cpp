@@ -531,6 +531,36 @@ TEST_F(VclControlsTest, ParentHandsColourRequestsBackToTheControl) {
               win::COLORREF(ColorToRGB(clYellow)));
 }
 
+// A typed character is a caption's accelerator when it is the whole marked character, either case: a
+// character whose low byte is a letter's (the Polish l with stroke, U+0142, and B's 0x42) is not that letter.
+TEST(IsAccelTest, TheWholeMarkedCharacterMatchesInEitherCase) {
+    struct Case {
+        uint32_t Typed;
+        const char* Caption;
+        bool Matches;
+    };
+    const Case cases[] = {
+        {'b', "&Border", true},
+        {'B', "&Border", true},
+        {0x142, "&Border", false},            // l with stroke
+        {0x166, "&File Name", false},         // T with stroke
+        {0x143, "&Copy To Clipboard", false}, // N with acute
+        {0x142,
+         "&\xc5\x81\xc3\xb3"
+         "d\xc5\xba",
+         true},                                             // "&Lodz" in Polish: the typed letter's capital
+        {0x141, "\xc5\x81\xc3\xb3&d\xc5\xba", false},       // its mark is on the d
+        {0x444, "&\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb", true}, // Cyrillic ef, "File" in Russian
+        {0x10142, "&Border", false},
+        {'a', "Fish && Chips", false},
+        {'c', "Fish && &Chips", true},
+        {'&', "Fish && Chips", false},
+        {0, "&Border", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsAccel(c.Typed, c.Caption), c.Matches) << std::hex << c.Typed << " " << c.Caption;
+}
+
 TEST(RemoveAccelCharsTest, EachMarkGoesAndTheCharacterAfterItStaysAsWritten) {
     struct Case {
         const char* Text;

@@ -11,6 +11,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
+#include <QtGui/QInputMethodEvent>
+#include <QtGui/QInputMethodQueryEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QMoveEvent>
@@ -355,6 +357,129 @@ TEST_F(QtScreenTest, AKeyComesWithTheModifiersItsEventHeld) {
     key(QEvent::KeyPress, Qt::Key_Q, Qt::GroupSwitchModifier);
     key(QEvent::KeyRelease, Qt::Key_Q, Qt::GroupSwitchModifier);
     EXPECT_EQ(heard(), (Heard{"down 81", "up 81"}));
+
+    // The group switch holds no Alt the window system holds for a key of its own: an Alt released elsewhere,
+    // AltGr's level locked since, goes up before the key.
+    key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    key(QEvent::KeyPress, Qt::Key_Q, Qt::GroupSwitchModifier);
+    key(QEvent::KeyRelease, Qt::Key_Q, Qt::GroupSwitchModifier);
+    EXPECT_EQ(heard(), (Heard{"sysdown 18 alt", "down 81", "up 81"}));
+}
+
+namespace {
+
+// The key and character messages so far, translated as a message loop does, each key with the modifiers the
+// window system held when it came: "down 81 ctrl alt", "char 64".
+std::vector<std::string> HeardTyped() {
+    std::vector<std::string> seen;
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+        const char* name = msg.message == WM_KEYDOWN      ? "down"
+                           : msg.message == WM_KEYUP      ? "up"
+                           : msg.message == WM_SYSKEYDOWN ? "sysdown"
+                           : msg.message == WM_SYSKEYUP   ? "sysup"
+                           : msg.message == WM_CHAR       ? "char"
+                           : msg.message == WM_SYSCHAR    ? "syschar"
+                                                          : "other";
+        std::string line = std::string(name) + " " + std::to_string(msg.wParam);
+        if (msg.message != WM_CHAR && msg.message != WM_SYSCHAR)
+            line += std::string(GetKeyState(VK_CONTROL) < 0 ? " ctrl" : "") +
+                    (GetKeyState(VK_MENU) < 0 ? " alt" : "");
+        seen.push_back(line);
+        TranslateMessage(&msg);
+    }
+    return seen;
+}
+
+} // namespace
+
+// A layout's keys as the desktop reports them, with the X keycode of each key's place: AltGr is Ctrl and Alt,
+// pressed before its keys and released after them, and its keys type their characters as plain keys; a key
+// is named by its place where the layout types no Latin letter there (Ctrl+A and Alt+F under Russian), and
+// comes up as the key it went down as; a dead key types nothing, and the character the desktop's input method
+// composed from it comes to the focus as a character; a modifier held as a click comes is the click's.
+TEST_F(QtScreenTest, TheLayoutsKeysTypeTheirCharacters) {
+    HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {100, 100, 600, 400});
+    ASSERT_TRUE(SettleUntil(*FScreen, [&] { return GetActiveWindow() == main && GetFocus() == main; }));
+    QWindow* desktop = Desktop("main");
+    auto key = [&](QEvent::Type type, int qtKey, Qt::KeyboardModifiers held, quint32 keycode,
+                   const char* text) {
+        QKeyEvent e(type, qtKey, held, keycode, 0, 0, QString::fromUtf8(text));
+        QCoreApplication::sendEvent(desktop, &e);
+    };
+    auto type = [&](int qtKey, Qt::KeyboardModifiers held, quint32 keycode, const char* text) {
+        key(QEvent::KeyPress, qtKey, held, keycode, text);
+        key(QEvent::KeyRelease, qtKey, held, keycode, text);
+    };
+    using Heard = std::vector<std::string>;
+    const auto altGr = Qt::GroupSwitchModifier;
+
+    // German AltGr+Q: @, AltGr+E: the euro sign.
+    key(QEvent::KeyPress, Qt::Key_AltGr, altGr, 108, "");
+    type(Qt::Key_At, altGr, 24, "@");
+    type(0x20AC, altGr, 26, "\xe2\x82\xac");
+    key(QEvent::KeyRelease, Qt::Key_AltGr, Qt::NoModifier, 108, "");
+    EXPECT_EQ(HeardTyped(),
+              (Heard{"down 17 ctrl", "down 18 ctrl alt", "down 81 ctrl alt", "char 64", "up 81 ctrl alt",
+                     "down 69 ctrl alt", "char 8364", "up 69 ctrl alt", "up 18 ctrl", "up 17"}));
+
+    // Russian: the key of A types ef, with Ctrl it is Ctrl+A (Qt names it by the Latin letter of another
+    // group of the keymap, or by the Cyrillic one when there is none); Alt and the key of F is Alt+F.
+    type(0x424, Qt::NoModifier, 38, "\xd1\x84");
+    key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 37, "");
+    type(0x424, Qt::ControlModifier, 38, "\xd1\x84");
+    type(Qt::Key_A, Qt::ControlModifier, 38, "");
+    key(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, 37, "");
+    key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier, 64, "");
+    type(0x410, Qt::AltModifier, 41, "\xd0\xb0");
+    key(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier, 64, "");
+    EXPECT_EQ(HeardTyped(),
+              (Heard{"down 65", "char 1092", "up 65", "down 17 ctrl", "down 65 ctrl", "char 1", "up 65 ctrl",
+                     "down 65 ctrl", "char 1", "up 65 ctrl", "up 17", "sysdown 18 alt", "sysdown 70 alt",
+                     "syschar 1072", "sysup 70 alt", "sysup 18"}));
+
+    // French: the comma's key goes down as the comma and comes up as it, with Shift pressed meanwhile (where
+    // it types a question mark); German QWERTZ's Z is Z.
+    key(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, 58, ",");
+    key(QEvent::KeyRelease, Qt::Key_Question, Qt::ShiftModifier, 58, "?");
+    type(Qt::Key_Z, Qt::NoModifier, 29, "z");
+    EXPECT_EQ(HeardTyped(), (Heard{"down 188", "char 44", "up 188", "down 90", "char 122", "up 90"}));
+    QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, 50, 0, 0);
+    QCoreApplication::sendEvent(desktop, &shiftUp);
+    HeardTyped();
+
+    // A dead key's press (an input method takes it, or none is there) types nothing; what the input method
+    // composes, or commits, comes as characters: e with circumflex, a character beyond the 16-bit plane.
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(desktop, &query);
+    EXPECT_TRUE(query.value(Qt::ImEnabled).toBool());
+    type(Qt::Key_Dead_Circumflex, Qt::NoModifier, 49, "");
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf8("\xc3\xaa\xf0\x9f\x98\x80"));
+    QCoreApplication::sendEvent(desktop, &composed);
+    EXPECT_EQ(HeardTyped(), (Heard{"down 192", "up 192", "char 234", "char 128512"}));
+
+    // AltGr's level without AltGr pressed here types its character as a plain key; AltGr the next key says
+    // is up was released unheard.
+    type(Qt::Key_At, altGr, 24, "@");
+    key(QEvent::KeyPress, Qt::Key_AltGr, altGr, 108, "");
+    type(Qt::Key_A, Qt::NoModifier, 38, "a");
+    EXPECT_EQ(HeardTyped(), (Heard{"down 81", "char 64", "up 81", "down 17 ctrl", "down 18 ctrl alt",
+                                   "down 65", "char 97", "up 65"}));
+    EXPECT_GE(GetKeyState(VK_RMENU), 0);
+
+    // Shift held as the pointer came in: the click is a Shift+click.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 150), QPointF(300, 250), Qt::LeftButton,
+                      Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(desktop, &press);
+    MSG msg;
+    WPARAM clickKeys = 0;
+    for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_LBUTTONDOWN)
+            clickKeys = msg.wParam;
+        DispatchMessage(&msg);
+    }
+    EXPECT_EQ(clickKeys & MK_SHIFT, WPARAM(MK_SHIFT));
 }
 
 namespace {
@@ -1138,6 +1263,46 @@ TEST(QtKeys, QtKeysMapToVirtualKeys) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(qtbackend::QtKeyToVirtualKey(c.Key, c.Modifiers), c.Vk) << std::hex << c.Key;
+}
+
+// A key of the main block is named by the Latin letter its layout types there, else by US punctuation on a
+// letter's place, else by its place as a US keyboard names it (X keycodes of the evdev keymap); other keys,
+// and a key whose place is not known, by their Qt key.
+TEST(QtKeys, MainBlockKeysAreNamedByLetterOrPlace) {
+    struct Case {
+        int Key;
+        unsigned Modifiers;
+        unsigned Keycode;
+        int Vk;
+    } cases[] = {
+        {Qt::Key_A, 0, 38, 'A'},                             // US
+        {Qt::Key_Z, 0, 29, 'Z'},                             // German Z, where US has Y
+        {Qt::Key_Y, Qt::ShiftModifier, 52, 'Y'},             // and its Y
+        {Qt::Key_A, 0, 24, 'A'},                             // French A, where US has Q
+        {Qt::Key_M, 0, 47, 'M'},                             // French M, where US has the semicolon
+        {Qt::Key_Comma, 0, 58, VK_OEM_COMMA},                // French comma, where US has M
+        {Qt::Key_Question, Qt::ShiftModifier, 58, VK_OEM_2}, // ... shifted
+        {Qt::Key_Comma, 0, 25, VK_OEM_COMMA},                // Dvorak comma, where US has W
+        {Qt::Key_Ampersand, 0, 10, '1'},                     // French first level of the digit row
+        {Qt::Key_At, Qt::GroupSwitchModifier, 24, 'Q'},      // German AltGr+Q
+        {0x1a1, Qt::GroupSwitchModifier, 38, 'A'},           // Polish AltGr+A, a with ogonek
+        {0x424, 0, 38, 'A'},                                 // Russian ef
+        {0x424, Qt::ControlModifier, 38, 'A'},
+        {0x3c3, 0, 39, 'S'},                        // Greek sigma
+        {0xdf, 0, 20, VK_OEM_MINUS},                // German sharp s
+        {Qt::Key_Dead_Circumflex, 0, 49, VK_OEM_3}, // German dead circumflex
+        {Qt::Key_Less, 0, 94, VK_OEM_102},          // the ISO key beside the left Shift
+        {Qt::Key_Slash, Qt::KeypadModifier, 106, VK_DIVIDE},
+        {Qt::Key_1, Qt::KeypadModifier, 87, VK_NUMPAD0 + 1},
+        {Qt::Key_Return, 0, 36, VK_RETURN},
+        {Qt::Key_Space, 0, 65, VK_SPACE},
+        {Qt::Key_Question, Qt::ShiftModifier, 0, VK_OEM_2}, // no place known: the Qt key
+        {0x424, 0, 0, 0},
+        {Qt::Key_unknown, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qtbackend::QtKeyEventToVirtualKey(c.Key, c.Modifiers, c.Keycode), c.Vk)
+            << std::hex << c.Key << " at " << std::dec << c.Keycode;
 }
 
 } // namespace

@@ -212,6 +212,72 @@ TEST_F(UserTest, HooksSeeAndSwallowKeysAndClicks) {
               (std::vector<std::string>{"top:WM_KEYDOWN", "top:WM_LBUTTONUP"}));
 }
 
+// The keys of a layout other than US: each key comes with the character the layout types (0 leaves it to
+// the built-in US layout, NoCharacter says it types none). AltGr is Ctrl and Alt together, its keys plain
+// keys whose characters are ordinary characters; Alt alone still makes system keys and characters; Ctrl alone
+// types the control character of the key's place, never the layout's letter; a dead key types nothing, and
+// the character composed from it comes on its own, in turn with the keys, to the focus.
+TEST_F(UserTest, KeysTypeTheLayoutsCharacters) {
+    HWND top = Make("top", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    HWND edit = Make("edit", WS_CHILD | WS_VISIBLE, {0, 0, 50, 20}, top);
+    SetFocus(edit);
+    Log().clear();
+    auto press = [](int vk, uint32_t ch) {
+        QueueKeyInput(vk, true, ch);
+        QueueKeyInput(vk, false);
+    };
+    // AltGr+Q on a German keyboard: @.
+    QueueKeyInput(VK_LCONTROL, true, NoCharacter);
+    QueueKeyInput(VK_RMENU, true, NoCharacter);
+    press('Q', '@');
+    QueueKeyInput(VK_RMENU, false);
+    QueueKeyInput(VK_LCONTROL, false);
+    // Alt+F under Russian: a system key and character, as under US.
+    QueueKeyInput(VK_MENU, true, NoCharacter);
+    press('F', 0x430);
+    QueueKeyInput(VK_MENU, false);
+    // Ctrl+A and Ctrl+1 under Russian; a dead key; the character composed from it and the next key.
+    QueueKeyInput(VK_CONTROL, true, NoCharacter);
+    press('A', 0x444);
+    press('1', '1');
+    QueueKeyInput(VK_CONTROL, false);
+    press(VK_OEM_3, NoCharacter);
+    QueueCharInput(0xEA);
+    press(VK_SPACE, ' ');
+    Pump();
+    std::vector<std::string> heard;
+    for (const auto& e : Log())
+        if (e.Window == "edit" && e.Message >= WM_KEYFIRST && e.Message <= WM_KEYLAST)
+            heard.push_back(
+                std::string(MessageName(e.Message)) + " " + std::to_string(e.WParam) +
+                ((e.Message == WM_KEYDOWN || e.Message == WM_KEYUP) && (e.LParam & KF_EXTENDED_BIT)
+                     ? " extended"
+                     : ""));
+    const std::string ctrl = std::to_string(VK_CONTROL), alt = std::to_string(VK_MENU);
+    EXPECT_EQ(heard, (std::vector<std::string>{"WM_KEYDOWN " + ctrl, "WM_KEYDOWN " + alt + " extended",
+                                               "WM_KEYDOWN 81",      "WM_CHAR 64",
+                                               "WM_KEYUP 81",        "WM_KEYUP " + alt + " extended",
+                                               "WM_KEYUP " + ctrl,   "WM_SYSKEYDOWN " + alt,
+                                               "WM_SYSKEYDOWN 70",   "WM_SYSCHAR 1072",
+                                               "WM_SYSKEYUP 70",     "WM_SYSKEYUP " + alt,
+                                               "WM_KEYDOWN " + ctrl, "WM_KEYDOWN 65",
+                                               "WM_CHAR 1",          "WM_KEYUP 65",
+                                               "WM_KEYDOWN 49",      "WM_KEYUP 49",
+                                               "WM_KEYUP " + ctrl,   "WM_KEYDOWN 192",
+                                               "WM_KEYUP 192",       "WM_CHAR 234",
+                                               "WM_KEYDOWN 32",      "WM_CHAR 32",
+                                               "WM_KEYUP 32"}));
+    for (int vk : {VK_CONTROL, VK_LCONTROL, VK_MENU, VK_RMENU})
+        EXPECT_GE(GetKeyState(vk), 0) << vk;
+
+    // A generic modifier released releases its left and right keys.
+    QueueKeyInput(VK_LCONTROL, true, NoCharacter);
+    QueueLostKey(VK_CONTROL, false);
+    EXPECT_GE(GetAsyncKeyState(VK_LCONTROL), 0);
+    Pump();
+    EXPECT_GE(GetKeyState(VK_LCONTROL), 0);
+}
+
 // A key released while another program had the keyboard goes up in the key state, in turn with the input
 // before it, and nothing hears of it: no hook, no message, and the next key is no Alt+key.
 TEST_F(UserTest, LostReleasesChangeTheKeyStateUnheard) {

@@ -77,6 +77,8 @@ inline LRESULT LoggingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 inline std::string MessageName(UINT msg) {
+    // A table two entries a line.
+    // clang-format off
     static const std::map<UINT, const char*> names = {
         {WM_CREATE, "WM_CREATE"},           {WM_DESTROY, "WM_DESTROY"},
         {WM_MOVE, "WM_MOVE"},               {WM_SIZE, "WM_SIZE"},
@@ -94,12 +96,14 @@ inline std::string MessageName(UINT msg) {
         {WM_TIMER, "WM_TIMER"},             {WM_KEYDOWN, "WM_KEYDOWN"},
         {WM_KEYUP, "WM_KEYUP"},             {WM_CHAR, "WM_CHAR"},
         {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},   {WM_SYSKEYUP, "WM_SYSKEYUP"},
+        {WM_SYSCHAR, "WM_SYSCHAR"},         {WM_DEADCHAR, "WM_DEADCHAR"},
         {WM_MOUSEMOVE, "WM_MOUSEMOVE"},     {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
         {WM_LBUTTONUP, "WM_LBUTTONUP"},     {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
         {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"}, {WM_NCLBUTTONDOWN, "WM_NCLBUTTONDOWN"},
         {WM_NCMOUSEMOVE, "WM_NCMOUSEMOVE"}, {WM_MOUSELEAVE, "WM_MOUSELEAVE"},
         {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},   {WM_USER, "WM_USER"},
     };
+    // clang-format on
     auto it = names.find(msg);
     return it == names.end() ? "0x" + std::to_string(msg) : it->second;
 }
