@@ -16,12 +16,14 @@
 # keyboard's typing block and the space bar at every level (plain, Shift, AltGr, Shift+AltGr; a key that is a
 # dead key at a level is followed by the space bar) typed into the field, which must hold what GTK holds. The
 # rounds go on after one whose text alone differs, and what each kept is said (by level) at the end. Then, with
-# "HTML Code" closed, the AltGr and Shift+AltGr levels of each layout are typed in the main window, and "HTML
-# Code" opened again with the US layout by its menu keys: nothing but what that opening maps may have been
+# "HTML Code" closed, the AltGr and Shift+AltGr levels of each layout (but the space bar) are typed in the main
+# window, and "HTML Code" opened again with the US layout by its menu keys: nothing but what that opening maps may have been
 # mapped since (an AltGr key taken for Alt opens a menu, the window's menu or a box), and File, Exit must end
 # the program without a question (a mnemonic pressed by AltGr changes the animation).
-# Part "dead": dead keys and compose, each case's text also as written in the table below: de ^ e, ´ e, ^ space,
-# ` a; fr ¨ i, ^ o; us(intl) ' e, ' space, " u; es ´ a, ¨ u; us with compose:ralt (AltGr is Multi_key) o c, s s.
+# Part "dead": dead keys and compose among the other keys of words, typed without a pause, each layout's text
+# also as written in the table below: de "Café Crêpe 2^8 voilà" (´ e, ^ e, ^ space, ` a), fr "naïf hôtel", us(intl)
+# "café it's über" (' e, ' space, " u), es "está pingüino", us with compose:ralt (AltGr is Multi_key) "© 2026
+# Straße" (o c, s s).
 # Part "nonlatin": in the field, under us (the control), ru, us,ru with ru switched on (grp:caps_toggle and the
 # Caps Lock key), gr, us,gr likewise, and de: the keys of "hello" type the layout's letters (what GTK types);
 # Ctrl+A, Ctrl+C copy the field's text, Ctrl+X cuts it, Ctrl+Z undoes the cut, and after End Ctrl+V pastes the
@@ -31,7 +33,7 @@
 # new-animation wizard, Ctrl+O the open dialog (each closed with Escape), Ctrl+S saves the opened file (its time
 # of change moves), and Alt+F, Alt+E, Alt+V, Alt+T, Alt+H (US places) open the menus they open under us, at the
 # same places and sizes (each closed with Escape, Escape).
-# Part "click", under openbox: with a 5-frame GIF opened (its first row selected), the GTK entry's window has
+# Part "click", under openbox: with a 5-frame GIF opened and its first row clicked, the GTK entry's window has
 # the keyboard and the pointer is on it; Shift is pressed there, the pointer moved onto the third row of the
 # frame list and the row clicked (Shift released after): rows one to three are selected. Then likewise with
 # Ctrl on the fifth row: rows one to three and five. The rows are told by the selection's colour in grabs.
@@ -159,10 +161,11 @@ clip_marker() {
     MARKER="marker $((MARKS += 1)) of the check"
     gtk_ask "own $MARKER"
 }
-# clip_other_than TEXT: whether the clipboard holds something else ($CLIP).
+# clip_other_than TEXT: whether the clipboard holds something else ($CLIP: "" when it holds no text).
 clip_other_than() {
     gtk_ask clipboard
-    CLIP=${GTK_ANSWER#clipboard }
+    CLIP=""
+    [ "$GTK_ANSWER" = "no text" ] || CLIP=${GTK_ANSWER#clipboard }
     [ "$CLIP" != "$1" ]
 }
 
@@ -193,19 +196,20 @@ watched_marker() {
     ask watch
     ask seen
 }
-# field_read: what the field holds after the keys sent into it since the marker ($FIELD); lib/window_questions.py's
-# record since ($SEEN; $MAPPED: the windows mapped, "" for none); where the desktop's focus was ($FOCUS: "" on
-# "HTML Code"). The US layout is set for the read-back.
+# field_read: what the field holds ($FIELD), read back once the clipboard has had a new owner since the
+# read-back's keys (what it holds may be what it held before them: a text cut); lib/window_questions.py's record
+# since the last watched_marker ($SEEN; $MAPPED: the windows mapped, "" for none); where the desktop's focus was
+# ($FOCUS: "" on "HTML Code"). The US layout is set for the read-back.
 field_read() {
+    SEEN=""
+    seen_add
     layout us
     codes "$K_CTRL+${US[a]}" "$K_CTRL+${US[c]}"
-    if ! wait_until 10 clip_other_than "$MARKER"; then
-        ask seen
-        editor_fail "$LABEL: Ctrl+A, Ctrl+C in the field copied nothing (the field empty, or without the keyboard); since the marker: $EDITOR_ANSWER"
-    fi
+    wait_until 10 read_back_owned ||
+        editor_fail "$LABEL: Ctrl+A, Ctrl+C in the field gave the clipboard no new owner (the field without the keyboard?); since the marker: \"$SEEN\""
+    clip_other_than ""
     FIELD=$CLIP
-    ask seen
-    SEEN=$EDITOR_ANSWER
+    seen_add
     local entries entry
     MAPPED=""
     IFS=';' read -r -a entries <<<"$SEEN"
@@ -216,14 +220,24 @@ field_read() {
     FOCUS=""
     [ "$EDITOR_ANSWER" = yes ] || { ask focus; FOCUS="on $EDITOR_ANSWER ($(xdotool getwindowname "$EDITOR_ANSWER" 2>/dev/null))"; }
 }
+# seen_add: lib/window_questions.py's record since it was asked last, added to $SEEN (each entry followed by
+# ";"). read_back_owned: the same, and whether it had a new owner of the clipboard.
+seen_add() {
+    ask seen
+    [ "$EDITOR_ANSWER" = none ] || SEEN+="$EDITOR_ANSWER;"
+}
+read_back_owned() {
+    seen_add
+    [ "$EDITOR_ANSWER" != none ] && [[ ";$EDITOR_ANSWER" == *";clipboard "* ]]
+}
 
 # xkb QUESTION...: lib/xkb_keys.py's answers, one question's a line, in $W/xkb.
 xkb() {
     "$GTK_PYTHON" "$HERE/lib/xkb_keys.py" "$@" >"$W/xkb" 2>"$W/xkb.err" || editor_fail "lib/xkb_keys.py: $(cat "$W/xkb.err")"
 }
 
-# kept REFERENCE... -- GOT: for each level's (list's) reference text, how many of its characters the field kept
-# in order (one alignment of the whole), and those lost.
+# kept REFERENCE... -- GOT: for each level's (list's) reference text, how many of its characters the field holds
+# in their place (one alignment of the whole), and those it holds elsewhere or not at all.
 kept() {
     "$GTK_PYTHON" - "$@" <<'KEPT'
 import difflib
@@ -231,15 +245,16 @@ import sys
 args = sys.argv[1:]
 cut = args.index('--')
 parts, got = args[:cut], args[cut + 1]
-names = ['plain', 'Shift', 'AltGr', 'Shift+AltGr'] if len(parts) == 4 else ['kept'] * len(parts)
+names = ['plain', 'Shift', 'AltGr', 'Shift+AltGr'] if len(parts) == 4 else ['characters'] * len(parts)
 whole = ''.join(parts)
 matched = set()
 for block in difflib.SequenceMatcher(None, whole, got, autojunk=False).get_matching_blocks():
     matched.update(range(block.a, block.a + block.size))
 start, said = 0, []
 for name, part in zip(names, parts):
-    lost = ''.join(whole[i] for i in range(start, start + len(part)) if i not in matched)
-    said.append('%s %d of %d%s' % (name, len(part) - len(lost), len(part), ' (lost "%s")' % lost if lost else ''))
+    out = ''.join(whole[i] for i in range(start, start + len(part)) if i not in matched)
+    said.append('%s %d of %d in place%s' % (name, len(part) - len(out), len(part),
+                                           ' (out of place or lost: "%s")' % out if out else ''))
     start += len(part)
 print(', '.join(said))
 KEPT
@@ -343,7 +358,7 @@ if [ "$PART" != shortcuts ] && [ "$PART" != click ]; then
     field_read
     [ "$FIELD" = x ] || editor_fail "the field read back \"$FIELD\" after Alt+L, X with the US layout"
     [ -z "$FOCUS" ] || editor_fail "the focus went $FOCUS"
-    [[ $SEEN =~ ^clipboard\ 0x[0-9a-f]+$ ]] || editor_fail "the first read-back did more than take the clipboard: $SEEN"
+    [[ $SEEN =~ ^clipboard\ 0x[0-9a-f]+\;$ ]] || editor_fail "the first read-back did more than take the clipboard: $SEEN"
     READ_BACK_OWNER=$SEEN
     field_reset
 fi
@@ -376,8 +391,11 @@ altgr)
         layout "$spec"
         focus_on "$EDITOR_WINDOW"
         while IFS=$'\t' read -r s level chords _; do
+            [ "$s" = "$spec" ] && [[ $level == *altgr ]] || continue
+            # Not the space bar with AltGr: AltGr is Ctrl and Alt to the window system, and Ctrl+Space in the
+            # frame list takes the row out of the selection, as in the list view it imitates.
             # shellcheck disable=SC2086
-            [ "$s" = "$spec" ] && [[ $level == *altgr ]] && codes $chords
+            codes ${chords//+([0-9+])+65/}
         done <"$W/xkb"
     done
     layout us
@@ -396,11 +414,11 @@ dead)
     # LAYOUT|KEYSYMS|TEXT: the keysyms typed one after another (each found on a key at a level of the layout),
     # and the text a desktop field keeps.
     CASES=(
-        'de|dead_circumflex e dead_acute e dead_circumflex space dead_grave a|êé^à'
-        'fr|dead_diaeresis i dead_circumflex o|ïô'
-        "us(intl)|dead_acute e dead_acute space dead_diaeresis u|é'ü"
-        'es|dead_acute a dead_diaeresis u|áü'
-        'us/compose:ralt|Multi_key o c Multi_key s s|©ß'
+        'de|C a f dead_acute e space C r dead_circumflex e p e space 2 dead_circumflex space 8 space v o i l dead_grave a|Café Crêpe 2^8 voilà'
+        'fr|n a dead_diaeresis i f space h dead_circumflex o t e l|naïf hôtel'
+        "us(intl)|c a f dead_acute e space i t dead_acute space s space dead_diaeresis u b e r|café it's über"
+        'es|e s t dead_acute a space p i n g dead_diaeresis u i n o|está pingüino'
+        'us/compose:ralt|Multi_key o c space 2 0 2 6 space S t r a Multi_key s s e|© 2026 Straße'
     )
     questions=()
     for case in "${CASES[@]}"; do
@@ -490,6 +508,10 @@ click)
     ROW_TOP=$EDITOR_ROW_TOP ROW_HEIGHT=$EDITOR_ROW_HEIGHT MAIN_GEOMETRY=$(editor_geometry)
     read -r GTK_X GTK_Y _ <<<"$(xdotool getwindowgeometry --shell "$GTK_WINDOW" | awk -F= '/^X=/ { x = $2 } /^Y=/ { y = $2 } END { print x + 20, y + 20 }')"
     rows_are "$W/opened.ppm" 1 || editor_fail "after the open the rows selected are \"$ROWS\", not the first"
+    # The first row clicked, the mark a range with Shift starts from (the open's selection sets none).
+    read -r wx _ ww _ <<<"$MAIN_GEOMETRY"
+    ask "move $((wx + ww / 8)) $((ROW_TOP + ROW_HEIGHT / 2))"
+    ask "click 1"
     held_click "$K_SHIFT" 3
     wait_for_grab "$W/shift.ppm" 10 rows_are "$W/shift.ppm" "1 2 3" ||
         editor_fail "Shift held from another window and a click on the third row selected the rows \"$ROWS\", not 1 2 3"
