@@ -95,8 +95,11 @@ codes() {
     ask "codes $*"
     [ "$EDITOR_ANSWER" = sent ] || editor_fail "the keys $* were not sent: $EDITOR_ANSWER"
 }
-# focus_on WINDOW: the desktop's focus on the window or inside it (asked for until it is there, 10 s at most).
+# focus_on WINDOW: the desktop's focus on the window or inside it, 10 s at most. It is asked for again only
+# every three seconds: a busy window manager handles a request late, and one asked twice at once could give
+# the window the focus again after a click has taken it elsewhere.
 focus_on() {
+    FOCUS_ASKED=0
     wait_until 10 focus_is "$1" && return 0
     ask focus
     editor_fail "the focus stayed on $EDITOR_ANSWER ($(xdotool getwindowname "$EDITOR_ANSWER" 2>/dev/null)), not on $1 ($(xdotool getwindowname "$1" 2>/dev/null))"
@@ -104,7 +107,10 @@ focus_on() {
 focus_is() {
     ask "focused $1"
     [ "$EDITOR_ANSWER" = yes ] && return 0
-    ask "activate $1"
+    if ((EPOCHSECONDS >= FOCUS_ASKED + 3)); then
+        ask "activate $1"
+        FOCUS_ASKED=$EPOCHSECONDS
+    fi
     return 1
 }
 
@@ -315,16 +321,18 @@ no_popup() {
     ! popup_is
 }
 
-# selected_rows FILE: the rows of the frame list (1 to 5, from $ROW_TOP, $ROW_HEIGHT high) that show the
+# selected_rows FILE: the rows of the frame list (1 to 5, from $ROW_TOP, $ROW_HEIGHT high) that show a
 # selection's colour across an eighth of the window's width or more at their middle, in a grab ($ROWS, " "
-# between them).
+# between them): the selection's own (clHighlight) while the list has the focus, clBtnFace while another
+# window has it (a window manager may give the focus back late to the window that had it).
 selected_rows() {
-    local wx ww
+    local wx ww colour
     read -r wx _ ww _ <<<"$MAIN_GEOMETRY"
-    ROWS=$(editor_colour_rows "$1" "rgb(10,36,106)" $((wx + 8)) "$ROW_TOP" $((ww / 2 - 8)) $((5 * ROW_HEIGHT)) |
-        awk -v top="$ROW_TOP" -v h="$ROW_HEIGHT" -v min=$((ww / 8)) '
-            $2 >= min && ($1 - top) % h == int(h / 2) { rows = rows " " int(($1 - top) / h) + 1 }
-            END { print substr(rows, 2) }')
+    ROWS=$(for colour in "rgb(10,36,106)" "rgb(212,208,200)"; do
+        editor_colour_rows "$1" "$colour" $((wx + 8)) "$ROW_TOP" $((ww / 2 - 8)) $((5 * ROW_HEIGHT))
+    done | awk -v top="$ROW_TOP" -v h="$ROW_HEIGHT" -v min=$((ww / 8)) '
+        $2 >= min && ($1 - top) % h == int(h / 2) { row[int(($1 - top) / h) + 1] = 1 }
+        END { for (k = 1; k <= 5; k++) if (k in row) rows = rows " " k; print substr(rows, 2) }')
 }
 rows_are() {
     selected_rows "$1"
