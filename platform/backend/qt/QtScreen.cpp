@@ -269,23 +269,6 @@ QtHeldModifiers QtModifiersHeld(Qt::KeyboardModifiers held) {
             (held & Qt::AltModifier) || altGr, altGr};
 }
 
-// The generic modifier a key is, or is a left or right key of; the key itself for any other.
-int QtModifierOf(int vk) {
-    switch (vk) {
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-        return VK_SHIFT;
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-        return VK_CONTROL;
-    case VK_LMENU:
-    case VK_RMENU:
-        return VK_MENU;
-    default:
-        return vk;
-    }
-}
-
 // Keys released while the desktop's keyboard was elsewhere never reached the window system, which would still
 // hold them down: the Ctrl of the Ctrl+I that opened a file dialog turned the next dialog's Tab into Ctrl+Tab
 // and its Alt+T into Ctrl+Alt+T, and the Ctrl of the Ctrl+N that showed the new-animation wizard, released
@@ -301,7 +284,7 @@ void QtReleaseLostKeys() {
             continue;
         if (!(GetAsyncKeyState(vk) & 0x8000))
             continue;
-        const int modifier = QtModifierOf(vk);
+        const int modifier = GenericKey(vk);
         if ((modifier == VK_SHIFT && held.Shift) || (modifier == VK_CONTROL && held.Ctrl) ||
             (modifier == VK_MENU && held.Alt))
             continue;
@@ -320,15 +303,11 @@ void QtReleaseLostKeys() {
 // yet its N, which the keyboard had released by then; the N came as a plain N. Pressed again first, it is
 // Ctrl+N, as typed. Neither change is heard as a key: a modifier pressed so is no Alt typed alone. The key of
 // the event itself, a modifier going down or up, is left to the event (AltGr's, VK_RMENU, leaves Ctrl and Alt
-// to it). AltGr the event says is up is released whole; AltGr's level is never pressed from the modifiers
-// alone (a layout can lock it, and no key typed then is a Ctrl+Alt+key): its characters come as the keys'
-// own.
+// to it). AltGr the event says is up goes with the Ctrl and Alt it held (a generic key's release releases its
+// left and right keys); AltGr's level is never pressed from the modifiers alone (a layout can lock it, and no
+// key typed then is a Ctrl+Alt+key): its characters come as the keys' own.
 void QtFollowModifiers(Qt::KeyboardModifiers qtHeld, int vk) {
     const bool altGrKey = vk == VK_RMENU;
-    if (!altGrKey && (GetAsyncKeyState(VK_RMENU) & 0x8000) && !(qtHeld & Qt::GroupSwitchModifier)) {
-        QueueLostKey(VK_RMENU, false);
-        QueueLostKey(VK_LCONTROL, false);
-    }
     const QtHeldModifiers held = QtModifiersHeld(qtHeld);
     const struct {
         int Vk;
@@ -337,7 +316,7 @@ void QtFollowModifiers(Qt::KeyboardModifiers qtHeld, int vk) {
                      {VK_CONTROL, held.Ctrl, (qtHeld & Qt::ControlModifier) != 0},
                      {VK_MENU, held.Alt, (qtHeld & Qt::AltModifier) != 0}};
     for (const auto& m : modifiers) {
-        if (QtModifierOf(vk) == m.Vk || (altGrKey && m.Vk == VK_CONTROL))
+        if (GenericKey(vk) == m.Vk || (altGrKey && m.Vk == VK_CONTROL))
             continue;
         const bool systemHolds = (GetAsyncKeyState(m.Vk) & 0x8000) != 0;
         if (systemHolds && !m.Holds)

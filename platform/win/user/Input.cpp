@@ -281,23 +281,6 @@ bool MouseActivate(HWND target, LRESULT hit, UINT message) {
     return r != MA_ACTIVATEANDEAT && r != MA_NOACTIVATEANDEAT;
 }
 
-// The key a message names for a left or right modifier: the generic one.
-int GenericKey(int vk) {
-    switch (vk) {
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-        return VK_SHIFT;
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-        return VK_CONTROL;
-    case VK_LMENU:
-    case VK_RMENU:
-        return VK_MENU;
-    default:
-        return vk;
-    }
-}
-
 // The focus window, else the active window, that a key or a character without a key goes to; null when the
 // thread has neither. `noFocus` says it is the active window.
 HWND KeyTarget(bool* noFocus) {
@@ -327,6 +310,7 @@ bool CookKey(const RawInput& in, MSG* msg) {
     HWND target = KeyTarget(&noFocus);
     if (!target)
         return false;
+    // A message names the generic key of a left or right modifier.
     const int vk = GenericKey(in.FVk);
     bool alt = Down(in.FAsyncSnapshot, VK_MENU);
     bool ctrl = Down(in.FAsyncSnapshot, VK_CONTROL);
@@ -613,6 +597,22 @@ void QueueLostKey(int vk, bool down) {
     in.FDown = down;
     in.FLost = true;
     QueueKey(in);
+}
+
+int GenericKey(int vk) {
+    switch (vk) {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
+    }
 }
 
 void ResetInputState() {

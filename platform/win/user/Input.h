@@ -28,6 +28,8 @@ void QueueCharInput(uint32_t character);
 // keyboard, or held already when the keyboard came): its state changes in turn with the input queued before
 // it, and no message or hook hears of it (nothing here saw it happen).
 void QueueLostKey(int vk, bool down);
+// The generic key of a modifier's left or right key (VK_LCONTROL: VK_CONTROL); any other key itself.
+int GenericKey(int vk);
 // Discards queued input and resets the key and button state (tests start from a clean slate).
 void ResetInputState();
 

@@ -305,6 +305,34 @@ TEST_F(QtScreenTest, TheDesktopsFocusOnAWindowUnderAModalOneGoesToTheModalOne) {
     EXPECT_TRUE(focused("main", main, 2));
 }
 
+namespace {
+
+// The key messages so far, each with the modifiers the window system held when it came ("down 81 ctrl alt"),
+// and with `typed` the characters they typed, translated as a message loop does ("char 64").
+std::vector<std::string> HeardKeys(bool typed) {
+    std::vector<std::string> seen;
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+        const char* name = msg.message == WM_KEYDOWN      ? "down"
+                           : msg.message == WM_KEYUP      ? "up"
+                           : msg.message == WM_SYSKEYDOWN ? "sysdown"
+                           : msg.message == WM_SYSKEYUP   ? "sysup"
+                           : msg.message == WM_CHAR       ? "char"
+                           : msg.message == WM_SYSCHAR    ? "syschar"
+                                                          : "other";
+        std::string line = std::string(name) + " " + std::to_string(msg.wParam);
+        if (msg.message != WM_CHAR && msg.message != WM_SYSCHAR)
+            line += std::string(GetKeyState(VK_CONTROL) < 0 ? " ctrl" : "") +
+                    (GetKeyState(VK_MENU) < 0 ? " alt" : "");
+        seen.push_back(line);
+        if (typed)
+            TranslateMessage(&msg);
+    }
+    return seen;
+}
+
+} // namespace
+
 // A key comes with the modifiers its event says the keyboard held. The focus coming to a window releases
 // what the keyboard does not hold as that focus is handled; a program busy then has handled the Ctrl of a
 // Ctrl+N, and not yet its N, when the keyboard has released both (the offscreen desktop holds no key): the N
@@ -318,22 +346,7 @@ TEST_F(QtScreenTest, AKeyComesWithTheModifiersItsEventHeld) {
         QKeyEvent e(type, qtKey, held);
         QCoreApplication::sendEvent(desktop, &e);
     };
-    // The key messages so far, each with the modifiers the window system held when it came.
-    auto heard = [] {
-        std::vector<std::string> seen;
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-            const char* name = msg.message == WM_KEYDOWN      ? "down"
-                               : msg.message == WM_KEYUP      ? "up"
-                               : msg.message == WM_SYSKEYDOWN ? "sysdown"
-                               : msg.message == WM_SYSKEYUP   ? "sysup"
-                                                              : nullptr;
-            if (name)
-                seen.push_back(std::string(name) + " " + std::to_string(msg.wParam) +
-                               (GetKeyState(VK_CONTROL) < 0 ? " ctrl" : "") + (GetKeyState(VK_MENU) < 0 ? " alt" : ""));
-        }
-        return seen;
-    };
+    auto heard = [] { return HeardKeys(false); };
     using Heard = std::vector<std::string>;
 
     key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
@@ -366,33 +379,6 @@ TEST_F(QtScreenTest, AKeyComesWithTheModifiersItsEventHeld) {
     EXPECT_EQ(heard(), (Heard{"sysdown 18 alt", "down 81", "up 81"}));
 }
 
-namespace {
-
-// The key and character messages so far, translated as a message loop does, each key with the modifiers the
-// window system held when it came: "down 81 ctrl alt", "char 64".
-std::vector<std::string> HeardTyped() {
-    std::vector<std::string> seen;
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-        const char* name = msg.message == WM_KEYDOWN      ? "down"
-                           : msg.message == WM_KEYUP      ? "up"
-                           : msg.message == WM_SYSKEYDOWN ? "sysdown"
-                           : msg.message == WM_SYSKEYUP   ? "sysup"
-                           : msg.message == WM_CHAR       ? "char"
-                           : msg.message == WM_SYSCHAR    ? "syschar"
-                                                          : "other";
-        std::string line = std::string(name) + " " + std::to_string(msg.wParam);
-        if (msg.message != WM_CHAR && msg.message != WM_SYSCHAR)
-            line += std::string(GetKeyState(VK_CONTROL) < 0 ? " ctrl" : "") +
-                    (GetKeyState(VK_MENU) < 0 ? " alt" : "");
-        seen.push_back(line);
-        TranslateMessage(&msg);
-    }
-    return seen;
-}
-
-} // namespace
-
 // A layout's keys as the desktop reports them, with the X keycode of each key's place: AltGr is Ctrl and Alt,
 // pressed before its keys and released after them, and its keys type their characters as plain keys; a key
 // is named by its place where the layout types no Latin letter there (Ctrl+A and Alt+F under Russian), and
@@ -419,7 +405,7 @@ TEST_F(QtScreenTest, TheLayoutsKeysTypeTheirCharacters) {
     type(Qt::Key_At, altGr, 24, "@");
     type(0x20AC, altGr, 26, "\xe2\x82\xac");
     key(QEvent::KeyRelease, Qt::Key_AltGr, Qt::NoModifier, 108, "");
-    EXPECT_EQ(HeardTyped(),
+    EXPECT_EQ(HeardKeys(true),
               (Heard{"down 17 ctrl", "down 18 ctrl alt", "down 81 ctrl alt", "char 64", "up 81 ctrl alt",
                      "down 69 ctrl alt", "char 8364", "up 69 ctrl alt", "up 18 ctrl", "up 17"}));
 
@@ -433,7 +419,7 @@ TEST_F(QtScreenTest, TheLayoutsKeysTypeTheirCharacters) {
     key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier, 64, "");
     type(0x410, Qt::AltModifier, 41, "\xd0\xb0");
     key(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier, 64, "");
-    EXPECT_EQ(HeardTyped(),
+    EXPECT_EQ(HeardKeys(true),
               (Heard{"down 65", "char 1092", "up 65", "down 17 ctrl", "down 65 ctrl", "char 1", "up 65 ctrl",
                      "down 65 ctrl", "char 1", "up 65 ctrl", "up 17", "sysdown 18 alt", "sysdown 70 alt",
                      "syschar 1072", "sysup 70 alt", "sysup 18"}));
@@ -443,10 +429,10 @@ TEST_F(QtScreenTest, TheLayoutsKeysTypeTheirCharacters) {
     key(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, 58, ",");
     key(QEvent::KeyRelease, Qt::Key_Question, Qt::ShiftModifier, 58, "?");
     type(Qt::Key_Z, Qt::NoModifier, 29, "z");
-    EXPECT_EQ(HeardTyped(), (Heard{"down 188", "char 44", "up 188", "down 90", "char 122", "up 90"}));
+    EXPECT_EQ(HeardKeys(true), (Heard{"down 188", "char 44", "up 188", "down 90", "char 122", "up 90"}));
     QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, 50, 0, 0);
     QCoreApplication::sendEvent(desktop, &shiftUp);
-    HeardTyped();
+    HeardKeys(true);
 
     // A dead key's press (an input method takes it, or none is there) types nothing; what the input method
     // composes, or commits, comes as characters: e with circumflex, a character beyond the 16-bit plane.
@@ -457,15 +443,15 @@ TEST_F(QtScreenTest, TheLayoutsKeysTypeTheirCharacters) {
     QInputMethodEvent composed;
     composed.setCommitString(QString::fromUtf8("\xc3\xaa\xf0\x9f\x98\x80"));
     QCoreApplication::sendEvent(desktop, &composed);
-    EXPECT_EQ(HeardTyped(), (Heard{"down 192", "up 192", "char 234", "char 128512"}));
+    EXPECT_EQ(HeardKeys(true), (Heard{"down 192", "up 192", "char 234", "char 128512"}));
 
     // AltGr's level without AltGr pressed here types its character as a plain key; AltGr the next key says
     // is up was released unheard.
     type(Qt::Key_At, altGr, 24, "@");
     key(QEvent::KeyPress, Qt::Key_AltGr, altGr, 108, "");
     type(Qt::Key_A, Qt::NoModifier, 38, "a");
-    EXPECT_EQ(HeardTyped(), (Heard{"down 81", "char 64", "up 81", "down 17 ctrl", "down 18 ctrl alt",
-                                   "down 65", "char 97", "up 65"}));
+    EXPECT_EQ(HeardKeys(true), (Heard{"down 81", "char 64", "up 81", "down 17 ctrl", "down 18 ctrl alt",
+                                      "down 65", "char 97", "up 65"}));
     EXPECT_GE(GetKeyState(VK_RMENU), 0);
 
     // Shift held as the pointer came in: the click is a Shift+click.
