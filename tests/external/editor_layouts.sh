@@ -382,7 +382,7 @@ altgr)
         done <"$W/xkb"
         typed_alike "$spec" "$spec" "${lists[@]}"
     done
-    [ -z "$LOST" ] || editor_fail $'the field lost what GTK kept:\n'"$LOST"
+    [ -z "$LOST" ] || editor_fail $'the field does not hold what GTK holds:\n'"$LOST"
 
     # The main window: what opening "HTML Code" by its menu keys maps (the Tools menu, the dialog), then the
     # AltGr levels typed there, then the same opening, which must be all that was mapped since.
@@ -443,7 +443,7 @@ dead)
         typed_alike "$spec" "$spec $keysyms" "$chords"
         i=$((i + 1))
     done 3<"$W/xkb"
-    [ -z "$LOST" ] || editor_fail $'the field lost what GTK kept:\n'"$LOST"
+    [ -z "$LOST" ] || editor_fail $'the field does not hold what GTK holds:\n'"$LOST"
     ;;
 nonlatin)
     CONFIGS=(us ru 'us,ru/grp:caps_toggle@2' gr 'us,gr/grp:caps_toggle@2' de)
