@@ -16,8 +16,8 @@
 # keyboard's typing block and the space bar at every level (plain, Shift, AltGr, Shift+AltGr; a key that is a
 # dead key at a level is followed by the space bar) typed into the field, which must hold what GTK holds. The
 # rounds go on after one whose text alone differs, and what each kept is said (by level) at the end. Then, with
-# "HTML Code" closed, the AltGr and Shift+AltGr levels of each layout (but the space bar) are typed in the main
-# window, and "HTML Code" opened again with the US layout by its menu keys: nothing but what that opening maps may have been
+# "HTML Code" closed, the AltGr and Shift+AltGr levels of the letters' keys of each layout are typed in the
+# main window, and "HTML Code" opened again with the US layout by its menu keys: nothing but what that opening maps may have been
 # mapped since (an AltGr key taken for Alt opens a menu, the window's menu or a box), and File, Exit must end
 # the program without a question (a mnemonic pressed by AltGr changes the animation).
 # Part "dead": dead keys and compose among the other keys of words, typed without a pause, each layout's text
@@ -400,10 +400,19 @@ altgr)
         focus_on "$EDITOR_WINDOW"
         while IFS=$'\t' read -r s level chords _; do
             [ "$s" = "$spec" ] && [[ $level == *altgr ]] || continue
-            # Not the space bar with AltGr: AltGr is Ctrl and Alt to the window system, and Ctrl+Space in the
-            # frame list takes the row out of the selection, as in the list view it imitates.
+            # The keys of the letters' places (a US keyboard's Q to P, A to L, Z to M), where the mnemonics of
+            # the menus and the window's controls lie, each a dead key's space bar after it.
+            letters="" kept=""
+            for chord in $chords; do
+                if [ "$chord" = 65 ]; then
+                    [ -n "$kept" ] && letters+=" $chord"
+                    continue
+                fi
+                kept=""
+                [[ $chord =~ \+(2[4-9]|3[0-3]|3[89]|4[0-6]|5[2-8])$ ]] && kept=1 && letters+=" $chord"
+            done
             # shellcheck disable=SC2086
-            codes ${chords//+([0-9+])+65/}
+            codes $letters
         done <"$W/xkb"
     done
     layout us
