@@ -5,25 +5,28 @@
 # must type comes from programs nobody here wrote: the same keycodes typed, under the same layout, into a GTK
 # entry (lib/gtk_entry.py), whose text must also be what xkbcommon says the keys type (lib/xkb_keys.py: each
 # key's keysym at its level, through the locale's compose table). The editor's field is "Link" of "HTML Code"
-# (Tools, Get HTML Code..., a 3-frame GIF made by ImageMagick opened): it holds an "x" (Alt+L, X with the US
+# (Tools, Get HTML Code..., with tests/data/editor/disposal.gif opened): it holds an "x" (Alt+L, X with the US
 # layout) before each round, and is read back as a user would: with the US layout, Ctrl+A and Ctrl+C in it, and
-# the clipboard read by the GTK entry's program, which held a marker of the check's until then. Judged at each
-# read-back besides the text: nothing else happened meanwhile (no window of the program mapped, no menu, no
-# box; in "altgr" and "dead" the one new owner of the clipboard since the marker is the read-back's Ctrl+C, as
-# at the first read-back, made before any other layout); the desktop's focus is still on "HTML Code". The
-# editor and GTK run in the locale C.UTF-8 (the compose tables are the locale's) without an input method server.
+# the clipboard read by the GTK entry's program once it has had a new owner (XFixes). Judged at each read-back
+# besides the text: nothing else happened since the marker the GTK entry's program put on the clipboard before
+# the round (no window of the program mapped, no menu, no box; in "altgr" and "dead" the clipboard's one new
+# owner is the read-back's, as at the first read-back, made before any other layout); the desktop's focus is
+# still on "HTML Code". The editor and GTK run in the locale C.UTF-8 (the compose tables are the locale's)
+# without an input method server.
 # Part "altgr": de, fr, pl, se, es, it, ch, gb and us(intl), one layout a round: every key of a 105-key
 # keyboard's typing block and the space bar at every level (plain, Shift, AltGr, Shift+AltGr; a key that is a
-# dead key at a level is followed by the space bar) typed into the field, which must hold what GTK holds. The
-# rounds go on after one whose text alone differs, and what each kept is said (by level) at the end. Then, with
-# "HTML Code" closed, the AltGr and Shift+AltGr levels of the letters' keys of each layout are typed in the
-# main window, and "HTML Code" opened again with the US layout by its menu keys: nothing but what that opening maps may have been
-# mapped since (an AltGr key taken for Alt opens a menu, the window's menu or a box), and File, Exit must end
-# the program without a question (a mnemonic pressed by AltGr changes the animation).
+# dead key at a level is followed by the space bar, or left out where the compose table gives the two no
+# character) typed into the field without a pause, which must hold what GTK holds. The rounds go on after one
+# whose text alone differs, and how many characters of each level the field holds in their place is said at
+# the end. Then, with "HTML Code" closed, the AltGr and Shift+AltGr levels of the letters' keys of each layout
+# are typed in the main window, and "HTML Code" opened again with the US layout by its menu keys: nothing but
+# what that opening maps may have been mapped since (an AltGr key taken for Alt opens a menu, the window's menu
+# or a box), and File, Exit must end the program without a question (a mnemonic pressed by AltGr changes the
+# animation).
 # Part "dead": dead keys and compose among the other keys of words, typed without a pause, each layout's text
-# also as written in the table below: de "Café Crêpe 2^8 voilà" (´ e, ^ e, ^ space, ` a), fr "naïf hôtel", us(intl)
-# "café it's über" (' e, ' space, " u), es "está pingüino", us with compose:ralt (AltGr is Multi_key) "© 2026
-# Straße" (o c, s s).
+# also as written in the table below: de "Café Crêpe 2^8 voilà" (´ e, ^ e, ^ space, ` a), fr "naïf hôtel",
+# us(intl) "café it's über" (' e, ' space, " u), es "está pingüino", us with compose:ralt (AltGr is Multi_key)
+# "© 2026 Straße" (o c, s s).
 # Part "nonlatin": in the field, under us (the control), ru, us,ru with ru switched on (grp:caps_toggle and the
 # Caps Lock key), gr, us,gr likewise, and de: the keys of "hello" type the layout's letters (what GTK types);
 # Ctrl+A, Ctrl+C copy the field's text, Ctrl+X cuts it, Ctrl+Z undoes the cut, and after End Ctrl+V pastes the
@@ -33,10 +36,11 @@
 # new-animation wizard, Ctrl+O the open dialog (each closed with Escape), Ctrl+S saves the opened file (its time
 # of change moves), and Alt+F, Alt+E, Alt+V, Alt+T, Alt+H (US places) open the menus they open under us, at the
 # same places and sizes (each closed with Escape, Escape).
-# Part "click", under openbox: with a 5-frame GIF opened and its first row clicked, the GTK entry's window has
-# the keyboard and the pointer is on it; Shift is pressed there, the pointer moved onto the third row of the
-# frame list and the row clicked (Shift released after): rows one to three are selected. Then likewise with
-# Ctrl on the fifth row: rows one to three and five. The rows are told by the selection's colour in grabs.
+# Part "click", under openbox: with a 5-frame GIF opened (gifsicle) and its first row clicked, the GTK entry's
+# window has the keyboard and the pointer is on it; Shift is pressed there, the pointer moved onto the third row
+# of the frame list and the row clicked (Shift released after): rows one to three are selected. Then likewise
+# with Ctrl on the fifth row: rows one to three and five. The rows are told by the selection's colour in grabs.
+# Beside other builds (load 35 to 60, and stress-ng --cpu 8) a part used 11 to 27 s of processor time.
 # $1 is the build folder; $2, when given, is the one part to run.
 # Budget: 60 s
 # Parts: altgr dead nonlatin shortcuts click
@@ -61,10 +65,14 @@ esac
 # manager's shim, which costs a second of processor time at each start on a busy machine).
 GTK_PYTHON=""
 for python in /usr/bin/python3 python3; do
-    "$python" -c 'import ctypes, gi, Xlib; gi.require_version("Gtk", "3.0"); ctypes.CDLL("libxkbcommon.so.0")' 2>/dev/null &&
-        GTK_PYTHON=$python && break
+    "$python" -c 'import ctypes, gi, Xlib
+gi.require_version("Gtk", "3.0")
+ctypes.CDLL("libxkbcommon.so.0")' 2>/dev/null && GTK_PYTHON=$python && break
 done
-[ -n "$GTK_PYTHON" ] || { echo "skipped: no python3 with GTK 3 (python3-gi), Xlib (python3-xlib) and libxkbcommon"; exit 77; }
+if [ -z "$GTK_PYTHON" ]; then
+    echo "skipped: no python3 with GTK 3 (python3-gi), Xlib (python3-xlib) and libxkbcommon"
+    exit 77
+fi
 # shellcheck disable=SC2034 # lib/editor_check.sh's editor_questions_start runs lib/window_questions.py with it
 XLIB_PYTHON=$GTK_PYTHON
 # Both programs type through their toolkits' own compose support, which reads the locale's table.
@@ -76,7 +84,8 @@ editor_start "$BUILD"
 # second frame again after them (gifsicle: ImageMagick's GIF writer costs seconds of processor time on a busy
 # machine).
 if [ "$PART" = click ]; then
-    gifsicle "$HERE/../data/editor/disposal.gif" '#0-3' '#1' >"$W/anim.gif" || editor_fail "gifsicle made no animation"
+    gifsicle "$HERE/../data/editor/disposal.gif" '#0-3' '#1' >"$W/anim.gif" ||
+        editor_fail "gifsicle made no animation"
 else
     cp "$HERE/../data/editor/disposal.gif" "$W/anim.gif" || exit 1
 fi
@@ -102,7 +111,8 @@ focus_on() {
     FOCUS_ASKED=0
     wait_until 10 focus_is "$1" && return 0
     ask focus
-    editor_fail "the focus stayed on $EDITOR_ANSWER ($(xdotool getwindowname "$EDITOR_ANSWER" 2>/dev/null)), not on $1 ($(xdotool getwindowname "$1" 2>/dev/null))"
+    editor_fail "the focus stayed on $EDITOR_ANSWER ($(xdotool getwindowname "$EDITOR_ANSWER" 2>/dev/null)), not on" \
+        "$1 ($(xdotool getwindowname "$1" 2>/dev/null))"
 }
 focus_is() {
     ask "focused $1"
@@ -149,7 +159,8 @@ gtk_ask() {
         editor_fail "no answer to \"$1\" from the GTK entry: $(cat "$W/gtk.err")"
 }
 wait_stretch 20
-read -r -t "$WAIT_STRETCHED" -u "$GTK_OUT" GTK_WINDOW || editor_fail "the GTK entry did not show: $(cat "$W/gtk.err")"
+read -r -t "$WAIT_STRETCHED" -u "$GTK_OUT" GTK_WINDOW ||
+    editor_fail "the GTK entry did not show: $(cat "$W/gtk.err")"
 GTK_WINDOW=${GTK_WINDOW#ready }
 # gtk_typed CHORD...: what the GTK entry holds after the keys, typed into it emptied ($GTK_TEXT).
 gtk_typed() {
@@ -212,7 +223,8 @@ field_read() {
     layout us
     codes "$K_CTRL+${US[a]}" "$K_CTRL+${US[c]}"
     wait_until 10 read_back_owned ||
-        editor_fail "$LABEL: Ctrl+A, Ctrl+C in the field gave the clipboard no new owner (the field without the keyboard?); since the marker: \"$SEEN\""
+        editor_fail "$LABEL: Ctrl+A, Ctrl+C in the field gave the clipboard no new owner (the field without the" \
+            "keyboard?); since the marker: \"$SEEN\""
     clip_other_than ""
     FIELD=$CLIP
     seen_add
@@ -224,7 +236,10 @@ field_read() {
     done
     ask "focused $HTML"
     FOCUS=""
-    [ "$EDITOR_ANSWER" = yes ] || { ask focus; FOCUS="on $EDITOR_ANSWER ($(xdotool getwindowname "$EDITOR_ANSWER" 2>/dev/null))"; }
+    if [ "$EDITOR_ANSWER" != yes ]; then
+        ask focus
+        FOCUS="on $EDITOR_ANSWER ($(xdotool getwindowname "$EDITOR_ANSWER" 2>/dev/null))"
+    fi
 }
 # seen_add: lib/window_questions.py's record since it was asked last, added to $SEEN (each entry followed by
 # ";"). read_back_owned: the same, and whether it had a new owner of the clipboard.
@@ -239,7 +254,8 @@ read_back_owned() {
 
 # xkb QUESTION...: lib/xkb_keys.py's answers, one question's a line, in $W/xkb.
 xkb() {
-    "$GTK_PYTHON" "$HERE/lib/xkb_keys.py" "$@" >"$W/xkb" 2>"$W/xkb.err" || editor_fail "lib/xkb_keys.py: $(cat "$W/xkb.err")"
+    "$GTK_PYTHON" "$HERE/lib/xkb_keys.py" "$@" >"$W/xkb" 2>"$W/xkb.err" ||
+        editor_fail "lib/xkb_keys.py: $(cat "$W/xkb.err")"
 }
 
 # kept REFERENCE... -- GOT: for each level's (list's) reference text, how many of its characters the field holds
@@ -293,7 +309,11 @@ typed_alike() {
         codes $list
     done
     field_read
-    [ "$SEEN" = "$READ_BACK_OWNER" ] && [ -z "$FOCUS" ] || editor_fail "$LABEL: the keys did more than type; since the marker: \"$SEEN\" (the read-back alone: \"$READ_BACK_OWNER\")${FOCUS:+, the focus $FOCUS}; the field read back \"$FIELD\", where GTK holds \"$reference\""
+    if [ "$SEEN" != "$READ_BACK_OWNER" ] || [ -n "$FOCUS" ]; then
+        editor_fail "$LABEL: the keys did more than type; since the marker: \"$SEEN\" (the read-back alone:" \
+            "\"$READ_BACK_OWNER\")${FOCUS:+, the focus $FOCUS}; the field read back \"$FIELD\", where GTK holds" \
+            "\"$reference\""
+    fi
     if [ "$FIELD" = "x$reference" ]; then
         echo "$LABEL: the field holds what GTK holds: \"$reference\""
     else
@@ -485,8 +505,10 @@ nonlatin)
         field_read
         [ -z "$MAPPED" ] && [ -z "$FOCUS" ] || editor_fail "$spec: the keys did more: windows mapped \"$MAPPED\"${FOCUS:+, the focus $FOCUS}"
         [ "$FIELD" = "x${GTK_TEXT}x$GTK_TEXT" ] ||
-            editor_fail "$spec: after Ctrl+Z, End, Ctrl+V (keycodes $z, $K_END, $v) the field holds \"$FIELD\", not \"x${GTK_TEXT}x$GTK_TEXT\" (the cut undone, the text pasted after it)"
-        echo "$spec: \"$GTK_TEXT\" typed as GTK types it; Ctrl+A, C, X, Z, V (keycodes $a $c $x $z $v) selected, copied, cut, undid the cut and pasted"
+            editor_fail "$spec: after Ctrl+Z, End, Ctrl+V (keycodes $z, $K_END, $v) the field holds \"$FIELD\", not" \
+                "\"x${GTK_TEXT}x$GTK_TEXT\" (the cut undone, the text pasted after it)"
+        echo "$spec: \"$GTK_TEXT\" typed as GTK types it; Ctrl+A, C, X, Z, V (keycodes $a $c $x $z $v) selected," \
+            "copied, cut, undid the cut and pasted"
         field_reset
         i=$((i + 1))
     done 3<"$W/xkb"
@@ -523,7 +545,8 @@ shortcuts)
 click)
     wait_for_grab "$W/opened.ppm" 20 editor_find_rows "$W/opened.ppm" || editor_fail "no selected row after the open"
     ROW_TOP=$EDITOR_ROW_TOP ROW_HEIGHT=$EDITOR_ROW_HEIGHT MAIN_GEOMETRY=$(editor_geometry)
-    read -r GTK_X GTK_Y _ <<<"$(xdotool getwindowgeometry --shell "$GTK_WINDOW" | awk -F= '/^X=/ { x = $2 } /^Y=/ { y = $2 } END { print x + 20, y + 20 }')"
+    read -r GTK_X GTK_Y _ <<<"$(xdotool getwindowgeometry --shell "$GTK_WINDOW" |
+        awk -F= '/^X=/ { x = $2 } /^Y=/ { y = $2 } END { print x + 20, y + 20 }')"
     rows_are "$W/opened.ppm" 1 || editor_fail "after the open the rows selected are \"$ROWS\", not the first"
     # The first row clicked, the mark a range with Shift starts from (the open's selection sets none).
     read -r wx _ ww _ <<<"$MAIN_GEOMETRY"
