@@ -1,6 +1,6 @@
 #!/bin/bash
 # Alt+Tab between the editor and another program's window under a window manager (openbox) on a virtual X
-# display, driven with xdotool as a user types: a 3-frame GIF made by ImageMagick is opened with Ctrl+O (the
+# display, driven by keys as a user types: a 3-frame GIF made by ImageMagick is opened with Ctrl+O (the
 # keyboard is then in the frame list), a GTK window (lib/gtk_drag_source.py) shows beside it, and twice Alt+Tab
 # gives the desktop's focus to the GTK window and Alt+Tab brings it back (once after a second there, once at
 # once): Down then moves the frame list's selection one row down. The Alt of the Alt+Tab that left the editor
@@ -20,7 +20,7 @@ editor_start "$BUILD"
 convert -delay 50 -size 60x40 xc:red xc:lime xc:blue -loop 0 "$W/anim.gif" || editor_fail "ImageMagick made no animation"
 "$GTK_PYTHON" "$HERE/lib/gtk_drag_source.py" 840 620 "file://$W/anim.gif" >"$W/gtk.out" 2>"$W/gtk.err" &
 wait_until 20 grep -q '^ready' "$W/gtk.out" || editor_fail "the GTK window did not show: $(cat "$W/gtk.err")"
-wait_for_window "GTK drag source" 20 || editor_fail "no window \"GTK drag source\""
+wait_until 20 editor_window_named "GTK drag source" || editor_fail "no window \"GTK drag source\""
 gtk=$WAIT_WINDOW
 
 editor_untitled
@@ -32,14 +32,14 @@ row=$EDITOR_ROW_TOP
 row_height=$EDITOR_ROW_HEIGHT
 moved() { editor_find_rows "$1" && [ "$EDITOR_ROW_TOP" -ge $((row + row_height - 2)) ]; }
 for round in 1 2; do
-    xdotool key alt+Tab
+    editor_press alt+Tab
     wait_until 10 editor_focus_on "$gtk" || editor_fail "Alt+Tab left the focus on \"$(editor_focus_name)\", not the GTK window"
     # The first time the user stays a second in the other window, long enough for Qt to report the focus gone
     # (the editor is deactivated); the second time comes back at once, before Qt reports anything.
     [ "$round" = 1 ] && sleep 1
-    xdotool key alt+Tab
+    editor_press alt+Tab
     wait_until 10 editor_focus_on "$EDITOR_WINDOW" || editor_fail "Alt+Tab back left the focus on \"$(editor_focus_name)\""
-    xdotool key Down
+    editor_press Down
     wait_for_grab "$W/down-$round.png" 10 moved "$W/down-$round.png" || {
         editor_keep "$W/down-$round.png" editor-alt-tab-down.png
         editor_fail "round $round: Down after Alt+Tab back left the selected row at y $EDITOR_ROW_TOP (it was at $row)"

@@ -22,14 +22,20 @@ editor_untitled
 editor_open "$W/anim.gif"
 
 # The progress window is looked for (shown on the X display) from before the path is typed until it has
-# been seen; the screen is grabbed then. It shows for a moment only: the wait looks every 0.05 s.
+# been seen; the screen is grabbed then. It shows for a moment only: the wait looks every 0.05 s, through a
+# helper of its own (lib/window_questions.sh), as the check's keys go on meanwhile.
 progress_shown() {
-    xdotool search --onlyvisible --name '^Progress$' >/dev/null 2>&1 || return 1
+    editor_ask "named Progress"
+    [ "$EDITOR_ANSWER" != none ] || return 1
     : >"$W/progress.seen"
     timeout "$(stretch 3)" import -window root "$W/progress.png" 2>/dev/null
     return 0
 }
-WAIT_PACE=0.05 wait_until 10 progress_shown &
+(
+    QUESTIONS_ASK=""
+    questions_start "$W/watcher.err"
+    WAIT_PACE=0.05 wait_until 10 progress_shown
+) &
 watcher=$!
 editor_key alt+f
 editor_key i

@@ -38,6 +38,6 @@ editor_wait_gone "$EDITOR_DIALOG"
 # A second box would be up within a second: the program shows it as soon as the first is answered.
 ! wait_never 2 editor_box_shown || editor_fail "a second box, \"$EDITOR_BOX_NAME\", after the first"
 editor_title_is "$TITLE - $W/nodata.gif" ||
-    editor_fail "the title is \"$(xdotool getwindowname "$EDITOR_WINDOW")\": the refused file replaced the open one"
+    editor_fail "the title is \"$(editor_window_name "$EDITOR_WINDOW")\": the refused file replaced the open one"
 editor_quit
 echo "editor damaged files: each said to be damaged once; the one without a picture refused"

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The open dialog belongs to the main window under a window manager (openbox) on a virtual X display, driven
-# with xdotool and wmctrl as a user and a taskbar do: Ctrl+O shows Qt's "Open", which is transient for the
+# by keys, xdotool and wmctrl as a user and a taskbar do: Ctrl+O shows Qt's "Open", which is transient for the
 # main window (it was transient only for Qt's hidden group leader, so minimising the main window left the
 # dialog alone on the screen). Minimising the main window takes the dialog with it; activating the main
 # window from the taskbar brings both back, the desktop's focus on the dialog, and Escape closes it. File,
@@ -21,11 +21,11 @@ state_is() {
 
 editor_untitled
 editor_key ctrl+o
-wait_for_window Open 20 || editor_fail "Ctrl+O showed no \"Open\""
+wait_until 20 editor_window_named Open || editor_fail "Ctrl+O showed no \"Open\""
 dialog=$WAIT_WINDOW
 transient=$(xprop -id "$dialog" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')
 [ "$((transient))" = "$((EDITOR_WINDOW))" ] ||
-    editor_fail "\"Open\" is transient for $transient ($(xdotool getwindowname "$((transient))" 2>/dev/null)), not the main window"
+    editor_fail "\"Open\" is transient for $transient ($(editor_window_name "$((transient))")), not the main window"
 
 # The user minimises once the dialog is up with the focus. Qt asks the window manager to activate a dialog it
 # shows, which restores the windows it belongs to: a request that reaches the window manager after a
@@ -46,7 +46,7 @@ wmctrl -i -a "$EDITOR_WINDOW"
 wait_until 10 state_is "$EDITOR_WINDOW" Normal || editor_fail "the main window was not restored"
 wait_until 10 state_is "$dialog" Normal || editor_fail "\"Open\" did not come back with the main window"
 wait_until 10 editor_focus_on "$dialog" || editor_fail "restored, the focus is on \"$(editor_focus_name)\", not \"Open\""
-xdotool key Escape
-wait_until 10 wait_window_gone "$dialog" || editor_fail "Escape left \"Open\" open, the focus on \"$(editor_focus_name)\""
+editor_press Escape
+wait_until 10 editor_asked_gone "$dialog" || editor_fail "Escape left \"Open\" open, the focus on \"$(editor_focus_name)\""
 editor_quit
 echo "editor file dialog owner: \"Open\" belonged to the main window, was minimised and restored with it"

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The keyboard stays in the Flash export's HTML dialog after its copy, on a virtual X display without a window
-# manager, driven with xdotool as a user would: a 2-frame GIF made by ImageMagick is opened, saved as
+# manager, driven by keys as a user would: a 2-frame GIF made by ImageMagick is opened, saved as
 # a Flash movie (Alt+F, four times Down, Return, a path typed into Qt's dialog), and in the window "HTML to
 # insert for Flash Movies" Alt+H copies the HTML; the box that says so is closed with Return. The desktop's
 # focus must then be back in the HTML dialog (it was left to the X server, which gave the keys to the window
@@ -25,8 +25,8 @@ editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
 wait_until 10 editor_focus_on "$html_window" ||
     editor_fail "after the copy's box the focus is on \"$(editor_focus_name)\", not the HTML dialog"
-xdotool key Escape
-wait_until 10 wait_window_gone "$html_window" ||
+editor_press Escape
+wait_until 10 editor_asked_gone "$html_window" ||
     editor_fail "Escape left the HTML dialog open (the focus on \"$(editor_focus_name)\")"
 editor_quit
 echo "editor flash focus: the HTML dialog kept the focus after its copy, and Escape closed it"

@@ -18,10 +18,11 @@ wait_until 30 editor_text_read_in "$wx $wy $ww $wh" New || editor_fail "no \"New
 read -r nx ny <<<"$EDITOR_TEXT_PLACE"
 # hint_shown: a visible window of the editor's titled "New (Ctrl+N)" (the hint window's title is its text).
 hint_shown() {
-    local id
-    for id in $(xdotool search --onlyvisible --pid "$EDITOR_PID" 2>/dev/null); do
-        [[ $(xdotool getwindowname "$id" 2>/dev/null) == "New (Ctrl+N)" ]] && return 0
-    done
+    local id pid viewable override name
+    questions_windows
+    while read -r id pid viewable override name; do
+        [ "$pid" = "$EDITOR_PID" ] && [ "$viewable" = yes ] && [ "$name" = "New (Ctrl+N)" ] && return 0
+    done <<<"$QUESTIONS_WINDOWS"
     return 1
 }
 # Two moves: the first enters the button, the second rests on it.

@@ -44,7 +44,7 @@ editor_wait_window "Palettes"
 editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
 # One question for the whole animation: no second one comes.
-! wait_never 3 eval "xdotool search --onlyvisible --name '^Palettes\$' >/dev/null 2>&1" ||
+! wait_never 3 editor_any_shown Palettes ||
     editor_fail "the palette question came again"
 
 before=$(stat -c %Y.%s "$W/disposal.gif")

@@ -1,6 +1,6 @@
 #!/bin/bash
-# Where the editor's keys go, on a virtual X display with a window manager (openbox), driven with xdotool as a
-# user types: each key goes to the window that has the desktop's focus (no window is activated for it). A
+# Where the editor's keys go, on a virtual X display with a window manager (openbox), driven by keys as a user
+# types: each key goes to the window that has the desktop's focus (no window is activated for it). A
 # 3-frame GIF made by ImageMagick is opened with Ctrl+O: Down then moves the frame list's selection one row
 # down (the keyboard is in the list, on the first row). Three times Tools, "Get HTML Code...", Alt+C (Copy To
 # Clipboard): the box "Information" is a modal dialog to the window manager, transient for "HTML Code" (not for
@@ -25,15 +25,15 @@ convert -delay 50 -size 60x40 xc:red xc:lime xc:blue -loop 0 "$W/anim.gif" || ed
 
 # shown WINDOW_NAME: waits for the window and for the desktop's focus on it ($SHOWN).
 shown() {
-    wait_for_window "$1" 20 || editor_fail "no window \"$1\" (focus on \"$(editor_focus_name)\")"
+    wait_until 20 editor_window_named "$1" || editor_fail "no window \"$1\" (focus on \"$(editor_focus_name)\")"
     SHOWN=$WAIT_WINDOW
     wait_until 10 editor_focus_on "$SHOWN" || editor_fail "\"$1\" shows without the focus, which is on \"$(editor_focus_name)\""
 }
 # closed WINDOW KEY: the key closes the window within 10 s.
 closed() {
-    xdotool key "$2"
-    wait_until 10 wait_window_gone "$1" ||
-        editor_fail "$2 left \"$(xdotool getwindowname "$1")\" open, the focus on \"$(editor_focus_name)\""
+    editor_press "$2"
+    wait_until 10 editor_asked_gone "$1" ||
+        editor_fail "$2 left \"$(editor_window_name "$1")\" open, the focus on \"$(editor_focus_name)\""
 }
 
 editor_untitled
@@ -41,7 +41,7 @@ editor_open "$W/anim.gif"
 wait_for_grab "$W/opened.png" 20 editor_find_rows "$W/opened.png" || editor_fail "no selected row after the open"
 first_row=$EDITOR_ROW_TOP
 row_height=$EDITOR_ROW_HEIGHT
-xdotool key Down
+editor_press Down
 moved() { editor_find_rows "$1" && [ "$EDITOR_ROW_TOP" -ge $((first_row + row_height - 2)) ]; }
 wait_for_grab "$W/down.png" 10 moved "$W/down.png" ||
     editor_fail "Down after the open left the selected row at y $EDITOR_ROW_TOP (it was at $first_row)"
@@ -52,12 +52,12 @@ for round in 1 2 3; do
     editor_key alt+t Down Down Return
     shown "HTML Code"
     html=$SHOWN
-    xdotool key alt+c
+    editor_press alt+c
     shown Information
     box=$SHOWN
     transient=$(xprop -id "$box" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')
     [ "$((transient))" = "$((html))" ] ||
-        editor_fail "the box is transient for $(xdotool getwindowname "$((transient))" 2>/dev/null), not \"HTML Code\""
+        editor_fail "the box is transient for $(editor_window_name "$((transient))"), not \"HTML Code\""
     xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG ||
         editor_fail "the box is no dialog: $(xprop -id "$box" _NET_WM_WINDOW_TYPE)"
     xprop -id "$box" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL ||
@@ -75,7 +75,7 @@ for round in 1 2 3 4; do
     shown Palettes
     closed "$SHOWN" Escape
     wait_until 10 editor_focus_on "$EDITOR_WINDOW" || editor_fail "after Palettes the focus is on \"$(editor_focus_name)\""
-    xdotool key ctrl+n
+    editor_press ctrl+n
     shown "Animation Wizard"
     closed "$SHOWN" Escape
 done

@@ -55,14 +55,9 @@ if [ -z "$PART" ]; then
     done
     exit 0
 fi
-source "$HERE/lib/editor_check.sh"
-case $PART in
-altgr | dead | nonlatin | shortcuts) editor_prepare "$BUILD" setxkbmap ;;
-click) editor_prepare "$BUILD" openbox gifsicle ;;
-*) echo "no part $PART"; exit 2 ;;
-esac
 # One Python for GTK, Xlib and xkbcommon, the system's first (a python3 earlier on the path may be a version
-# manager's shim, which costs a second of processor time at each start on a busy machine).
+# manager's shim, which costs a second of processor time at each start on a busy machine), chosen before the
+# helper that answers the questions about windows starts with it (editor_prepare).
 GTK_PYTHON=""
 for python in /usr/bin/python3 python3; do
     "$python" -c 'import ctypes, gi, Xlib
@@ -73,8 +68,14 @@ if [ -z "$GTK_PYTHON" ]; then
     echo "skipped: no python3 with GTK 3 (python3-gi), Xlib (python3-xlib) and libxkbcommon"
     exit 77
 fi
-# shellcheck disable=SC2034 # lib/editor_check.sh's editor_questions_start runs lib/window_questions.py with it
+# shellcheck disable=SC2034 # lib/window_questions.sh runs lib/window_questions.py with it
 XLIB_PYTHON=$GTK_PYTHON
+source "$HERE/lib/editor_check.sh"
+case $PART in
+altgr | dead | nonlatin | shortcuts) editor_prepare "$BUILD" setxkbmap ;;
+click) editor_prepare "$BUILD" openbox gifsicle ;;
+*) echo "no part $PART"; exit 2 ;;
+esac
 # Both programs type through their toolkits' own compose support, which reads the locale's table.
 export LC_ALL=C.UTF-8
 unset QT_IM_MODULE GTK_IM_MODULE XMODIFIERS
@@ -89,7 +90,6 @@ if [ "$PART" = click ]; then
 else
     cp "$HERE/../data/editor/disposal.gif" "$W/anim.gif" || exit 1
 fi
-editor_questions_start
 
 # The keycodes of the keys the check presses by their place (the X server's evdev keycodes).
 K_ESCAPE=9 K_CTRL=37 K_SHIFT=50 K_ALT=64 K_CAPS=66 K_END=115

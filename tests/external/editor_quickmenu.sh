@@ -12,6 +12,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"
 editor_begin "${1:-}" xwininfo tesseract
 source "$HERE/lib/barsdemo_check.sh"
+source "$HERE/lib/editor_toolbar.sh"
 
 # popup_reads TEXT: whether the OCR program reads TEXT in a fresh grab of the end mark's window alone.
 popup_reads() {

@@ -26,7 +26,7 @@ editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
 cmp -s "$W/out.png" "$W/out-before.png" || editor_fail "out.png was changed ($(file -b "$W/out.png"))"
 editor_title_is "$TITLE - $W/anim.gif" ||
-    editor_fail "the title reads \"$(xdotool getwindowname "$EDITOR_WINDOW")\" after the refused save"
+    editor_fail "the title reads \"$(editor_window_name "$EDITOR_WINDOW")\" after the refused save"
 
 editor_key alt+f
 editor_key Down Down Down Return

@@ -40,7 +40,7 @@ editor_untitled
 editor_key alt+t p
 editor_wait_window Palettes
 editor_dialog_key Return
-wait_within 10 wait_window_gone "$EDITOR_DIALOG" || editor_fail "Palette Defaults stayed on screen after OK"
+wait_within 10 editor_asked_gone "$EDITOR_DIALOG" || editor_fail "Palette Defaults stayed on screen after OK"
 # The window answers after OK: Help, About shows.
 editor_key alt+h a
 wait_within 10 editor_window_named "About Quorvane Loomwick" || editor_fail "Help, About did not show after OK"
@@ -54,7 +54,7 @@ wait_until 10 eval '[ "$(xdotool getwindowgeometry "$EDITOR_WINDOW" | sed -n "s/
 editor_key alt+f
 editor_key x
 if [ "$PART" = free ]; then
-    editor_wait_exit 30 || editor_fail "File, Exit did not end the program (windows: $(xdotool search --onlyvisible --pid "$EDITOR_PID" . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+    editor_wait_exit 30 || editor_fail "File, Exit did not end the program (windows: $(editor_shown_names))"
     [ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS, not 0"
     left=$(crudini --get "$CONFIG/forminfo.ini" frmGifMainPosition Left 2>/dev/null)
     top=$(crudini --get "$CONFIG/forminfo.ini" frmGifMainPosition Top 2>/dev/null)
@@ -65,7 +65,7 @@ if [ "$PART" = free ]; then
     exit 0
 fi
 # The window goes before the saves wait for the held locks.
-wait_within 10 wait_window_gone "$EDITOR_WINDOW" || editor_fail "the closed window stayed on screen"
+wait_within 10 editor_asked_gone "$EDITOR_WINDOW" || editor_fail "the closed window stayed on screen"
 # Two saves, each waiting its patience of 30 s, come before the box.
 editor_wait_window "Settings Not Saved" 40
 editor_box_reads "Settings Not Saved" forminfo.ini registry "another program has held its lock" PaletteType MaxColorCount

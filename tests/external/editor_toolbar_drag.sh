@@ -11,12 +11,12 @@ source "$HERE/lib/bar_drag.sh"
 source "$HERE/lib/editor_check.sh"
 editor_begin "${1:-}" xwininfo
 
-# The top-level windows other than the main window that hold a point.
+# The top-level windows shown, other than the main window, that hold a point.
 window_at_point() {
-    xwininfo -root -tree 2>/dev/null |
-        sed -n 's/^     \(0x[0-9a-f]*\) .* \([0-9]*\)x\([0-9]*\)+-\?[0-9]*+-\?[0-9]*  +\(-\?[0-9]*\)+\(-\?[0-9]*\)$/\1 \2 \3 \4 \5/p' |
-        awk -v px="$1" -v py="$2" -v main="$(printf '0x%x' "$EDITOR_WINDOW")" \
-            '$1 != main && px >= $4 && px < $4 + $2 && py >= $5 && py < $5 + $3 { print $1; exit }'
+    editor_ask top
+    tr ';' '\n' <<<"$EDITOR_ANSWER" | awk -v px="$1" -v py="$2" -v main="$(printf '%#x' "$EDITOR_WINDOW")" '
+        { split($2, size, "x") }
+        $1 != main && px >= $3 && px < $3 + size[1] && py >= $4 && py < $4 + size[2] { print $1; exit }'
 }
 origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }'; }
 

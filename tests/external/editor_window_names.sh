@@ -8,10 +8,11 @@
 # after it. Judged for each window: both names are its title (the exact caption it shows) at the map; WM_CLASS
 # is the main window's, of two names; _NET_WM_WINDOW_TYPE and WM_NORMAL_HINTS are there; none of the names,
 # class, owner, type or icon changes after the map (the icon, where a window has one, is there from the map),
-# but for the main window's title naming the file opened. The values must be sure: a window the program made,
-# named and mapped before the recorder could watch it is shown again (three times at most; the main window by
-# starting the program again), and only the openings the recorder watched from before the map are judged at
-# the map (a change after it fails any opening). What was found is printed for each window.
+# but for the main window's title naming the file opened. The values are sure however busy the machine: the
+# recorder follows each window from its making through the requests the X server records for it (its RECORD
+# extension, in the order the server carries them out), so every window is judged at its first map (the map
+# itself without a window manager; under fluxbox the program's request to be shown), and a window whose map
+# it could not tell fails the check. What was found is printed for each window.
 # The part "none", without a window manager: the main window, the About box (Alt+H, A), the new-animation wizard
 # (Ctrl+N), "Palettes" and "Frame Size Difference" (Tools: the two defaults), then, with
 # tests/data/editor/localpal.gif opened (Ctrl+O, Qt's file dialog, which is Qt's and not judged), "HTML Code"
@@ -25,8 +26,8 @@
 # The part "fluxbox": the new-animation wizard opened with Ctrl+N and closed with Escape 50 times under fluxbox;
 # each time, once fluxbox has shown the wizard's frame and its title bar holds still in two grabs in a row,
 # the OCR program must read "Animation Wizard" in the title bar as drawn on the screen (the bar alone, grey,
-# enlarged three times; the same pixels are read once), not in the window's properties. The first opening the
-# recorder watched from before the map is judged too, the wizard as a window manager's dialog: owned by the
+# enlarged three times; the same pixels are read once), not in the window's properties. The first opening is
+# judged at its map too (the recorder runs until then), the wizard as a window manager's dialog: owned by the
 # main window (WM_TRANSIENT_FOR), _NET_WM_WINDOW_TYPE_DIALOG, and the main window a normal one.
 # The windows are waited for, keyed and the title bar grabbed through one helper (lib/window_questions.py):
 # fifty openings through xdotool, xwininfo and ImageMagick at every try of a wait started more processes than
@@ -51,9 +52,7 @@ none) editor_prepare "$BUILD" tesseract ;;
 fluxbox) editor_prepare "$BUILD" tesseract fluxbox ;;
 *) echo "no part $PART"; exit 2 ;;
 esac
-xvfb_xlib_python
 WIZARD="Animation Wizard"
-editor_questions_start
 
 # The recorder (lib/window_history.py): started before the program, its record in $W/history, what it sees
 # meanwhile in $W/recorder.out, read as it comes (a file descriptor that the shell reads on: no process).
@@ -82,45 +81,28 @@ record_stop() {
     kill -TERM "$RECORDER"
     wait "$RECORDER" || editor_fail "the recorder failed: $(cat "$W/recorder.out")"
 }
-# was_watched ID NAME: the recorder has seen the window's first map and had watched the window before it: it
-# can tell what the window carried then. (A program may make, name and show a window in one go, before the
-# recorder could watch it: a window's own changes are reported only to those watching it.)
-was_watched() {
+# watched ID NAME: the recorder has seen the window's first map and can tell what the window carried then
+# (it followed the window from its making); fails the check otherwise.
+watched() {
     local id
     printf -v id '%#x' "$1"
     wait_until 10 record_read "$id" || editor_fail "the recorder did not see \"$2\" shown"
-    [ "${FIRST_MAP[$id]}" = watched ]
+    [ "${FIRST_MAP[$id]}" = watched ] || editor_fail "the recorder cannot tell what \"$2\" carried at its map"
 }
 # watched_opening NAME OPENER CLOSER [keep]: OPENER shows the window NAME ($EDITOR_DIALOG), which CLOSER closes
-# (with "keep" only when it was not watched); again, three times at most, until the recorder watched the
-# window before its map.
+# (not with "keep"), once the recorder has seen its map.
 watched_opening() {
-    local name=$1 opener=$2 closer=$3 try
-    for try in 1 2 3; do
-        $opener
-        editor_ask_window "$name"
-        if was_watched "$EDITOR_DIALOG" "$name"; then
-            [ "${4:-}" = keep ] || $closer
-            return 0
-        fi
-        echo "\"$name\" was shown before the recorder could watch it: shown again"
-        $closer
-    done
-    editor_fail "\"$name\" was shown three times before the recorder could watch it"
+    $2
+    editor_ask_window "$1"
+    watched "$EDITOR_DIALOG" "$1"
+    [ "${4:-}" = keep ] || $3
 }
-# start_watched: starts the program, again (three times at most) while its main window was shown before the
-# recorder could watch it ($MAIN: the main window).
+# start_watched: starts the program ($MAIN: its main window), once the recorder has seen its map.
 start_watched() {
-    local try
-    for try in 1 2 3; do
-        editor_start "$BUILD"
-        editor_untitled
-        MAIN=$EDITOR_WINDOW
-        was_watched "$MAIN" "the main window" && return 0
-        echo "the main window was shown before the recorder could watch it: the program is started again"
-        editor_quit
-    done
-    editor_fail "the main window was shown three times before the recorder could watch it"
+    editor_start "$BUILD"
+    editor_untitled
+    MAIN=$EDITOR_WINDOW
+    watched "$MAIN" "the main window"
 }
 # escape: Escape closes the window shown ($EDITOR_DIALOG).
 escape() {
@@ -271,12 +253,11 @@ if [ "$PART" = fluxbox ]; then
         TITLE_READ=${READ[$sum]}
         [ -n "$TITLE_READ" ]
     }
-    recording=yes
     for ((opening = 1; opening <= 50; opening++)); do
         editor_ask_key "$MAIN" ctrl+n
         wait_until 20 editor_asked_window "$WIZARD" || editor_fail "opening $opening: no window \"$WIZARD\""
-        # The recorder runs until it has watched an opening from before the map.
-        [ -n "$recording" ] && was_watched "$EDITOR_DIALOG" "$WIZARD" && recording=""
+        # The recorder runs until it has seen the first opening's map.
+        [ "$opening" = 1 ] && watched "$EDITOR_DIALOG" "$WIZARD"
         LAST_BAR=""
         wait_until 20 title_drawn || editor_fail "opening $opening: no title drawn on the wizard's frame"
         if [ "$TITLE_READ" != "$WIZARD" ]; then
@@ -284,10 +265,9 @@ if [ "$PART" = fluxbox ]; then
             editor_fail "opening $opening: the wizard's title bar reads \"$TITLE_READ\", not \"$WIZARD\""
         fi
         escape
-        [ -z "$recording" ] && [ -n "${RECORDER:-}" ] && record_stop && RECORDER=""
+        [ "$opening" = 1 ] && record_stop
     done
     echo "fluxbox: the wizard's title bar read \"$WIZARD\" in 50 openings (${#READ[@]} different grabs read)"
-    [ -z "$recording" ] || editor_fail "the recorder never watched the wizard from before its map in 50 openings"
     judge managed "$TITLE - [UNTITLED]|-" "$WIZARD|main"
     editor_quit
     exit 0
@@ -296,12 +276,6 @@ fi
 # ---- none: what each window carried at its map ---------------------------------------------------------------
 source "$HERE/lib/barsdemo_check.sh"
 source "$HERE/lib/editor_toolbar.sh"
-# The pop-up windows (menus) the toolbar's end mark opens, from the co-process: barsdemo_check.sh's popups
-# asks xwininfo about every top-level window at every try of a wait.
-popups() {
-    editor_ask popups
-    [ -z "$EDITOR_ANSWER" ] || printf '%s\n' "${EDITOR_ANSWER//;/$'\n'}"
-}
 cp "$DATA/localpal.gif" "$W/anim.gif"
 record_start
 start_watched

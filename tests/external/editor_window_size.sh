@@ -132,7 +132,7 @@ hints_name() {
 # asked_for X Y: the program's main window exists (shown or not) and its size hints name that place, which the
 # program asks the window manager for.
 asked_for() {
-    wait_window_named "$TITLE" any && hints_name "$WAIT_WINDOW" "user specified location: $1, $2"
+    editor_window_named "$TITLE" any && hints_name "$WAIT_WINDOW" "user specified location: $1, $2"
 }
 # held_start X Y: starts the program while fluxbox is held, and lets fluxbox go on once the program has asked
 # for that place.

@@ -265,7 +265,7 @@ editor_dialog_key shift+Tab Up Down Up Return
 editor_wait_window "Information"
 editor_dialog_key Return
 editor_wait_gone "$EDITOR_DIALOG"
-xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$tag" ||
+! editor_asked_gone "$tag" ||
     editor_fail "Return closed the image-tag dialog: the arrows did not move the focus to its Copy button"
 xclip -selection clipboard -o 2>/dev/null | grep -q '<img src="new.gif"' ||
     editor_fail "the clipboard holds no image tag: $(xclip -selection clipboard -o 2>&1 | head -c 200)"

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The desktop services of the Qt screen on a virtual X display: text copied by one program is pasted by
-# another through the X clipboard, and the open dialog (Qt's) answers a name typed into it with xdotool.
+# another through the X clipboard, and the open dialog (Qt's) answers a name typed into it (through
+# lib/window_questions.py, as the editor's checks type).
 # $1 is the build folder.
 # Budget: 240 s
 set -u
@@ -8,7 +9,7 @@ BUILD=${1:?build folder}
 SMOKE=$BUILD/tools/qtsmoke
 source "$(dirname "$0")/lib/xvfb.sh"
 xvfb_need
-for tool in xdotool xclip xwininfo timeout; do
+for tool in xclip timeout; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
 [ -x "$SMOKE" ] || { echo "missing $SMOKE: build the target tool_qtsmoke"; exit 1; }
@@ -25,6 +26,7 @@ set -u
 SMOKE=$1 WORK=$2
 source "$3/wait.sh"
 source "$3/file_dialog.sh"
+questions_start "$WORK/questions.err"
 # 1. Clipboard: the first program holds the text, the second reads it from the X clipboard.
 "$SMOKE" --copy "Grüße aus Loomwick" --at 10,10 2>"$WORK/copy.err" &
 holder=$!
@@ -47,7 +49,8 @@ timeout $(stretch 60) "$SMOKE" --open-dialog "$WORK/pictures" >"$WORK/dialog.out
 dialog=$!
 win=""
 dialog_shown() {
-    win=$(xdotool search --onlyvisible --name "Open an animation" 2>/dev/null | head -1)
+    questions_ask "named Open an animation"
+    win=${QUESTIONS_ANSWER#none}
     [ -n "$win" ]
 }
 if ! wait_until 30 dialog_shown; then

@@ -8,7 +8,9 @@
 # changed in the batch that maps the window are never taken for those at the map (unsure, or the ones before); a
 # window at 10,20 with a border of 2 in one at 50,60 with a border of 4 has its inside at 66,86; a window given
 # its names, class, owner, type and icon before its map has each of them at the map, sure, and no change after;
-# one named only after its map, twice, has an empty name at the map and both changes after it, in order. These
+# one named only after its map, twice, has an empty name at the map and both changes after it, in order; one
+# made, named, shown and named again under a grab of the server (so that nothing the recorder asks can come
+# before the map, as on a busy machine) has its first name at the map, sure, and the second after it. These
 # records are exact; a window made in another and shown under a grab of the server, before the recorder could
 # watch the one around it, is asked for, and its record says so (patched). Under openbox (started through
 # lib/window_manager.sh, which waits until it manages windows, and held until the recorder watches the window),
@@ -130,6 +132,12 @@ for line in iter(sys.stdin.readline, ''):
         w.set_wm_name('case g')
         d.sync()
         w.set_wm_name('case g again')
+    elif command == 'named-unseen':
+        d.grab_server()
+        w = window('case h', 300, 200)
+        w.map()
+        w.set_wm_name('case h again')
+        d.ungrab_server()
     elif command == 'hints-same-flush':
         w = window('case c2', 300, 200)
         watched(w)
@@ -211,6 +219,7 @@ ask hints-change
 ask hints-same-flush
 ask named-before
 ask named-late
+ask named-unseen
 ask nested
 ask unseen
 echo quit >&"${CLIENT[1]}"
@@ -236,6 +245,7 @@ while IFS='|' read -r title lines; do
     [[ $have =~ ^($lines)$ ]] || fail "$title: at the map and after it \"$have\", not \"$lines\""
 done <<EOF
 case f|map WM_NAME sure "case f";map _NET_WM_NAME sure "case f – named";map WM_CLASS sure "casef" "CaseF";map WM_TRANSIENT_FOR sure $C1;map _NET_WM_WINDOW_TYPE sure _NET_WM_WINDOW_TYPE_DIALOG;map _NET_WM_ICON sure 2x3;changes whole
+case h again|map WM_NAME sure "case h";map _NET_WM_NAME sure none;map WM_CLASS sure none;map WM_TRANSIENT_FOR sure none;map _NET_WM_WINDOW_TYPE sure none;map _NET_WM_ICON sure none;changes whole;renamed T WM_NAME sure "case h again"
 case g again|map WM_NAME sure "";map _NET_WM_NAME sure none;map WM_CLASS sure none;map WM_TRANSIENT_FOR sure none;map _NET_WM_WINDOW_TYPE sure none;map _NET_WM_ICON sure none;changes whole;renamed T WM_NAME (sure "case g"|unsure "case g again");renamed T WM_NAME sure "case g again"
 EOF
 

@@ -8,7 +8,7 @@
 #     editor_open "$W/file.gif"           # Ctrl+O, the path typed into Qt's dialog, the title shows it
 #     editor_new_wizard "$W/pictures/" '"a.png" "b.png"'   # New: the wizard with those pictures, Finish
 #
-#     editor_need [TOOL...]               # skips (77) without Xvfb, xdotool, ImageMagick or a TOOL
+#     editor_need [TOOL...]               # skips (77) without Xvfb, xdotool, python3-xlib, ImageMagick or a TOOL
 #     editor_setup                        # work folder $EDITOR_WORK, fresh $XDG_CONFIG_HOME, an X server
 #     editor_start "$BUILD"               # starts build/loomwick, $EDITOR_PID
 #     editor_find_window "Quorvane Loomwick Version 7.5 - [UNTITLED]"   # $EDITOR_WINDOW
@@ -31,9 +31,14 @@
 #     editor_quit_unsaved                 # File, Exit, No to saving the changes: the same
 #     editor_window_manager [NAME]        # openbox (or fluxbox, icewm, xfwm4) on the display; editor_focus_on WINDOW,
 #                                         # editor_focus_name
-#     editor_questions_start              # lib/window_questions.py as a co-process: waits that start no process
+#     editor_press Escape                 # keys to whatever window has the focus
 #     editor_ask_window "Palettes"; editor_ask_key "$EDITOR_DIALOG" Escape; editor_ask_gone "$EDITOR_DIALOG"
 #     editor_ask_keyboard_free            # no other client holds the keyboard (a manager's move has ended)
+#     editor_ask "popups"                 # any other question to lib/window_questions.py: $EDITOR_ANSWER
+#
+# The waits for windows, the questions about the focus and the keys all go to one helper, lib/window_questions.py
+# (lib/window_questions.sh), which editor_setup starts beside the check: a wait's try costs no process. xdotool
+# moves the pointer and clicks, and reads a window's place.
 #
 # Every wait is bounded (lib/wait.sh); a failure says what it waited for and shows the program's output. A
 # grab that checks the result of a key or a click waits for it, never after a fixed sleep. Keys and clicks are
@@ -47,6 +52,7 @@
 EDITOR_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/file_dialog.sh"
+QUESTIONS_FAIL=editor_fail
 source "$(dirname "${BASH_SOURCE[0]}")/window_manager.sh"
 
 # editor_window_manager [NAME]: starts a window manager on the check's display, openbox or the one named
@@ -59,24 +65,17 @@ editor_window_manager() {
     EDITOR_WM_PID=$WINDOW_MANAGER_PID
 }
 
-# editor_questions_start: lib/window_questions.py started as a co-process, for a check that waits on windows
-# and sends keys many times: its questions (editor_ask QUESTION, the answer in $EDITOR_ANSWER) start no process,
-# where each try of a wait through xdotool and xwininfo starts one or two.
+# editor_questions_start: the helper that answers the questions (lib/window_questions.sh), started once;
+# editor_setup starts it. editor_ask QUESTION: its answer in $EDITOR_ANSWER.
 editor_questions_start() {
-    [ -n "${XLIB_PYTHON:-}" ] || xvfb_xlib_python
-    coproc EDITOR_QUESTIONS { exec "$XLIB_PYTHON" "$EDITOR_LIB_DIR/window_questions.py" 2>"$EDITOR_WORK/questions.err"; }
-    # Copies that a command substitution's subshell keeps too (bash closes a co-process's own there).
-    exec {EDITOR_ASK}>&"${EDITOR_QUESTIONS[1]}" {EDITOR_ANSWERS}<&"${EDITOR_QUESTIONS[0]}"
+    questions_start "$EDITOR_WORK/questions.err"
 }
 editor_ask() {
-    EDITOR_ANSWER=""
-    wait_stretch 10
-    { echo "$1" >&"$EDITOR_ASK" && read -r -t "$WAIT_STRETCHED" -u "$EDITOR_ANSWERS" EDITOR_ANSWER; } 2>/dev/null ||
-        editor_fail "no answer to \"$1\" from lib/window_questions.py: $(cat "$EDITOR_WORK/questions.err")"
+    questions_ask "$1"
+    EDITOR_ANSWER=$QUESTIONS_ANSWER
 }
-# editor_ask_window NAME [SECONDS]: editor_wait_window through the co-process: waits (default 20 s) for a
-# viewable window of exactly that name, keeps it in $EDITOR_DIALOG (it is given the focus by the keys sent to
-# it).
+# editor_ask_window NAME [SECONDS]: editor_wait_window without the focus: waits (default 20 s) for a viewable
+# window of exactly that name, keeps it in $EDITOR_DIALOG.
 editor_ask_window() {
     EDITOR_DIALOG=""
     wait_until "${2:-20}" editor_asked_window "$1" && return 0
@@ -89,29 +88,26 @@ editor_asked_window() {
     return 1
 }
 # editor_ask_key WINDOW KEY...: the keys (X names, "+" after a modifier) sent once the window has the focus; the
-# desktop is asked to give it the focus until it has (10 s at most).
+# desktop is asked to give it the focus until it has (10 s at most), and the check fails if it does not.
 editor_ask_key() {
     local window=$1
     shift
     wait_until 10 editor_asked_focus "$window" ||
-        editor_fail "the focus stayed on \"$(xdotool getwindowname "$EDITOR_ANSWER" 2>/dev/null)\", not on \"$(xdotool getwindowname "$window" 2>/dev/null)\""
-    editor_ask "key $*"
-    [ "$EDITOR_ANSWER" = sent ] || editor_fail "the keys $* were not sent: $EDITOR_ANSWER"
+        editor_fail "the focus stayed on \"$(editor_window_name "$EDITOR_ANSWER")\", not on \"$(editor_window_name "$window")\""
+    editor_press "$@"
 }
 editor_asked_focus() {
-    editor_ask focus
-    [ "$EDITOR_ANSWER" = "$1" ] && return 0
-    editor_ask "activate $1"
-    return 1
+    questions_focus "$1"
+    local focused=$?
+    EDITOR_ANSWER=$QUESTIONS_ANSWER
+    return $focused
 }
-# editor_ask_gone WINDOW [SECONDS]: waits (default 20 s) until the window is closed or hidden.
+# editor_ask_gone WINDOW [SECONDS]: editor_wait_gone.
 editor_ask_gone() {
-    wait_until "${2:-20}" editor_asked_gone "$1" && return 0
-    editor_fail "the window \"$(xdotool getwindowname "$1" 2>/dev/null)\" stayed open for $(stretch "${2:-20}") s"
+    editor_wait_gone "$@"
 }
 editor_asked_gone() {
-    editor_ask "shown $1"
-    [ "$EDITOR_ANSWER" = no ]
+    questions_gone "$1"
 }
 
 # editor_ask_keyboard_free [SECONDS]: waits (default 10 s) until no other client holds the keyboard grabbed: a
@@ -129,10 +125,30 @@ editor_asked_keyboard_free() {
 # editor_focus_on WINDOW: whether the desktop's keyboard focus is on that window. editor_focus_name: the name
 # of the window that has it.
 editor_focus_on() {
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+    editor_ask focus
+    [ "$EDITOR_ANSWER" = "$1" ]
 }
 editor_focus_name() {
-    xdotool getwindowname "$(xdotool getwindowfocus 2>/dev/null)" 2>/dev/null
+    editor_ask focus
+    editor_window_name "$EDITOR_ANSWER"
+}
+# editor_window_name WINDOW: the window's name (nothing when it has none).
+editor_window_name() {
+    editor_ask "name $1"
+    echo "$EDITOR_ANSWER"
+}
+
+# editor_focus WINDOW: gives the window the focus (the desktop is asked until it has, 10 s at most); the keys
+# that follow go to whatever has it.
+editor_focus() {
+    wait_until 10 editor_asked_focus "$1"
+}
+
+# editor_press KEY...: presses and releases each key (X names, "+" after a modifier: ctrl+o, alt+F4, Return) in
+# whatever window has the focus.
+editor_press() {
+    editor_ask "key $*"
+    [ "$EDITOR_ANSWER" = sent ] || editor_fail "the keys $* were not sent: $EDITOR_ANSWER"
 }
 
 # editor_gtk_python: $GTK_PYTHON, a Python that reaches GTK 3 (the system's, when the first python3 on the
@@ -156,10 +172,11 @@ editor_need() {
     for tool in xdotool xclip xwininfo import convert timeout "$@"; do
         command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
     done
+    [ -n "${XLIB_PYTHON:-}" ] || xvfb_xlib_python
 }
 
 # editor_setup [WxHxDEPTH]: the work folder (removed at exit), the configuration and runtime folders, the
-# X server.
+# X server and the helper that answers the questions about its windows.
 editor_setup() {
     EDITOR_WORK=$(mktemp -d "${TMPDIR:-/tmp}/loomwick-editor.XXXXXX") || exit 1
     trap 'editor_stop; rm -rf "$EDITOR_WORK"' EXIT
@@ -168,6 +185,7 @@ editor_setup() {
     export XDG_RUNTIME_DIR=$EDITOR_WORK/runtime
     mkdir -p "$XDG_CONFIG_HOME" && mkdir -p -m 700 "$XDG_RUNTIME_DIR"
     xvfb_start "${1:-1024x768x24}" || exit 1
+    editor_questions_start
 }
 
 # editor_begin BUILD [TOOL...]: what starts every check of the editor: skips (77) without the build folder or a
@@ -287,12 +305,42 @@ editor_quit_unsaved() {
     [ "$EDITOR_STATUS" = 0 ] || editor_fail "the program ended with status $EDITOR_STATUS"
 }
 
-# editor_window_named NAME [any]: whether a visible window (with "any", any window) of exactly that name exists
-# (kept in $WAIT_WINDOW); fails the check when the program has ended.
+# editor_window_named NAME [any]: whether a visible window (with "any", any window, shown or not yet) of
+# exactly that name exists (kept in $WAIT_WINDOW; the first one, where several have the name and "any" is given,
+# else none); fails the check when the program has ended.
 editor_window_named() {
-    wait_window_named "$@" && return 0
+    local id pid viewable override name
+    WAIT_WINDOW=""
+    if [ "${2:-}" = any ]; then
+        questions_windows
+        while read -r id pid viewable override name; do
+            [ "$name" = "$1" ] && { WAIT_WINDOW=$id; return 0; }
+        done <<<"$QUESTIONS_WINDOWS"
+    else
+        editor_ask "named $1"
+        [ "$EDITOR_ANSWER" != none ] && { WAIT_WINDOW=$EDITOR_ANSWER; return 0; }
+    fi
     editor_ended && editor_fail "the editor ended while waiting for \"$1\""
     return 1
+}
+# editor_any_shown NAME: whether one viewable window or more has exactly that name (for a window that must
+# not come again).
+editor_any_shown() {
+    local id pid viewable override name
+    questions_windows
+    while read -r id pid viewable override name; do
+        [ "$viewable" = yes ] && [ "$name" = "$1" ] && return 0
+    done <<<"$QUESTIONS_WINDOWS"
+    return 1
+}
+# editor_shown_names: the names of the viewable windows, "|" after each (for a failure's report).
+editor_shown_names() {
+    local id pid viewable override name names=""
+    questions_windows
+    while read -r id pid viewable override name; do
+        [ "$viewable" = yes ] && names+="$name|"
+    done <<<"$QUESTIONS_WINDOWS"
+    echo "$names"
 }
 
 # editor_box_shown: whether a box or dialog of the program shows (kept in $WAIT_WINDOW, its title in
@@ -301,18 +349,16 @@ editor_window_named() {
 # the window manager, and a window that goes while it is looked at is none. The screen is grabbed at once: a
 # failure that follows keeps that grab.
 editor_box_shown() {
-    local id
-    wait_search --onlyvisible --pid "$EDITOR_PID" --name . || return 1
-    for id in $WAIT_FOUND; do
-        [ "$id" = "$EDITOR_WINDOW" ] && continue
-        wait_window_shown "$id" && [[ $WAIT_WINDOW_INFO == *"Override Redirect State: no"* ]] || continue
-        # xwininfo: Window id: 0x200010 "Open"
-        EDITOR_BOX_NAME=""
-        [[ $WAIT_WINDOW_INFO =~ Window\ id:\ 0x[0-9a-f]+\ \"([^$'\n']*)\" ]] && EDITOR_BOX_NAME=${BASH_REMATCH[1]}
+    local id pid viewable override name
+    questions_windows
+    while read -r id pid viewable override name; do
+        [ "$pid" = "$EDITOR_PID" ] && [ "$viewable" = yes ] && [ "$override" = no ] && [ "$id" != "$EDITOR_WINDOW" ] ||
+            continue
+        EDITOR_BOX_NAME=$name
         WAIT_WINDOW=$id
         import -window root "$EDITOR_WORK/box-shown.png" 2>/dev/null && EDITOR_FAIL_SHOT=$EDITOR_WORK/box-shown.png
         return 0
-    done
+    done <<<"$QUESTIONS_WINDOWS"
     return 1
 }
 
@@ -324,7 +370,7 @@ editor_find_window() {
         EDITOR_WINDOW=$WAIT_WINDOW
         return 0
     fi
-    editor_fail "no window \"$name\" within $((limit * WAIT_SCALE)) s (windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+    editor_fail "no window \"$name\" within $((limit * WAIT_SCALE)) s (windows: $(editor_shown_names))"
 }
 
 # editor_wait_window NAME [SECONDS]: waits (default 20 s) until a visible window of exactly that name exists
@@ -334,12 +380,10 @@ editor_wait_window() {
     EDITOR_DIALOG=""
     if wait_until "$limit" editor_window_named "$name"; then
         EDITOR_DIALOG=$WAIT_WINDOW
-        # Shown (viewable) windows take the focus: --sync waits until the X server gave it.
-        xdotool windowactivate --sync "$EDITOR_DIALOG" >/dev/null 2>&1 ||
-            xdotool windowfocus --sync "$EDITOR_DIALOG" 2>/dev/null
+        editor_focus "$EDITOR_DIALOG"
         return 0
     fi
-    editor_fail "no window \"$name\" within $((limit * WAIT_SCALE)) s (windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+    editor_fail "no window \"$name\" within $((limit * WAIT_SCALE)) s (windows: $(editor_shown_names))"
 }
 
 # editor_box_reads NAME TEXT...: waits (20 s, stretched) for the program's box of that caption and until the OCR
@@ -378,39 +422,41 @@ editor_box_read_once() {
     [ -z "$EDITOR_BOX_MISSING" ]
 }
 
-# editor_wait_gone ID [SECONDS]: waits until the window is closed or hidden.
+# editor_wait_gone ID [SECONDS]: waits (default 20 s) until the window is closed or hidden.
 editor_wait_gone() {
     local id=$1 limit=${2:-20}
-    wait_until "$limit" wait_window_gone "$id" && return 0
-    editor_fail "the window \"$(xdotool getwindowname "$id" 2>/dev/null)\" stayed open for $limit s"
+    wait_until "$limit" questions_gone "$id" && return 0
+    editor_fail "the window \"$(editor_window_name "$id")\" stayed open for $(stretch "$limit") s"
 }
 
-# editor_dialog_key KEY...: sends the keys to the dialog found last ($EDITOR_DIALOG).
+# editor_dialog_key KEY...: sends the keys to the dialog found last ($EDITOR_DIALOG), once it has the focus.
 editor_dialog_key() {
-    xdotool windowactivate --sync "$EDITOR_DIALOG" >/dev/null 2>&1 || xdotool windowfocus --sync "$EDITOR_DIALOG" 2>/dev/null
-    xdotool key --delay 60 "$@"
+    editor_focus "$EDITOR_DIALOG"
+    editor_press "$@"
 }
 
 # editor_wait_title NAME [SECONDS]: waits until the main window's title is NAME.
 editor_wait_title() {
     local name=$1 limit=${2:-20}
     wait_until "$limit" editor_title_is "$name" && return 0
-    editor_fail "the title is \"$(xdotool getwindowname "$EDITOR_WINDOW" 2>/dev/null)\", not \"$name\", after $((limit * WAIT_SCALE)) s"
+    editor_fail "the title is \"$(editor_window_name "$EDITOR_WINDOW")\", not \"$name\", after $((limit * WAIT_SCALE)) s"
 }
 
 editor_title_is() {
-    [ "$(xdotool getwindowname "$EDITOR_WINDOW" 2>/dev/null)" = "$1" ]
+    editor_ask "name $EDITOR_WINDOW"
+    [ "$EDITOR_ANSWER" = "$1" ]
 }
 
-# editor_key KEY...: focuses the main window and sends the keys (xdotool names: ctrl+o, alt+d, Home ...).
+# editor_key KEY...: focuses the main window and sends the keys (X names: ctrl+o, alt+d, Home ...).
 editor_key() {
-    xdotool windowactivate --sync "$EDITOR_WINDOW" >/dev/null 2>&1 || xdotool windowfocus --sync "$EDITOR_WINDOW" 2>/dev/null
-    xdotool key --delay 60 "$@"
+    editor_focus "$EDITOR_WINDOW"
+    editor_press "$@"
 }
 
 # editor_type TEXT: types the text into the window that has the focus.
 editor_type() {
-    xdotool type --delay 40 "$1"
+    editor_ask "type $1"
+    [ "$EDITOR_ANSWER" = sent ] || editor_fail "\"$1\" was not typed: $EDITOR_ANSWER"
 }
 
 # editor_save_flash PATH: saves the open animation as a Flash movie by the menu keys (File: New, Open, Save,
@@ -442,15 +488,20 @@ editor_file_dialog_entries() {
         editor_fail "the file dialog stayed open after \"$*\" (its field last read \"$(file_dialog_primary)\")"
 }
 
-# editor_file_dialog_shown: whether a file dialog of the program shows (kept in $WAIT_WINDOW).
+# editor_file_dialog_shown: whether a file dialog shows (kept in $WAIT_WINDOW): a window named "Open..." or
+# "Save..." other than the main window, the program's own first, that is no pop-up (openbox shows one named
+# "Openbox").
 editor_file_dialog_shown() {
-    local id
-    for id in $(xdotool search --onlyvisible --pid "$EDITOR_PID" . 2>/dev/null) \
-              $(xdotool search --onlyvisible --name '^(Open|Save As|Save)' 2>/dev/null); do
-        [ "$id" = "$EDITOR_WINDOW" ] && continue
-        case "$(xdotool getwindowname "$id" 2>/dev/null)" in
-        Open* | Save*) WAIT_WINDOW=$id; return 0 ;;
-        esac
+    local id pid viewable override name own
+    questions_windows
+    for own in yes no; do
+        while read -r id pid viewable override name; do
+            [ "$viewable" = yes ] && [ "$override" = no ] && [ "$id" != "$EDITOR_WINDOW" ] || continue
+            [ "$own" = no ] || [ "$pid" = "$EDITOR_PID" ] || continue
+            case $name in
+            Open* | Save*) WAIT_WINDOW=$id; return 0 ;;
+            esac
+        done <<<"$QUESTIONS_WINDOWS"
     done
     return 1
 }

@@ -61,5 +61,12 @@ click_entry() {
     xdotool mousemove $EDITOR_TEXT_PLACE click 1
 }
 
+# popups: the viewable override-redirect windows on the root window (menus), "ID WxH X Y" a line, asked of the
+# helper (lib/barsdemo_check.sh's popups asks xwininfo about every top-level window).
+popups() {
+    editor_ask popups
+    [ -z "$EDITOR_ANSWER" ] || printf '%s\n' "${EDITOR_ANSWER//;/$'\n'}"
+}
+
 # toolbar_no_popups: whether no menu of the program shows.
 toolbar_no_popups() { [ -z "$(popups)" ]; }

@@ -1,5 +1,5 @@
 # Typing into Qt's file dialog (sourced by lib/editor_check.sh and the checks that drive the dialog; it needs
-# lib/wait.sh, xdotool, xclip and xwininfo):
+# lib/wait.sh, xclip and the helper of lib/window_questions.sh, started: questions_start):
 #
 #     file_dialog_enter DIALOG SECONDS TEXT...   # each text typed into the name field and entered in turn
 #
@@ -13,6 +13,8 @@
 # selection) and gets its Return only when it holds the whole text; after a folder's Return the next text waits
 # until the completer's list has closed; a field that does not hold the text, or a dialog still open after the
 # last Return, is typed into again from the first text.
+
+source "$(dirname "${BASH_SOURCE[0]}")/window_questions.sh"
 
 # file_dialog_enter DIALOG SECONDS TEXT...: types each text into the name field of the dialog (a window id) and
 # enters it with Return: a folder opens it (which empties the field), several names, each in double quotes,
@@ -41,9 +43,9 @@ file_dialog_try() {
 }
 file_dialog_closed() {
     local id
-    wait_window_gone "$1" || return 1
+    questions_gone "$1" || return 1
     for id in $FILE_DIALOG_LISTS; do
-        wait_window_gone "$id" || return 1
+        questions_gone "$id" || return 1
     done
 }
 
@@ -54,16 +56,15 @@ file_dialog_type_all() {
     shift
     for text in "$@"; do
         n=$((n + 1))
-        wait_window_gone "$dialog" && return 1
-        xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || xdotool windowfocus --sync "$dialog" 2>/dev/null ||
-            return 1
+        questions_gone "$dialog" && return 1
+        wait_until 10 questions_focus "$dialog" || return 1
         # The first text replaces what the field proposes; a later one goes into the field the folder before it
         # emptied, so that a field holding exactly the text also tells that the folder was opened.
-        [ "$n" = 1 ] && xdotool key ctrl+a
-        xdotool type --delay 20 "$text"
+        [ "$n" = 1 ] && file_dialog_keys key ctrl+a
+        file_dialog_keys type "$text"
         file_dialog_field_is "$text" || return 1
         [ "$n" = $# ] && { file_dialog_lists "$dialog" || return 1; }
-        xdotool key Return
+        file_dialog_keys key Return
         [ "$n" = $# ] || wait_until 10 file_dialog_no_list "$dialog"
     done
 }
@@ -74,7 +75,7 @@ file_dialog_type_all() {
 file_dialog_field_is() {
     local stamp
     stamp=$(file_dialog_primary -t TIMESTAMP)
-    xdotool key ctrl+a
+    file_dialog_keys key ctrl+a
     wait_until 10 file_dialog_primary_renewed "$stamp" && [ "$(file_dialog_primary)" = "$1" ]
 }
 file_dialog_primary_renewed() {
@@ -86,21 +87,29 @@ file_dialog_primary() {
     timeout $(stretch 10) xclip -o -selection primary "$@" 2>/dev/null
 }
 
-# file_dialog_no_list DIALOG: whether the completer's list is closed: no window but the dialog shows past the
-# window manager (override-redirect, as Qt's pop-up windows do) on the check's own X display. A window that
-# goes while it is looked at is no list; a search that breaks off (lib/wait.sh) tells nothing, so the list
-# may still show.
+# file_dialog_keys key KEY... | type TEXT: the keys pressed, or the text typed, in the window that has the focus.
+file_dialog_keys() {
+    questions_ask "$*"
+    [ "$QUESTIONS_ANSWER" = sent ] || "${QUESTIONS_FAIL:-questions_fail}" "\"$*\" not sent: $QUESTIONS_ANSWER"
+}
+
+# file_dialog_no_list DIALOG: whether the completer's list is closed: no window of the dialog's program (by
+# _NET_WM_PID) with a name shows past the window manager (override-redirect, as Qt's pop-up windows do).
 file_dialog_no_list() {
     file_dialog_lists "$1" && [ -z "$FILE_DIALOG_LISTS" ]
 }
-# file_dialog_lists DIALOG: those windows ($FILE_DIALOG_LISTS, their ids); non-zero when it cannot be told.
+# file_dialog_lists DIALOG: those windows ($FILE_DIALOG_LISTS, their ids). (A window manager may show such a
+# window of its own all along: openbox one named "Openbox".)
 file_dialog_lists() {
-    local id
+    local id pid viewable override name owner=""
     FILE_DIALOG_LISTS=""
-    wait_search --onlyvisible --name . || return 1
-    for id in $WAIT_FOUND; do
-        [ "$id" != "$1" ] && wait_window_shown "$id" &&
-            [[ $WAIT_WINDOW_INFO == *"Override Redirect State: yes"* ]] && FILE_DIALOG_LISTS+=" $id"
-    done
+    questions_windows
+    while read -r id pid viewable override name; do
+        [ "$id" = "$1" ] && owner=$pid
+    done <<<"$QUESTIONS_WINDOWS"
+    while read -r id pid viewable override name; do
+        [ "$id" != "$1" ] && [ "$viewable" = yes ] && [ "$override" = yes ] && [ "$pid" = "$owner" ] &&
+            FILE_DIALOG_LISTS+=" $id"
+    done <<<"$QUESTIONS_WINDOWS"
     return 0
 }

@@ -10,8 +10,9 @@
 #         fault of its own, with what it saw written all the same). With --live it also prints every history
 #         line as it is noted, "T ID x y w h" or "T ID unmapped", every new name of a window, "T ID name
 #         NAME", read only once the recorder watches the window, and a window's first map, "T ID first-map
-#         watched" (or "unwatched": the properties at the map cannot be told, see below): so that a check can
-#         wait until the recorder has seen something (its standard output should go to a file then).
+#         watched" (or "unwatched": the properties at the map cannot be told, see below; a window made after
+#         the recorder started is always watched): so that a check can wait until the recorder has seen
+#         something (its standard output should go to a file then).
 #     python3 window_history.py --title TITLE OUT
 #         prints the history lines of the one window of OUT named TITLE; status 1 when no window or more than
 #         one has that name.
@@ -85,11 +86,26 @@
 # changed in ways the stale reports tell only that they happened). Otherwise "record patched": lines may be
 # missing (a window shown and hidden unseen) as well as marked.
 #
-# The size hints at the first map. The first MapNotify of a window is the program's own map when no window
-# manager runs, and the manager's map of the window into its frame otherwise: either way before the window
-# shows. WM_NORMAL_HINTS is read once as the window is watched and again at each PropertyNotify of it, and each
-# read is kept with its request's serial; the value that stood at the map is the last one read before the map
-# was handled. It is "sure" when
+# The properties at the first map, of a window made after the recorder started, come from the requests the
+# clients make, which the X server's RECORD extension hands the recorder (on a connection of its own, read by a
+# thread of its own) in the order the server carries them out: each window's CreateWindow, ReparentWindow,
+# destruction, MapWindow and MapSubwindows, and every ChangeProperty and DeleteProperty of the properties
+# followed (WM_NORMAL_HINTS and those of the "map" lines, below), whoever makes them. The first map is the
+# first request that maps the window (its own MapWindow, or MapSubwindows on the window it lies in): without a
+# window manager the map itself, under one the program's request to be shown, which the manager carries out
+# later, after reading the properties. What stood then is known from the window's making on, and so is every
+# change after it: all "sure" and "changes whole", however long the recorder takes over its reports, since
+# nothing has to be asked of the server in time. (A request the server refuses would count as done: a
+# client's requests about its own windows are not refused.) Such a window's first map is told on the live
+# output as the request is recorded, once. The records pair off with the recorded windows by id: the last
+# ones made of an id with the records of that id, in order.
+#
+# Windows there before the recorder started (and any window when the server has no RECORD extension) are
+# judged from what the recorder reads instead. The size hints at the first map: the first MapNotify of a
+# window is the program's own map when no window manager runs, and the manager's map of the window into its
+# frame otherwise: either way before the window shows. WM_NORMAL_HINTS is read once as the window is watched
+# and again at each PropertyNotify of it, and each read is kept with its request's serial; the value that
+# stood at the map is the last one read before the map was handled. It is "sure" when
 #   - the map came after the recorder's selection on the window took effect (the MapNotify's serial is that of
 #     the selection or later: every change of the hints since was reported), and
 #   - no PropertyNotify of the hints handled after the map carries a serial earlier than the read's (it tells
@@ -106,16 +122,20 @@
 #
 # Errors about windows destroyed meanwhile (BadWindow, BadDrawable) are expected and change nothing. The
 # recorder sleeps in select() on its connection between reports.
+import collections
 import json
 import os
 import select
 import signal
 import stat
+import struct
 import sys
+import threading
 import time
 import traceback
 
 from Xlib import X, Xatom, display, error
+from Xlib.ext import record as extension
 from Xlib.protocol import request
 
 WATCH = X.StructureNotifyMask | X.SubstructureNotifyMask | X.PropertyChangeMask
@@ -124,6 +144,7 @@ STRUCTURE = (X.CreateNotify, X.ConfigureNotify, X.GravityNotify, X.MapNotify, X.
 HINT_FLAGS = ((1, 'USPosition'), (2, 'USSize'), (4, 'PPosition'), (8, 'PSize'), (16, 'PMinSize'),
               (32, 'PMaxSize'), (64, 'PResizeInc'), (128, 'PAspect'), (256, 'PBaseSize'), (512, 'PWinGravity'))
 NEVER = float('inf')  # the serial of a selection that never took effect (the window was gone)
+Reading = collections.namedtuple('Reading', 'property_type value')  # a property as GetProperty answers it
 
 
 def quiet(*args):
@@ -156,6 +177,175 @@ class Window:
         self.asked_again = None  # ms
         self.unwatched = False  # gone before it could be watched
         self.gap = False  # a moment whose changes of it, or of a window around it, were not reported
+
+
+class Instance:
+    """A window as the requests made of it tell: from its CreateWindow to its destruction."""
+
+    def __init__(self, wid, parent):
+        self.id = wid
+        self.parent = parent
+        self.alive = True
+        self.props = {}  # atom of a property followed: (type, format, items: bytes, or numbers for 16 and 32)
+        self.first_map = None  # ms of the first request that mapped it
+        self.map_props = None  # the properties standing then
+        self.changes = []  # the properties' changes after it: (ms, atom, the property then or None)
+
+
+class Requests:
+    """The requests every client makes of the windows, in the order the X server carries them out (its RECORD
+    extension, on a connection of its own read by a thread): the window's making, its parent, its maps and the
+    followed properties' changes. Nothing is asked of the server, so no request can come in between."""
+
+    CREATE, DESTROY, DESTROY_ALL, REPARENT, MAP, MAP_ALL, CHANGE, DELETE = 1, 4, 5, 7, 8, 9, 18, 19
+    RANGES = ((CREATE, CREATE), (DESTROY, DESTROY_ALL), (REPARENT, MAP_ALL), (CHANGE, DELETE))
+
+    def __init__(self, recorder):
+        self.recorder = recorder
+        self.followed = set(recorder.followed)
+        self.instances = {}  # id: every instance of that id, oldest first
+        self.fault = None
+        self.control = recorder.d
+        self.data = display.Display()
+        none = (0, 0)
+        ranges = [dict(core_requests=r, core_replies=none, ext_requests=(0, 0, 0, 0), ext_replies=(0, 0, 0, 0),
+                       delivered_events=none, device_events=none, errors=none, client_started=False,
+                       client_died=False) for r in self.RANGES]
+        self.context = self.control.record_create_context(0, [extension.AllClients], ranges)
+        self.control.sync()
+        self.started = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+        # Every request the server carries out after this is recorded.
+        if not self.started.wait(30):
+            raise RuntimeError('the RECORD extension did not start')
+
+    def run(self):
+        try:
+            self.data.record_enable_context(self.context, self.took)
+        except Exception:
+            self.fault = traceback.format_exc()
+        finally:
+            self.started.set()
+
+    def stop(self):
+        """Ends the recording once every request carried out before is in; false when it did not end."""
+        self.control.record_disable_context(self.context)
+        self.control.sync()
+        self.thread.join(30)
+        if self.thread.is_alive():
+            self.fault = self.fault or 'the recording did not end'
+        else:
+            self.control.record_free_context(self.context)
+        return self.fault is None
+
+    def took(self, reply):
+        if reply.category == extension.StartOfData:
+            self.started.set()
+        if reply.category != extension.FromClient:
+            return
+        # The client's requests, in its own byte order, one after another.
+        order = '<' if (sys.byteorder == 'little') != bool(reply.client_swapped) else '>'
+        data, at = reply.data, 0
+        while at + 4 <= len(data):
+            opcode = data[at]
+            length = struct.unpack(order + 'H', data[at + 2:at + 4])[0] * 4
+            if length:
+                body = data[at:at + length]
+            else:  # BIG-REQUESTS: the length follows the header, in 4-byte units
+                length = struct.unpack(order + 'I', data[at + 4:at + 8])[0] * 4
+                body = data[at:at + 4] + data[at + 8:at + length]
+            if length < 4:
+                break
+            at += length
+            try:
+                self.request(opcode, body, order)
+            except Exception:
+                self.fault = self.fault or traceback.format_exc()
+
+    def current(self, wid):
+        instances = self.instances.get(wid)
+        return instances[-1] if instances and instances[-1].alive else None
+
+    def request(self, opcode, body, order):
+        if len(body) < 8:
+            return
+        wid = struct.unpack(order + 'I', body[4:8])[0]
+        if opcode == self.CREATE:
+            parent = struct.unpack(order + 'I', body[8:12])[0]
+            self.instances.setdefault(wid, []).append(Instance(wid, parent))
+            return
+        w = self.current(wid)
+        if w is None:
+            return  # made before the recording: the recorder's questions tell
+        if opcode in (self.DESTROY, self.DESTROY_ALL):
+            for c in self.inside(w):
+                c.alive = False
+            w.alive = opcode == self.DESTROY_ALL
+        elif opcode == self.REPARENT:
+            w.parent = struct.unpack(order + 'I', body[8:12])[0]
+        elif opcode in (self.MAP, self.MAP_ALL):
+            for c in [w] if opcode == self.MAP else [c for c in self.inside(w) if c.parent == w.id]:
+                if c.first_map is None:
+                    c.first_map = self.recorder.now()
+                    c.map_props = dict(c.props)
+                    self.recorder.tell(c, 'first-map watched', c.first_map)
+        elif opcode == self.CHANGE and len(body) >= 24:
+            atom, kind = struct.unpack(order + 'II', body[8:16])
+            if atom not in self.followed:
+                return
+            mode, form = body[1], body[16]
+            count = struct.unpack(order + 'I', body[20:24])[0]
+            if form == 8:
+                items = bytes(body[24:24 + count])
+            elif form in (16, 32):
+                size = form // 8
+                items = struct.unpack('%s%d%s' % (order, count, 'H' if form == 16 else 'I'),
+                                      body[24:24 + count * size])
+            else:
+                return
+            old = w.props.get(atom)
+            if mode != X.PropModeReplace and old is not None:
+                if old[:2] != (kind, form):
+                    return  # refused by the server (BadMatch)
+                items = items + old[2] if mode == X.PropModePrepend else old[2] + items
+            self.changed(w, atom, (kind, form, items))
+        elif opcode == self.DELETE and len(body) >= 12:
+            atom = struct.unpack(order + 'I', body[8:12])[0]
+            if atom in self.followed and atom in w.props:
+                self.changed(w, atom, None)
+
+    def changed(self, w, atom, prop):
+        if prop is None:
+            del w.props[atom]
+        else:
+            w.props[atom] = prop
+        if w.first_map is not None:
+            w.changes.append((self.recorder.now(), atom, prop))
+
+    def inside(self, w):
+        """The windows in w, at any depth."""
+        found, level = [], {w.id}
+        while level:
+            deeper = [i[-1] for i in self.instances.values() if i[-1].alive and i[-1].parent in level]
+            found += deeper
+            level = {c.id for c in deeper}
+        return found
+
+    def of(self, windows):
+        """The instance of each of the window records given (of windows made after the recording began), by
+        id: the last instances of an id with the records of that id, in order (an instance of a window made
+        before the recorder listened comes first)."""
+        paired = {}
+        by_id = {}
+        for w in windows:
+            by_id.setdefault(w.id, []).append(w)
+        for wid, records in by_id.items():
+            instances = self.instances.get(wid, [])
+            if len(instances) >= len(records):
+                for w, i in zip(records, instances[len(instances) - len(records):]):
+                    paired[w] = i
+        return paired
 
 
 class Serials:
@@ -207,6 +397,8 @@ class Recorder:
         for atom in self.followed:
             self.atom_name(atom)
         d.set_error_handler(quiet)
+        self.saying = threading.Lock()  # the live lines come from the recording's thread too
+        self.requests = None  # the windows' requests, where the server records them (Requests)
 
     def now(self):
         return int((time.monotonic() - self.start) * 1000)
@@ -290,7 +482,7 @@ class Recorder:
                 w.override = bool(attributes.override_redirect)
                 if w.mapped:
                     w.first_map, w.map_props = 'unseen', dict(w.props)
-                    self.tell(w, 'first-map unwatched')
+                    self.tell_first_map(w, False)
                 w.asked = grab
                 w.watched = parent.selected
                 w.gap = origin == 'asked'  # its past is not known
@@ -327,7 +519,7 @@ class Recorder:
         mapped = attributes.map_state != X.IsUnmapped
         if mapped and w.first_map is None:
             w.first_map, w.map_props = 'unseen', props
-            self.tell(w, 'first-map unwatched')
+            self.tell_first_map(w, False)
         w.mapped, w.override = mapped, bool(attributes.override_redirect)
         w.parent = tree.parent.id
         parent = self.known(w.parent) or self.learn(w.parent)
@@ -397,11 +589,17 @@ class Recorder:
             self.tell(w, 'name ' + self.name(w).replace('\n', ' '))
 
     def tell(self, w, what, t=None):
-        if self.live:
-            try:
-                print(self.now() if t is None else t, hex(w.id), what, flush=True)
-            except OSError:
-                self.live = False  # nobody reads them any more
+        with self.saying:
+            if self.live:
+                try:
+                    print(self.now() if t is None else t, hex(w.id), what, flush=True)
+                except OSError:
+                    self.live = False  # nobody reads them any more
+
+    def tell_first_map(self, w, watched):
+        # A window made while the requests are recorded has its first map told by them.
+        if self.requests is None or w.origin == 'present':
+            self.tell(w, 'first-map ' + ('watched' if watched else 'unwatched'))
 
     def ask_property(self, wid, atom, defer=False):
         kind, length = self.followed[atom]
@@ -501,7 +699,7 @@ class Recorder:
             if w.first_map is None:
                 w.first_map = self.serial
                 w.map_props = dict(w.props)
-                self.tell(w, 'first-map ' + ('watched' if self.watched_at_map(w) else 'unwatched'))
+                self.tell_first_map(w, self.watched_at_map(w))
         elif e.type == X.UnmapNotify:
             w.mapped = False
         elif e.type == X.ReparentNotify:
@@ -656,8 +854,11 @@ class Recorder:
                 except error.XError:
                     continue
                 self.name_value(w, atom, question)
+            if self.requests is not None:
+                self.requests.stop()
         except (error.ConnectionClosedError, OSError):
             pass  # the server has gone: what was seen is kept
+        return self.requests is None or self.requests.fault is None
 
     @staticmethod
     def exact_line(entry):
@@ -721,8 +922,36 @@ class Recorder:
                                              self.text(atom, value)))
         return lines
 
+    def recorded_value(self, atom, prop):
+        """A recorded property's value as a question reads it (of the type asked for, that many units)."""
+        kind, length = self.followed[atom]
+        if prop is None:
+            return self.property_value(atom, Reading(X.NONE, (0, b'')))
+        ptype, form, items = prop
+        if kind != X.AnyPropertyType and ptype != kind:
+            items = items[:0]
+        return self.property_value(atom, Reading(ptype, (form, items[:length * 32 // form])))
+
+    def recorded_lines(self, i):
+        """The hints and the properties at the first map, and their changes since, as the requests tell."""
+        if i.first_map is None:
+            return []
+        at_map = {atom: self.recorded_value(atom, i.map_props.get(atom)) for atom in self.followed}
+        lines = ['hints sure %s' % self.hints_text(at_map[Xatom.WM_NORMAL_HINTS])]
+        lines += ['map %s sure %s' % (self.atom_name(atom), self.text(atom, at_map[atom]))
+                  for atom in self.followed if atom != Xatom.WM_NORMAL_HINTS]
+        lines.append('changes whole')
+        for t, atom, prop in i.changes:
+            word = 'renamed' if atom in self.names else 'changed'
+            value = self.text(atom, self.recorded_value(atom, prop))
+            lines.append('%s %d %s sure %s' % (word, t, self.atom_name(atom), value))
+        return lines
+
     def write(self, out):
         blocks = []
+        recorded = {}
+        if self.requests is not None and self.requests.fault is None:
+            recorded = self.requests.of([w for w in self.found if w.origin != 'present'])
         for w in self.found:
             name = self.name(w)
             if not w.history and name is None:
@@ -743,10 +972,13 @@ class Recorder:
                 lines.append('unwatched')
             exact = not w.gap and all(self.exact_line(h) for h in w.history)
             lines.append('record %s' % ('exact' if exact else 'patched'))
-            hints = self.hints_line(w)
-            if hints:
-                lines.append(hints)
-            lines += self.map_lines(w)
+            if w in recorded:
+                lines += self.recorded_lines(recorded[w])
+            else:
+                hints = self.hints_line(w)
+                if hints:
+                    lines.append(hints)
+                lines += self.map_lines(w)
             if w.destroyed is not None:
                 lines.append('destroyed %d' % w.destroyed)
             lines.append('history')
@@ -797,6 +1029,11 @@ def record(out, live):
         mode = 0
     if stat.S_ISFIFO(mode) or stat.S_ISSOCK(mode):
         watched.append(0)
+    if d.has_extension(extension.extname):
+        recorder.requests = Requests(recorder)
+        if recorder.requests.fault is not None:
+            print('window_history: no requests recorded: %s' % recorder.requests.fault, file=sys.stderr)
+            recorder.requests = None
     recorder.listen()
     status = 0
     try:
@@ -809,7 +1046,9 @@ def record(out, live):
                 break
             if wake_read in readable:
                 os.read(wake_read, 64)
-        recorder.finish()
+        if not recorder.finish():
+            print('window_history: %s' % recorder.requests.fault, file=sys.stderr)
+            status = 1
     except (error.ConnectionClosedError, OSError):
         pass  # the server has gone: what was seen is kept
     except Exception:

@@ -1,20 +1,29 @@
-# The windows' names and states a check waits on, the keys it sends, the program's pop-up windows and the title
-# bar a window manager draws over a window, grabbed for the OCR program: answered by one process over a pipe
-# (lib/editor_check.sh's editor_questions_start), where a check that opens windows again and again would
-# otherwise start a dozen programs for each opening (xdotool, xwininfo, xprop, ImageMagick's grab and crop),
-# each costing tens of milliseconds of processor time on a busy machine. A question a line on its standard
-# input, its answer a line on its standard output:
+# The windows' names and states a check waits on, the focus, the keys and text it sends, the program's pop-up
+# windows and the title bar a window manager draws over a window, grabbed for the OCR program: answered by one
+# process over a pipe (lib/window_questions.sh, which every check of the editor starts), where each try of a
+# wait would otherwise start a program or two (xdotool, xwininfo, xprop, ImageMagick's grab and crop), each
+# costing tens of milliseconds of processor time on a busy machine. A question a line on its standard input,
+# its answer a line on its standard output:
 #
 #     named NAME       the viewable window named exactly NAME (WM_NAME, else _NET_WM_NAME), as "ID" (decimal, as
 #                      xdotool gives it), or "none" (none, or more than one)
 #     shown ID         "yes" while the window is viewable, "no" once it is not (or gone)
+#     windows          every window that has a name (viewable or not), the windows of a level of the tree before
+#                      those in them, as "ID PID VIEWABLE OVERRIDE NAME" (PID from _NET_WM_PID, 0 without;
+#                      VIEWABLE and OVERRIDE "yes" or "no", the latter the override-redirect flag, as menus and
+#                      hints have), a tab between them
+#     name ID          the window's name (WM_NAME, else _NET_WM_NAME; nothing when it has none or is gone)
+#     type TEXT        types the text through the XTEST extension, a key for each character (with Shift where
+#                      the keyboard has the character shifted); answers "sent" once the server has the keys, or
+#                      "no key for C" (nothing sent) when a character is on no key
 #     bar ID FILE      the title bar the manager drew over the window: the frame's top (its widths from the
 #                      manager's _NET_FRAME_EXTENTS) above the window's own area, without a square of the bar's
 #                      height at either end, where managers put their buttons; written to FILE as grey levels
 #                      enlarged three times (a PGM file, as the OCR program reads small print best), and
 #                      answered "SUM X Y W H" (a checksum of the pixels and the bar's place on the screen), or
 #                      "none" while the window is not viewable or has no such frame
-#     focus            the window that has the keyboard focus, "ID"
+#     focus            the window that has the keyboard focus, "ID": as xdotool's getwindowfocus names it, the
+#                      program's window around it that a window manager took on (WM_STATE), if any
 #     focused ID       "yes" while the keyboard focus is on the window or a window inside it (a GTK window under
 #                      a window manager gives it to a child of its own), else "no"
 #     activate ID      asks the window manager to activate the window (_NET_ACTIVE_WINDOW, as a pager does),
@@ -22,6 +31,7 @@
 #                      the focus)
 #     popups           the viewable override-redirect windows on the root window (menus, hints), as
 #                      "ID WxH X Y" each, ";" between them
+#     top              the same of every viewable window on the root window, override-redirect or not
 #     key KEY...       presses and releases each key through the XTEST extension, as xdotool does ("ctrl+n",
 #                      "Escape": X key names, "+" between a modifier and the key); answers "sent" once the
 #                      server has them
@@ -52,6 +62,8 @@ from Xlib.protocol import event, request
 d = display.Display()
 root = d.screen().root
 NET_WM_NAME = d.intern_atom('_NET_WM_NAME')
+PID = d.intern_atom('_NET_WM_PID')
+WM_STATE = d.intern_atom('WM_STATE')
 EXTENTS = d.intern_atom('_NET_FRAME_EXTENTS')
 ACTIVE = d.intern_atom('_NET_ACTIVE_WINDOW')
 MANAGER = d.intern_atom('_NET_SUPPORTING_WM_CHECK')
@@ -65,35 +77,41 @@ def text(prop):
     return value.decode('utf-8', 'replace') if isinstance(value, bytes) else value
 
 
-def named(name):
-    # The tree a level at a time, the questions about a level's windows sent together: a round trip a level.
-    found, level = [], [root.id]
+def tree(viewable):
+    """The windows below the root (with viewable, only the viewable ones), each as (id, attributes, name or None,
+    pid or 0): the tree a level at a time, the questions about a level's windows sent together, a round trip a
+    level. A window that goes meanwhile is left out."""
+    level = [root.id]
     while level:
         trees = [request.QueryTree(display=d.display, defer=True, window=wid) for wid in level]
         children = []
-        for tree in trees:
+        for branch in trees:
             try:
-                tree.reply()
+                branch.reply()
             except error.XError:
                 continue
-            children += [child.id for child in tree.children]
+            children += [child.id for child in branch.children]
         asked = [(wid, request.GetWindowAttributes(display=d.display, defer=True, window=wid),
                   [request.GetProperty(display=d.display, defer=True, delete=False, window=wid, property=atom,
                                        type=X.AnyPropertyType, long_offset=0, long_length=256)
-                   for atom in (Xatom.WM_NAME, NET_WM_NAME)]) for wid in children]
+                   for atom in (Xatom.WM_NAME, NET_WM_NAME, PID)]) for wid in children]
         level = []
-        for wid, attributes, names in asked:
+        for wid, attributes, props in asked:
             try:
-                for question in [attributes] + names:
+                for question in [attributes] + props:
                     question.reply()
             except error.XError:
                 continue
-            if attributes.map_state != X.IsViewable:
+            if viewable and attributes.map_state != X.IsViewable:
                 continue
             level.append(wid)
-            titles = [t for t in map(text, names) if t is not None]
-            if titles[:1] == [name]:
-                found.append(wid)
+            titles = [t for t in map(text, props[:2]) if t is not None]
+            pid = props[2].value[1] if props[2].property_type != X.NONE and props[2].value[0] == 32 else []
+            yield wid, attributes, (titles[0] if titles else None), (pid[0] if len(pid) else 0)
+
+
+def named(name):
+    found = [wid for wid, _, title, _ in tree(True) if title == name]
     return str(found[0]) if len(found) == 1 else 'none'
 
 
@@ -103,6 +121,62 @@ def shown(wid):
         return 'yes' if attributes.map_state == X.IsViewable else 'no'
     except error.XError:
         return 'no'
+
+
+def focused():
+    focus = d.get_input_focus().focus
+    wid = getattr(focus, 'id', focus)  # PointerRoot and None are numbers
+    client = wid
+    try:
+        # A toolkit may focus a window of its own inside the program's (GTK does).
+        while client and client != root.id:
+            if d.create_resource_object('window', client).get_full_property(WM_STATE, X.AnyPropertyType):
+                return str(client)
+            client = d.create_resource_object('window', client).query_tree().parent.id
+    except error.XError:
+        pass
+    return str(wid)
+
+
+def windows():
+    found = []
+    for wid, attributes, title, pid in tree(False):
+        if title:
+            found.append('%d %d %s %s %s' % (wid, pid, 'yes' if attributes.map_state == X.IsViewable else 'no',
+                                              'yes' if attributes.override_redirect else 'no',
+                                              title.replace('\t', ' ').replace('\n', ' ')))
+    return '\t'.join(found)
+
+
+def name_of(wid):
+    try:
+        titles = [text(request.GetProperty(display=d.display, delete=False, window=wid, property=atom,
+                                           type=X.AnyPropertyType, long_offset=0, long_length=256))
+                  for atom in (Xatom.WM_NAME, NET_WM_NAME)]
+    except error.XError:
+        return ''
+    titles = [t for t in titles if t is not None]
+    return titles[0].replace('\n', ' ') if titles else ''
+
+
+def type_text(characters):
+    codes = []
+    for c in characters:
+        keysym = {'\n': XK.XK_Return, '\t': XK.XK_Tab}.get(c, ord(c) if ord(c) < 0x100 else 0x1000000 + ord(c))
+        found = [(index, code) for code, index in d.keysym_to_keycodes(keysym) if index in (0, 1)]
+        if not found:
+            return 'no key for %s' % c
+        codes.append(min(found))
+    shift = d.keysym_to_keycode(XK.XK_Shift_L)
+    for index, code in codes:
+        if index:
+            xtest.fake_input(d, X.KeyPress, shift)
+        xtest.fake_input(d, X.KeyPress, code)
+        xtest.fake_input(d, X.KeyRelease, code)
+        if index:
+            xtest.fake_input(d, X.KeyRelease, shift)
+    d.sync()
+    return 'sent'
 
 
 def bar(wid, path):
@@ -157,12 +231,12 @@ def activate(wid):
     return 'asked'
 
 
-def popups():
+def popups(every=False):
     found = []
     for child in root.query_tree().children:
         try:
             attributes = child.get_attributes()
-            if attributes.map_state != X.IsViewable or not attributes.override_redirect:
+            if attributes.map_state != X.IsViewable or not (every or attributes.override_redirect):
                 continue
             g = child.get_geometry()
         except error.XError:
@@ -190,7 +264,9 @@ def key(keys):
             codes.append(code)
         for code in codes:
             xtest.fake_input(d, X.KeyPress, code)
-        for code in reversed(codes):
+        # Released in the order pressed, the modifiers first, as xdotool does: a window manager's Alt+Tab
+        # grabs the keyboard as Tab goes down, and hears of Alt going up only while it holds the grab.
+        for code in codes:
             xtest.fake_input(d, X.KeyRelease, code)
     d.sync()
     return 'sent'
@@ -221,7 +297,7 @@ def pointer(kind, words):
     return 'sent'
 
 
-def focused(wid):
+def focus_within(wid):
     focus = d.get_input_focus().focus
     try:
         while isinstance(focus, type(root)) and focus.id != root.id:
@@ -281,18 +357,25 @@ for line in sys.stdin:
         answer = named(rest)
     elif command == 'shown':
         answer = shown(int(rest))
+    elif command == 'windows':
+        answer = windows()
+    elif command == 'name':
+        answer = name_of(int(rest))
+    elif command == 'type':
+        answer = type_text(rest)
     elif command == 'bar':
         wid, _, path = rest.partition(' ')
         answer = bar(int(wid), path)
     elif command == 'focus':
-        focus = d.get_input_focus().focus
-        answer = str(getattr(focus, 'id', focus))  # PointerRoot and None are numbers
+        answer = focused()
     elif command == 'focused':
-        answer = focused(int(rest))
+        answer = focus_within(int(rest))
     elif command == 'activate':
         answer = activate(int(rest))
     elif command == 'popups':
         answer = popups()
+    elif command == 'top':
+        answer = popups(every=True)
     elif command == 'key':
         answer = key(rest.split())
     elif command == 'codes':
