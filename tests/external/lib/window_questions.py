@@ -24,6 +24,8 @@
 #                      "none" while the window is not viewable or has no such frame
 #     focus            the window that has the keyboard focus, "ID": as xdotool's getwindowfocus names it, the
 #                      program's window around it that a window manager took on (WM_STATE), if any
+#     focused ID       "yes" while the keyboard focus is on the window or a window inside it (a GTK window under
+#                      a window manager gives it to a child of its own), else "no"
 #     activate ID      asks the window manager to activate the window (_NET_ACTIVE_WINDOW, as a pager does),
 #                      or, without a window manager, gives it the focus; answers "asked" (the check waits for
 #                      the focus)
@@ -33,6 +35,19 @@
 #     key KEY...       presses and releases each key through the XTEST extension, as xdotool does ("ctrl+n",
 #                      "Escape": X key names, "+" between a modifier and the key); answers "sent" once the
 #                      server has them
+#     codes CHORD...   the same by keycodes, which the keyboard layout the server holds turns into keysyms as a
+#                      keyboard's keys (a key name would pick the keycode that has it in the layout, whatever the
+#                      layout): a chord is keycodes joined by "+" ("50+108+24": Shift, AltGr, Q), pressed in
+#                      that order and released the other way round; "sent"
+#     hold CODE...     presses the keys and leaves them down; release CODE... lets them up; "sent"
+#     move X Y         the pointer to that place of the screen; click BUTTON presses and releases the button
+#                      there; "sent"
+#     watch            starts a record of the windows mapped on the root window (the program's boxes and
+#                      menus; under a window manager its frames) and of each new owner of the clipboard
+#                      (XFixes); "watching". seen: what it holds since, and a new record begins: "none", or
+#                      entries, ";" between them: "map ID NAME" (an override-redirect window, a menu or a hint,
+#                      as "map ID (popup)"; NAME as the window has it when asked: "(gone)" once it has gone),
+#                      "clipboard OWNER" (the owner's window id)
 #     keyboard         "held" while another client holds the keyboard grabbed (a window manager moving a
 #                      window by its frame holds it until it has handled the button's release, and takes the keys
 #                      typed meanwhile), else "free"; asked by grabbing it and letting go at once
@@ -41,7 +56,7 @@ import hashlib
 import sys
 
 from Xlib import X, XK, Xatom, display, error
-from Xlib.ext import xtest
+from Xlib.ext import xfixes, xtest
 from Xlib.protocol import event, request
 
 d = display.Display()
@@ -257,6 +272,85 @@ def key(keys):
     return 'sent'
 
 
+def codes(chords, kind=None):
+    for chord in chords:
+        keys = [int(code) for code in chord.split('+')]
+        if kind is None:
+            for code in keys:
+                xtest.fake_input(d, X.KeyPress, code)
+            for code in reversed(keys):
+                xtest.fake_input(d, X.KeyRelease, code)
+        else:
+            for code in keys:
+                xtest.fake_input(d, kind, code)
+    d.sync()
+    return 'sent'
+
+
+def pointer(kind, words):
+    if kind == 'move':
+        xtest.fake_input(d, X.MotionNotify, x=int(words[0]), y=int(words[1]))
+    else:
+        xtest.fake_input(d, X.ButtonPress, int(words[0]))
+        xtest.fake_input(d, X.ButtonRelease, int(words[0]))
+    d.sync()
+    return 'sent'
+
+
+def focus_within(wid):
+    focus = d.get_input_focus().focus
+    try:
+        while isinstance(focus, type(root)) and focus.id != root.id:
+            if focus.id == wid:
+                return 'yes'
+            focus = focus.query_tree().parent
+    except error.XError:
+        pass
+    return 'no'
+
+
+CLIPBOARD = d.intern_atom('CLIPBOARD')
+watching = []
+
+
+def watch():
+    if not watching:
+        d.xfixes_query_version()
+        root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        d.xfixes_select_selection_input(root, CLIPBOARD, xfixes.XFixesSetSelectionOwnerNotifyMask)
+        watching.append(True)
+    seen()
+    return 'watching'
+
+
+def window_name(wid):
+    """The window's name, or its first child's that has one (a window manager's frame): "(no name)" without
+    one, "(gone)" when the window has gone since."""
+    try:
+        w = d.create_resource_object('window', wid)
+        for candidate in [w] + list(w.query_tree().children):
+            for atom in (NET_WM_NAME, Xatom.WM_NAME):
+                prop = candidate.get_full_property(atom, X.AnyPropertyType)
+                if prop is not None and prop.format == 8 and prop.value:
+                    value = prop.value
+                    return value.decode('utf-8', 'replace') if isinstance(value, bytes) else value
+    except error.XError:
+        return '(gone)'
+    return '(no name)'
+
+
+def seen():
+    d.sync()
+    found = []
+    while d.pending_events():
+        e = d.next_event()
+        if e.type == X.MapNotify and e.event == root:
+            found.append('map %#x %s' % (e.window.id, '(popup)' if e.override else window_name(e.window.id)))
+        elif type(e).__name__ == 'SetSelectionOwnerNotify':  # a class python-xlib makes for the display
+            found.append('clipboard %#x' % getattr(e.owner, 'id', e.owner))
+    return ';'.join(found) or 'none'
+
+
 for line in sys.stdin:
     command, _, rest = line.rstrip('\n').partition(' ')
     if command == 'named':
@@ -274,6 +368,8 @@ for line in sys.stdin:
         answer = bar(int(wid), path)
     elif command == 'focus':
         answer = focused()
+    elif command == 'focused':
+        answer = focus_within(int(rest))
     elif command == 'activate':
         answer = activate(int(rest))
     elif command == 'popups':
@@ -282,6 +378,16 @@ for line in sys.stdin:
         answer = popups(every=True)
     elif command == 'key':
         answer = key(rest.split())
+    elif command == 'codes':
+        answer = codes(rest.split())
+    elif command in ('hold', 'release'):
+        answer = codes(rest.split(), X.KeyPress if command == 'hold' else X.KeyRelease)
+    elif command in ('move', 'click'):
+        answer = pointer(command, rest.split())
+    elif command == 'watch':
+        answer = watch()
+    elif command == 'seen':
+        answer = seen()
     elif command == 'keyboard':
         answer = keyboard()
     else:
