@@ -19,9 +19,11 @@ namespace qtbackend {
 
 class QtKeyOrder {
 public:
-    // At most this many keys are remembered as read and not yet come: a key Qt gives to a window of its own
-    // (its file dialog) never reaches the program's windows.
-    static constexpr size_t MaxRead = 128;
+    // At most this many keys are remembered as read and not yet come. Qt reads all the server has sent
+    // before it delivers any (a burst of hundreds of keys), and the keys read are forgotten once Qt's event
+    // handling has returned (Drain); until then a key Qt gives to a window of its own (its file dialog) is
+    // remembered too, though it never reaches the program's windows.
+    static constexpr size_t MaxRead = 1 << 16;
 
     // Qt reads a key event from the X server (`time` is the server's).
     void Read(unsigned keycode, bool press, uint32_t time);

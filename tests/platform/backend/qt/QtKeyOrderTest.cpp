@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,19 +22,20 @@ struct Key {
     uint32_t Time;
 };
 
-// Reads `keys` as Qt reads a burst, the input method committing `commit` as key number `at` is read (taking
+// Reads `keys` as Qt reads a burst, the input method committing commits[i] as key number i is read (taking
 // that key), then delivers the keys it left; returns what reaches the window, keys as [keycode] and text as
 // is.
-std::u32string Typed(const std::vector<Key>& keys, size_t at, std::u32string commit, bool drain = true) {
+std::u32string Typed(const std::vector<Key>& keys, const std::map<size_t, std::u32string>& commits,
+                     bool drain = true) {
     QtKeyOrder order;
     std::u32string out;
     for (size_t i = 0; i < keys.size(); ++i) {
         order.Read(keys[i].Keycode, keys[i].Press, keys[i].Time);
-        if (i == at)
-            out += order.Commit(commit);
+        if (auto it = commits.find(i); it != commits.end())
+            out += order.Commit(it->second);
     }
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (i == at || (keys[i].Keycode == Dead && keys[i].Press))
+        if (commits.count(i) || (keys[i].Keycode == Dead && keys[i].Press))
             continue; // the input method took it
         out += order.Before(keys[i].Keycode, keys[i].Press, keys[i].Time);
         if (keys[i].Press)
@@ -50,12 +52,30 @@ TEST(QtKeyOrder, TextComesBetweenTheKeysTypedAroundIt) {
     // a, ^, Space, b read in one go: "^" is committed as Space is read, before Qt delivers a.
     const std::vector<Key> keys = {{A, true, 1},     {A, false, 2},     {Dead, true, 3}, {Dead, false, 4},
                                    {Space, true, 5}, {Space, false, 6}, {B, true, 7},    {B, false, 8}};
-    EXPECT_EQ(Typed(keys, 4, U"^"), U"[38]^[56]");
-    EXPECT_EQ(Typed(keys, 4, U"^", false), U"[38]^[56]") << "the text waited for the end of Qt's events";
+    EXPECT_EQ(Typed(keys, {{4, U"^"}}), U"[38]^[56]");
+    EXPECT_EQ(Typed(keys, {{4, U"^"}}, false), U"[38]^[56]") << "the text waited for the end of Qt's events";
     // ^ then e with its release read before the commit goes out: ê between a and b.
     const std::vector<Key> composed = {
         {A, true, 1}, {Dead, true, 2}, {E, true, 3}, {E, false, 4}, {B, true, 5}};
-    EXPECT_EQ(Typed(composed, 2, U"ê"), U"[38]ê[56]");
+    EXPECT_EQ(Typed(composed, {{2, U"ê"}}), U"[38]ê[56]");
+    // Hundreds of keys read before Qt delivers the first (a row typed at every level without a pause), with
+    // dead keys among them: each text in its place.
+    std::vector<Key> burst;
+    std::map<size_t, std::u32string> commits;
+    std::u32string typed;
+    for (uint32_t t = 0; t < 600; ++t) {
+        if (t % 150 == 1) {
+            burst.push_back({Dead, true, t});
+        } else if (t % 150 == 2) {
+            commits[burst.size()] = U"^";
+            burst.push_back({Space, true, t});
+            typed += U"^";
+        } else {
+            burst.push_back({A, true, t});
+            typed += U"[38]";
+        }
+    }
+    EXPECT_EQ(Typed(burst, commits, false), typed);
 }
 
 TEST(QtKeyOrder, TextWithNothingBeforeItGoesAtOnce) {
