@@ -337,7 +337,8 @@ std::vector<std::string> HeardKeys(bool typed) {
 // what the keyboard does not hold as that focus is handled; a program busy then has handled the Ctrl of a
 // Ctrl+N, and not yet its N, when the keyboard has released both (the offscreen desktop holds no key): the N
 // still comes with Ctrl. A modifier held before the keyboard came is held for the key, one the event says is
-// up is released (the Alt of an Alt+Tab), neither heard as a key of its own, and AltGr's level presses no Alt.
+// up is released (the Alt of an Alt+Tab), neither heard as a key of its own, and AltGr's level presses
+// no Alt.
 TEST_F(QtScreenTest, AKeyComesWithTheModifiersItsEventHeld) {
     HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {100, 100, 600, 400});
     ASSERT_TRUE(SettleUntil(*FScreen, [&] { return GetActiveWindow() == main && GetFocus() == main; }));
