@@ -685,7 +685,7 @@ private:
     }
     void Key(QKeyEvent* e, bool down);
     void QueueKey(QKeyEvent* e, bool down);
-    void InputMethod(QInputMethodEvent* e);
+    QObject* focusObject() const override;
 
     QtScreen::Impl& FOwner;
     HWND FHwnd;
@@ -704,9 +704,42 @@ private:
     QtScreen::Impl& FOwner;
 };
 
+// What Qt's input methods talk to: the focus object of every window of the screen. Every window takes their
+// text, as every window of the window system does: a character composed from a dead key or a compose sequence
+// (Qt's own compose support is such an input method), or what an input method for Chinese, Japanese or Korean
+// made of the keys. It reaches the window system's focus as characters, as the keys' own characters do; what
+// the input method shows while composing stays its own. The object outlives the windows: Qt forgets a window
+// that had the desktop's focus as it deletes it without telling its input method, which would hand the next
+// text to the deleted window.
+class QtTextSink final : public QObject {
+public:
+    explicit QtTextSink(QtKeyOrder& order) : FOrder(order) {}
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::InputMethodQuery) {
+            auto* query = static_cast<QInputMethodQueryEvent*>(e);
+            if (query->queries() & Qt::ImEnabled)
+                query->setValue(Qt::ImEnabled, true);
+            query->accept();
+            return true;
+        }
+        if (e->type() == QEvent::InputMethod) {
+            QtQueueText(FOrder.Commit(static_cast<QInputMethodEvent*>(e)->commitString().toStdU32String()));
+            e->accept();
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+private:
+    QtKeyOrder& FOrder;
+};
+
 struct QtScreen::Impl {
     std::vector<char*> FArgv;
     int FArgc = 0;
+    // Declared before the application, so that it is gone only after Qt's input method.
+    QtKeyOrder FKeyOrder;
+    QtTextSink FTextSink{FKeyOrder};
     std::unique_ptr<QGuiApplication> FApp;
     std::unique_ptr<QtClipboardBridge> FClipboard;
     // A drag from another program over the windows: its data and the target it is over.
@@ -725,7 +758,6 @@ struct QtScreen::Impl {
     // The virtual key each key of the keyboard (by its X keycode) went down with, until it comes up: a key
     // comes up as the key it went down as, whatever modifiers changed meanwhile.
     std::array<uint8_t, 256> FKeyVk{};
-    QtKeyOrder FKeyOrder;
     Qt::CursorShape FCursor = Qt::ArrowCursor;
     QTimer* FTimeout = nullptr;
     bool FDesktopFrames = false;
@@ -775,6 +807,10 @@ struct QtScreen::Impl {
     HWND FocusTarget(HWND hwnd);
 };
 
+QObject* QtTopWindow::focusObject() const {
+    return &FOwner.FTextSink;
+}
+
 // A key of the desktop's keyboard. Its virtual key is the key's place on the keyboard as the layout names it
 // (QtKeyEventToVirtualKey), the one it went down with when it comes up; its character is what the layout
 // types, or none when the desktop says it types none (a dead key's own press, a key with Ctrl that the layout
@@ -817,15 +853,6 @@ void QtTopWindow::QueueKey(QKeyEvent* e, bool down) {
         return;
     QtFollowModifiers(e->modifiers(), vk);
     QueueKeyInput(vk ? vk : VK_PROCESSKEY, down, ch ? ch : NoCharacter);
-    e->accept();
-}
-
-// Text an input method committed: a character composed from a dead key or a compose sequence (Qt's own
-// compose support is such an input method), or what an input method for Chinese, Japanese or Korean made of
-// the keys. It reaches the window system's focus as characters, as the keys' own characters do. What the
-// input method shows while composing stays its own.
-void QtTopWindow::InputMethod(QInputMethodEvent* e) {
-    QtQueueText(FOwner.FKeyOrder.Commit(e->commitString().toStdU32String()));
     e->accept();
 }
 
@@ -980,19 +1007,6 @@ bool QtTopWindow::event(QEvent* e) {
     }
     default:
         break;
-    }
-    if (e->type() == QEvent::InputMethodQuery) {
-        // Every window takes input methods' text, as every window of the window system does: the text goes to
-        // whichever window has the window system's focus.
-        auto* query = static_cast<QInputMethodQueryEvent*>(e);
-        if (query->queries() & Qt::ImEnabled)
-            query->setValue(Qt::ImEnabled, true);
-        query->accept();
-        return true;
-    }
-    if (e->type() == QEvent::InputMethod) {
-        InputMethod(static_cast<QInputMethodEvent*>(e));
-        return true;
     }
     if (e->type() == QEvent::Leave) {
         // The pointer went elsewhere: over another program, the desktop or a window manager's frame no move

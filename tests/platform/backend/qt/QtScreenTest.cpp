@@ -436,15 +436,30 @@ TEST_F(QtScreenTest, TheLayoutsKeysTypeTheirCharacters) {
     HeardKeys(true);
 
     // A dead key's press (an input method takes it, or none is there) types nothing; what the input method
-    // composes, or commits, comes as characters: e with circumflex, a character beyond the 16-bit plane.
+    // composes, or commits, to the window's focus object (as Qt's input methods do) comes as characters: e
+    // with circumflex, a character beyond the 16-bit plane.
     QInputMethodQueryEvent query(Qt::ImEnabled);
-    QCoreApplication::sendEvent(desktop, &query);
+    QCoreApplication::sendEvent(desktop->focusObject(), &query);
     EXPECT_TRUE(query.value(Qt::ImEnabled).toBool());
     type(Qt::Key_Dead_Circumflex, Qt::NoModifier, 49, "");
     QInputMethodEvent composed;
     composed.setCommitString(QString::fromUtf8("\xc3\xaa\xf0\x9f\x98\x80"));
-    QCoreApplication::sendEvent(desktop, &composed);
+    QCoreApplication::sendEvent(desktop->focusObject(), &composed);
     EXPECT_EQ(HeardKeys(true), (Heard{"down 192", "up 192", "char 234", "char 128512"}));
+
+    // The window the input method was told of goes (a dialog closed with the desktop's focus in it) before
+    // its next text, which Qt's input method hands to what it was told of: the text reaches the focus.
+    HWND box = Make("box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, {200, 200, 400, 300});
+    SetActiveWindow(box);
+    ASSERT_TRUE(SettleUntil(*FScreen, [&] { return QGuiApplication::focusWindow() == Desktop("box"); }));
+    QObject* told = Desktop("box")->focusObject();
+    DestroyWindow(box);
+    SetActiveWindow(main);
+    ASSERT_TRUE(SettleUntil(*FScreen, [&] { return !Desktop("box") && GetFocus() == main; }));
+    QInputMethodEvent later;
+    later.setCommitString(QString::fromUtf8("\xc3\xa9"));
+    QCoreApplication::sendEvent(told, &later);
+    EXPECT_EQ(HeardKeys(true), (Heard{"char 233"}));
 
     // AltGr's level without AltGr pressed here types its character as a plain key; AltGr the next key says
     // is up was released unheard.
