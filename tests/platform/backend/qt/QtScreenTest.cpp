@@ -7,6 +7,7 @@
 #include "platform/win/user/Input.h"
 #include "platform/win/user/User.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
@@ -20,6 +21,7 @@
 #include <QtGui/QResizeEvent>
 #include <QtGui/QWindow>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -332,6 +334,60 @@ std::vector<std::string> HeardKeys(bool typed) {
 }
 
 } // namespace
+
+// Text an input method commits as Qt reads a key from the X server comes after the keys Qt read before it,
+// which Qt delivers later: a, then ^ and Space typed quickly give "a^". The keys are shown to the screen's
+// native event filter as Qt reads them from the server, then delivered as Qt delivers them.
+TEST_F(QtScreenTest, AnInputMethodsTextKeepsItsPlaceAmongTheKeys) {
+    HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {100, 100, 600, 400});
+    ASSERT_TRUE(SettleUntil(*FScreen, [&] { return GetActiveWindow() == main && GetFocus() == main; }));
+    QWindow* desktop = Desktop("main");
+    auto read = [](bool press, uint8_t keycode, uint32_t time) {
+        xcb_key_press_event_t e{};
+        e.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+        e.detail = keycode;
+        e.time = time;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &e, nullptr);
+    };
+    auto deliver = [&](QEvent::Type type, quint32 keycode, uint32_t time, const char* text) {
+        QKeyEvent e(type, keycode == 38 ? Qt::Key_A : Qt::Key_B, Qt::NoModifier, keycode, 0, 0,
+                    QString::fromUtf8(text));
+        e.setTimestamp(time);
+        QCoreApplication::sendEvent(desktop, &e);
+    };
+    auto commit = [&](const char* text) {
+        QInputMethodEvent e;
+        e.setCommitString(QString::fromUtf8(text));
+        QCoreApplication::sendEvent(desktop->focusObject(), &e);
+    };
+    using Heard = std::vector<std::string>;
+    HeardKeys(true);
+
+    read(true, 38, 1000);
+    read(false, 38, 1001);
+    read(true, 49, 1002);
+    read(true, 65, 1003);
+    commit("^");
+    deliver(QEvent::KeyPress, 38, 1000, "a");
+    deliver(QEvent::KeyRelease, 38, 1001, "a");
+    read(true, 56, 1004);
+    deliver(QEvent::KeyPress, 56, 1004, "b");
+    EXPECT_EQ(HeardKeys(true), (Heard{"down 65", "char 97", "up 65", "char 94", "down 66", "char 98"}));
+
+    // A text that waits for a key Qt gave elsewhere (a window of its own) goes once Qt's event handling has
+    // returned.
+    read(true, 38, 1005);
+    read(true, 65, 1006);
+    commit("'");
+    EXPECT_EQ(HeardKeys(true), Heard{});
+    Heard heard;
+    EXPECT_TRUE(SettleUntil(*FScreen, [&] {
+        for (std::string& line : HeardKeys(true))
+            heard.push_back(std::move(line));
+        return !heard.empty();
+    }));
+    EXPECT_EQ(heard, Heard{"char 39"});
+}
 
 // A key comes with the modifiers its event says the keyboard held. The focus coming to a window releases
 // what the keyboard does not hold as that focus is handled; a program busy then has handled the Ctrl of a
