@@ -110,12 +110,13 @@ bool IsAccel(uint32_t ch, const std::string& caption) {
             ++i;
             continue;
         }
-        // The marked character is a whole UTF-8 sequence: its lead byte gives its length.
-        const auto lead = uint8_t(caption[i + 1]);
-        const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+        // The marked character is a whole UTF-8 sequence.
+        char32_t marked;
+        size_t length;
+        SysDecodeUtf8(caption, i + 1, marked, length);
         std::string typed;
         SysEncodeUtf8(char32_t(ch), typed);
-        return AnsiUpperCase(caption.substr(i + 1, length)) == AnsiUpperCase(typed);
+        return AnsiSameText(caption.substr(i + 1, length), typed);
     }
     return false;
 }

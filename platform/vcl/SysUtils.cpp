@@ -813,9 +813,6 @@ std::string LowerCase(const std::string& s) {
     return r;
 }
 
-namespace {
-
-// Decodes one UTF-8 sequence at s[i]; false (and len 1) for a byte that does not start a valid one.
 bool SysDecodeUtf8(const std::string& s, size_t i, char32_t& cp, size_t& len) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     len = 1;
@@ -853,8 +850,6 @@ bool SysDecodeUtf8(const std::string& s, size_t i, char32_t& cp, size_t& len) {
     len = need + 1;
     return true;
 }
-
-} // namespace
 
 void SysEncodeUtf8(char32_t cp, std::string& out) {
     if (cp < 0x80) {

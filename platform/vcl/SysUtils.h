@@ -189,6 +189,9 @@ int CompareText(const std::string& a, const std::string& b);
 bool SameText(const std::string& a, const std::string& b);
 // Appends the UTF-8 bytes of one code point (the caller keeps it within 0..0x10FFFF).
 void SysEncodeUtf8(char32_t cp, std::string& out);
+// Decodes one UTF-8 sequence at s[i] (i < s.size()); false (and len 1) for a byte that does not start a valid
+// one.
+bool SysDecodeUtf8(const std::string& s, size_t i, char32_t& cp, size_t& len);
 int AnsiCompareText(const std::string& a, const std::string& b);
 int AnsiCompareStr(const std::string& a, const std::string& b);
 bool AnsiSameText(const std::string& a, const std::string& b);
