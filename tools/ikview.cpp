@@ -2,7 +2,7 @@
 //
 //   ikview FILE [--zoom Z] [--background N] [--select X1,Y1,X2,Y2] [--gray] [--render OUT.ppm W H]
 //          [--tool T] [--filled] [--wand X,Y[,TOL]] [--wand-mode M] [--mask OUT.pbm]
-//          [--transition N --to FILE2 [--duration MS]]
+//          [--transition N --to FILE2 [--duration MS] [--hold P]]
 //
 // On the desktop's screen it opens a window whose client area is the view and prints, once the image shows:
 //   client X,Y WxH        (the view's client area on the screen)
@@ -20,19 +20,24 @@
 // rectangle), --filled shows selections inverted, --wand-mode M the magic wand's mode (0 outline polygon,
 // 1 connected region, 2 every close colour).
 // --transition N --to FILE2 [--duration MS] animates from FILE to FILE2 with transition effect N once the view
-// is ready (1000 ms unless given), then shows FILE2.
+// is ready (1000 ms unless given), then shows FILE2. With --hold P the transition stops at the first frame it
+// shows at progress P or more (of 1024, the whole transition) and prints "held at progress Q" (Q, that frame's
+// progress) once the frame shows; the next key ends the transition, which then shows FILE2. So a check sees a
+// frame between the pictures however slowly the machine runs the transition's clock.
 // With --render it draws the view for a W x H client area on the headless screen into OUT.ppm (binary
 // PPM) and exits. With --wand X,Y[,TOL] --mask OUT.pbm it selects with the magic wand at bitmap pixel
 // (X, Y) (tolerance TOL, 15 unless given) on the headless screen, writes the selection mask as a binary
 // PBM (selected pixels black) and exits. Used by tests/external/imaging_view.sh and imaging_wand.sh.
 #include "imaging/core/IKMask.h"
 #include "imaging/core/ImageKitProc.h"
+#include "imaging/core/IKTransitions.h"
 #include "imaging/core/ImageKitView.h"
 #include "imaging/io/IOComponent.h"
 #include "platform/backend/headless/HeadlessScreen.h"
 #include "platform/backend/qt/QtScreen.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/user/Keys.h"
 #include "platform/win/user/Messages.h"
@@ -45,6 +50,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -68,6 +74,7 @@ struct TIkviewOptions {
     int Transition = 0;
     std::string To;
     int Duration = 1000;
+    int Hold = -1;
 };
 
 // The mouse tools by name.
@@ -111,12 +118,14 @@ bool IkviewParseMore(int argc, char** argv, int& i, TIkviewOptions& o) {
         o.To = v;
     else if (option == "--duration")
         o.Duration = std::atoi(v);
+    else if (option == "--hold")
+        o.Hold = std::atoi(v);
     else
         return false;
     imaging::TIKMouseInteract tools;
     return (option != "--tool" || IkviewTool(o.Tool, tools)) && (option != "--wand" || o.Wand) &&
            o.WandMode >= 0 && o.WandMode <= 2 && o.Transition >= 0 &&
-           o.Transition < imaging::IKTransitionCount;
+           o.Transition < imaging::IKTransitionCount && (option != "--hold" || (o.Hold >= 0 && o.Hold < 1024));
 }
 
 bool IkviewParse(int argc, char** argv, TIkviewOptions& o) {
@@ -143,7 +152,7 @@ bool IkviewParse(int argc, char** argv, TIkviewOptions& o) {
     }
     return !o.File.empty() && o.Zoom > 0 && o.Background >= 0 && o.Background <= 10 &&
            (o.RenderFile.empty() || (o.RenderWidth > 0 && o.RenderHeight > 0)) &&
-           o.Wand == !o.MaskFile.empty() && (o.Transition == 0) == o.To.empty();
+           o.Wand == !o.MaskFile.empty() && (o.Transition == 0) == o.To.empty() && (o.Hold < 0 || !o.To.empty());
 }
 
 // Loads the file into the view; false (with a message) when it cannot be read.
@@ -222,6 +231,35 @@ std::unique_ptr<vcl::TBitmap> IkviewSnapshot(imaging::TImageKitView* view) {
     return shot;
 }
 
+// Holds the running transition at the first frame it shows at progress hold or more. Each tick of the
+// engine's timer shows the frame of the progress the tick before reached, so the frame a tick will show is
+// known before it runs; the tick that shows the held frame runs with the longest duration, so that it cannot
+// end the transition however late it comes, and the timer stops after it. The frame stays until
+// IkviewEndHeld.
+void IkviewHoldAt(imaging::TIKTransitionEffects* engine, int hold) {
+    engine->GetTimer()->SetOnTimer([engine, hold](vcl::TObject*) {
+        const int32_t shown = engine->GetProgress();
+        if (shown < hold) {
+            engine->Step();
+            return;
+        }
+        engine->SetDuration(std::numeric_limits<int32_t>::max());
+        engine->Step();
+        engine->GetTimer()->SetEnabled(false);
+        std::printf("held at progress %d\n", shown);
+        std::fflush(stdout);
+    });
+}
+
+// A key ends a held transition: the view shows the second picture. False when none is held.
+bool IkviewEndHeld(imaging::TImageKitView* view) {
+    imaging::TIKTransitionEffects* engine = view->GetTransitionEffects();
+    if (!engine->GetRunning() || engine->GetTimer()->GetEnabled())
+        return false;
+    engine->Stop();
+    return true;
+}
+
 // From the picture shown to FILE2: the view shows nothing of FILE2 until the transition's frames do.
 bool IkviewTransition(imaging::TImageKitView* view, const TIkviewOptions& o) {
     const std::unique_ptr<vcl::TBitmap> source = IkviewSnapshot(view);
@@ -240,6 +278,8 @@ bool IkviewTransition(imaging::TImageKitView* view, const TIkviewOptions& o) {
     view->UnlockPaintNoUpdate();
     std::printf("transition %d %d ms\n", o.Transition, o.Duration);
     std::fflush(stdout);
+    if (o.Hold >= 0)
+        IkviewHoldAt(engine, o.Hold);
     return true;
 }
 
@@ -308,7 +348,12 @@ int IkviewShow(int argc, char** argv, const TIkviewOptions& o) {
     if (!IkviewLoad(view, o))
         return 1;
     view->SetFocus();
-    view->OnKeyDown = [view](vcl::TObject*, uint16_t& key, vcl::TShiftState) { IkviewKeyDown(view, key); };
+    view->OnKeyDown = [view](vcl::TObject*, uint16_t& key, vcl::TShiftState) {
+        if (IkviewEndHeld(view))
+            key = 0;
+        else
+            IkviewKeyDown(view, key);
+    };
     bool ready = false;
     view->OnViewChange = [view, &ready](vcl::TObject*, int32_t) {
         if (ready)
@@ -333,7 +378,7 @@ int IkviewRun(int argc, char** argv) {
         std::fprintf(stderr, "usage: ikview FILE [--zoom Z] [--background N] [--select X1,Y1,X2,Y2] [--gray] "
                              "[--render OUT.ppm W H] [--tool select|polygon|lasso|circle|wand|zoom|scroll] "
                              "[--filled] [--wand X,Y[,TOL] --mask OUT.pbm] [--wand-mode M] "
-                             "[--transition N --to FILE2 [--duration MS]]\n"
+                             "[--transition N --to FILE2 [--duration MS] [--hold P]]\n"
                              "       ikview --batch LIST (runs of --render or --wand, one a line)\n");
         return 2;
     }

@@ -12,8 +12,8 @@
 # xdotool show the file's pixels inverted inside the dragged rectangle and as they are two pixels off each
 # edge; --tool wand --filled --wand-mode 1 and a click invert exactly ImageMagick's flood-fill region (pixels
 # on its border, corners included, may show the outline's black and white dashes instead); --transition 1
-# --to FILE2 --duration 15000 shows, on its way, a colour strictly between the two pictures' and, at its end,
-# the second picture.
+# --to FILE2 --hold 32 shows, held on its way, a colour strictly between the two pictures' and, once a key
+# ends it, the second picture.
 # Usage: imaging_wand.sh BUILD_DIR [PART]: PART "masks" or "screen", each an entry of its own for CTest;
 # without it the script does both. The screen grabs are kept in BUILD_DIR/imaging_wand-screens.
 # Budget: 150 s
@@ -215,11 +215,15 @@ if read -r ix iy < <(origin wand); then
 fi
 ikview_stop wand
 
-# The dissolve of 15 s (a grab, beside a busy machine, can take seconds: a short dissolve may end unseen
-# between two of them): a grab once the middle shows a colour strictly between the two pictures' (their red
-# and blue channels are 200 and 40 and the other way round), another once it shows the second picture.
-ikview_start dissolve "$WORK/from.bmp" --transition 1 --to "$WORK/to.bmp" --duration 15000
-if read -r ix iy < <(origin dissolve); then
+# The dissolve, held by ikview at its first frame a 32nd of the way or more (--hold): the check judges a frame
+# the program says it holds, so however slowly a busy machine grabs and runs the transition's clock, the middle
+# is not missed. Its 60 s can only end unseen if a tick of its timer comes later than 58 s after the one before.
+# A grab once the middle shows a colour strictly between the two pictures' (their red and blue channels are
+# 200 and 40 and the other way round); a key ends the transition, and another grab once it shows the second
+# picture.
+ikview_start dissolve "$WORK/from.bmp" --transition 1 --to "$WORK/to.bmp" --duration 60000 --hold 32
+held() { grep -q '^held at progress' "$WORK/dissolve.out"; }
+if read -r ix iy < <(origin dissolve) && wait_until 20 held; then
     between() {
         local r g b
         IFS=, read -r r g b < <(convert "$WORK/half.png" -format \
@@ -227,6 +231,8 @@ if read -r ix iy < <(origin dissolve); then
         [ "${r:-0}" -gt 40 ] && [ "$r" -lt 200 ] && [ "${b:-0}" -gt 40 ] && [ "$b" -lt 200 ]
     }
     wait_for_grab "$WORK/half.png" 10 between
+    window=$(xdotool search --onlyvisible --pid "$(cat "$WORK/dissolve.pid")" 2>/dev/null | head -n 1)
+    xdotool windowfocus --sync "$window" key space
     wait_for_pixels "$WORK/done.png" 20 "rgb(40,40,200)" 1 "1x1+$((ix + 30))+$((iy + 20))"
 fi
 ikview_stop dissolve
@@ -318,14 +324,15 @@ for b in bad[:10]:
 sys.exit(1 if bad or inverted < size // 2 else 0)
 PY
 
-grep -q '^transition 1 15000 ms' "$WORK/dissolve.out" || fail "ikview did not start the dissolve"
+grep -q '^transition 1 60000 ms' "$WORK/dissolve.out" || fail "ikview did not start the dissolve"
+grep -q '^held at progress' "$WORK/dissolve.out" || fail "ikview did not hold the dissolve between the pictures"
 read -r ix iy < <(image_at dissolve)
 half=$(pixel "$WORK/half.png" $((ix + 30)) $((iy + 20)))
 done=$(pixel "$WORK/done.png" $((ix + 30)) $((iy + 20)))
-echo "dissolve from 200,40,40 to 40,40,200: $half half-way, $done at the end"
+echo "dissolve from 200,40,40 to 40,40,200: $half held on its way, $done at the end"
 IFS=, read -r r g b <<<"$half"
 [ "$r" -gt 40 ] && [ "$r" -lt 200 ] && [ "$b" -gt 40 ] && [ "$b" -lt 200 ] && [ "$g" = 40 ] ||
-    fail "half-way the dissolve shows $half, not strictly between the two colours"
+    fail "held on its way the dissolve shows $half, not strictly between the two colours"
 [ "$done" = "40,40,200" ] || fail "after the dissolve the screen shows $done, not the second picture's 40,40,200"
 
 echo "imaging wand: masks equal ImageMagick's fills, the mouse selects and inverts, the dissolve passes through"
