@@ -7,9 +7,11 @@
 # is processor time: an entry that sleeps past its budget passes; one whose processes use it up (busy children,
 # or busy daemons whose parent has ended) is ended with status 124 before its wall-clock limit, and its
 # processes with it; one that sleeps on (a hang) is ended by that limit, eight times its budget. The
-# gate lists what an entry it ended was still running.
+# gate lists what an entry it ended was still running. A budget scaled for the machine
+# (LOOMWICK_TEST_BUDGET_SCALE) holds for both: an entry that uses more than its stated budget but less than the
+# scaled one passes, one that goes on is ended at the scaled budget, and the gate says so.
 # $1 is the build folder (unused: the project is built here).
-# Budget: 90 s
+# Budget: 120 s
 set -u
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 for tool in cmake ctest python3; do
@@ -56,6 +58,16 @@ done
 sleep 30
 echo "end busy-$2 $EPOCHREALTIME" >> "$1"
 EOF
+cat > project/busy_for.sh << 'EOF'
+#!/bin/bash
+# busy_for.sh LOG NAME SECONDS: busy until it has used SECONDS of processor time.
+echo "start $2 $EPOCHREALTIME" >> "$1"
+trap 'echo "end $2 $EPOCHREALTIME" >> "$1"; exit 143' TERM
+python3 -c 'import sys, time
+while time.process_time() < float(sys.argv[1]):
+    pass' "$3"
+echo "end $2 $EPOCHREALTIME" >> "$1"
+EOF
 cat > project/CMakeLists.txt << EOF
 cmake_minimum_required(VERSION 3.25)
 project(gate NONE)
@@ -68,6 +80,10 @@ loomwick_add_test(NAME overrun BUDGET 1 COMMAND bash \${CMAKE_SOURCE_DIR}/entry.
 loomwick_add_test(NAME slow BUDGET 2 COMMAND bash \${CMAKE_SOURCE_DIR}/entry.sh \${LOG} slow 3)
 loomwick_add_test(NAME busy-children BUDGET 2 COMMAND bash \${CMAKE_SOURCE_DIR}/busy.sh \${LOG} children)
 loomwick_add_test(NAME busy-daemons BUDGET 2 COMMAND bash \${CMAKE_SOURCE_DIR}/busy.sh \${LOG} daemons)
+loomwick_add_test(NAME scaled BUDGET 1 COMMAND bash \${CMAKE_SOURCE_DIR}/busy_for.sh \${LOG} scaled 1.5)
+set_tests_properties(scaled PROPERTIES ENVIRONMENT LOOMWICK_TEST_BUDGET_SCALE=3)
+loomwick_add_test(NAME scaled-over BUDGET 1 COMMAND bash \${CMAKE_SOURCE_DIR}/busy_for.sh \${LOG} scaled-over 60)
+set_tests_properties(scaled-over PROPERTIES ENVIRONMENT LOOMWICK_TEST_BUDGET_SCALE=2)
 EOF
 
 # run NAME LOAD: the project's entries under CTest with the gate at 2 and the load file at LOAD; the
@@ -139,11 +155,21 @@ for name in ("above", "under"):
     for kind in ("children", "daemons"):
         check(f"{name}: busy-{kind} failed", re.search(rf"busy-{kind} \.+\*+Failed", out) is not None)
     check(f"{name}: the gate said both used their processor time",
-          out.count("used its budget of 2 s of processor time") == 2)
-    charged = {}
+          out.count("used its budget of 2 s of processor time in") == 2)
+    check(f"{name}: an entry within its scaled budget passed", re.search(r"scaled \.+\s+Passed", out) is not None)
+    check(f"{name}: one past it failed", re.search(r"scaled-over \.+\*+Failed", out) is not None)
+    check(f"{name}: the gate named the budget and its scale",
+          "used its budget of 2 s of processor time (1 s scaled by 2 for this machine)" in out)
+    charged, budgets = {}, {}
     for line in open(f"{tmp}/gate-{name}/times"):
-        entry, _, _, cpu = line.split()
+        entry, _, _, cpu, budget = line.split()
         charged[entry] = float(cpu)
+        budgets[entry] = float(budget)
+    check(f"{name}: the times name each entry's budget as scaled ({budgets.get('scaled')} s, "
+          f"{budgets.get('scaled-over')} s, {budgets.get('slow')} s)",
+          (budgets.get("scaled"), budgets.get("scaled-over"), budgets.get("slow")) == (3, 2, 2))
+    check(f"{name}: the entry past its scaled budget was charged it ({charged.get('scaled-over')} s)",
+          2 <= charged.get("scaled-over", 0) < 8)
     for kind in ("children", "daemons"):
         check(f"{name}: busy-{kind} was charged its processes' time ({charged.get('busy-' + kind)} s)",
               2 <= charged.get("busy-" + kind, 0) < 8)
@@ -153,7 +179,7 @@ for name in ("above", "under"):
     check(f"{name}: the busy processes ended with their entries {left}", not left)
 
 above = spans("above")
-check("above the gate: every entry started", len(above) == 8)
+check("above the gate: every entry started", len(above) == 10)
 check(f"above the gate: one entry at a time (at most {most_at_once(above)})", most_at_once(above) == 1)
 under = spans("under")
 check(f"under the gate: side by side (at most {most_at_once(under)} at once)", most_at_once(under) >= 2)
