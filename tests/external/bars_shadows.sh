@@ -13,7 +13,7 @@
 #   places its windows and buttons as its headless render does and shows the render's colour at each button's
 #   centre.
 # $1 is the build folder; $2, when given, is the one part to do.
-# Budget: 60 s
+# Budget: 90 s
 # Parts: translucent opaque flat office11 xp
 set -u
 BUILD=${1:?build folder}

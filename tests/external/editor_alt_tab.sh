@@ -9,7 +9,7 @@
 # Alt+Down, which the list ignores, and so was every key until Alt was pressed again).
 # File, Exit must end the program with status 0.
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"

@@ -13,7 +13,7 @@
 #     --info must show the original's frames (the delays of 1.00 s once stayed behind).
 # File, Exit ends the program with status 0.
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"

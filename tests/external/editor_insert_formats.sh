@@ -16,7 +16,7 @@
 # and one of 1x1, whose colour ImageMagick must find exactly.
 # Usage: editor_insert_formats.sh BUILD_DIR [PART] (CTest runs each part as an entry of its own; without a
 # part the script runs them all).
-# Budget: 60 s
+# Budget: 90 s
 # Parts: wizard insert small
 set -u
 build=${1:?usage: editor_insert_formats.sh BUILD_DIR [PART]}

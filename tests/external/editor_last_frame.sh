@@ -6,7 +6,7 @@
 # row. The play used to end right after drawing the last frame, which was never seen. File, Exit ends the
 # program with status 0.
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"

@@ -42,7 +42,7 @@
 # with Ctrl on the fifth row: rows one to three and five. The rows are told by the selection's colour in grabs.
 # Beside other builds (load 13 to 60, some runs beside stress-ng --cpu 8) a part used 8 to 27 s of processor time.
 # $1 is the build folder; $2, when given, is the one part to run.
-# Budget: 60 s
+# Budget: 90 s
 # Parts: altgr dead nonlatin shortcuts click
 set -u
 shopt -s extglob

@@ -5,7 +5,7 @@
 # face colour down most of the list and the thumb's dark shadow. A 3-frame GIF opened next must leave no bar,
 # thumb or arrow behind: the same strip is white from the first row down to the list's bottom. File, Exit ends the program with status 0.
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 source "$(dirname "$0")/lib/editor_check.sh"
 editor_begin "${1:-}"

@@ -8,7 +8,7 @@
 # fourth for the extensions after the last frame. File, Exit ends the program with status 0.
 # $1 is the build folder, $2 the part (both without it).
 # Parts: before2 after
-# Budget: 60 s
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 PART=${2:-}

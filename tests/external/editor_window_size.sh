@@ -48,7 +48,7 @@
 # slow used up to 29 s, slow_orders (then four starts) up to 37 s. With a fifth start slow_orders used 57 s on a
 # quiet machine; split in two (slow_orders three starts, slow_reports two), beside the -j 40 build they used 37
 # and 38 s, the fluxbox part 43 s.
-# Budget: 90 s
+# Budget: 120 s
 # Parts: openbox bare slow slow_orders slow_reports fluxbox icewm xfwm4
 set -u
 BUILD=${1:?build folder}

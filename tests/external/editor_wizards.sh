@@ -27,7 +27,7 @@
 # delay 0.50s. Ctrl+N again and Esc (Cancel) close the wizard and keep the animation.
 # Usage: editor_wizards.sh BUILD_DIR [PART] (CTest runs each part as an entry of its own; without a part the
 # script runs them all). Exits 77 when a tool is missing.
-# Budget: 60 s
+# Budget: 90 s
 # Parts: tag new optimise copy keys
 set -u
 

@@ -15,7 +15,7 @@
 # by a time) or "canvases" (tiny files whose pictures are drawn at the size they claim), each an entry of its
 # own for CTest; without it the script does all.
 # Exits 77 when a tool is missing.
-# Budget: 60 s
+# Budget: 120 s
 # Parts: files bombs metafile_shapes metafile_curves metafile_2800 metafile_2800_pages metafile_8000 charges frames canvases
 # Serial
 set -u

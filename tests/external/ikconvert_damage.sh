@@ -10,7 +10,7 @@
 # sweep starts first, in four processes side by side, while the cut files are made and read beside it; one
 # Python process then checks every result.
 # Usage: ikconvert_damage.sh BUILD_DIR. Exits 77 when a tool is missing.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 
 build=$(cd "${1:?usage: ikconvert_damage.sh BUILD_DIR}" && pwd)

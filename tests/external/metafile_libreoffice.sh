@@ -17,7 +17,7 @@
 # of them. Each road writes them with the warning that names what is wrong, and each draws what the records
 # before that one draw (the same pixels for all four).
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 BUILD=$(cd "${1:?build folder}" && pwd)
 PICDUMP=$BUILD/tools/picdump

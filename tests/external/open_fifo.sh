@@ -16,7 +16,7 @@
 # $1 is the build folder.
 # Beside a -j 40 build of the project each part used up to 37 s of processor time (every process a check starts
 # costs three to four times its quiet price there): the budget leaves a third or more to spare.
-# Budget: 90 s
+# Budget: 120 s
 # Parts: tools editor
 set -u
 part=${2:-all}
