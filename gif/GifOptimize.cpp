@@ -382,23 +382,28 @@ void OptimizeBlankUnchanged(TGifDocument* image, OptimizeProgress& progress) {
     }
 }
 
-// A frame that shows nothing can go when the screen it leaves is the one before it: its time is added to
-// the frame before it and its other blocks move to the frame after it.
+uint16_t OptimizeDelay(const TGifFrame* frame) {
+    const TGifGraphicControlExtension* control = frame->GetControlExtension();
+    return control ? control->GetDelayTime() : 0;
+}
+
+// A frame that shows nothing can go when the screen it leaves is the one before it and its time fits in
+// that frame's (a frame holds at most 655.35 s): its time is added to the frame before it and its other
+// blocks move to the frame after it.
 bool OptimizeCanRemoveInvisibleFrame(TGifDocument* image, int32_t k) {
     if (k == 0 || k == image->FrameCount() - 1)
         return false;
     uint8_t before = OptimizeDisposal(image->Frame(k - 1));
     return (before == dpUnspecified || before == dpKeep) &&
-           OptimizeDisposal(image->Frame(k)) != dpRestoreBackground;
+           OptimizeDisposal(image->Frame(k)) != dpRestoreBackground &&
+           int32_t(OptimizeDelay(image->Frame(k - 1))) + OptimizeDelay(image->Frame(k)) <= 65535;
 }
 
 void OptimizeRemoveInvisibleFrame(TGifDocument* image, int32_t k) {
     TGifFrame* frame = image->Frame(k);
-    TGifGraphicControlExtension* control = frame->GetControlExtension();
-    uint16_t delay = control ? control->GetDelayTime() : 0;
-    if (delay > 0) {
+    if (uint16_t delay = OptimizeDelay(frame); delay > 0) {
         TGifGraphicControlExtension* before = MakeControlExtension(image->Frame(k - 1));
-        before->SetDelayTime(uint16_t(std::min<int32_t>(before->GetDelayTime() + delay, 65535)));
+        before->SetDelayTime(uint16_t(before->GetDelayTime() + delay));
     }
     std::vector<TGifExtension*> others;
     TGifExtensionList* list = frame->GetExtensionList();
@@ -423,7 +428,8 @@ void OptimizeTrimTransparent(TGifDocument* image, OptimizeProgress& progress) {
         } else if (OptimizeCanRemoveInvisibleFrame(image, k)) {
             OptimizeRemoveInvisibleFrame(image, k);
         } else {
-            // It has to stay for its time or its place in the sequence: one transparent pixel will do.
+            // It has to stay for its time (more than the frame before it can take on) or its place in the
+            // sequence: one transparent pixel will do.
             OptimizeCrop(frame, {0, 0, 1, 1});
         }
         progress.Report();

@@ -25,16 +25,23 @@ struct TlkSystemPaletteChangedListener {
     TlkListenerList<TlkSystemPaletteChangedNotifier> Notifiers;
     TlkListenerList<TlkSystemPaletteChangedNotifier> PrimaryNotifiers;
 };
-std::unique_ptr<TlkSystemPaletteChangedListener> PaletteListener;
+// The holder is never destroyed: notifiers held by static objects (the painters' module keeps one) are freed
+// at the program's exit, when it ends without the look-and-feel's shut-down (Qt ends it so when its display
+// goes), in an order no file decides, and must find the listener as the last notifier left it.
+std::unique_ptr<TlkSystemPaletteChangedListener>& PaletteListener() {
+    static auto* listener = new std::unique_ptr<TlkSystemPaletteChangedListener>;
+    return *listener;
+}
 
 void PaletteListenerProc(vcl::TMessage& message) {
-    win::HWND window = PaletteListener ? PaletteListener->Window : nullptr;
-    if (message.Msg == win::WM_SYSCOLORCHANGE && PaletteListener) {
+    auto& listener = PaletteListener();
+    win::HWND window = listener ? listener->Window : nullptr;
+    if (message.Msg == win::WM_SYSCOLORCHANGE && listener) {
         UpdateOffice11Colors();
         auto tell = [](TlkSystemPaletteChangedNotifier* n) { n->DoChanged(); };
-        PaletteListener->PrimaryNotifiers.ForEach(tell, true);
-        if (PaletteListener)
-            PaletteListener->Notifiers.ForEach(tell, true);
+        listener->PrimaryNotifiers.ForEach(tell, true);
+        if (listener)
+            listener->Notifiers.ForEach(tell, true);
     }
     message.Result = win::DefWindowProc(window, message.Msg, message.WParam, message.LParam);
 }
@@ -50,21 +57,23 @@ TlkLookAndFeelPainterClass GetLookAndFeelPainter(TlkLookAndFeelPainterKind kind)
 }
 
 TlkSystemPaletteChangedNotifier::TlkSystemPaletteChangedNotifier(bool primary) : FPrimary(primary) {
-    if (!PaletteListener) {
-        PaletteListener = std::make_unique<TlkSystemPaletteChangedListener>();
+    auto& listener = PaletteListener();
+    if (!listener) {
+        listener = std::make_unique<TlkSystemPaletteChangedListener>();
         AcquireOffice11Colors();
-        PaletteListener->Window = vcl::AllocateHWnd(&PaletteListenerProc);
+        listener->Window = vcl::AllocateHWnd(&PaletteListenerProc);
     }
-    (primary ? PaletteListener->PrimaryNotifiers : PaletteListener->Notifiers).Add(this);
+    (primary ? listener->PrimaryNotifiers : listener->Notifiers).Add(this);
 }
 
 TlkSystemPaletteChangedNotifier::~TlkSystemPaletteChangedNotifier() {
-    if (!PaletteListener)
+    auto& listener = PaletteListener();
+    if (!listener)
         return;
-    (FPrimary ? PaletteListener->PrimaryNotifiers : PaletteListener->Notifiers).Remove(this);
-    if (PaletteListener->PrimaryNotifiers.Count() + PaletteListener->Notifiers.Count() == 0) {
-        vcl::DeallocateHWnd(PaletteListener->Window);
-        PaletteListener.reset();
+    (FPrimary ? listener->PrimaryNotifiers : listener->Notifiers).Remove(this);
+    if (listener->PrimaryNotifiers.Count() + listener->Notifiers.Count() == 0) {
+        vcl::DeallocateHWnd(listener->Window);
+        listener.reset();
         FreeOffice11Colors();
     }
 }
@@ -74,7 +83,10 @@ void TlkSystemPaletteChangedNotifier::DoChanged() {
         OnSystemPaletteChanged();
 }
 
-win::HWND SystemPaletteListenerWindow() { return PaletteListener ? PaletteListener->Window : nullptr; }
+win::HWND SystemPaletteListenerWindow() {
+    const auto& listener = PaletteListener();
+    return listener ? listener->Window : nullptr;
+}
 
 TlkLookAndFeel::TlkLookAndFeel(vcl::TPersistent* owner) : TlkLookAndFeel(owner, false) {}
 

@@ -7,7 +7,8 @@
 #   "gifopt F O --always" (every step) and "gifopt F O --always --global" (every step, then one global
 #   colour table whenever the colours fit) give a file O that gifdiff finds visually identical to F (frames
 #   that repeat the screen before them may be merged) and that ImageMagick composes into the same screens
-#   shown for the same time as F;
+#   shown for the same time as F (long-invisible.gif and long-invisible-run.gif hold invisible frames of
+#   600 s that the frame before cannot take on: a frame holds at most 655.35 s);
 #   "gifopt F O --global", which keeps the smallest of those and F itself, is not larger than F.
 # results.log lists what each run wrote.
 # Budget: 180 s

@@ -383,8 +383,8 @@ TEST(GifOptimize, TrimOnItsOwnClearsAFrameWithoutOpaquePixels) {
     EXPECT_EQ(frame->GetExtensionList()->ItemCount(), 0);
 }
 
-// A frame without opaque pixels goes only where the screen it leaves is the one before it; its time always
-// goes to the frame before it.
+// A frame without opaque pixels goes only where the screen it leaves is the one before it and its time fits
+// in that frame's; its time goes to the frame before it.
 TEST(GifOptimize, TrimRemovesInvisibleFramesWithoutChangingTheTiming) {
     struct Case {
         const char* name;
@@ -399,7 +399,8 @@ TEST(GifOptimize, TrimRemovesInvisibleFramesWithoutChangingTheTiming) {
         {"opaque previous", 1, false, true, 1, 10, true, 30},
         {"transparent previous", 0, true, true, 0, 10, true, 30},
         {"previous without control block", 0, false, false, 3, 0, true, 20},
-        {"delay saturates", 1, false, true, 1, 65530, true, 65535},
+        {"time that just fits the frame before", 1, false, true, 1, 65515, true, 65535},
+        {"time past what the frame before holds", 1, false, true, 1, 65530, false, 65530},
         {"previous restores background", 2, false, true, 1, 10, false, 10},
         {"previous restores previous", 3, false, true, 1, 10, false, 10},
         {"own disposal restores background", 1, false, true, 2, 10, false, 10},
@@ -429,9 +430,42 @@ TEST(GifOptimize, TrimRemovesInvisibleFramesWithoutChangingTheTiming) {
             EXPECT_EQ(moved->Lines()[0], "kept");
             EXPECT_EQ(last->GetControlExtension()->GetDelayTime(), 5);
         }
-        if (c.expectedPreviousDelay < 65535) {
-            EXPECT_EQ(OptCompose(doc), before) << c.name;
+        EXPECT_EQ(OptCompose(doc), before) << c.name;
+    }
+}
+
+// Invisible frames whose time the frame before cannot take on (a frame holds at most 655.35 s) stay as one
+// transparent pixel: the animation keeps its whole time, also once written and read back.
+TEST(GifOptimize, InvisibleFramesKeepTheWholeTimeOfLongAnimations) {
+    struct Case {
+        const char* name;
+        std::vector<int> delays;
+        std::vector<bool> invisible;
+        int frames;
+    } cases[] = {
+        {"600 s, 600 s invisible, 1 s", {60000, 60000, 100}, {false, true, false}, 3},
+        {"two invisible frames that fit together, not with the frame before",
+         {60000, 30000, 30000, 100}, {false, true, true, false}, 3},
+        {"two invisible frames that each fit the frame before, not together",
+         {100, 60000, 60000, 100}, {false, true, true, false}, 3},
+        {"an invisible first frame", {60000, 60000, 100}, {true, false, false}, 3},
+    };
+    for (const Case& c : cases) {
+        TGifDocument doc;
+        OptGlobalColors(doc, 4);
+        // Index 2 is transparent; the visible frames show 0, 1 and 3 in turn.
+        for (size_t i = 0; i < c.delays.size(); ++i) {
+            const uint8_t shown = uint8_t(i % 3 == 2 ? 3 : i % 3);
+            OptGce(AddFrame(doc, 2, 2, Bytes(4, c.invisible[i] ? 2 : shown)), 1, c.delays[i], 2);
         }
+        const int64_t total = OptTotalDelay(doc);
+        const auto before = OptCompose(doc);
+        doc.Optimize(OptAll, rdNone, dtClosestColor, 8);
+        EXPECT_EQ(doc.FrameCount(), c.frames) << c.name;
+        EXPECT_EQ(OptTotalDelay(doc), total) << c.name;
+        EXPECT_EQ(OptCompose(doc), before) << c.name;
+        auto reread = LoadBytes(SaveBytes(doc));
+        EXPECT_EQ(OptTotalDelay(*reread->Doc), total) << c.name;
     }
 }
 

@@ -156,8 +156,23 @@ xcb_atom_t QtAtom(xcb_connection_t* c, const char* name) {
     return result;
 }
 
-// Whether a window manager runs on the X display (it names its check window on the root window). Off X
-// there is none.
+// The window a window's _NET_SUPPORTING_WM_CHECK names; none when it has no such property or the window does
+// not exist (the error of a missing window is taken here, not left to Qt's handler).
+xcb_window_t QtSupportingWmCheck(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom) {
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* p =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, XCB_ATOM_WINDOW, 0, 1), &error);
+    xcb_window_t named = XCB_WINDOW_NONE;
+    if (p && p->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(p) >= 4)
+        std::memcpy(&named, xcb_get_property_value(p), sizeof named);
+    std::free(p);
+    std::free(error);
+    return named;
+}
+
+// Whether a window manager runs on the X display: the root window names its check window, and that window
+// names itself the same way. A manager that ended without clearing the root's property (openbox or fluxbox
+// ended by SIGTERM) leaves it naming a window that is gone. Off X there is none.
 bool QtWindowManagerRuns() {
     xcb_connection_t* c = QtXConnection();
     if (!c)
@@ -170,10 +185,8 @@ bool QtWindowManagerRuns() {
     bool runs = false;
     if (atom->atom != XCB_ATOM_NONE) {
         for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem && !runs; xcb_screen_next(&it)) {
-            xcb_get_property_reply_t* p = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, it.data->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            runs = p && p->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(p) >= 4;
-            std::free(p);
+            const xcb_window_t check = QtSupportingWmCheck(c, it.data->root, atom->atom);
+            runs = check != XCB_WINDOW_NONE && QtSupportingWmCheck(c, check, atom->atom) == check;
         }
     }
     std::free(atom);

@@ -121,6 +121,12 @@ gif_corpus_stills() {
     # A frame that shows nothing between two that do.
     make convert -delay 15 -dispose None base.png -colors 16 \( -size 40x30 xc:none \) \
         \( base.png -flip -colors 16 \) invisible.gif
+    # Invisible frames whose time does not fit the frame before them (a frame holds at most 655.35 s): 600 s,
+    # 600 s invisible, 1 s; 1 s, twice 600 s invisible, 1 s.
+    make convert -dispose None -delay 60000 base.png -colors 16 \( -size 40x30 xc:none \) -delay 100 \
+        \( base.png -flip -colors 16 \) long-invisible.gif
+    make convert -dispose None -delay 100 base.png -colors 16 -delay 60000 \( -size 40x30 xc:none \) \
+        \( -size 40x30 xc:none \) -delay 100 \( base.png -flip -colors 16 \) long-invisible-run.gif
     # Transparent frames over a transparent screen.
     make convert -delay 12 -dispose Background \( -size 30x20 xc:none -fill blue -draw 'rectangle 2,2 12,12' \) \
         \( -size 30x20 xc:none -fill blue -draw 'rectangle 8,4 18,14' \) \
@@ -181,10 +187,10 @@ gif_corpus_sets() {
         local-tables.gif placed-{None,Background,Previous,Undefined}.gif coalesced.gif optimised.gif \
         optimised-placed.gif gifsicle-transparent.gif netpbm.gif
     gif_corpus_link optimise still.gif anim-{None,Background,Previous,Undefined}.gif local-tables.gif ball.gif \
-        many-colours.gif invisible.gif sprites.gif colors-{2,5,17,129,256}.gif interlaced.gif rolling.gif \
-        netpbm.gif giflib.gif ball-coalesced.gif:coalesced.gif ball-gifsicle-O2.gif:gifsicle-O2.gif \
-        gifsicle-O3.gif ball-gifsicle-transparent.gif:gifsicle-transparent.gif gifsicle-interlaced.gif \
-        gifsicle-unoptimised.gif
+        many-colours.gif invisible.gif long-invisible.gif long-invisible-run.gif sprites.gif \
+        colors-{2,5,17,129,256}.gif interlaced.gif rolling.gif netpbm.gif giflib.gif ball-coalesced.gif:coalesced.gif \
+        ball-gifsicle-O2.gif:gifsicle-O2.gif gifsicle-O3.gif ball-gifsicle-transparent.gif:gifsicle-transparent.gif \
+        gifsicle-interlaced.gif gifsicle-unoptimised.gif
 }
 
 # gif_corpus_link SET FILE...: copies pool files into the set's folder (a file another encoder may be

@@ -17,10 +17,11 @@ struct IMAGELIST_ {
 
 namespace {
 
-// Image lists live until destroyed; handles are checked against the live set.
+// Image lists live until destroyed; handles are checked against the live set. The set is never destroyed:
+// image lists held by static objects are destroyed at exit, some after the objects of this file.
 std::vector<HIMAGELIST>& ImageLists() {
-    static std::vector<HIMAGELIST> lists;
-    return lists;
+    static auto* lists = new std::vector<HIMAGELIST>;
+    return *lists;
 }
 
 HIMAGELIST ImageListValid(HIMAGELIST list) {
