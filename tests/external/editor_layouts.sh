@@ -36,6 +36,13 @@
 # new-animation wizard, Ctrl+O the open dialog (each closed with Escape), Ctrl+S saves the opened file (its time
 # of change moves), and Alt+F, Alt+E, Alt+V, Alt+T, Alt+H (US places) open the menus they open under us, at the
 # same places and sizes (each closed with Escape, Escape).
+# Part "accent": a key that leaves an accent pending (de ^ and ´, fr ^, us(intl) ', us with compose:ralt's
+# Multi_key) before a shortcut. In the field: the accent, Ctrl+A and Ctrl+C copy the field's "x", and the keys
+# that end the accent's sequence then type over the selection what they type after the accent alone (xkbcommon's
+# text, and the GTK entry's: ê, é, ô, ©): the shortcut acted, and its letter was not composed with the accent,
+# which stayed pending. In the main window: the accent, then Ctrl+O shows the open dialog, the accent and Alt+E
+# opens the Edit menu where it opens under us, the accent and Ctrl+S saves the file. The keys of the shortcuts'
+# letters are those of the active layout (xkbcommon: AZERTY's A is keycode 24).
 # Part "click", under openbox: with a 5-frame GIF opened (gifsicle) and its first row clicked, the GTK entry's
 # window has the keyboard and the pointer is on it; Shift is pressed there, the pointer moved onto the third row
 # of the frame list and the row clicked (Shift released after): rows one to three are selected. Then likewise
@@ -43,14 +50,14 @@
 # Beside other builds (load 13 to 60, some runs beside stress-ng --cpu 8) a part used 8 to 27 s of processor time.
 # $1 is the build folder; $2, when given, is the one part to run.
 # Budget: 60 s
-# Parts: altgr dead nonlatin shortcuts click
+# Parts: altgr dead nonlatin shortcuts accent click
 set -u
 shopt -s extglob
 BUILD=${1:?build folder}
 PART=${2:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 if [ -z "$PART" ]; then
-    for part in altgr dead nonlatin shortcuts click; do
+    for part in altgr dead nonlatin shortcuts accent click; do
         bash "$0" "$BUILD" "$part" || exit 1
     done
     exit 0
@@ -72,7 +79,7 @@ fi
 XLIB_PYTHON=$GTK_PYTHON
 source "$HERE/lib/editor_check.sh"
 case $PART in
-altgr | dead | nonlatin | shortcuts) editor_prepare "$BUILD" setxkbmap ;;
+altgr | dead | nonlatin | shortcuts | accent) editor_prepare "$BUILD" setxkbmap ;;
 click) editor_prepare "$BUILD" openbox gifsicle ;;
 *) echo "no part $PART"; exit 2 ;;
 esac
@@ -540,6 +547,81 @@ shortcuts)
             wait_until 10 no_popup || editor_fail "$spec: Escape left a menu open: $POPUP"
         done
         echo "$spec: Ctrl+N, Ctrl+O, Ctrl+S and Alt+F, E, V, T, H did as under us"
+    done
+    ;;
+accent)
+    # SPEC|KEYSYMS: a layout, the key of it that leaves an accent (or a compose sequence) pending, and the keys
+    # that end the sequence.
+    CASES=('de|dead_circumflex e' 'de|dead_acute e' 'fr|dead_circumflex o' 'us(intl)|dead_acute e'
+        'us/compose:ralt|Multi_key o c')
+    questions=()
+    for case in "${CASES[@]}"; do
+        IFS='|' read -r spec keysyms <<<"$case"
+        # shellcheck disable=SC2206 # the keysyms are words
+        questions+=(find "$spec" $keysyms -- shortcut "$spec" a c e o s --)
+    done
+    xkb "${questions[@]}"
+    SEQUENCES=() TEXTS=() LETTERS=()
+    while IFS=$'\t' read -r -u 3 chords text && read -r -u 3 letters; do
+        [[ $chords == none* ]] && editor_fail "xkbcommon finds no key: $chords"
+        SEQUENCES+=("$chords") TEXTS+=("$text") LETTERS+=("$letters")
+    done 3<"$W/xkb"
+    # In the field, which holds "x": the accent, Ctrl+A and Ctrl+C copy "x", and the keys that end the sequence
+    # then type over the selection what they type after the accent alone (xkbcommon's text, and the GTK
+    # entry's): the accent stayed pending, and no shortcut's letter was composed with it.
+    for i in "${!CASES[@]}"; do
+        LABEL="${CASES[i]/|/ }"
+        read -r a c _ <<<"${LETTERS[i]}"
+        read -r accent rest <<<"${SEQUENCES[i]}"
+        layout "${CASES[i]%|*}"
+        # shellcheck disable=SC2086 # the chords are words
+        gtk_typed $accent $rest
+        [ "$GTK_TEXT" = "${TEXTS[i]}" ] ||
+            editor_fail "$LABEL: GTK typed \"$GTK_TEXT\" where xkbcommon says \"${TEXTS[i]}\", keys ${SEQUENCES[i]}"
+        watched_marker
+        field_focus
+        codes "$accent" "$K_CTRL+$a" "$K_CTRL+$c"
+        wait_until 10 clip_other_than "$MARKER" ||
+            { field_read; editor_fail "$LABEL: the accent, Ctrl+A, Ctrl+C copied nothing; the field then held \"$FIELD\""; }
+        [ "$CLIP" = x ] || { field_read; editor_fail "$LABEL: the accent, Ctrl+A, Ctrl+C copied \"$CLIP\", not \"x\""; }
+        # shellcheck disable=SC2086
+        codes $rest
+        field_read
+        [ -z "$MAPPED" ] && [ -z "$FOCUS" ] || editor_fail "$LABEL: the keys did more: windows mapped \"$MAPPED\"${FOCUS:+, the focus $FOCUS}"
+        [ "$FIELD" = "$GTK_TEXT" ] ||
+            editor_fail "$LABEL: the accent, Ctrl+A, Ctrl+C and the keys $rest left \"$FIELD\" in the field, not \"$GTK_TEXT\""
+        echo "$LABEL: the accent, then Ctrl+A, Ctrl+C copied \"x\"; the keys after typed \"$FIELD\" over it"
+        field_reset
+    done
+    # In the main window: the accent, then Ctrl+O shows the open dialog, Alt+E opens the Edit menu where it
+    # opens under us, Ctrl+S saves. Escape ends what an accent left pending.
+    EDITOR_DIALOG=$HTML escape
+    layout us
+    focus_on "$EDITOR_WINDOW"
+    codes "$K_ALT+${US[e]}"
+    wait_until 10 popup_is || editor_fail "us: Alt+E opened no menu"
+    EDIT_MENU=$POPUP
+    codes "$K_ESCAPE" "$K_ESCAPE"
+    wait_until 10 no_popup || editor_fail "us: Escape left a menu open: $POPUP"
+    for i in "${!CASES[@]}"; do
+        LABEL="${CASES[i]/|/ }"
+        read -r _ _ e o s <<<"${LETTERS[i]}"
+        accent=${SEQUENCES[i]%% *}
+        layout "${CASES[i]%|*}"
+        focus_on "$EDITOR_WINDOW"
+        codes "$accent" "$K_CTRL+$o"
+        editor_ask_window "Open"
+        escape
+        focus_on "$EDITOR_WINDOW"
+        codes "$accent" "$K_ALT+$e"
+        wait_until 10 popup_is || editor_fail "$LABEL: the accent, then Alt+E opened no menu"
+        [ "$POPUP" = "$EDIT_MENU" ] || editor_fail "$LABEL: the accent, then Alt+E opened a menu at \"$POPUP\", not the Edit menu's \"$EDIT_MENU\""
+        codes "$K_ESCAPE" "$K_ESCAPE"
+        wait_until 10 no_popup || editor_fail "$LABEL: Escape left a menu open: $POPUP"
+        stamp=$(editor_file_stamp "$W/anim.gif")
+        codes "$accent" "$K_CTRL+$s" "$K_ESCAPE"
+        wait_until 15 editor_file_changed "$W/anim.gif" "$stamp" || editor_fail "$LABEL: the accent, then Ctrl+S did not save the file"
+        echo "$LABEL: the accent, then Ctrl+O, Alt+E and Ctrl+S showed the open dialog, opened the Edit menu and saved"
     done
     ;;
 click)

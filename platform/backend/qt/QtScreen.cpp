@@ -333,6 +333,13 @@ void QtFollowModifiers(Qt::KeyboardModifiers qtHeld, int vk) {
     }
 }
 
+// Whether Qt's own compose support is the input method: Qt's X platform takes it when QT_IM_MODULE names no
+// other (or names it).
+bool QtOwnComposeSupport() {
+    const char* name = std::getenv("QT_IM_MODULE");
+    return !name || !*name || std::strcmp(name, "compose") == 0;
+}
+
 // Whether an X display can be opened; Qt ends the process when it cannot, so this is asked first.
 bool QtDisplayReachable(std::string& why) {
     const char* display = std::getenv("DISPLAY");
@@ -755,6 +762,11 @@ struct QtScreen::Impl {
     int FWakeFd = -1;
     // Window-system calls asked for by desktop events, made once Qt's event processing has returned.
     std::vector<std::function<void()>> FDeferred;
+    // Qt is reading a shortcut's key from the X server (QtEventWatch): no input method is to take it. Only
+    // Qt's own compose support is kept from such keys (FOwnCompose): another input method may have
+    // shortcuts of its own (fcitx switches on with Ctrl+Space), and decides itself what it composes.
+    bool FShortcutRead = false;
+    bool FOwnCompose = false;
     // The virtual key each key of the keyboard (by its X keycode) went down with, until it comes up: a key
     // comes up as the key it went down as, whatever modifiers changed meanwhile.
     std::array<uint8_t, 256> FKeyVk{};
@@ -765,13 +777,20 @@ struct QtScreen::Impl {
     // window not on the desktop yet is placed as if it had the same.
     QMargins FFrameOf[2];
 
+    // Whether Qt now reads a shortcut's key (QtTopWindow::focusObject). Qt's input methods ask whether the
+    // focus takes text only when told that it may have changed, not at each key.
+    void ReadingShortcut(bool shortcut) {
+        if (std::exchange(FShortcutRead, shortcut) != shortcut)
+            QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+    }
     void Defer(std::function<void()> call) {
         FDeferred.push_back(std::move(call));
         FWoken = true;
     }
     void RunDeferred() {
         // Qt has delivered what it read: text an input method committed waits no longer. A key read along
-        // with the last events may still be queued in Qt; it comes first.
+        // with the last events may still be queued in Qt; it comes first. No key is being read now.
+        ReadingShortcut(false);
         if (FKeyOrder.Waiting())
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         QtQueueText(FKeyOrder.Drain());
@@ -807,7 +826,14 @@ struct QtScreen::Impl {
     HWND FocusTarget(HWND hwnd);
 };
 
+// While Qt reads a shortcut's key from the X server (QtShortcutState), the window has no object that takes
+// text: Qt asks its input method to take each key as it reads it, before the program sees it, and its compose
+// support took Ctrl+S after a dead key for the letter of an ŝ (and Ctrl+A for an â typed into the field). Such a
+// key reaches the window as the shortcut, menu key or mnemonic it is without the accent, and the accent stays
+// pending for the next letter (GTK's fields keep it pending too).
 QObject* QtTopWindow::focusObject() const {
+    if (FOwner.FShortcutRead)
+        return nullptr;
     return &FOwner.FTextSink;
 }
 
@@ -1165,10 +1191,13 @@ bool QtEventWatch::nativeEventFilter(const QByteArray& eventType, void* message,
     if (event->response_type == (XCB_CONFIGURE_NOTIFY | 0x80))
         FOwner.ManagerReported(*reinterpret_cast<xcb_configure_notify_event_t*>(event));
     const uint8_t type = event->response_type & 0x7f;
+    bool shortcut = false;
     if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
         const auto& key = *reinterpret_cast<xcb_key_press_event_t*>(event);
         FOwner.FKeyOrder.Read(key.detail, type == XCB_KEY_PRESS, key.time);
+        shortcut = FOwner.FOwnCompose && type == XCB_KEY_PRESS && QtShortcutState(key.state);
     }
+    FOwner.ReadingShortcut(shortcut);
     return false;
 }
 
@@ -1442,6 +1471,7 @@ QtScreen::QtScreen(int argc, char** argv) : FImpl(std::make_unique<Impl>()) {
                          });
                      });
     FImpl->FDesktopFrames = QtDesktopFramesWanted();
+    FImpl->FOwnCompose = QtOwnComposeSupport();
     FImpl->FEventWatch = std::make_unique<QtEventWatch>(*FImpl);
     FImpl->FApp->installNativeEventFilter(FImpl->FEventWatch.get());
     FPrevious = InstalledScreenBackend();
@@ -1850,6 +1880,13 @@ int QtKeyEventToVirtualKey(int key, unsigned modifiers, unsigned keycode) {
         if (const int punctuation = QtPunctuationKey(key))
             return punctuation;
     return place;
+}
+
+bool QtShortcutState(unsigned state) {
+    // The X server's modifier bits as every keymap of today has them: Alt is Mod1, AltGr (the third level's
+    // shift) Mod5.
+    constexpr unsigned control = XCB_MOD_MASK_CONTROL, alt = XCB_MOD_MASK_1, altGr = XCB_MOD_MASK_5;
+    return (state & control) || ((state & alt) && !(state & altGr));
 }
 
 int QtKeyToVirtualKey(int key, unsigned modifiers) {

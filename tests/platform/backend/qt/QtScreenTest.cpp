@@ -389,6 +389,63 @@ TEST_F(QtScreenTest, AnInputMethodsTextKeepsItsPlaceAmongTheKeys) {
     EXPECT_EQ(heard, Heard{"char 39"});
 }
 
+// Qt hands each key to its input method as it reads it from the X server, and its own compose support took a
+// shortcut's key after a dead key for a letter to compose (^ and Ctrl+S gave an ŝ, and saved nothing). While Qt
+// reads a key with Ctrl, or with Alt and without AltGr (the X server's Mod1 and Mod5), the window has no focus
+// object, so that no input method takes the key; any other event ends that, and so does the end of Qt's event
+// handling. Another input method named by QT_IM_MODULE gets every key (fcitx switches on with Ctrl+Space).
+TEST_F(QtScreenTest, NoInputMethodTakesAShortcutsKey) {
+    auto read = [](uint8_t type, uint16_t state) {
+        xcb_key_press_event_t e{};
+        e.response_type = type;
+        e.detail = 39;
+        e.time = 2000;
+        e.state = state;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &e, nullptr);
+    };
+    const uint16_t shift = XCB_MOD_MASK_SHIFT, ctrl = XCB_MOD_MASK_CONTROL, alt = XCB_MOD_MASK_1,
+                   altGr = XCB_MOD_MASK_5, locks = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
+    const struct {
+        uint8_t Type;
+        uint16_t State;
+        bool Composed;
+    } cases[] = {{XCB_KEY_PRESS, 0, true},          {XCB_KEY_PRESS, shift, true},
+                 {XCB_KEY_PRESS, locks, true},      {XCB_KEY_PRESS, altGr, true},
+                 {XCB_KEY_PRESS, shift | altGr, true}, {XCB_KEY_PRESS, ctrl, false},
+                 {XCB_KEY_PRESS, ctrl | shift, false}, {XCB_KEY_PRESS, ctrl | altGr, false},
+                 {XCB_KEY_PRESS, alt, false},        {XCB_KEY_PRESS, alt | shift | locks, false},
+                 {XCB_KEY_PRESS, alt | altGr, true}, {XCB_KEY_RELEASE, ctrl, true}};
+
+    for (const bool own : {true, false}) {
+        if (!own) {
+            // The screen made again with another input method named.
+            DestroyWindow(FMade.back());
+            FScreen.reset();
+            setenv("QT_IM_MODULE", "fcitx", 1);
+            SetUp();
+            unsetenv("QT_IM_MODULE");
+        }
+        HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {100, 100, 600, 400});
+        ASSERT_TRUE(SettleUntil(*FScreen, [&] { return GetActiveWindow() == main && GetFocus() == main; }));
+        QWindow* desktop = Desktop("main");
+        QObject* sink = desktop->focusObject();
+        ASSERT_NE(sink, nullptr);
+        for (const auto& c : cases) {
+            read(c.Type, c.State);
+            EXPECT_EQ(desktop->focusObject() == sink, c.Composed || !own)
+                << "key event " << int(c.Type) << ", state " << std::hex << c.State << (own ? "" : ", fcitx");
+        }
+        read(XCB_KEY_PRESS, ctrl);
+        xcb_generic_event_t other{};
+        other.response_type = XCB_EXPOSE;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &other, nullptr);
+        EXPECT_EQ(desktop->focusObject(), sink) << "after another event";
+        read(XCB_KEY_PRESS, alt);
+        FScreen->WaitForEvents(10, "test");
+        EXPECT_EQ(desktop->focusObject(), sink) << "after Qt's event handling";
+    }
+}
+
 // A key comes with the modifiers its event says the keyboard held. The focus coming to a window releases
 // what the keyboard does not hold as that focus is handled; a program busy then has handled the Ctrl of a
 // Ctrl+N, and not yet its N, when the keyboard has released both (the offscreen desktop holds no key): the N
