@@ -50,6 +50,10 @@
 # Part "altdrag", under openbox: Alt alone as above; then with "1" in Delay, Alt held while openbox moves the
 # window by a drag of the pointer, the button let go, Alt once openbox has ended the move (the program sees Alt
 # go down and up with nothing between): 2 then leaves "12" in Delay.
+# Part "mnemonics": in "HTML Code" under us (the control), ru, us,ru (ru on), gr and us,gr (gr on): Alt+T and two
+# digits, Alt+B and two, Alt+L and two (US places), then Alt+C ("&Copy To Clipboard"): the clipboard must hold
+# the code with each field's digits where it goes (alt, border, href), the digits the round's own; the box that
+# says so is closed with Escape.
 # Part "click", under openbox: with a 5-frame GIF opened (gifsicle) and its first row clicked, the GTK entry's
 # window has the keyboard and the pointer is on it; Shift is pressed there, the pointer moved onto the third row
 # of the frame list and the row clicked (Shift released after): rows one to three are selected. Then likewise
@@ -57,14 +61,14 @@
 # Beside other builds (load 13 to 60, some runs beside stress-ng --cpu 8) a part used 8 to 27 s of processor time.
 # $1 is the build folder; $2, when given, is the one part to run.
 # Budget: 60 s
-# Parts: altgr dead nonlatin shortcuts accent altswitch altdrag click
+# Parts: altgr dead nonlatin shortcuts accent altswitch altdrag mnemonics click
 set -u
 shopt -s extglob
 BUILD=${1:?build folder}
 PART=${2:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 if [ -z "$PART" ]; then
-    for part in altgr dead nonlatin shortcuts accent altswitch altdrag click; do
+    for part in altgr dead nonlatin shortcuts accent altswitch altdrag mnemonics click; do
         bash "$0" "$BUILD" "$part" || exit 1
     done
     exit 0
@@ -86,7 +90,7 @@ fi
 XLIB_PYTHON=$GTK_PYTHON
 source "$HERE/lib/editor_check.sh"
 case $PART in
-altgr | dead | nonlatin | shortcuts | accent) editor_prepare "$BUILD" setxkbmap ;;
+altgr | dead | nonlatin | shortcuts | accent | mnemonics) editor_prepare "$BUILD" setxkbmap ;;
 click) editor_prepare "$BUILD" openbox gifsicle ;;
 altswitch) editor_prepare "$BUILD" setxkbmap ;;
 altdrag) editor_prepare "$BUILD" setxkbmap openbox ;;
@@ -112,7 +116,7 @@ K_ESCAPE=9 K_CTRL=37 K_SHIFT=50 K_ALT=64 K_SPACE=65 K_CAPS=66 K_HOME=110 K_END=1
 # The digits' keys, 1 to 3, on every layout the check sets.
 K_1=10 K_2=11 K_3=12
 # The letters where a US keyboard has them.
-declare -A US=([a]=38 [c]=54 [d]=40 [e]=26 [f]=41 [h]=43 [l]=46 [n]=57 [o]=32 [s]=39 [t]=28 [v]=55 [x]=53 [z]=52)
+declare -A US=([a]=38 [b]=56 [c]=54 [d]=40 [e]=26 [f]=41 [h]=43 [l]=46 [n]=57 [o]=32 [s]=39 [t]=28 [v]=55 [x]=53 [z]=52)
 
 # ask QUESTION: a question lib/window_questions.py must answer ($EDITOR_ANSWER); codes CHORD...: keys sent.
 ask() {
@@ -718,6 +722,29 @@ altdrag)
     [ "$DELAY" = 12 ] || editor_fail "$LABEL: 1, Alt and a drag, 2 left \"$DELAY\" in Delay, not \"12\""
     echo "$LABEL: openbox moved the window, and the digit typed after it reached Delay"
     ;;
+mnemonics)
+    # Each round types two digits of its own into Hint, Border and Link (the digit row types digits under
+    # every layout here), each reached by its Alt+letter, then copies the code with Alt+C.
+    CONFIGS=(us ru 'us,ru/grp:caps_toggle@2' gr 'us,gr/grp:caps_toggle@2')
+    for i in "${!CONFIGS[@]}"; do
+        spec=${CONFIGS[i]} LABEL=${CONFIGS[i]} round=$((i + 1))
+        layout "$spec"
+        focus_on "$HTML"
+        clip_marker
+        codes "$K_ALT+${US[t]}" $((9 + round)) "$K_1" "$K_ALT+${US[b]}" $((9 + round)) "$K_2" \
+            "$K_ALT+${US[l]}" $((9 + round)) "$K_3" "$K_ALT+${US[c]}"
+        wait_until 10 clip_other_than "$MARKER" ||
+            editor_fail "$LABEL: Alt+T, $round 1, Alt+B, $round 2, Alt+L, $round 3, Alt+C copied nothing"
+        for want in "href=\"${round}3\"" "alt=\"${round}1\"" "border=\"${round}2\""; do
+            [[ $CLIP == *"$want"* ]] ||
+                editor_fail "$LABEL: Alt+T, $round 1, Alt+B, $round 2, Alt+L, $round 3, Alt+C copied \"$CLIP\", without $want"
+        done
+        # The box that says the code was copied.
+        editor_ask_window "Information"
+        escape
+        echo "$LABEL: Alt+T, Alt+B, Alt+L and Alt+C took the fields and the button as under us: \"$CLIP\""
+    done
+    ;;
 click)
     wait_for_grab "$W/opened.ppm" 20 editor_find_rows "$W/opened.ppm" || editor_fail "no selected row after the open"
     ROW_TOP=$EDITOR_ROW_TOP ROW_HEIGHT=$EDITOR_ROW_HEIGHT MAIN_GEOMETRY=$(editor_geometry)
@@ -740,7 +767,7 @@ click)
 esac
 layout us
 # "HTML Code" closed where the part left it open, then File, Exit.
-[ "$PART" = dead ] || [ "$PART" = nonlatin ] && EDITOR_DIALOG=$HTML escape
+[ "$PART" = dead ] || [ "$PART" = nonlatin ] || [ "$PART" = mnemonics ] && EDITOR_DIALOG=$HTML escape
 # (Delay changed the animation.)
 if [ "$PART" = altswitch ] || [ "$PART" = altdrag ]; then
     editor_quit_unsaved
