@@ -58,7 +58,9 @@
 # window has the keyboard and the pointer is on it; Shift is pressed there, the pointer moved onto the third row
 # of the frame list and the row clicked (Shift released after): rows one to three are selected. Then likewise
 # with Ctrl on the fifth row: rows one to three and five. The rows are told by the selection's colour in grabs.
-# Beside other builds (load 13 to 60, some runs beside stress-ng --cpu 8) a part used 8 to 27 s of processor time.
+# Beside other builds (load 13 to 60, some runs beside stress-ng --cpu 8) a part used 8 to 27 s of processor time;
+# "accent", "altswitch", "altdrag" and "mnemonics" used 6 to 17 s (ten runs each on a quiet machine, five beside
+# stress-ng --cpu 8).
 # $1 is the build folder; $2, when given, is the one part to run.
 # Budget: 60 s
 # Parts: altgr dead nonlatin shortcuts accent altswitch altdrag mnemonics click
