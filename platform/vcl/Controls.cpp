@@ -17,6 +17,7 @@
 #include "platform/win/user/controls/CommCtrl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -1352,11 +1353,32 @@ void TWinControl::WMKeyDown(TMessage& m) {
     DefaultHandler(m);
 }
 
+namespace {
+
+// The letter or digit of the key's place as a US keyboard names it, by the scan code of a key message's data
+// (the key the menus take a mnemonic's letter by); 0 for any other key.
+uint32_t ControlsPlaceCharacter(win::LPARAM keyData) {
+    const win::UINT vk = win::MapVirtualKey(win::UINT(keyData >> 16) & 0xFF, win::MAPVK_VSC_TO_VK);
+    const bool letterOrDigit = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
+    return letterOrDigit ? vk : 0;
+}
+
+} // namespace
+
 void TWinControl::WMSysChar(TMessage& m) {
-    // Alt+letter: the form offers it to its controls as an accelerator before the menu sees it.
+    // Alt+letter: the form offers it to its controls as an accelerator before the menu sees it: the character
+    // typed, and when no control takes that, the letter of the key's place, as the menus take it. Under a
+    // layout of other letters (Russian, Greek) Alt and the key of L then presses "&Link" as under US; a
+    // mnemonic the character typed names still wins. (AltGr's keys type characters, no WM_SYSCHAR.)
     TCustomForm* form = ParentForm();
-    if (form && form->GetEnabled() && form->Perform(CM_DIALOGCHAR, m.WParam, m.LParam) != 0)
-        return;
+    if (form && form->GetEnabled()) {
+        if (form->Perform(CM_DIALOGCHAR, m.WParam, m.LParam) != 0)
+            return;
+        const uint32_t place = ControlsPlaceCharacter(m.LParam);
+        const bool other = place && !(m.WParam < 0x80 && std::toupper(int(m.WParam)) == int(place));
+        if (other && form->Perform(CM_DIALOGCHAR, place, m.LParam) != 0)
+            return;
+    }
     DefaultHandler(m);
 }
 

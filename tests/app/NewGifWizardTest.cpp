@@ -377,6 +377,33 @@ TEST_F(NewWizard, TheKeyboardWorksFromTheFirstPage) {
     EXPECT_EQ(Rows(), 0);
 }
 
+// Under a layout of other letters (Russian) the wizard's Alt+letters take the key's place, as under US: the key
+// of P types ze, and Alt with it chooses "&Play it"; the key of Y (en) chooses "&Yes, play the animation
+// infinitely" again; the key of D (ve) is the delay box's.
+TEST_F(NewWizard, ItsMnemonicsTakeTheKeysPlaceUnderARussianLayout) {
+    bool played = false, infinite = false, delayFocused = false;
+    RunNew([&](TfrmNewGifWizard* w) {
+        vcl::Application->ProcessMessages();
+        auto altKey = [&](int vk, uint32_t typed) {
+            win::QueueKeyInput(win::VK_MENU, true, win::NoCharacter);
+            win::QueueKeyInput(vk, true, typed);
+            win::QueueKeyInput(vk, false, win::NoCharacter);
+            win::QueueKeyInput(win::VK_MENU, false, win::NoCharacter);
+            vcl::Application->ProcessMessages();
+        };
+        altKey('P', 0x437);
+        played = w->optLoopPlay->GetChecked();
+        altKey('Y', 0x43D);
+        infinite = w->optLoopInfinite->GetChecked();
+        altKey('D', 0x432);
+        delayFocused = w->spinDelay->Focused() || win::IsChild(w->spinDelay->GetHandle(), win::GetFocus());
+        w->btnCancel->Click();
+    });
+    EXPECT_TRUE(played);
+    EXPECT_TRUE(infinite);
+    EXPECT_TRUE(delayFocused);
+}
+
 TEST_F(NewWizard, CancelKeepsWhatWasOpen) {
     RunNew([](TfrmNewGifWizard* w) { w->btnCancel->Click(); });
     EXPECT_EQ(Rows(), 0);

@@ -41,12 +41,16 @@ TEST_F(HooksTest, AltAloneEntersKeyboardModeOnTheFirstEntry) {
     EXPECT_TRUE(FormKeysUp.empty());
 }
 
+// Another key between Alt's press and release, the key of no name too (a key the layout gives no virtual key:
+// the group switch of Alt+Shift, or what the screen hears when the pointer was taken while Alt was held).
 TEST_F(HooksTest, AltWithAnotherKeyBetweenDoesNotEnterKeyboardMode) {
     MakeMenuBar();
-    Key(win::VK_MENU, true);
-    Press('X');
-    Key(win::VK_MENU, false);
-    EXPECT_EQ(GetActiveBarControl(), nullptr);
+    for (const int between : {int('X'), win::VK_UNNAMED}) {
+        Key(win::VK_MENU, true);
+        Press(between);
+        Key(win::VK_MENU, false);
+        EXPECT_EQ(GetActiveBarControl(), nullptr) << between;
+    }
 }
 
 // AltGr is Ctrl and Alt together (Ctrl down first and up last): let go alone it is no Alt typed alone, and

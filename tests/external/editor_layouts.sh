@@ -36,21 +36,41 @@
 # new-animation wizard, Ctrl+O the open dialog (each closed with Escape), Ctrl+S saves the opened file (its time
 # of change moves), and Alt+F, Alt+E, Alt+V, Alt+T, Alt+H (US places) open the menus they open under us, at the
 # same places and sizes (each closed with Escape, Escape).
+# Part "accent": a key that leaves an accent pending (de ^ and ´, fr ^, us(intl) ', us with compose:ralt's
+# Multi_key) before a shortcut. In the field: the accent, Ctrl+A and Ctrl+C copy the field's "x", and the keys
+# that end the accent's sequence then type over the selection what they type after the accent alone (xkbcommon's
+# text, and the GTK entry's: ê, é, ô, ©): the shortcut acted, and its letter was not composed with the accent,
+# which stayed pending. In the main window: the accent, then Ctrl+O shows the open dialog, the accent and Alt+E
+# opens the Edit menu where it opens under us, the accent and Ctrl+S saves the file. The keys of the shortcuts'
+# letters are those of the active layout (xkbcommon: AZERTY's A is keycode 24).
+# Part "altswitch": Alt pressed and released alone makes the menu bar active (Down then opens a menu); then in
+# Delay (Alt+D, "1"), under us,ru with each layout switch that holds Alt (grp:alt_shift_toggle with Alt or
+# Shift pressed first, grp:lalt_lshift_toggle, grp:alt_caps_toggle, grp:alt_space_toggle): the switch, 2, the
+# switch back, 3 leave "123" in Delay (a menu bar left active took the digits).
+# Part "altdrag", under openbox: Alt alone as above; then with "1" in Delay, Alt held while openbox moves the
+# window by a drag of the pointer, the button let go, Alt once openbox has ended the move (the program sees Alt
+# go down and up with nothing between): 2 then leaves "12" in Delay.
+# Part "mnemonics": in "HTML Code" under us (the control), ru, us,ru (ru on), gr and us,gr (gr on): Alt+T and two
+# digits, Alt+B and two, Alt+L and two (US places), then Alt+C ("&Copy To Clipboard"): the clipboard must hold
+# the code with each field's digits where it goes (alt, border, href), the digits the round's own; the box that
+# says so is closed with Escape.
 # Part "click", under openbox: with a 5-frame GIF opened (gifsicle) and its first row clicked, the GTK entry's
 # window has the keyboard and the pointer is on it; Shift is pressed there, the pointer moved onto the third row
 # of the frame list and the row clicked (Shift released after): rows one to three are selected. Then likewise
 # with Ctrl on the fifth row: rows one to three and five. The rows are told by the selection's colour in grabs.
-# Beside other builds (load 13 to 60, some runs beside stress-ng --cpu 8) a part used 8 to 27 s of processor time.
+# Beside other builds (load 13 to 60, some runs beside stress-ng --cpu 8) a part used 8 to 27 s of processor time;
+# "accent", "altswitch", "altdrag" and "mnemonics" used 6 to 17 s (ten runs each on a quiet machine, five beside
+# stress-ng --cpu 8).
 # $1 is the build folder; $2, when given, is the one part to run.
 # Budget: 90 s
-# Parts: altgr dead nonlatin shortcuts click
+# Parts: altgr dead nonlatin shortcuts accent altswitch altdrag mnemonics click
 set -u
 shopt -s extglob
 BUILD=${1:?build folder}
 PART=${2:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 if [ -z "$PART" ]; then
-    for part in altgr dead nonlatin shortcuts click; do
+    for part in altgr dead nonlatin shortcuts accent altswitch altdrag mnemonics click; do
         bash "$0" "$BUILD" "$part" || exit 1
     done
     exit 0
@@ -72,14 +92,16 @@ fi
 XLIB_PYTHON=$GTK_PYTHON
 source "$HERE/lib/editor_check.sh"
 case $PART in
-altgr | dead | nonlatin | shortcuts) editor_prepare "$BUILD" setxkbmap ;;
+altgr | dead | nonlatin | shortcuts | accent | mnemonics) editor_prepare "$BUILD" setxkbmap ;;
 click) editor_prepare "$BUILD" openbox gifsicle ;;
+altswitch) editor_prepare "$BUILD" setxkbmap ;;
+altdrag) editor_prepare "$BUILD" setxkbmap openbox ;;
 *) echo "no part $PART"; exit 2 ;;
 esac
 # Both programs type through their toolkits' own compose support, which reads the locale's table.
 export LC_ALL=C.UTF-8
 unset QT_IM_MODULE GTK_IM_MODULE XMODIFIERS
-[ "$PART" = click ] && editor_window_manager
+[ "$PART" = click ] || [ "$PART" = altdrag ] && editor_window_manager
 editor_start "$BUILD"
 # A picture of the editor's checks (tests/data/editor/README.md) with four frames; five for the click, its
 # second frame again after them (gifsicle: ImageMagick's GIF writer costs seconds of processor time on a busy
@@ -92,9 +114,11 @@ else
 fi
 
 # The keycodes of the keys the check presses by their place (the X server's evdev keycodes).
-K_ESCAPE=9 K_CTRL=37 K_SHIFT=50 K_ALT=64 K_CAPS=66 K_END=115
+K_ESCAPE=9 K_CTRL=37 K_SHIFT=50 K_ALT=64 K_SPACE=65 K_CAPS=66 K_HOME=110 K_END=115 K_DOWN=116
+# The digits' keys, 1 to 3, on every layout the check sets.
+K_1=10 K_2=11 K_3=12
 # The letters where a US keyboard has them.
-declare -A US=([a]=38 [c]=54 [e]=26 [f]=41 [h]=43 [l]=46 [n]=57 [o]=32 [s]=39 [t]=28 [v]=55 [x]=53 [z]=52)
+declare -A US=([a]=38 [b]=56 [c]=54 [d]=40 [e]=26 [f]=41 [h]=43 [l]=46 [n]=57 [o]=32 [s]=39 [t]=28 [v]=55 [x]=53 [z]=52)
 
 # ask QUESTION: a question lib/window_questions.py must answer ($EDITOR_ANSWER); codes CHORD...: keys sent.
 ask() {
@@ -330,12 +354,17 @@ escape() {
     editor_ask_gone "$EDITOR_DIALOG"
 }
 
-# popup_is: whether a menu (a window bypassing the window manager) shows; $POPUP: where and how large, "WxH X Y"
-# each.
+# popup_is: whether a menu (a window bypassing the window manager) shows on the screen; $POPUP: where and how
+# large, "WxH X Y" each. (Openbox keeps a window of its own at -100 -100.)
 popup_is() {
+    local entries entry
     ask popups
-    POPUP=${EDITOR_ANSWER//0x+([0-9a-f]) /}
-    [ -n "$EDITOR_ANSWER" ]
+    IFS=';' read -r -a entries <<<"$EDITOR_ANSWER"
+    POPUP=""
+    for entry in "${entries[@]}"; do
+        [[ $entry == *\ -* ]] || POPUP+="${POPUP:+;}${entry#0x+([0-9a-f]) }"
+    done
+    [ -n "$POPUP" ]
 }
 no_popup() {
     ! popup_is
@@ -371,11 +400,38 @@ held_click() {
     ask "release $1"
 }
 
+# delay_set: "1" in Delay, which then has the keyboard (Alt+D, Home, Shift+End, 1; the US layout's group).
+# delay_read: what Delay holds ($DELAY), copied with the US layout.
+delay_set() {
+    focus_on "$EDITOR_WINDOW"
+    codes "$K_ALT+${US[d]}" "$K_HOME" "$K_SHIFT+$K_END" "$K_1"
+}
+delay_read() {
+    layout us
+    focus_on "$EDITOR_WINDOW"
+    clip_marker
+    codes "$K_ALT+${US[d]}" "$K_HOME" "$K_SHIFT+$K_END" "$K_CTRL+${US[c]}"
+    wait_until 10 clip_other_than "$MARKER" || editor_fail "$LABEL: Alt+D, Home, Shift+End, Ctrl+C copied nothing"
+    DELAY=$CLIP
+}
+# alt_alone: Alt pressed and released alone makes the menu bar active, which takes the keys typed next: Down
+# then opens the File menu (closed with Escape, Escape).
+alt_alone() {
+    LABEL="Alt alone"
+    layout us
+    delay_set
+    codes "$K_ALT" "$K_DOWN"
+    wait_until 10 popup_is || editor_fail "Alt pressed and released alone, then Down opened no menu"
+    codes "$K_ESCAPE" "$K_ESCAPE"
+    wait_until 10 no_popup || editor_fail "Escape left a menu open: $POPUP"
+    echo "Alt pressed and released alone made the menu bar active"
+}
+
 # The pointer in the screen's corner, where no window of the program shows: no hint comes up by chance.
 ask "move 1 1"
 editor_untitled
 editor_open "$W/anim.gif"
-if [ "$PART" != shortcuts ] && [ "$PART" != click ]; then
+if [ "$PART" != shortcuts ] && [ "$PART" != click ] && [ "$PART" != altswitch ] && [ "$PART" != altdrag ]; then
     html_code_open
     # The first read-back, of the "x" alone, with the US layout: the clipboard's owner it shows is the one
     # every read-back must show alone.
@@ -542,6 +598,155 @@ shortcuts)
         echo "$spec: Ctrl+N, Ctrl+O, Ctrl+S and Alt+F, E, V, T, H did as under us"
     done
     ;;
+accent)
+    # SPEC|KEYSYMS: a layout, the key of it that leaves an accent (or a compose sequence) pending, and the keys
+    # that end the sequence.
+    CASES=('de|dead_circumflex e' 'de|dead_acute e' 'fr|dead_circumflex o' 'us(intl)|dead_acute e'
+        'us/compose:ralt|Multi_key o c')
+    questions=()
+    for case in "${CASES[@]}"; do
+        IFS='|' read -r spec keysyms <<<"$case"
+        # shellcheck disable=SC2206 # the keysyms are words
+        questions+=(find "$spec" $keysyms -- shortcut "$spec" a c e o s --)
+    done
+    xkb "${questions[@]}"
+    SEQUENCES=() TEXTS=() LETTERS=()
+    while IFS=$'\t' read -r -u 3 chords text && read -r -u 3 letters; do
+        [[ $chords == none* ]] && editor_fail "xkbcommon finds no key: $chords"
+        SEQUENCES+=("$chords") TEXTS+=("$text") LETTERS+=("$letters")
+    done 3<"$W/xkb"
+    # In the field, which holds "x": the accent, Ctrl+A and Ctrl+C copy "x", and the keys that end the sequence
+    # then type over the selection what they type after the accent alone (xkbcommon's text, and the GTK
+    # entry's): the accent stayed pending, and no shortcut's letter was composed with it.
+    for i in "${!CASES[@]}"; do
+        LABEL="${CASES[i]/|/ }"
+        read -r a c _ <<<"${LETTERS[i]}"
+        read -r accent rest <<<"${SEQUENCES[i]}"
+        layout "${CASES[i]%|*}"
+        # shellcheck disable=SC2086 # the chords are words
+        gtk_typed $accent $rest
+        [ "$GTK_TEXT" = "${TEXTS[i]}" ] ||
+            editor_fail "$LABEL: GTK typed \"$GTK_TEXT\" where xkbcommon says \"${TEXTS[i]}\", keys ${SEQUENCES[i]}"
+        watched_marker
+        field_focus
+        codes "$accent" "$K_CTRL+$a" "$K_CTRL+$c"
+        wait_until 10 clip_other_than "$MARKER" ||
+            { field_read; editor_fail "$LABEL: the accent, Ctrl+A, Ctrl+C copied nothing; the field then held \"$FIELD\""; }
+        [ "$CLIP" = x ] || { field_read; editor_fail "$LABEL: the accent, Ctrl+A, Ctrl+C copied \"$CLIP\", not \"x\""; }
+        # shellcheck disable=SC2086
+        codes $rest
+        field_read
+        [ -z "$MAPPED" ] && [ -z "$FOCUS" ] || editor_fail "$LABEL: the keys did more: windows mapped \"$MAPPED\"${FOCUS:+, the focus $FOCUS}"
+        [ "$FIELD" = "$GTK_TEXT" ] ||
+            editor_fail "$LABEL: the accent, Ctrl+A, Ctrl+C and the keys $rest left \"$FIELD\" in the field, not \"$GTK_TEXT\""
+        echo "$LABEL: the accent, then Ctrl+A, Ctrl+C copied \"x\"; the keys after typed \"$FIELD\" over it"
+        field_reset
+    done
+    # In the main window: the accent, then Ctrl+O shows the open dialog, Alt+E opens the Edit menu where it
+    # opens under us, Ctrl+S saves. Escape ends what an accent left pending.
+    EDITOR_DIALOG=$HTML escape
+    layout us
+    focus_on "$EDITOR_WINDOW"
+    codes "$K_ALT+${US[e]}"
+    wait_until 10 popup_is || editor_fail "us: Alt+E opened no menu"
+    EDIT_MENU=$POPUP
+    codes "$K_ESCAPE" "$K_ESCAPE"
+    wait_until 10 no_popup || editor_fail "us: Escape left a menu open: $POPUP"
+    for i in "${!CASES[@]}"; do
+        LABEL="${CASES[i]/|/ }"
+        read -r _ _ e o s <<<"${LETTERS[i]}"
+        accent=${SEQUENCES[i]%% *}
+        layout "${CASES[i]%|*}"
+        focus_on "$EDITOR_WINDOW"
+        codes "$accent" "$K_CTRL+$o"
+        editor_ask_window "Open"
+        escape
+        focus_on "$EDITOR_WINDOW"
+        codes "$accent" "$K_ALT+$e"
+        wait_until 10 popup_is || editor_fail "$LABEL: the accent, then Alt+E opened no menu"
+        [ "$POPUP" = "$EDIT_MENU" ] || editor_fail "$LABEL: the accent, then Alt+E opened a menu at \"$POPUP\", not the Edit menu's \"$EDIT_MENU\""
+        codes "$K_ESCAPE" "$K_ESCAPE"
+        wait_until 10 no_popup || editor_fail "$LABEL: Escape left a menu open: $POPUP"
+        stamp=$(editor_file_stamp "$W/anim.gif")
+        codes "$accent" "$K_CTRL+$s" "$K_ESCAPE"
+        wait_until 15 editor_file_changed "$W/anim.gif" "$stamp" || editor_fail "$LABEL: the accent, then Ctrl+S did not save the file"
+        echo "$LABEL: the accent, then Ctrl+O, Alt+E and Ctrl+S showed the open dialog, opened the Edit menu and saved"
+    done
+    ;;
+altswitch)
+    alt_alone
+    # OPTION|HELD|PRESSED: the layout switch that holds a key and presses another.
+    SWITCHES=("grp:alt_shift_toggle|$K_ALT|$K_SHIFT" "grp:alt_shift_toggle|$K_SHIFT|$K_ALT"
+        "grp:lalt_lshift_toggle|$K_ALT|$K_SHIFT" "grp:alt_caps_toggle|$K_ALT|$K_CAPS"
+        "grp:alt_space_toggle|$K_ALT|$K_SPACE")
+    for switch in "${SWITCHES[@]}"; do
+        IFS='|' read -r option held pressed <<<"$switch"
+        LABEL="us,ru $option, $held held and $pressed pressed"
+        layout "us,ru/$option"
+        delay_set
+        # To ru and back, a digit typed after each switch.
+        ask "hold $held"
+        codes "$pressed"
+        ask "release $held"
+        codes "$K_2"
+        ask "hold $held"
+        codes "$pressed"
+        ask "release $held"
+        codes "$K_3"
+        delay_read
+        [ "$DELAY" = 123 ] || editor_fail "$LABEL: 1, the switch, 2, the switch, 3 left \"$DELAY\" in Delay, not \"123\""
+        echo "$LABEL: the digits typed after the switches reached Delay"
+    done
+    ;;
+altdrag)
+    alt_alone
+    # Openbox moves the window by Alt and a drag: it takes the pointer while Alt is held. The pointer goes on
+    # in steps until the window follows it; the button is let go, and Alt once openbox has ended the move (it
+    # holds the keyboard until then), so that Alt's release reaches the program.
+    LABEL="Alt and a drag"
+    layout us
+    delay_set
+    read -r wx wy ww wh <<<"$(editor_geometry)"
+    DRAG_X=$((wx + ww / 2)) DRAG_Y=$((wy + wh / 2))
+    dragged() {
+        ask "move $((DRAG_X += 10)) $((DRAG_Y += 5))"
+        [ "$(editor_geometry)" != "$wx $wy $ww $wh" ]
+    }
+    ask "move $DRAG_X $DRAG_Y"
+    ask "hold $K_ALT"
+    ask "press 1"
+    wait_until 10 dragged || editor_fail "$LABEL: openbox did not move the window from $wx $wy $ww $wh"
+    ask "unpress 1"
+    editor_ask_keyboard_free
+    ask "release $K_ALT"
+    codes "$K_2"
+    delay_read
+    [ "$DELAY" = 12 ] || editor_fail "$LABEL: 1, Alt and a drag, 2 left \"$DELAY\" in Delay, not \"12\""
+    echo "$LABEL: openbox moved the window, and the digit typed after it reached Delay"
+    ;;
+mnemonics)
+    # Each round types two digits of its own into Hint, Border and Link (the digit row types digits under
+    # every layout here), each reached by its Alt+letter, then copies the code with Alt+C.
+    CONFIGS=(us ru 'us,ru/grp:caps_toggle@2' gr 'us,gr/grp:caps_toggle@2')
+    for i in "${!CONFIGS[@]}"; do
+        spec=${CONFIGS[i]} LABEL=${CONFIGS[i]} round=$((i + 1))
+        layout "$spec"
+        focus_on "$HTML"
+        clip_marker
+        codes "$K_ALT+${US[t]}" $((9 + round)) "$K_1" "$K_ALT+${US[b]}" $((9 + round)) "$K_2" \
+            "$K_ALT+${US[l]}" $((9 + round)) "$K_3" "$K_ALT+${US[c]}"
+        wait_until 10 clip_other_than "$MARKER" ||
+            editor_fail "$LABEL: Alt+T, $round 1, Alt+B, $round 2, Alt+L, $round 3, Alt+C copied nothing"
+        for want in "href=\"${round}3\"" "alt=\"${round}1\"" "border=\"${round}2\""; do
+            [[ $CLIP == *"$want"* ]] ||
+                editor_fail "$LABEL: Alt+T, $round 1, Alt+B, $round 2, Alt+L, $round 3, Alt+C copied \"$CLIP\", without $want"
+        done
+        # The box that says the code was copied.
+        editor_ask_window "Information"
+        escape
+        echo "$LABEL: Alt+T, Alt+B, Alt+L and Alt+C took the fields and the button as under us: \"$CLIP\""
+    done
+    ;;
 click)
     wait_for_grab "$W/opened.ppm" 20 editor_find_rows "$W/opened.ppm" || editor_fail "no selected row after the open"
     ROW_TOP=$EDITOR_ROW_TOP ROW_HEIGHT=$EDITOR_ROW_HEIGHT MAIN_GEOMETRY=$(editor_geometry)
@@ -564,5 +769,10 @@ click)
 esac
 layout us
 # "HTML Code" closed where the part left it open, then File, Exit.
-[ "$PART" = dead ] || [ "$PART" = nonlatin ] && EDITOR_DIALOG=$HTML escape
-editor_quit
+[ "$PART" = dead ] || [ "$PART" = nonlatin ] || [ "$PART" = mnemonics ] && EDITOR_DIALOG=$HTML escape
+# (Delay changed the animation.)
+if [ "$PART" = altswitch ] || [ "$PART" = altdrag ]; then
+    editor_quit_unsaved
+else
+    editor_quit
+fi

@@ -299,7 +299,7 @@ QtHeldModifiers QtModifiersHeld(Qt::KeyboardModifiers held) {
 // would enter the menu bar.
 void QtReleaseLostKeys() {
     const QtHeldModifiers held = QtModifiersHeld(QGuiApplication::queryKeyboardModifiers());
-    for (int vk = 1; vk < 255; ++vk) {
+    for (int vk = 1; vk <= 255; ++vk) {
         if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON)
             continue;
         if (!(GetAsyncKeyState(vk) & 0x8000))
@@ -344,6 +344,13 @@ void QtFollowModifiers(Qt::KeyboardModifiers qtHeld, int vk) {
         else if (!systemHolds && m.Presses)
             QueueLostKey(m.Vk, true);
     }
+}
+
+// Whether Qt's own compose support is the input method: Qt's X platform takes it when QT_IM_MODULE names no
+// other (or names it).
+bool QtOwnComposeSupport() {
+    const char* name = std::getenv("QT_IM_MODULE");
+    return !name || !*name || std::strcmp(name, "compose") == 0;
 }
 
 // Whether an X display can be opened; Qt ends the process when it cannot, so this is asked first.
@@ -687,6 +694,8 @@ private:
             return;
         }
         TPoint at = Global(e->globalPosition());
+        if (down)
+            PointerTaken(uint32_t(e->timestamp()));
         QtFollowModifiers(e->modifiers(), 0);
         QueueMouseInput(MouseAction::Move, at);
         QueueMouseInput(action, at);
@@ -698,6 +707,7 @@ private:
     }
     void Key(QKeyEvent* e, bool down);
     void QueueKey(QKeyEvent* e, bool down);
+    void PointerTaken(uint32_t time);
     QObject* focusObject() const override;
 
     QtScreen::Impl& FOwner;
@@ -768,6 +778,15 @@ struct QtScreen::Impl {
     int FWakeFd = -1;
     // Window-system calls asked for by desktop events, made once Qt's event processing has returned.
     std::vector<std::function<void()>> FDeferred;
+    // Qt is reading a shortcut's key from the X server (QtEventWatch): no input method is to take it. Only
+    // Qt's own compose support is kept from such keys (FOwnCompose): another input method may have
+    // shortcuts of its own (fcitx switches on with Ctrl+Space), and decides itself what it composes.
+    bool FShortcutRead = false;
+    bool FOwnCompose = false;
+    // When (an X server time) Alt last went down, while it is held, and when the pointer was last taken: a
+    // button pressed on a window, or the pointer grabbed by another program (a window manager moving the
+    // window by Alt and a drag). Alt let go after the pointer was taken is no Alt typed alone (AltReleased).
+    std::optional<uint32_t> FAltDownAt, FPointerTakenAt;
     // The virtual key each key of the keyboard (by its X keycode) went down with, until it comes up: a key
     // comes up as the key it went down as, whatever modifiers changed meanwhile.
     std::array<uint8_t, 256> FKeyVk{};
@@ -778,13 +797,21 @@ struct QtScreen::Impl {
     // window not on the desktop yet is placed as if it had the same.
     QMargins FFrameOf[2];
 
+    // Whether Qt now reads a shortcut's key (QtTopWindow::focusObject). Qt's input methods ask whether the
+    // focus takes text only when told that it may have changed, not at each key.
+    void ReadingShortcut(bool shortcut) {
+        if (std::exchange(FShortcutRead, shortcut) != shortcut)
+            QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+    }
+    void AltReleased(uint32_t time);
     void Defer(std::function<void()> call) {
         FDeferred.push_back(std::move(call));
         FWoken = true;
     }
     void RunDeferred() {
         // Qt has delivered what it read: text an input method committed waits no longer. A key read along
-        // with the last events may still be queued in Qt; it comes first.
+        // with the last events may still be queued in Qt; it comes first. No key is being read now.
+        ReadingShortcut(false);
         if (FKeyOrder.Waiting())
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         QtQueueText(FKeyOrder.Drain());
@@ -820,7 +847,34 @@ struct QtScreen::Impl {
     HWND FocusTarget(HWND hwnd);
 };
 
+// Alt goes up. When the pointer was taken while it was held (a button pressed, or a window manager's move by
+// Alt and a drag, which holds the pointer: the program sees Alt go down and up with nothing between), a key of
+// no name goes down and up before it, as programs that take Alt and a drag do on the window system this one
+// imitates: the window system hears that Alt was not typed alone, and the menu bar does not take the keys
+// typed next. (The times are the X server's, which wrap around.)
+void QtScreen::Impl::AltReleased(uint32_t time) {
+    const std::optional<uint32_t> down = std::exchange(FAltDownAt, std::nullopt);
+    if (!down || !FPointerTakenAt)
+        return;
+    const auto since = [](uint32_t from, uint32_t to) { return int32_t(to - from) >= 0; };
+    if (since(*down, *FPointerTakenAt) && since(*FPointerTakenAt, time)) {
+        QueueKeyInput(VK_UNNAMED, true, NoCharacter);
+        QueueKeyInput(VK_UNNAMED, false, NoCharacter);
+    }
+}
+
+void QtTopWindow::PointerTaken(uint32_t time) {
+    FOwner.FPointerTakenAt = time;
+}
+
+// While Qt reads a shortcut's key from the X server (QtShortcutState), the window has no object that takes
+// text: Qt asks its input method to take each key as it reads it, before the program sees it, and its compose
+// support took Ctrl+S after a dead key for the letter of an ŝ (and Ctrl+A for an â typed into the field). Such a
+// key reaches the window as the shortcut, menu key or mnemonic it is without the accent, and the accent stays
+// pending for the next letter (GTK's fields keep it pending too).
 QObject* QtTopWindow::focusObject() const {
+    if (FOwner.FShortcutRead)
+        return nullptr;
     return &FOwner.FTextSink;
 }
 
@@ -855,16 +909,27 @@ void QtTopWindow::QueueKey(QKeyEvent* e, bool down) {
         vk = FOwner.FKeyVk[keycode]; // it comes up, or repeats, as the key it went down as
     if (!vk)
         vk = QtKeyEventToVirtualKey(e->key(), unsigned(e->modifiers()), keycode);
-    if (keycode)
-        FOwner.FKeyVk[keycode] = down ? uint8_t(vk) : 0;
     uint32_t ch = 0;
     const QString text = e->text();
     if (down && !text.isEmpty())
         ch = text.at(0).isHighSurrogate() && text.size() > 1 ? QChar::surrogateToUcs4(text[0], text[1])
                                                              : text.at(0).unicode();
-    if (vk == 0 && ch == 0)
-        return;
+    // A key the window system has no name for that types nothing (the group switch, ISO_Next_Group, that
+    // Shift is while Alt is held under the Alt+Shift switch; a media key) still went down: it is the key of
+    // no name, so that Alt let go after it is no Alt typed alone (which would make the menu bar take the keys
+    // typed next). One that never went down comes up unheard.
+    if (vk == 0 && ch == 0) {
+        if (!down)
+            return;
+        vk = VK_UNNAMED;
+    }
+    if (keycode)
+        FOwner.FKeyVk[keycode] = down ? uint8_t(vk) : 0;
     QtFollowModifiers(e->modifiers(), vk);
+    if (GenericKey(vk) == VK_MENU && !down)
+        FOwner.AltReleased(uint32_t(e->timestamp()));
+    else if (GenericKey(vk) == VK_MENU && !e->isAutoRepeat())
+        FOwner.FAltDownAt = uint32_t(e->timestamp());
     QueueKeyInput(vk ? vk : VK_PROCESSKEY, down, ch ? ch : NoCharacter);
     e->accept();
 }
@@ -1178,10 +1243,18 @@ bool QtEventWatch::nativeEventFilter(const QByteArray& eventType, void* message,
     if (event->response_type == (XCB_CONFIGURE_NOTIFY | 0x80))
         FOwner.ManagerReported(*reinterpret_cast<xcb_configure_notify_event_t*>(event));
     const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_LEAVE_NOTIFY) {
+        const auto& leave = *reinterpret_cast<xcb_leave_notify_event_t*>(event);
+        if (leave.mode == XCB_NOTIFY_MODE_GRAB)
+            FOwner.FPointerTakenAt = leave.time;
+    }
+    bool shortcut = false;
     if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
         const auto& key = *reinterpret_cast<xcb_key_press_event_t*>(event);
         FOwner.FKeyOrder.Read(key.detail, type == XCB_KEY_PRESS, key.time);
+        shortcut = FOwner.FOwnCompose && type == XCB_KEY_PRESS && QtShortcutState(key.state);
     }
+    FOwner.ReadingShortcut(shortcut);
     return false;
 }
 
@@ -1455,6 +1528,7 @@ QtScreen::QtScreen(int argc, char** argv) : FImpl(std::make_unique<Impl>()) {
                          });
                      });
     FImpl->FDesktopFrames = QtDesktopFramesWanted();
+    FImpl->FOwnCompose = QtOwnComposeSupport();
     FImpl->FEventWatch = std::make_unique<QtEventWatch>(*FImpl);
     FImpl->FApp->installNativeEventFilter(FImpl->FEventWatch.get());
     FPrevious = InstalledScreenBackend();
@@ -1863,6 +1937,13 @@ int QtKeyEventToVirtualKey(int key, unsigned modifiers, unsigned keycode) {
         if (const int punctuation = QtPunctuationKey(key))
             return punctuation;
     return place;
+}
+
+bool QtShortcutState(unsigned state) {
+    // The X server's modifier bits as every keymap of today has them: Alt is Mod1, AltGr (the third level's
+    // shift) Mod5.
+    constexpr unsigned control = XCB_MOD_MASK_CONTROL, alt = XCB_MOD_MASK_1, altGr = XCB_MOD_MASK_5;
+    return (state & control) || ((state & alt) && !(state & altGr));
 }
 
 int QtKeyToVirtualKey(int key, unsigned modifiers) {

@@ -84,4 +84,9 @@ int QtKeyToVirtualKey(int qtKey, unsigned modifiers);
 // and the digits are the same keys under every layout; 0 as above.
 int QtKeyEventToVirtualKey(int qtKey, unsigned modifiers, unsigned keycode);
 
+// Whether a key the X server reports pressed with these modifiers (its event's state) is a shortcut's, a menu
+// key's or a mnemonic's, which no input method composes: with Ctrl, or with Alt and without AltGr. An accent
+// pending from a dead key or a compose key stays pending past it.
+bool QtShortcutState(unsigned state);
+
 } // namespace qtbackend

@@ -75,6 +75,8 @@ constexpr int VK_OEM_6 = 0xDD;
 constexpr int VK_OEM_7 = 0xDE;
 constexpr int VK_OEM_102 = 0xE2;
 constexpr int VK_PROCESSKEY = 0xE5;
+// A key the keyboard's layout gives no virtual key: it goes down and comes up as any key, and types nothing.
+constexpr int VK_UNNAMED = 0xFF;
 
 // Keystroke data in lParam of key messages.
 constexpr LPARAM KF_EXTENDED_BIT = 1 << 24;

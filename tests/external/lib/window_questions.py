@@ -41,7 +41,7 @@
 #                      that order and released the other way round; "sent"
 #     hold CODE...     presses the keys and leaves them down; release CODE... lets them up; "sent"
 #     move X Y         the pointer to that place of the screen; click BUTTON presses and releases the button
-#                      there; "sent"
+#                      there; press BUTTON presses it and leaves it down, unpress BUTTON lets it up; "sent"
 #     watch            starts a record of the windows mapped on the root window (the program's boxes and
 #                      menus; under a window manager its frames) and of each new owner of the clipboard
 #                      (XFixes); "watching". seen: what it holds since, and a new record begins: "none", or
@@ -290,6 +290,8 @@ def codes(chords, kind=None):
 def pointer(kind, words):
     if kind == 'move':
         xtest.fake_input(d, X.MotionNotify, x=int(words[0]), y=int(words[1]))
+    elif kind in ('press', 'unpress'):
+        xtest.fake_input(d, X.ButtonPress if kind == 'press' else X.ButtonRelease, int(words[0]))
     else:
         xtest.fake_input(d, X.ButtonPress, int(words[0]))
         xtest.fake_input(d, X.ButtonRelease, int(words[0]))
@@ -382,7 +384,7 @@ for line in sys.stdin:
         answer = codes(rest.split())
     elif command in ('hold', 'release'):
         answer = codes(rest.split(), X.KeyPress if command == 'hold' else X.KeyRelease)
-    elif command in ('move', 'click'):
+    elif command in ('move', 'click', 'press', 'unpress'):
         answer = pointer(command, rest.split())
     elif command == 'watch':
         answer = watch()

@@ -122,6 +122,26 @@ TEST_F(DialogsFixture, EnterEscapeAndTheCloseButtonAnswerAsTheButtonSetAllows) {
     EXPECT_EQ(FScreen.ScriptLeft(), 0u);
 }
 
+// The answers' letters are keys, as under US whatever the layout types there: under a Russian one the key of N
+// types en, and is No; Alt with it answers nothing, as under US.
+TEST_F(DialogsFixture, TheAnswersLettersAreTheirKeysUnderARussianLayout) {
+    auto type = [](bool alt, int vk, uint32_t typed) {
+        if (alt)
+            win::QueueKeyInput(win::VK_MENU, true, win::NoCharacter);
+        win::QueueKeyInput(vk, true, typed);
+        win::QueueKeyInput(vk, false, win::NoCharacter);
+        if (alt)
+            win::QueueKeyInput(win::VK_MENU, false, win::NoCharacter);
+    };
+    FScreen.Script([&] { type(true, 'N', 0x442); });
+    FScreen.Script([] { ASSERT_TRUE(FindMessageBox(nullptr)); });
+    FScreen.Script([&] { type(false, 'N', 0x442); });
+    EXPECT_EQ(MessageBox("Save the changes?", "Confirm", MB_YESNOCANCEL), IDNO);
+    FScreen.Script([&] { type(false, 'Y', 0x43D); });
+    EXPECT_EQ(MessageBox("Save the changes?", "Confirm", MB_YESNOCANCEL), IDYES);
+    EXPECT_EQ(FScreen.ScriptLeft(), 0u);
+}
+
 TEST_F(DialogsFixture, MessageDlgAndShowMessageTakeTheirCaptionsFromTheKindAndTheTitle) {
     TMessageBoxView seen;
     ScriptReadAndClick(&seen, "No");

@@ -98,6 +98,64 @@ TEST_F(VclControlsTest, TabOrderSpaceEnterAndAltMnemonicsWorkAsInADialog) {
     EXPECT_TRUE(edit->Focused());
 }
 
+// A dialog's Alt+letter whose character names no mnemonic takes the letter of the key's place, as the menus do:
+// under a Russian or Greek layout (alone, or beside a Latin one) Alt and the key of L, typing a Cyrillic or
+// Greek letter, is Alt+L. What the character typed named before still wins (under a Latin layout the letter
+// is the key's own); AltGr (Ctrl and Alt) presses no mnemonic, its character is typed; a character beyond
+// ASCII whose low byte is a letter's (l with stroke, U+0142, and B's 0x42) presses no "&Border", nor does a key
+// whose place is no letter or digit.
+TEST_F(VclControlsTest, AnAltLetterTakesTheMnemonicOfItsCharacterElseOfTheKeysPlace) {
+    TForm* form = MakeForm();
+    auto* other = Place<TEdit>(form, {70, 130, 150, 151});
+    auto* link = Place<TEdit>(form, {70, 10, 150, 31});
+    auto* hint = Place<TEdit>(form, {70, 40, 150, 61});
+    auto* border = Place<TEdit>(form, {70, 70, 150, 91});
+    Place<TLabel>(form, {10, 10, 60, 25}, "&Link:")->SetFocusControl(link);
+    Place<TLabel>(form, {10, 40, 60, 55}, "Hin&t:")->SetFocusControl(hint);
+    Place<TLabel>(form, {10, 70, 60, 85}, "&Border:")->SetFocusControl(border);
+    auto* copy = Place<TButton>(form, {10, 100, 150, 125}, "&Copy To Clipboard");
+    int copies = 0;
+    copy->OnClick = [&](TObject*) { ++copies; };
+    struct Case {
+        const char* Name;
+        int Vk;
+        uint32_t Typed;
+        bool AltGr;
+        TWinControl* Focused;
+        int Copies;
+    };
+    const Case cases[] = {
+        {"ru: the key of L types de", 'L', 0x434, false, link, 0},
+        {"ru with Shift: De", 'L', 0x414, false, link, 0},
+        {"gr: the key of T types tau", 'T', 0x3C4, false, hint, 0},
+        {"ru: the key of B types i", 'B', 0x438, false, border, 0},
+        {"ru: the key of C types es", 'C', 0x441, false, nullptr, 1},
+        {"the character's own mnemonic wins over the place's", 'L', 'b', false, border, 0},
+        {"AltGr and the key of L types l with stroke", 'L', 0x142, true, other, 0},
+        {"l with stroke on the space bar, a place of no letter", win::VK_SPACE, 0x142, false, other, 0},
+    };
+    for (const Case& c : cases) {
+        other->SetText("");
+        other->SetFocus();
+        Pump();
+        const std::vector<int> held = c.AltGr ? std::vector<int>{win::VK_LCONTROL, win::VK_RMENU}
+                                              : std::vector<int>{win::VK_MENU};
+        for (int vk : held)
+            win::QueueKeyInput(vk, true, win::NoCharacter);
+        win::QueueKeyInput(c.Vk, true, c.Typed);
+        win::QueueKeyInput(c.Vk, false, win::NoCharacter);
+        for (auto vk = held.rbegin(); vk != held.rend(); ++vk)
+            win::QueueKeyInput(*vk, false, win::NoCharacter);
+        Pump();
+        if (c.Focused) {
+            EXPECT_TRUE(c.Focused->Focused()) << c.Name;
+        }
+        EXPECT_EQ(copies, c.Copies) << c.Name;
+        copies = 0;
+        EXPECT_EQ(other->GetText(), c.AltGr ? "\xc5\x82" : "") << c.Name;
+    }
+}
+
 TEST_F(VclControlsTest, RadioButtonsCheckOneAtATimeAndFollowTheArrows) {
     TForm* form = MakeForm();
     auto* group = Place<TGroupBox>(form, {10, 10, 200, 120}, "Animation Properties");

@@ -389,6 +389,63 @@ TEST_F(QtScreenTest, AnInputMethodsTextKeepsItsPlaceAmongTheKeys) {
     EXPECT_EQ(heard, Heard{"char 39"});
 }
 
+// Qt hands each key to its input method as it reads it from the X server, and its own compose support took a
+// shortcut's key after a dead key for a letter to compose (^ and Ctrl+S gave an ŝ, and saved nothing). While Qt
+// reads a key with Ctrl, or with Alt and without AltGr (the X server's Mod1 and Mod5), the window has no focus
+// object, so that no input method takes the key; any other event ends that, and so does the end of Qt's event
+// handling. Another input method named by QT_IM_MODULE gets every key (fcitx switches on with Ctrl+Space).
+TEST_F(QtScreenTest, NoInputMethodTakesAShortcutsKey) {
+    auto read = [](uint8_t type, uint16_t state) {
+        xcb_key_press_event_t e{};
+        e.response_type = type;
+        e.detail = 39;
+        e.time = 2000;
+        e.state = state;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &e, nullptr);
+    };
+    const uint16_t shift = XCB_MOD_MASK_SHIFT, ctrl = XCB_MOD_MASK_CONTROL, alt = XCB_MOD_MASK_1,
+                   altGr = XCB_MOD_MASK_5, locks = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
+    const struct {
+        uint8_t Type;
+        uint16_t State;
+        bool Composed;
+    } cases[] = {{XCB_KEY_PRESS, 0, true},          {XCB_KEY_PRESS, shift, true},
+                 {XCB_KEY_PRESS, locks, true},      {XCB_KEY_PRESS, altGr, true},
+                 {XCB_KEY_PRESS, shift | altGr, true}, {XCB_KEY_PRESS, ctrl, false},
+                 {XCB_KEY_PRESS, ctrl | shift, false}, {XCB_KEY_PRESS, ctrl | altGr, false},
+                 {XCB_KEY_PRESS, alt, false},        {XCB_KEY_PRESS, alt | shift | locks, false},
+                 {XCB_KEY_PRESS, alt | altGr, true}, {XCB_KEY_RELEASE, ctrl, true}};
+
+    for (const bool own : {true, false}) {
+        if (!own) {
+            // The screen made again with another input method named.
+            DestroyWindow(FMade.back());
+            FScreen.reset();
+            setenv("QT_IM_MODULE", "fcitx", 1);
+            SetUp();
+            unsetenv("QT_IM_MODULE");
+        }
+        HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {100, 100, 600, 400});
+        ASSERT_TRUE(SettleUntil(*FScreen, [&] { return GetActiveWindow() == main && GetFocus() == main; }));
+        QWindow* desktop = Desktop("main");
+        QObject* sink = desktop->focusObject();
+        ASSERT_NE(sink, nullptr);
+        for (const auto& c : cases) {
+            read(c.Type, c.State);
+            EXPECT_EQ(desktop->focusObject() == sink, c.Composed || !own)
+                << "key event " << int(c.Type) << ", state " << std::hex << c.State << (own ? "" : ", fcitx");
+        }
+        read(XCB_KEY_PRESS, ctrl);
+        xcb_generic_event_t other{};
+        other.response_type = XCB_EXPOSE;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &other, nullptr);
+        EXPECT_EQ(desktop->focusObject(), sink) << "after another event";
+        read(XCB_KEY_PRESS, alt);
+        FScreen->WaitForEvents(10, "test");
+        EXPECT_EQ(desktop->focusObject(), sink) << "after Qt's event handling";
+    }
+}
+
 // A key comes with the modifiers its event says the keyboard held. The focus coming to a window releases
 // what the keyboard does not hold as that focus is handled; a program busy then has handled the Ctrl of a
 // Ctrl+N, and not yet its N, when the keyboard has released both (the offscreen desktop holds no key): the N
@@ -434,6 +491,89 @@ TEST_F(QtScreenTest, AKeyComesWithTheModifiersItsEventHeld) {
     key(QEvent::KeyPress, Qt::Key_Q, Qt::GroupSwitchModifier);
     key(QEvent::KeyRelease, Qt::Key_Q, Qt::GroupSwitchModifier);
     EXPECT_EQ(heard(), (Heard{"sysdown 18 alt", "down 81", "up 81"}));
+}
+
+// Alt let go alone makes the menu bar take the keys typed next, so the window system hears whatever else
+// happened while Alt was held. A key it has no name for goes down and up as the key of no name: the group
+// switch Qt names no key (ISO_Next_Group), which Shift is while Alt is held under the Alt+Shift switch, or Alt
+// while Shift is. The pointer taken while Alt was held (a button pressed on a window, or another program's
+// grab: a window manager moving the window by Alt and a drag, of which the program sees only Alt go down and
+// up) puts the key of no name down and up before Alt's release. The X server's times wrap around.
+TEST_F(QtScreenTest, WhatElseHappensWhileAltIsHeldIsHeard) {
+    HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {100, 100, 600, 400});
+    ASSERT_TRUE(SettleUntil(*FScreen, [&] { return GetActiveWindow() == main && GetFocus() == main; }));
+    QWindow* desktop = Desktop("main");
+    auto key = [&](QEvent::Type type, int qtKey, Qt::KeyboardModifiers held, quint32 keycode, uint32_t time) {
+        QKeyEvent e(type, qtKey, held, keycode, 0, 0, QString());
+        e.setTimestamp(time);
+        QCoreApplication::sendEvent(desktop, &e);
+    };
+    auto alt = [&](bool down, uint32_t time) {
+        key(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Alt, down ? Qt::AltModifier : Qt::NoModifier, 64,
+            time);
+    };
+    auto leave = [](uint8_t mode, uint32_t time) {
+        xcb_leave_notify_event_t e{};
+        e.response_type = XCB_LEAVE_NOTIFY;
+        e.mode = mode;
+        e.time = time;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &e, nullptr);
+    };
+    using Heard = std::vector<std::string>;
+    const Heard alone{"sysdown 18 alt", "sysup 18"};
+    const Heard noName{"sysdown 18 alt", "sysdown 255 alt", "sysup 255 alt", "sysup 18"};
+
+    alt(true, 100);
+    alt(false, 110);
+    EXPECT_EQ(HeardKeys(false), alone);
+
+    alt(true, 200);
+    key(QEvent::KeyPress, 0, Qt::AltModifier, 50, 201);
+    key(QEvent::KeyRelease, 0, Qt::AltModifier, 50, 202);
+    alt(false, 203);
+    EXPECT_EQ(HeardKeys(false), noName) << "Alt, then the group switch on Shift's key";
+    key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, 50, 300);
+    key(QEvent::KeyPress, 0, Qt::ShiftModifier, 64, 301);
+    key(QEvent::KeyRelease, 0, Qt::ShiftModifier, 64, 302);
+    key(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, 50, 303);
+    key(QEvent::KeyRelease, 0, Qt::NoModifier, 66, 304);
+    EXPECT_EQ(HeardKeys(false), (Heard{"down 16", "down 255", "up 255", "up 16"}))
+        << "Shift, then the group switch on Alt's key; a key of no name that never went down comes up unheard";
+
+    const struct {
+        const char* Case;
+        uint32_t Down, Taken, Up;
+        uint8_t Mode;
+        bool Before, Alone;
+    } taken[] = {{"grabbed by another program", 400, 405, 410, XCB_NOTIFY_MODE_GRAB, false, false},
+                 {"left, no grab", 500, 505, 510, XCB_NOTIFY_MODE_NORMAL, false, true},
+                 {"grabbed before Alt went down", 600, 590, 610, XCB_NOTIFY_MODE_GRAB, true, true},
+                 {"grabbed as the server's time wrapped around", 0xFFFFFFF0u, 5, 20, XCB_NOTIFY_MODE_GRAB, false,
+                  false}};
+    for (const auto& c : taken) {
+        if (c.Before)
+            leave(c.Mode, c.Taken);
+        alt(true, c.Down);
+        if (!c.Before)
+            leave(c.Mode, c.Taken);
+        alt(false, c.Up);
+        EXPECT_EQ(HeardKeys(false), c.Alone ? alone : noName) << c.Case;
+    }
+
+    // A button pressed on the window while Alt is held.
+    alt(true, 700);
+    EXPECT_EQ(HeardKeys(false), Heard{"sysdown 18 alt"});
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(200, 150), QPointF(300, 250), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::AltModifier);
+        e.setTimestamp(type == QEvent::MouseButtonPress ? 705 : 706);
+        QCoreApplication::sendEvent(desktop, &e);
+    }
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    alt(false, 710);
+    EXPECT_EQ(HeardKeys(false), (Heard{"sysdown 255 alt", "sysup 255 alt", "sysup 18"})) << "a button pressed";
 }
 
 // A layout's keys as the desktop reports them, with the X keycode of each key's place: AltGr is Ctrl and Alt,
