@@ -2,6 +2,7 @@
 #include "platform/win/user/Input.h"
 
 #include "platform/win/kernel/Kernel.h"
+#include "platform/win/kernel/Utf16.h"
 #include "platform/win/user/Backend.h"
 #include "platform/win/user/Metrics.h"
 #include "platform/win/user/WindowObject.h"
@@ -30,6 +31,9 @@ struct RawInput {
     BYTE FAsyncSnapshot[256] = {}; // the key state when the event happened
     bool FLost = false;            // a change nothing here saw: it changes the key state only
     bool FText = false;            // a character without a key (FChar): WM_CHAR
+    bool FComposition = false;     // what an input method composes now (FCompText, FCompCursor)
+    std::string FCompText;
+    int FCompCursor = 0;
 };
 
 std::mutex& InputLock() {
@@ -336,6 +340,75 @@ bool CookKey(const RawInput& in, MSG* msg) {
     return true;
 }
 
+void DropFirstInput() {
+    std::lock_guard<std::mutex> guard(InputLock());
+    if (!InputQueue().empty())
+        InputQueue().pop_front();
+}
+
+// An input method's composition reaches the focus window: it begins there, changes, or ends when emptied.
+// Nothing reaches a thread without a focus, and an emptied composition that no window shows (the window
+// system completed it already) is nothing.
+bool PeekComposition(const RawInput& in, MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove,
+                     bool* swallowed) {
+    ThreadInput& input = CurrentThreadInput();
+    Composition& shown = input.FComposition;
+    if (shown.FWindow && !Validate(shown.FWindow))
+        shown = {};
+    MSG m;
+    if (in.FCompText.empty()) {
+        m.hwnd = shown.FWindow;
+        m.message = WM_IME_ENDCOMPOSITION;
+        m.lParam = 0;
+    } else {
+        m.hwnd = GetFocus();
+        m.message = WM_IME_COMPOSITION;
+        m.lParam = GCS_COMPSTR | GCS_CURSORPOS;
+    }
+    if (!m.hwnd) {
+        DropFirstInput();
+        *swallowed = true;
+        return true;
+    }
+    m.wParam = 0;
+    m.time = in.FTime;
+    m.pt = GetState().FCursor;
+    bool match = (filter == nullptr || m.hwnd == filter || IsDescendant(filter, m.hwnd)) &&
+                 ((filterMin == 0 && filterMax == 0) || (m.message >= filterMin && m.message <= filterMax));
+    if (!match)
+        return false;
+    if (!remove) {
+        *msg = m;
+        return true;
+    }
+    DropFirstInput();
+    if (in.FCompText.empty()) {
+        shown = {};
+    } else {
+        if (shown.FWindow != m.hwnd) {
+            // A composition another window still shows is over there (it cannot have the focus).
+            if (HWND other = shown.FWindow) {
+                shown = {};
+                Send(other, WM_IME_ENDCOMPOSITION);
+            }
+            Send(m.hwnd, WM_IME_STARTCOMPOSITION);
+            if (!Validate(m.hwnd) || GetFocus() != m.hwnd) {
+                *swallowed = true;
+                return true;
+            }
+        }
+        shown = {m.hwnd, in.FCompText, std::clamp(in.FCompCursor, 0, int(in.FCompText.size()))};
+    }
+    *msg = m;
+    return true;
+}
+
+// Before the focus leaves a window, its composition is committed to it.
+void CompleteBeforeFocusLeaves(HWND focus) {
+    if (focus && CurrentThreadInput().FComposition.FWindow == focus)
+        CompleteComposition(focus);
+}
+
 } // namespace
 
 bool PeekInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool* swallowed) {
@@ -357,6 +430,8 @@ bool PeekInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
         if (owner && owner != GetCurrentThreadId())
             return false;
     }
+    if (in.FComposition)
+        return PeekComposition(in, msg, filter, filterMin, filterMax, remove, swallowed);
     bool foreign = false;
     bool cooked = !in.FLost && (in.FMouse  ? CookMouse(in, &m, &hit, &foreign)
                                 : in.FText ? CookChar(in, &m)
@@ -512,8 +587,10 @@ void ActivateWindow(HWND hwnd, bool byClick) {
     }
     if (input.FFocus && old && (input.FFocus == old || IsDescendant(old, input.FFocus)) && Validate(input.FFocus)) {
         HWND focus = input.FFocus;
+        CompleteBeforeFocusLeaves(focus);
         input.FFocus = nullptr;
-        Send(focus, WM_KILLFOCUS, 0, 0);
+        if (Validate(focus))
+            Send(focus, WM_KILLFOCUS, 0, 0);
     }
     if (!hwnd || !Validate(hwnd))
         return;
@@ -591,6 +668,44 @@ void QueueCharInput(uint32_t character) {
     QueueKey(in);
 }
 
+void QueueCompositionInput(const std::string& text, int cursor) {
+    RawInput in;
+    in.FComposition = true;
+    in.FCompText = text;
+    in.FCompCursor = cursor;
+    QueueKey(in);
+}
+
+bool GetComposition(HWND hwnd, std::string* text, int* cursor) {
+    const Composition& shown = CurrentThreadInput().FComposition;
+    if (!hwnd || shown.FWindow != hwnd || !Validate(hwnd))
+        return false;
+    if (text)
+        *text = shown.FText;
+    if (cursor)
+        *cursor = shown.FCursor;
+    return true;
+}
+
+bool CompleteComposition(HWND hwnd) {
+    Composition& shown = CurrentThreadInput().FComposition;
+    if (!hwnd || shown.FWindow != hwnd)
+        return false;
+    const std::u16string text = Utf8ToUtf16(shown.FText);
+    shown = {};
+    ScreenBackend().CompositionCompleted();
+    if (!Validate(hwnd))
+        return true;
+    Send(hwnd, WM_IME_ENDCOMPOSITION);
+    for (size_t i = 0; i < text.size() && Validate(hwnd); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+        Send(hwnd, WM_CHAR, WPARAM(cp), 1);
+    }
+    return true;
+}
+
 void QueueLostKey(int vk, bool down) {
     RawInput in;
     in.FVk = vk;
@@ -622,6 +737,7 @@ void ResetInputState() {
     std::fill(std::begin(s.FKeys), std::end(s.FKeys), 0);
     std::fill(std::begin(s.FAsyncKeys), std::end(s.FAsyncKeys), 0);
     LastClick() = {};
+    CurrentThreadInput().FComposition = {};
 }
 
 // ---- Capture, focus, activation ----------------------------------------------------------------------
@@ -673,8 +789,14 @@ HWND SetFocus(HWND hwnd) {
                 return old;
         }
     }
+    CompleteBeforeFocusLeaves(old);
+    if (old && GetFocus() != old) {
+        old = GetFocus(); // the window it was typed in moved the focus itself as the text came
+        if (old == hwnd)
+            return old;
+    }
     input.FFocus = nullptr;
-    if (old)
+    if (old && Validate(old))
         Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     if (hwnd && Validate(hwnd)) {
         input.FFocus = hwnd;

@@ -152,9 +152,17 @@ State& GetState();
 // Each thread's own activation and focus: a thread activates and focuses only windows it made, so that
 // activating never touches a window that its own thread may be freeing at that moment. Only the thread
 // itself reads or changes its record.
+// An input method's composition as a window shows it (QueueCompositionInput): the window it is typed in, its
+// text and its cursor.
+struct Composition {
+    HWND FWindow = nullptr;
+    std::string FText;
+    int FCursor = 0;
+};
 struct ThreadInput {
     HWND FActive = nullptr;
     HWND FFocus = nullptr;
+    Composition FComposition;
 };
 ThreadInput& CurrentThreadInput();
 // The window behind a handle, or nullptr when the handle is not a live window (never was one, or its
