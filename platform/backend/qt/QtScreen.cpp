@@ -729,7 +729,13 @@ public:
         }
         if (e->type() == QEvent::InputMethod) {
             auto* im = static_cast<QInputMethodEvent*>(e);
-            QtQueueText(FOrder.Commit(im->commitString().toStdU32String()));
+            std::u32string text = im->commitString().toStdU32String();
+            if (!FEcho.empty() && (!text.empty() || !im->preeditString().isEmpty())) {
+                if (text.starts_with(FEcho))
+                    text.erase(0, FEcho.size());
+                FEcho.clear();
+            }
+            QtQueueText(FOrder.Commit(text));
             Compose(*im);
             e->accept();
             return true;
@@ -737,9 +743,23 @@ public:
         return QObject::event(e);
     }
 
+    // The window system typed what was being composed into the window it was typed in (or dropped it with the
+    // window): the input method is told to drop it. It may hand it back as a commit all the same (ibus does for
+    // an engine that asks it to commit its pre-edit text on a reset, as m17n's do), late, when the focus is in
+    // another window: the next text it commits loses that much at its start.
+    void Completed() {
+        FEcho = FComposed;
+        FComposed.clear();
+        FComposing = false;
+        if (qApp)
+            QGuiApplication::inputMethod()->reset();
+    }
+
 private:
     QtKeyOrder& FOrder;
     bool FComposing = false;
+    std::u32string FComposed; // what the window system was last told is being composed
+    std::u32string FEcho;     // what the input method may commit after the window system completed it
 
     // The event's composition (its pre-edit text and cursor) goes to the window system's focus; an empty one
     // ends what was being composed.
@@ -753,6 +773,7 @@ private:
                 cursor = std::clamp<qsizetype>(a.start, 0, text.size());
         QueueCompositionInput(text.toStdString(), int(text.left(cursor).toUtf8().size()));
         FComposing = !text.isEmpty();
+        FComposed = text.toStdU32String();
     }
 
     // The caret's rectangle in the focus window of the desktop; none without a caret.
@@ -1720,8 +1741,7 @@ void QtScreen::CaretChanged() {
 // The window system typed the composition into the window it was typed in: the input method drops it (had it
 // committed it instead, Qt would hand the text to whatever window has the focus now).
 void QtScreen::CompositionCompleted() {
-    if (qApp)
-        QGuiApplication::inputMethod()->reset();
+    FImpl->FTextSink.Completed();
 }
 
 void QtScreen::CaptureChanged(HWND hwnd) {

@@ -565,8 +565,8 @@ void Handle() {
 // What an input method composes (Qt's QInputMethodEvent with a pre-edit text) shows in the field it is typed
 // in and is not its text until committed; the input method asks where the caret is (Qt::ImCursorRectangle, in
 // the desktop window's coordinates) and hears when it moves; when the focus leaves the field mid-composition,
-// the composition is committed there, and the input method's late word of it and its next text go to the
-// field the focus went to.
+// the composition is committed there: the input method's late commit of it is dropped, and only what it
+// composes and commits after that goes to the field the focus went to.
 TEST_F(QtScreenTest, AnInputMethodsCompositionStaysInTheFieldItIsTypedIn) {
     HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {100, 100, 600, 400});
     ASSERT_TRUE(SettleUntil(*FScreen, [&] { return GetActiveWindow() == main && GetFocus() == main; }));
@@ -635,12 +635,23 @@ TEST_F(QtScreenTest, AnInputMethodsCompositionStaysInTheFieldItIsTypedIn) {
     Handle();
     EXPECT_EQ(FieldText(link), "t\xc3\xa2"
                                "e");
+    // The input method was told to drop it, and hands it back late all the same (ibus with an m17n engine):
+    // that is no text for the other field. What it commits next is.
     compose("", 0);
+    commit("e");
     commit("b");
     EXPECT_EQ(FieldText(link), "t\xc3\xa2"
                                "e");
     EXPECT_EQ(FieldText(hint), "b");
     EXPECT_EQ(caret(), expected(hint));
+    compose("\xc3\xa2", 1);
+    SetFocus(link);
+    Handle();
+    compose("a", 1);
+    commit("\xc3\xa2");
+    EXPECT_EQ(FieldText(hint), "b\xc3\xa2");
+    EXPECT_EQ(FieldText(link), "t\xc3\xa2"
+                               "e\xc3\xa2");
 }
 
 namespace {
