@@ -1,6 +1,7 @@
 #include "ControlsTestSupport.h"
 
 #include "platform/win/gdi/Text.h"
+#include "platform/win/user/Backend.h"
 #include "platform/win/user/Cursors.h"
 
 #include <algorithm>
