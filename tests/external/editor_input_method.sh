@@ -15,11 +15,12 @@
 # pixels, dark on light, and a line under the composed text only), and the HTML code the dialog shows, which
 # follows "Link", must be as it was once "t" was typed: the composed text is not yet the field's. Space then
 # commits it: "Link" holds what Qt's field holds.
-# Part "leave": "t a a" typed into a field (shown as in "shown"), then the focus moved to the field below it
-# mid-composition, by a click, then by Tab, then "b" typed: "Link" must hold what Qt's first field holds (the
-# composition committed where it was typed) and "Hint" "b" alone. (After the click Qt's second field holds "âb":
-# Qt commits the composition to the field it leaves, and ibus, told to drop it, commits it again, to the field
-# the focus went to.)
+# Part "leave": "t a a" typed into the first field (shown as in "shown"), then the focus moved to the field below
+# it mid-composition, by a click, then by Tab: "Link" must then hold what Qt's first field holds once Qt's focus
+# is in its second (the composition committed where it was typed), and "Hint", once "Link" no longer shows the
+# composition, "b" typed and nothing else. (Qt's second field is no model there: ibus, told to drop the
+# composition Qt committed to the first, commits it again, to the second, and its m17n engine goes on composing
+# from it.)
 # $1 is the build folder; $2, when given, is the one part to run.
 # Budget: 60 s
 # Parts: shown leave
@@ -116,27 +117,24 @@ qt_ask() {
 wait_stretch 20
 read -r -t "$WAIT_STRETCHED" -u "$QT_OUT" _ QT_WINDOW QT_X1 QT_Y1 QT_X2 QT_Y2 ||
     editor_fail "the Qt fields did not show: $(cat "$W/qt.err")"
-# qt_holds FIRST SECOND COMPOSING: whether Qt's fields hold that ($QT_TEXT: what they hold, as "text" says).
-qt_holds() {
+# qt_text: what Qt's fields hold ($QT_FIRST, $QT_SECOND), what the one with the focus composes ($QT_COMPOSING)
+# and which has the focus ($QT_FOCUS: 1, 2, 0 for none).
+qt_text() {
     qt_ask text
     QT_TEXT=${QT_ANSWER#text }
-    [ "$QT_TEXT" = "$1|$2|$3" ]
-}
-
-qt_committed() {
-    qt_ask text
-    QT_TEXT=${QT_ANSWER#text }
-    [[ $QT_TEXT == *"|" ]]
-}
-qt_second_holds() {
-    qt_ask text
-    QT_TEXT=${QT_ANSWER#text }
-    [[ $QT_TEXT == *"b|" ]]
+    IFS='|' read -r QT_FIRST QT_SECOND QT_COMPOSING QT_FOCUS <<<"$QT_TEXT"
 }
 qt_composing() {
-    qt_ask text
-    QT_TEXT=${QT_ANSWER#text }
-    [[ $QT_TEXT != *"|" ]]
+    qt_text
+    [ -n "$QT_COMPOSING" ]
+}
+qt_committed() {
+    qt_text
+    [ -z "$QT_COMPOSING" ]
+}
+qt_second_focused() {
+    qt_text
+    [ "$QT_FOCUS" = 2 ]
 }
 
 # The keycodes of the keys the check presses (a US keyboard's, the server's evdev keycodes).
@@ -200,6 +198,10 @@ link_shows() {
             "$FONT_PIXELS" "$1" "$2" 2>/dev/null)
     [ "$SHOWN" = shown ]
 }
+# link_left FILE: whether a grab shows "Link" no longer as it showed the composition (the focus has left it).
+link_left() {
+    ! link_shows "$QT_COMMITTED" "$QT_COMPOSED" "$1"
+}
 # qt_typed KEYS...: the keys typed into Qt's first field emptied: what it holds and composes then
 # ($QT_COMMITTED, $QT_COMPOSED; the check fails when it composes nothing).
 qt_typed() {
@@ -207,7 +209,7 @@ qt_typed() {
     qt_ask clear
     codes "$@"
     wait_until 10 qt_composing || editor_fail "Qt's field composes nothing after the keys $*: \"$QT_TEXT\""
-    IFS='|' read -r QT_COMMITTED _ QT_COMPOSED <<<"$QT_TEXT"
+    QT_COMMITTED=$QT_FIRST QT_COMPOSED=$QT_COMPOSING
     echo "after the keys $*, Qt's field holds \"$QT_COMMITTED\" and composes \"$QT_COMPOSED\""
 }
 # link_typed KEYS...: "Link" emptied (Alt+L selects what it holds), the keys typed: it must show what Qt's field
@@ -255,7 +257,7 @@ shown)
     qt_typed "$K_T" "$K_A" "$K_A"
     codes "$K_SPACE"
     wait_until 10 qt_committed || editor_fail "Qt's field still composes after Space: \"$QT_TEXT\""
-    QT_FINAL=${QT_TEXT%%|*}
+    QT_FINAL=$QT_FIRST
     echo "after Space, Qt's field holds \"$QT_FINAL\""
     [ "$QT_FINAL" = "$QT_COMMITTED$QT_COMPOSED " ] ||
         editor_fail "Qt's field holds \"$QT_FINAL\" after Space, not what it held and composed and a space"
@@ -281,7 +283,7 @@ shown)
     echo "after Space, \"Link\" holds \"$FIELD\" as Qt's field does"
     ;;
 leave)
-    # The focus moved to the field below mid-composition by a click, then by Tab; then "b".
+    # The focus moved to the field below mid-composition, by a click, then by Tab; "b" typed once that is done.
     for how in click Tab; do
         qt_typed "$K_T" "$K_A" "$K_A"
         if [ "$how" = click ]; then
@@ -290,9 +292,9 @@ leave)
         else
             codes "$K_TAB"
         fi
-        codes "$K_B"
-        wait_until 10 qt_second_holds || editor_fail "Qt's second field holds no \"b\" after the $how: \"$QT_TEXT\" $(cat "$W/qt.err")"
-        IFS='|' read -r QT_FIRST QT_SECOND _ <<<"$QT_TEXT"
+        wait_until 10 qt_second_focused || editor_fail "the $how left the focus in Qt's field $QT_FOCUS: \"$QT_TEXT\""
+        echo "after the $how, Qt's first field holds \"$QT_FIRST\""
+        QT_LEFT=$QT_FIRST
         link_typed "$K_T" "$K_A" "$K_A"
         if [ "$how" = click ]; then
             read -r x y w h <<<"$HINT"
@@ -301,15 +303,16 @@ leave)
         else
             codes "$K_TAB"
         fi
+        wait_for_grab "$W/left.png" 10 link_left "$W/left.png" ||
+            { EDITOR_FAIL_SHOT=$W/left.png; editor_fail "\"Link\" still shows a composition after the $how"; }
         codes "$K_B"
         read_field "$K_L" Link
         LINK_HOLDS=$FIELD
         read_field "$K_T" Hint
-        [ "$LINK_HOLDS" = "$QT_FIRST" ] && [ "$FIELD" = b ] ||
+        [ "$LINK_HOLDS" = "$QT_LEFT" ] && [ "$FIELD" = b ] ||
             editor_fail "after the $how and b, \"Link\" holds \"$LINK_HOLDS\" and \"Hint\" \"$FIELD\", where Qt's first" \
-                "field holds \"$QT_FIRST\" and \"Hint\" must hold \"b\" (Qt's second \"$QT_SECOND\")"
-        echo "after the $how and b, \"Link\" holds \"$LINK_HOLDS\" as Qt's first field does, \"Hint\" \"$FIELD\"" \
-            "(Qt's second \"$QT_SECOND\")"
+                "field holds \"$QT_LEFT\" and \"Hint\" must hold \"b\""
+        echo "after the $how and b, \"Link\" holds \"$LINK_HOLDS\" as Qt's first field does, \"Hint\" \"$FIELD\""
     done
     ;;
 esac

@@ -729,14 +729,28 @@ public:
         }
         if (e->type() == QEvent::InputMethod) {
             auto* im = static_cast<QInputMethodEvent*>(e);
-            std::u32string text = im->commitString().toStdU32String();
-            if (!FEcho.empty() && (!text.empty() || !im->preeditString().isEmpty())) {
-                if (text.starts_with(FEcho))
-                    text.erase(0, FEcho.size());
-                FEcho.clear();
+            QString text = im->commitString(), composed = im->preeditString();
+            qsizetype cursor = composed.size();
+            for (const QInputMethodEvent::Attribute& a : im->attributes())
+                if (a.type == QInputMethodEvent::Cursor)
+                    cursor = std::clamp<qsizetype>(a.start, 0, composed.size());
+            if (!FTaken.isEmpty()) {
+                // What the window system took stays out of the input method's text while that begins with it.
+                const bool goesOn = (text.isEmpty() || text.startsWith(FTaken)) &&
+                                    (composed.isEmpty() || composed.startsWith(FTaken));
+                if (goesOn) {
+                    if (!text.isEmpty())
+                        text.remove(0, FTaken.size());
+                    if (!composed.isEmpty()) {
+                        composed.remove(0, FTaken.size());
+                        cursor = std::max<qsizetype>(0, cursor - FTaken.size());
+                    }
+                } else {
+                    FTaken.clear();
+                }
             }
-            QtQueueText(FOrder.Commit(text));
-            Compose(*im);
+            QtQueueText(FOrder.Commit(text.toStdU32String()));
+            Compose(composed, cursor);
             e->accept();
             return true;
         }
@@ -744,11 +758,13 @@ public:
     }
 
     // The window system typed what was being composed into the window it was typed in (or dropped it with the
-    // window): the input method is told to drop it. It may hand it back as a commit all the same (ibus does for
-    // an engine that asks it to commit its pre-edit text on a reset, as m17n's do), late, when the focus is in
-    // another window: the next text it commits loses that much at its start.
-    void Completed() {
-        FEcho = FComposed;
+    // window): the input method is told to drop it. It may not (and it may have gone on composing from it with
+    // keys read before the window system took it): ibus commits an m17n engine's pre-edit text
+    // again as it is reset, late, when the focus is in another window, and the engine keeps it at the start
+    // of what it composes next. So whatever it commits or composes next loses that much at its start, for as
+    // long as it begins with it.
+    void Completed(const QString& taken) {
+        FTaken = taken;
         FComposed.clear();
         FComposing = false;
         if (qApp)
@@ -758,22 +774,17 @@ public:
 private:
     QtKeyOrder& FOrder;
     bool FComposing = false;
-    std::u32string FComposed; // what the window system was last told is being composed
-    std::u32string FEcho;     // what the input method may commit after the window system completed it
+    QString FComposed; // what the window system was last told is being composed
+    QString FTaken;    // what the window system took of it, as long as the input method goes on from it
 
-    // The event's composition (its pre-edit text and cursor) goes to the window system's focus; an empty one
-    // ends what was being composed.
-    void Compose(const QInputMethodEvent& e) {
-        const QString text = e.preeditString();
+    // The composition (the pre-edit text and its cursor) goes to the window system's focus; an empty one ends
+    // what was being composed.
+    void Compose(const QString& text, qsizetype cursor) {
         if (text.isEmpty() && !FComposing)
             return;
-        qsizetype cursor = text.size();
-        for (const QInputMethodEvent::Attribute& a : e.attributes())
-            if (a.type == QInputMethodEvent::Cursor)
-                cursor = std::clamp<qsizetype>(a.start, 0, text.size());
         QueueCompositionInput(text.toStdString(), int(text.left(cursor).toUtf8().size()));
         FComposing = !text.isEmpty();
-        FComposed = text.toStdU32String();
+        FComposed = text;
     }
 
     // The caret's rectangle in the focus window of the desktop; none without a caret.
@@ -1740,8 +1751,8 @@ void QtScreen::CaretChanged() {
 
 // The window system typed the composition into the window it was typed in: the input method drops it (had it
 // committed it instead, Qt would hand the text to whatever window has the focus now).
-void QtScreen::CompositionCompleted() {
-    FImpl->FTextSink.Completed();
+void QtScreen::CompositionCompleted(const std::string& text) {
+    FImpl->FTextSink.Completed(QString::fromStdString(text));
 }
 
 void QtScreen::CaptureChanged(HWND hwnd) {

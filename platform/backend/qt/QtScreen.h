@@ -37,7 +37,7 @@ public:
     void CursorChanged(win::HCURSOR cursor) override;
     void CaptureChanged(win::HWND hwnd) override;
     void CaretChanged() override;
-    void CompositionCompleted() override;
+    void CompositionCompleted(const std::string& text) override;
     // The X server's pointer (a round trip to the server).
     bool PointerPosition(win::TPoint* point) override;
     void Beep(win::UINT type) override;

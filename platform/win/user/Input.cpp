@@ -34,6 +34,9 @@ struct RawInput {
     bool FComposition = false;     // what an input method composes now (FCompText, FCompCursor)
     std::string FCompText;
     int FCompCursor = 0;
+    // The composition this composition input or character belongs to (a character committed while one was
+    // queued is its text); 0 for none.
+    uint64_t FCompositionId = 0;
 };
 
 std::mutex& InputLock() {
@@ -44,6 +47,17 @@ std::mutex& InputLock() {
 std::deque<RawInput>& InputQueue() {
     static auto* queue = new std::deque<RawInput>;
     return *queue;
+}
+
+// The compositions as queued, under the input lock: the one begun and not yet emptied (0 for none), and the
+// last number given.
+struct QueuedCompositions {
+    uint64_t FOpen = 0;
+    uint64_t FLast = 0;
+};
+QueuedCompositions& Queued() {
+    static QueuedCompositions queued;
+    return queued;
 }
 
 // The last button press, for double clicks.
@@ -347,32 +361,42 @@ void DropFirstInput() {
 }
 
 // An input method's composition reaches the focus window: it begins there, changes, or ends when emptied.
-// Nothing reaches a thread without a focus, and an emptied composition that no window shows (the window
-// system completed it already) is nothing.
+// Nothing reaches a thread without a focus; an emptied composition that no window shows, and what comes of a
+// composition the window system completed itself (its text is typed already), are nothing. A character
+// committed while a composition was queued is its text: it ends the composition and goes to the window that
+// shows it.
 bool PeekComposition(const RawInput& in, MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove,
                      bool* swallowed) {
     ThreadInput& input = CurrentThreadInput();
     Composition& shown = input.FComposition;
     if (shown.FWindow && !Validate(shown.FWindow))
         shown = {};
+    const bool completed = in.FCompositionId && in.FCompositionId == input.FCompleted;
+    const bool ends = !in.FComposition || in.FCompText.empty();
     MSG m;
-    if (in.FCompText.empty()) {
+    m.wParam = 0;
+    m.lParam = 0;
+    if (!in.FComposition) {
+        m.hwnd = shown.FId == in.FCompositionId ? shown.FWindow : GetFocus();
+        m.message = WM_CHAR;
+        m.wParam = WPARAM(in.FChar);
+        m.lParam = 1;
+    } else if (ends) {
         m.hwnd = shown.FWindow;
         m.message = WM_IME_ENDCOMPOSITION;
-        m.lParam = 0;
     } else {
         m.hwnd = GetFocus();
         m.message = WM_IME_COMPOSITION;
         m.lParam = GCS_COMPSTR | GCS_CURSORPOS;
     }
-    if (!m.hwnd) {
+    if (!m.hwnd || completed) {
         DropFirstInput();
         *swallowed = true;
         return true;
     }
-    m.wParam = 0;
     m.time = in.FTime;
     m.pt = GetState().FCursor;
+    m.lPrivate = in.FComposition ? 0 : in.FChar;
     bool match = (filter == nullptr || m.hwnd == filter || IsDescendant(filter, m.hwnd)) &&
                  ((filterMin == 0 && filterMax == 0) || (m.message >= filterMin && m.message <= filterMax));
     if (!match)
@@ -382,10 +406,20 @@ bool PeekComposition(const RawInput& in, MSG* msg, HWND filter, UINT filterMin, 
         return true;
     }
     DropFirstInput();
-    if (in.FCompText.empty()) {
+    if (!in.FComposition) {
+        // The committed text ends its composition where it is shown, and is typed there.
+        if (shown.FWindow == m.hwnd && shown.FId == in.FCompositionId) {
+            shown = {};
+            Send(m.hwnd, WM_IME_ENDCOMPOSITION);
+            if (!Validate(m.hwnd)) {
+                *swallowed = true;
+                return true;
+            }
+        }
+    } else if (ends) {
         shown = {};
     } else {
-        if (shown.FWindow != m.hwnd) {
+        if (shown.FWindow != m.hwnd || shown.FId != in.FCompositionId) {
             // A composition another window still shows is over there (it cannot have the focus).
             if (HWND other = shown.FWindow) {
                 shown = {};
@@ -397,7 +431,7 @@ bool PeekComposition(const RawInput& in, MSG* msg, HWND filter, UINT filterMin, 
                 return true;
             }
         }
-        shown = {m.hwnd, in.FCompText, std::clamp(in.FCompCursor, 0, int(in.FCompText.size()))};
+        shown = {m.hwnd, in.FCompText, std::clamp(in.FCompCursor, 0, int(in.FCompText.size())), in.FCompositionId};
     }
     *msg = m;
     return true;
@@ -430,7 +464,7 @@ bool PeekInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
         if (owner && owner != GetCurrentThreadId())
             return false;
     }
-    if (in.FComposition)
+    if (in.FComposition || (in.FText && in.FCompositionId))
         return PeekComposition(in, msg, filter, filterMin, filterMax, remove, swallowed);
     bool foreign = false;
     bool cooked = !in.FLost && (in.FMouse  ? CookMouse(in, &m, &hit, &foreign)
@@ -641,8 +675,18 @@ void QueueKey(RawInput& in) {
     in.FTime = GetTickCount();
     {
         std::lock_guard<std::mutex> guard(InputLock());
-        if (!in.FText)
+        QueuedCompositions& queued = Queued();
+        if (in.FComposition) {
+            if (!in.FCompText.empty() && !queued.FOpen)
+                queued.FOpen = ++queued.FLast;
+            in.FCompositionId = queued.FOpen;
+            if (in.FCompText.empty())
+                queued.FOpen = 0;
+        } else if (in.FText) {
+            in.FCompositionId = queued.FOpen;
+        } else {
             SetKey(s.FAsyncKeys, in.FVk, in.FDown);
+        }
         std::copy(std::begin(s.FAsyncKeys), std::end(s.FAsyncKeys), in.FAsyncSnapshot);
         InputQueue().push_back(in);
     }
@@ -687,13 +731,32 @@ bool GetComposition(HWND hwnd, std::string* text, int* cursor) {
     return true;
 }
 
-bool CompleteComposition(HWND hwnd) {
-    Composition& shown = CurrentThreadInput().FComposition;
+namespace user {
+
+std::string ForgetComposition(HWND hwnd) {
+    ThreadInput& input = CurrentThreadInput();
+    Composition& shown = input.FComposition;
     if (!hwnd || shown.FWindow != hwnd)
-        return false;
-    const std::u16string text = Utf8ToUtf16(shown.FText);
+        return {};
+    std::string text = std::move(shown.FText);
+    input.FCompleted = shown.FId;
+    {
+        // What the input method sends of it from now on is no longer part of it: its next text begins anew.
+        std::lock_guard<std::mutex> guard(InputLock());
+        if (Queued().FOpen == shown.FId)
+            Queued().FOpen = 0;
+    }
     shown = {};
-    ScreenBackend().CompositionCompleted();
+    ScreenBackend().CompositionCompleted(text);
+    return text;
+}
+
+} // namespace user
+
+bool CompleteComposition(HWND hwnd) {
+    if (!hwnd || CurrentThreadInput().FComposition.FWindow != hwnd)
+        return false;
+    const std::u16string text = Utf8ToUtf16(ForgetComposition(hwnd));
     if (!Validate(hwnd))
         return true;
     Send(hwnd, WM_IME_ENDCOMPOSITION);
@@ -737,7 +800,9 @@ void ResetInputState() {
     std::fill(std::begin(s.FKeys), std::end(s.FKeys), 0);
     std::fill(std::begin(s.FAsyncKeys), std::end(s.FAsyncKeys), 0);
     LastClick() = {};
+    Queued() = {};
     CurrentThreadInput().FComposition = {};
+    CurrentThreadInput().FCompleted = 0;
 }
 
 // ---- Capture, focus, activation ----------------------------------------------------------------------

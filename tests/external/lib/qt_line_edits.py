@@ -5,10 +5,10 @@
 #     ready ID X1 Y1 X2 Y2   the window is on the screen: its X window id, and the middle of each field on the
 #                            screen (where a check clicks)
 # and answers a line on its input with a line:
-#     text                   "text ", what the first field holds, "|", what the second holds, "|", and what
-#                            the field with the focus shows as its input method composes (its pre-edit text, as
-#                            the last input-method event gave it), once Qt has handled every event the X server
-#                            sent before the question
+#     text                   "text ", what the first field holds, "|", what the second holds, "|", what the
+#                            field with the focus shows as its input method composes (its pre-edit text, as the
+#                            last input-method event gave it), "|" and which field has the focus (1, 2; 0 for
+#                            none), once Qt has handled every event the X server sent before the question
 #     clear                  empties both fields and gives the first the focus: "cleared"
 # It ends with its input, its X display, or after ten minutes.
 #     python3 qt_line_edits.py X Y
@@ -71,7 +71,8 @@ def answer():
         app.processEvents()
         focused = app.focusWidget()
         say('text ' + fields[0].text() + '|' + fields[1].text() + '|' +
-            (composing.get(id(focused), '') if focused else ''))
+            (composing.get(id(focused), '') if focused else '') + '|' +
+            str(fields.index(focused) + 1 if focused in fields else 0))
     elif question == 'clear':
         for field in fields:
             field.clear()

@@ -635,11 +635,17 @@ TEST_F(QtScreenTest, AnInputMethodsCompositionStaysInTheFieldItIsTypedIn) {
     Handle();
     EXPECT_EQ(FieldText(link), "t\xc3\xa2"
                                "e");
-    // The input method was told to drop it, and hands it back late all the same (ibus with an m17n engine):
-    // that is no text for the other field. What it commits next is.
+    // The input method was told to drop it, and hands it back late all the same and goes on from it (ibus
+    // with an m17n engine): that is no text for the other field. What it adds is.
     compose("", 0);
     commit("e");
-    commit("b");
+    compose("e", 1);
+    EXPECT_FALSE(GetComposition(hint, nullptr, nullptr));
+    compose("eb", 2);
+    composed.clear();
+    EXPECT_TRUE(GetComposition(hint, &composed, nullptr));
+    EXPECT_EQ(composed, "b");
+    commit("eb");
     EXPECT_EQ(FieldText(link), "t\xc3\xa2"
                                "e");
     EXPECT_EQ(FieldText(hint), "b");

@@ -258,8 +258,8 @@ public:
     std::vector<MonitorDesc> Monitors() override { return {{{0, 0, 1024, 768}, {0, 0, 1024, 768}, true}}; }
     void WaitForEvents(DWORD, const std::string&) override {}
     void Wake() override {}
-    void CompositionCompleted() override { ++Completed; }
-    int Completed = 0;
+    void CompositionCompleted(const std::string& text) override { Taken.push_back(text); }
+    std::vector<std::string> Taken;
 };
 
 // The points where two windows of one size show different colours, with the first's colour there.
@@ -328,9 +328,9 @@ TEST_F(ControlsTest, EditShowsACompositionAtItsCaretUnderlinedOutsideItsText) {
     }
     ShowCaret(edit);
 
-    // The input method commits: the composition ends and its text is typed.
-    QueueCompositionInput("", 0);
+    // The input method commits: its text is typed, which ends the composition.
     QueueCharInput(0xE2);
+    QueueCompositionInput("", 0);
     Pump();
     EXPECT_FALSE(GetComposition(edit, nullptr, nullptr));
     EXPECT_EQ(Text(edit), "a\xc3\xa2"
@@ -342,8 +342,9 @@ TEST_F(ControlsTest, EditShowsACompositionAtItsCaretUnderlinedOutsideItsText) {
 }
 
 // A composition stays in the field it was typed in: however the focus leaves the field, what was composed is
-// committed there first and the input method drops it, and what is typed next goes where the focus went. A
-// click in the field itself commits it before the caret moves.
+// committed there first and the input method drops it, and what is typed next goes where the focus went (the
+// input method's own commit of it, already queued, included). A click in the field itself commits it before
+// the caret moves.
 TEST_F(ControlsTest, ACompositionIsCommittedToItsFieldAsTheFocusLeaves) {
     struct Case {
         const char* How;
@@ -362,6 +363,19 @@ TEST_F(ControlsTest, ACompositionIsCommittedToItsFieldAsTheFocusLeaves) {
          },
          "t\xc3\xa2", "b"},
         {"a click in the field itself", [this](HWND first, HWND) { Click(first, 2, 5); }, "bt\xc3\xa2", ""},
+        // The input method committed the composition after the click, before the window system took the click:
+        // that text is typed already.
+        {"a click, the composition's commit behind it",
+         [this](HWND, HWND second) {
+             const TPoint p = At(second, 5, 5);
+             QueueMouseInput(MouseAction::Move, p);
+             QueueMouseInput(MouseAction::LeftDown, p);
+             QueueMouseInput(MouseAction::LeftUp, p);
+             QueueCharInput(0xE2);
+             QueueCompositionInput("", 0);
+             Pump();
+         },
+         "t\xc3\xa2", "b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.How);
@@ -374,7 +388,7 @@ TEST_F(ControlsTest, ACompositionIsCommittedToItsFieldAsTheFocusLeaves) {
         QueueCompositionInput("\xc3\xa2", 2);
         Pump();
         c.Leave(first, second);
-        EXPECT_EQ(screen.Completed, 1);
+        EXPECT_EQ(screen.Taken, std::vector<std::string>{"\xc3\xa2"});
         // The input method's own word that its composition is gone comes late, then the next key's text.
         QueueCompositionInput("", 0);
         QueueCharInput('b');
@@ -395,7 +409,7 @@ TEST_F(ControlsTest, ACompositionIsCommittedToItsFieldAsTheFocusLeaves) {
     QueueCompositionInput("\xc3\xa2", 2);
     Pump();
     DestroyWindow(field);
-    EXPECT_EQ(screen.Completed, 1);
+    EXPECT_EQ(screen.Taken, std::vector<std::string>{"\xc3\xa2"});
     SetFocus(other);
     QueueCompositionInput("", 0);
     Pump();
