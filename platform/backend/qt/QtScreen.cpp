@@ -24,6 +24,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
+#include <QtGui/QInputMethod>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QInputMethodQueryEvent>
 #include <QtGui/QKeyEvent>
@@ -730,8 +731,10 @@ private:
 // What Qt's input methods talk to: the focus object of every window of the screen. Every window takes their
 // text, as every window of the window system does: a character composed from a dead key or a compose sequence
 // (Qt's own compose support is such an input method), or what an input method for Chinese, Japanese or Korean
-// made of the keys. It reaches the window system's focus as characters, as the keys' own characters do; what
-// the input method shows while composing stays its own. The object outlives the windows: Qt forgets a window
+// made of the keys. It reaches the window system's focus as characters, as the keys' own characters do. What
+// the input method is composing goes to the focus as the window system's composition (QueueCompositionInput),
+// which a field shows at its caret; the input method is told the caret's rectangle (Qt::ImCursorRectangle), on
+// the desktop, so that its own window opens beside it. The object outlives the windows: Qt forgets a window
 // that had the desktop's focus as it deletes it without telling its input method, which would hand the next
 // text to the deleted window.
 class QtTextSink final : public QObject {
@@ -742,19 +745,83 @@ public:
             auto* query = static_cast<QInputMethodQueryEvent*>(e);
             if (query->queries() & Qt::ImEnabled)
                 query->setValue(Qt::ImEnabled, true);
+            if (query->queries() & Qt::ImCursorRectangle)
+                query->setValue(Qt::ImCursorRectangle, CaretRectangle());
             query->accept();
             return true;
         }
         if (e->type() == QEvent::InputMethod) {
-            QtQueueText(FOrder.Commit(static_cast<QInputMethodEvent*>(e)->commitString().toStdU32String()));
+            auto* im = static_cast<QInputMethodEvent*>(e);
+            QString text = im->commitString(), composed = im->preeditString();
+            qsizetype cursor = composed.size();
+            for (const QInputMethodEvent::Attribute& a : im->attributes())
+                if (a.type == QInputMethodEvent::Cursor)
+                    cursor = std::clamp<qsizetype>(a.start, 0, composed.size());
+            if (!FTaken.isEmpty()) {
+                // What the window system took stays out of the input method's text while that begins with it.
+                const bool goesOn = (text.isEmpty() || text.startsWith(FTaken)) &&
+                                    (composed.isEmpty() || composed.startsWith(FTaken));
+                if (goesOn) {
+                    if (!text.isEmpty())
+                        text.remove(0, FTaken.size());
+                    if (!composed.isEmpty()) {
+                        composed.remove(0, FTaken.size());
+                        cursor = std::max<qsizetype>(0, cursor - FTaken.size());
+                    }
+                } else {
+                    FTaken.clear();
+                }
+            }
+            QtQueueText(FOrder.Commit(text.toStdU32String()));
+            Compose(composed, cursor);
             e->accept();
             return true;
         }
         return QObject::event(e);
     }
 
+    // The window system typed what was being composed into the window it was typed in (or dropped it with the
+    // window): the input method is told to drop it. It may not (and it may have gone on composing from it with
+    // keys read before the window system took it): ibus commits an m17n engine's pre-edit text
+    // again as it is reset, late, when the focus is in another window, and the engine keeps it at the start
+    // of what it composes next. So whatever it commits or composes next loses that much at its start, for as
+    // long as it begins with it.
+    void Completed(const QString& taken) {
+        FTaken = taken;
+        FComposed.clear();
+        FComposing = false;
+        if (qApp)
+            QGuiApplication::inputMethod()->reset();
+    }
+
 private:
     QtKeyOrder& FOrder;
+    bool FComposing = false;
+    QString FComposed; // what the window system was last told is being composed
+    QString FTaken;    // what the window system took of it, as long as the input method goes on from it
+
+    // The composition (the pre-edit text and its cursor) goes to the window system's focus; an empty one ends
+    // what was being composed.
+    void Compose(const QString& text, qsizetype cursor) {
+        if (text.isEmpty() && !FComposing)
+            return;
+        QueueCompositionInput(text.toStdString(), int(text.left(cursor).toUtf8().size()));
+        FComposing = !text.isEmpty();
+        FComposed = text;
+    }
+
+    // The caret's rectangle in the focus window of the desktop; none without a caret.
+    static QRectF CaretRectangle() {
+        QWindow* focus = QGuiApplication::focusWindow();
+        HWND owner = GetCaretWindow();
+        TRect r;
+        if (!focus || !owner || !GetCaretRect(&r))
+            return {};
+        TPoint at{r.Left, r.Top};
+        ClientToScreen(owner, &at);
+        const QPoint local = focus->mapFromGlobal(QPoint(at.X, at.Y));
+        return QRectF(local.x(), local.y(), r.Width(), r.Height());
+    }
 };
 
 struct QtScreen::Impl {
@@ -791,6 +858,7 @@ struct QtScreen::Impl {
     // comes up as the key it went down as, whatever modifiers changed meanwhile.
     std::array<uint8_t, 256> FKeyVk{};
     Qt::CursorShape FCursor = Qt::ArrowCursor;
+    bool FCaretToTell = false; // the input method is yet to hear where the caret went
     QTimer* FTimeout = nullptr;
     bool FDesktopFrames = false;
     // The widths of the window manager's frames, as last seen on a framed window and a framed dialog: a
@@ -1752,6 +1820,26 @@ void QtScreen::CursorChanged(HCURSOR cursor) {
     // Only the window under the mouse shows it, so every window may carry it.
     for (auto& [hwnd, w] : d.FWindows)
         w->setCursor(QCursor(shape));
+}
+
+// The input method is told where the caret went once the window system's work is done: a field places its
+// caret several times as it handles one key.
+void QtScreen::CaretChanged() {
+    Impl& d = *FImpl;
+    if (d.FCaretToTell)
+        return;
+    d.FCaretToTell = true;
+    d.Defer([&d] {
+        d.FCaretToTell = false;
+        if (qApp)
+            QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+    });
+}
+
+// The window system typed the composition into the window it was typed in: the input method drops it (had it
+// committed it instead, Qt would hand the text to whatever window has the focus now).
+void QtScreen::CompositionCompleted(const std::string& text) {
+    FImpl->FTextSink.Completed(QString::fromStdString(text));
 }
 
 void QtScreen::CaptureChanged(HWND hwnd) {

@@ -36,6 +36,8 @@ public:
     void Present(win::HWND hwnd, const win::TRect& dirty) override;
     void CursorChanged(win::HCURSOR cursor) override;
     void CaptureChanged(win::HWND hwnd) override;
+    void CaretChanged() override;
+    void CompositionCompleted(const std::string& text) override;
     // The X server's pointer (a round trip to the server).
     bool PointerPosition(win::TPoint* point) override;
     void Beep(win::UINT type) override;

@@ -47,6 +47,12 @@ public:
     virtual void Present(HWND hwnd, const TRect& dirty) {}
     virtual void CursorChanged(HCURSOR cursor) {}
     virtual void CaptureChanged(HWND hwnd) {}
+    // The caret was made, moved or destroyed: an input method that places its own window by the caret is told.
+    virtual void CaretChanged() {}
+    // The window system took an input method's composition itself (typed its text into the window it was typed
+    // in as that window lost the focus or a click in it moved the caret, or dropped it with the window): the
+    // input method forgets what it was composing. `text` is what the window system took.
+    virtual void CompositionCompleted(const std::string& text) {}
     // Where the pointer is now, asked of the screen itself rather than taken from the input it delivered;
     // false when the screen cannot tell (then the last input's position stands).
     virtual bool PointerPosition(TPoint* point) { return false; }

@@ -213,6 +213,7 @@ BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height) {
     c.FHideCount = 1;
     c.FDrawn = false;
     RestartBlink();
+    ScreenBackend().CaretChanged();
     return TRUE;
 }
 
@@ -225,6 +226,7 @@ BOOL DestroyCaret() {
     if (c.FTimer)
         KillTimer(nullptr, c.FTimer);
     c = Caret{};
+    ScreenBackend().CaretChanged();
     return TRUE;
 }
 
@@ -256,10 +258,13 @@ BOOL SetCaretPos(int x, int y) {
     bool drawn = c.FDrawn;
     if (drawn)
         InvertCaret();
+    const bool moved = c.FPos.X != x || c.FPos.Y != y;
     c.FPos = {x, y};
     if (drawn || c.FHideCount == 0)
         InvertCaret();
     RestartBlink();
+    if (moved)
+        ScreenBackend().CaretChanged();
     return TRUE;
 }
 
@@ -281,6 +286,14 @@ BOOL SetCaretBlinkTime(UINT ms) {
 HWND GetCaretWindow() {
     Caret& c = TheCaret();
     return IsWindow(c.FOwner) ? c.FOwner : nullptr;
+}
+
+BOOL GetCaretRect(TRect* rect) {
+    Caret& c = TheCaret();
+    if (!rect || !IsWindow(c.FOwner))
+        return FALSE;
+    *rect = TRect{c.FPos.X, c.FPos.Y, c.FPos.X + c.FWidth, c.FPos.Y + c.FHeight};
+    return TRUE;
 }
 
 } // namespace win

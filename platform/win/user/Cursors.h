@@ -49,5 +49,7 @@ UINT GetCaretBlinkTime();
 BOOL SetCaretBlinkTime(UINT ms);
 // The window that owns the caret, or nullptr.
 HWND GetCaretWindow();
+// The caret's rectangle in its window's client coordinates; FALSE when no window owns it.
+BOOL GetCaretRect(TRect* rect);
 
 } // namespace win

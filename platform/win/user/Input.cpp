@@ -2,6 +2,7 @@
 #include "platform/win/user/Input.h"
 
 #include "platform/win/kernel/Kernel.h"
+#include "platform/win/kernel/Utf16.h"
 #include "platform/win/user/Backend.h"
 #include "platform/win/user/Metrics.h"
 #include "platform/win/user/WindowObject.h"
@@ -30,6 +31,12 @@ struct RawInput {
     BYTE FAsyncSnapshot[256] = {}; // the key state when the event happened
     bool FLost = false;            // a change nothing here saw: it changes the key state only
     bool FText = false;            // a character without a key (FChar): WM_CHAR
+    bool FComposition = false;     // what an input method composes now (FCompText, FCompCursor)
+    std::string FCompText;
+    int FCompCursor = 0;
+    // The composition this composition input or character belongs to (a character committed while one was
+    // queued is its text); 0 for none.
+    uint64_t FCompositionId = 0;
 };
 
 std::mutex& InputLock() {
@@ -40,6 +47,17 @@ std::mutex& InputLock() {
 std::deque<RawInput>& InputQueue() {
     static auto* queue = new std::deque<RawInput>;
     return *queue;
+}
+
+// The compositions as queued, under the input lock: the one begun and not yet emptied (0 for none), and the
+// last number given.
+struct QueuedCompositions {
+    uint64_t FOpen = 0;
+    uint64_t FLast = 0;
+};
+QueuedCompositions& Queued() {
+    static QueuedCompositions queued;
+    return queued;
 }
 
 // The last button press, for double clicks.
@@ -336,6 +354,95 @@ bool CookKey(const RawInput& in, MSG* msg) {
     return true;
 }
 
+void DropFirstInput() {
+    std::lock_guard<std::mutex> guard(InputLock());
+    if (!InputQueue().empty())
+        InputQueue().pop_front();
+}
+
+// An input method's composition reaches the focus window: it begins there, changes, or ends when emptied.
+// Nothing reaches a thread without a focus; an emptied composition that no window shows, and what comes of a
+// composition the window system completed itself (its text is typed already), are nothing. A character
+// committed while a composition was queued is its text: it ends the composition and goes to the window that
+// shows it.
+bool PeekComposition(const RawInput& in, MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove,
+                     bool* swallowed) {
+    ThreadInput& input = CurrentThreadInput();
+    Composition& shown = input.FComposition;
+    if (shown.FWindow && !Validate(shown.FWindow))
+        shown = {};
+    const bool completed = in.FCompositionId && in.FCompositionId == input.FCompleted;
+    const bool ends = !in.FComposition || in.FCompText.empty();
+    MSG m;
+    m.wParam = 0;
+    m.lParam = 0;
+    if (!in.FComposition) {
+        m.hwnd = shown.FId == in.FCompositionId ? shown.FWindow : GetFocus();
+        m.message = WM_CHAR;
+        m.wParam = WPARAM(in.FChar);
+        m.lParam = 1;
+    } else if (ends) {
+        m.hwnd = shown.FWindow;
+        m.message = WM_IME_ENDCOMPOSITION;
+    } else {
+        m.hwnd = GetFocus();
+        m.message = WM_IME_COMPOSITION;
+        m.lParam = GCS_COMPSTR | GCS_CURSORPOS;
+    }
+    if (!m.hwnd || completed) {
+        DropFirstInput();
+        *swallowed = true;
+        return true;
+    }
+    m.time = in.FTime;
+    m.pt = GetState().FCursor;
+    m.lPrivate = in.FComposition ? 0 : in.FChar;
+    bool match = (filter == nullptr || m.hwnd == filter || IsDescendant(filter, m.hwnd)) &&
+                 ((filterMin == 0 && filterMax == 0) || (m.message >= filterMin && m.message <= filterMax));
+    if (!match)
+        return false;
+    if (!remove) {
+        *msg = m;
+        return true;
+    }
+    DropFirstInput();
+    if (!in.FComposition) {
+        // The committed text ends its composition where it is shown, and is typed there.
+        if (shown.FWindow == m.hwnd && shown.FId == in.FCompositionId) {
+            shown = {};
+            Send(m.hwnd, WM_IME_ENDCOMPOSITION);
+            if (!Validate(m.hwnd)) {
+                *swallowed = true;
+                return true;
+            }
+        }
+    } else if (ends) {
+        shown = {};
+    } else {
+        if (shown.FWindow != m.hwnd || shown.FId != in.FCompositionId) {
+            // A composition another window still shows is over there (it cannot have the focus).
+            if (HWND other = shown.FWindow) {
+                shown = {};
+                Send(other, WM_IME_ENDCOMPOSITION);
+            }
+            Send(m.hwnd, WM_IME_STARTCOMPOSITION);
+            if (!Validate(m.hwnd) || GetFocus() != m.hwnd) {
+                *swallowed = true;
+                return true;
+            }
+        }
+        shown = {m.hwnd, in.FCompText, std::clamp(in.FCompCursor, 0, int(in.FCompText.size())), in.FCompositionId};
+    }
+    *msg = m;
+    return true;
+}
+
+// Before the focus leaves a window, its composition is committed to it.
+void CompleteBeforeFocusLeaves(HWND focus) {
+    if (focus && CurrentThreadInput().FComposition.FWindow == focus)
+        CompleteComposition(focus);
+}
+
 } // namespace
 
 bool PeekInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool* swallowed) {
@@ -357,6 +464,8 @@ bool PeekInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
         if (owner && owner != GetCurrentThreadId())
             return false;
     }
+    if (in.FComposition || (in.FText && in.FCompositionId))
+        return PeekComposition(in, msg, filter, filterMin, filterMax, remove, swallowed);
     bool foreign = false;
     bool cooked = !in.FLost && (in.FMouse  ? CookMouse(in, &m, &hit, &foreign)
                                 : in.FText ? CookChar(in, &m)
@@ -512,8 +621,10 @@ void ActivateWindow(HWND hwnd, bool byClick) {
     }
     if (input.FFocus && old && (input.FFocus == old || IsDescendant(old, input.FFocus)) && Validate(input.FFocus)) {
         HWND focus = input.FFocus;
+        CompleteBeforeFocusLeaves(focus);
         input.FFocus = nullptr;
-        Send(focus, WM_KILLFOCUS, 0, 0);
+        if (Validate(focus))
+            Send(focus, WM_KILLFOCUS, 0, 0);
     }
     if (!hwnd || !Validate(hwnd))
         return;
@@ -564,8 +675,18 @@ void QueueKey(RawInput& in) {
     in.FTime = GetTickCount();
     {
         std::lock_guard<std::mutex> guard(InputLock());
-        if (!in.FText)
+        QueuedCompositions& queued = Queued();
+        if (in.FComposition) {
+            if (!in.FCompText.empty() && !queued.FOpen)
+                queued.FOpen = ++queued.FLast;
+            in.FCompositionId = queued.FOpen;
+            if (in.FCompText.empty())
+                queued.FOpen = 0;
+        } else if (in.FText) {
+            in.FCompositionId = queued.FOpen;
+        } else {
             SetKey(s.FAsyncKeys, in.FVk, in.FDown);
+        }
         std::copy(std::begin(s.FAsyncKeys), std::end(s.FAsyncKeys), in.FAsyncSnapshot);
         InputQueue().push_back(in);
     }
@@ -589,6 +710,63 @@ void QueueCharInput(uint32_t character) {
     in.FText = true;
     in.FChar = character;
     QueueKey(in);
+}
+
+void QueueCompositionInput(const std::string& text, int cursor) {
+    RawInput in;
+    in.FComposition = true;
+    in.FCompText = text;
+    in.FCompCursor = cursor;
+    QueueKey(in);
+}
+
+bool GetComposition(HWND hwnd, std::string* text, int* cursor) {
+    const Composition& shown = CurrentThreadInput().FComposition;
+    if (!hwnd || shown.FWindow != hwnd || !Validate(hwnd))
+        return false;
+    if (text)
+        *text = shown.FText;
+    if (cursor)
+        *cursor = shown.FCursor;
+    return true;
+}
+
+namespace user {
+
+std::string ForgetComposition(HWND hwnd) {
+    ThreadInput& input = CurrentThreadInput();
+    Composition& shown = input.FComposition;
+    if (!hwnd || shown.FWindow != hwnd)
+        return {};
+    std::string text = std::move(shown.FText);
+    input.FCompleted = shown.FId;
+    {
+        // What the input method sends of it from now on is no longer part of it: its next text begins anew.
+        std::lock_guard<std::mutex> guard(InputLock());
+        if (Queued().FOpen == shown.FId)
+            Queued().FOpen = 0;
+    }
+    shown = {};
+    ScreenBackend().CompositionCompleted(text);
+    return text;
+}
+
+} // namespace user
+
+bool CompleteComposition(HWND hwnd) {
+    if (!hwnd || CurrentThreadInput().FComposition.FWindow != hwnd)
+        return false;
+    const std::u16string text = Utf8ToUtf16(ForgetComposition(hwnd));
+    if (!Validate(hwnd))
+        return true;
+    Send(hwnd, WM_IME_ENDCOMPOSITION);
+    for (size_t i = 0; i < text.size() && Validate(hwnd); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+        Send(hwnd, WM_CHAR, WPARAM(cp), 1);
+    }
+    return true;
 }
 
 void QueueLostKey(int vk, bool down) {
@@ -622,6 +800,9 @@ void ResetInputState() {
     std::fill(std::begin(s.FKeys), std::end(s.FKeys), 0);
     std::fill(std::begin(s.FAsyncKeys), std::end(s.FAsyncKeys), 0);
     LastClick() = {};
+    Queued() = {};
+    CurrentThreadInput().FComposition = {};
+    CurrentThreadInput().FCompleted = 0;
 }
 
 // ---- Capture, focus, activation ----------------------------------------------------------------------
@@ -673,8 +854,14 @@ HWND SetFocus(HWND hwnd) {
                 return old;
         }
     }
+    CompleteBeforeFocusLeaves(old);
+    if (old && GetFocus() != old) {
+        old = GetFocus(); // the window it was typed in moved the focus itself as the text came
+        if (old == hwnd)
+            return old;
+    }
     input.FFocus = nullptr;
-    if (old)
+    if (old && Validate(old))
         Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     if (hwnd && Validate(hwnd)) {
         input.FFocus = hwnd;

@@ -5,6 +5,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>
+#include <string>
 
 namespace win {
 
@@ -24,6 +25,17 @@ void QueueKeyInput(int vk, bool down, uint32_t character = 0);
 // method. It reaches the focus window as WM_CHAR, in turn with the input queued before it, and changes no key
 // state.
 void QueueCharInput(uint32_t character);
+// What an input method is composing now (UTF-8; empty when the composition ended without a commit), and
+// where its cursor stands in it (a byte offset). It reaches the focus window in turn with the input queued
+// before it: WM_IME_STARTCOMPOSITION when a composition begins there, WM_IME_COMPOSITION, and
+// WM_IME_ENDCOMPOSITION when it is emptied. The text it commits comes as characters (QueueCharInput).
+void QueueCompositionInput(const std::string& text, int cursor);
+// The composition the window shows (its text and cursor); false when it has none.
+bool GetComposition(HWND hwnd, std::string* text, int* cursor);
+// Commits the window's composition to it as characters (WM_CHAR, sent) and ends it; the screen's input method
+// forgets it (CompositionCompleted). The window system does so itself before the window loses the focus: a
+// composition stays in the window it was typed in. False when the window has none.
+bool CompleteComposition(HWND hwnd);
 // A key that went down or up where no event of it came here (released while another program had the
 // keyboard, or held already when the keyboard came): its state changes in turn with the input queued before
 // it, and no message or hook hears of it (nothing here saw it happen).

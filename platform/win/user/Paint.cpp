@@ -475,6 +475,7 @@ void OnWindowDestroyed(Window* hwnd) {
     ThreadInput& input = CurrentThreadInput(); // a window is freed on its own thread
     if (input.FFocus == handle)
         input.FFocus = nullptr;
+    ForgetComposition(handle); // its composition goes with it, never to another window
     if (input.FActive == handle)
         input.FActive = nullptr;
     if (s.FTracked == handle)

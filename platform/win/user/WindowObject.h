@@ -152,10 +152,23 @@ State& GetState();
 // Each thread's own activation and focus: a thread activates and focuses only windows it made, so that
 // activating never touches a window that its own thread may be freeing at that moment. Only the thread
 // itself reads or changes its record.
+// An input method's composition as a window shows it (QueueCompositionInput): the window it is typed in, its
+// text and its cursor, and its number as queued.
+struct Composition {
+    HWND FWindow = nullptr;
+    std::string FText;
+    int FCursor = 0;
+    uint64_t FId = 0;
+};
 struct ThreadInput {
     HWND FActive = nullptr;
     HWND FFocus = nullptr;
+    Composition FComposition;
+    uint64_t FCompleted = 0; // the composition the window system took from the input method last
 };
+// Takes the window's composition from the input method, which the screen tells to drop it: what comes of it
+// from the input method later reaches no window. Its text (empty when the window shows none).
+std::string ForgetComposition(HWND hwnd);
 ThreadInput& CurrentThreadInput();
 // The window behind a handle, or nullptr when the handle is not a live window (never was one, or its
 // window was destroyed). Constant time, under the state lock.

@@ -1,9 +1,11 @@
 // The "EDIT" class: single-line and multi-line text entry with a caret, selection by mouse and keys,
-// clipboard, one level of undo, read-only and password modes and a length limit.
+// clipboard, one level of undo, read-only and password modes and a length limit. What an input method is
+// composing shows at the caret, underlined, in place of the selection, without being part of the text.
 //
 // Positions are byte offsets into the UTF-8 text. A multi-line edit keeps its lines separated by "\n"
 // and hands out its text with "\r\n" between lines; what it is given may use either.
 #include "platform/win/user/Cursors.h"
+#include "platform/win/user/Input.h"
 #include "platform/win/user/Metrics.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/controls/ControlSupport.h"
@@ -52,6 +54,10 @@ struct EditState {
     int LayoutWidth = -1; // -1: no word wrap
     HFONT LayoutFont = nullptr;
     bool LayoutValid = false;
+    // What an input method is composing here (GetComposition), and where its cursor stands in it.
+    std::string Composition;
+    int CompositionCursor = 0;
+    bool CompositionShown = false; // EditCompositionView holds it in the text
 };
 
 // One edit window: its text, selection, undo and layout (EditState), and its message handlers.
@@ -373,10 +379,49 @@ void EditUpdateScrollBars(HWND hwnd) {
     }
 }
 
+// While it lives, the edit's text is the text as shown: the composition in place of the selection, the caret
+// at the composition's cursor. Painting and placing the caret and the view see it so; the text itself never
+// holds the composition.
+class EditCompositionView {
+public:
+    explicit EditCompositionView(EditState* s) : FState(s) {
+        if (s->Composition.empty() || s->CompositionShown)
+            return;
+        FText = s->Text;
+        FAnchor = s->Anchor;
+        FCaret = s->Caret;
+        const int a = EditSelStart(s), b = EditSelEnd(s);
+        s->Text = FText.substr(0, size_t(a)) + s->Composition + FText.substr(size_t(b));
+        s->Anchor = s->Caret = a + s->CompositionCursor;
+        s->CompositionShown = true;
+        FStart = a;
+        FActive = true;
+    }
+    ~EditCompositionView() {
+        if (!FActive)
+            return;
+        FState->Text = std::move(FText);
+        FState->Anchor = FAnchor;
+        FState->Caret = FCaret;
+        FState->CompositionShown = false;
+    }
+    EditCompositionView(const EditCompositionView&) = delete;
+    EditCompositionView& operator=(const EditCompositionView&) = delete;
+    // Where the composition stands in the text as shown; -1 when this view shows none.
+    int Start() const { return FActive ? FStart : -1; }
+
+private:
+    EditState* FState;
+    std::string FText;
+    int FAnchor = 0, FCaret = 0, FStart = 0;
+    bool FActive = false;
+};
+
 void EditPlaceCaret(HWND hwnd) {
     EditState* s = EditOf(hwnd);
     if (!s->Focused)
         return;
+    EditCompositionView view(s);
     EditDC dc(hwnd);
     EditLineTable lines = EditLinesOf(hwnd);
     int line = EditLineOf(lines, s->Caret);
@@ -393,6 +438,7 @@ void EditPlaceCaret(HWND hwnd) {
 // Scrolls so that the caret is in view.
 void EditScrollToCaret(HWND hwnd) {
     EditState* s = EditOf(hwnd);
+    EditCompositionView view(s);
     EditDC dc(hwnd);
     EditLineTable lines = EditLinesOf(hwnd);
     int line = EditLineOf(lines, s->Caret);
@@ -740,6 +786,7 @@ void EditChar(HWND hwnd, WPARAM ch) {
 
 void EditPaint(HWND hwnd, HDC dc) {
     EditState* s = EditOf(hwnd);
+    EditCompositionView view(s);
     TRect client;
     GetClientRect(hwnd, &client);
     bool grey = EditReadOnly(hwnd) || !IsWindowEnabled(hwnd);
@@ -781,6 +828,21 @@ void EditPaint(HWND hwnd, HDC dc) {
             int xe = x0 + EditXOf(dc, s, start, end);
             TRect nl{xe, y, xe + 4, y + lh};
             FillSys(dc, nl, COLOR_HIGHLIGHT);
+        }
+        // The composition is underlined in the text's colour, below the baseline.
+        const int cs = std::max(view.Start(), start);
+        const int ce = std::min(view.Start() + int(s->Composition.size()), end);
+        if (view.Start() >= 0 && cs < ce) {
+            TEXTMETRIC tm{};
+            GetTextMetrics(dc, &tm);
+            const int under = y + std::min(int(tm.tmAscent) + 1, lh - 1);
+            TRect line{std::max(x0 + EditXOf(dc, s, start, cs), int(fr.Left)), under,
+                       std::min(x0 + EditXOf(dc, s, start, ce), int(fr.Right)), under + 1};
+            if (line.Top < fr.Bottom) {
+                HBRUSH pen = CreateSolidBrush(textColor);
+                FillRect(dc, &line, pen);
+                DeleteObject(pen);
+            }
         }
     }
     SelectObject(dc, old);
@@ -857,6 +919,8 @@ bool EditWindow::OnChar(WPARAM ch) {
 bool EditWindow::OnMouseDown(MouseButton button, WPARAM keys, TPoint p) {
     if (button != MouseButton::Left)
         return false;
+    // A click moves the caret: what was being composed at it is typed there first.
+    CompleteComposition(FWnd);
     if (GetFocus() != FWnd)
         SetFocus(FWnd);
     int pos = EditPosFromPoint(FWnd, p);
@@ -924,6 +988,20 @@ std::optional<LRESULT> EditWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lPa
         EditChanged(FWnd);
         return TRUE;
     }
+    case WM_IME_STARTCOMPOSITION:
+        return 0;
+    case WM_IME_COMPOSITION:
+        // A read-only edit takes no typing, composed or not.
+        if (EditReadOnly(FWnd) || !GetComposition(FWnd, &Composition, &CompositionCursor))
+            Composition.clear();
+        InvalidateRect(FWnd, nullptr, TRUE);
+        EditScrollToCaret(FWnd);
+        return 0;
+    case WM_IME_ENDCOMPOSITION:
+        Composition.clear();
+        InvalidateRect(FWnd, nullptr, TRUE);
+        EditScrollToCaret(FWnd);
+        return 0;
     case WM_SETCURSOR:
         if (LOWORD(WPARAM(lParam)) == HTCLIENT) {
             SetCursor(LoadCursor(nullptr, IDC_IBEAM));

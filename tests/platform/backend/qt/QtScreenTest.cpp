@@ -4,7 +4,9 @@
 #include "platform/backend/qt/QtScreen.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Kernel.h"
+#include "platform/win/user/Cursors.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/controls/CommCtrl.h"
 #include "platform/win/user/User.h"
 
 #include <QtCore/QAbstractEventDispatcher>
@@ -12,6 +14,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
+#include <QtGui/QInputMethod>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QInputMethodQueryEvent>
 #include <QtGui/QKeyEvent>
@@ -678,6 +681,123 @@ TEST_F(QtScreenTest, TheLayoutsKeysTypeTheirCharacters) {
         DispatchMessage(&msg);
     }
     EXPECT_EQ(clickKeys & MK_SHIFT, WPARAM(MK_SHIFT));
+}
+
+namespace {
+
+std::string FieldText(HWND hwnd) {
+    char text[64] = {};
+    GetWindowText(hwnd, text, int(sizeof text));
+    return text;
+}
+
+// Every message waiting is handled.
+void Handle() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+} // namespace
+
+// What an input method composes (Qt's QInputMethodEvent with a pre-edit text) shows in the field it is typed
+// in and is not its text until committed; the input method asks where the caret is (Qt::ImCursorRectangle, in
+// the desktop window's coordinates) and hears when it moves; when the focus leaves the field mid-composition,
+// the composition is committed there: the input method's late commit of it is dropped, and only what it
+// composes and commits after that goes to the field the focus went to.
+TEST_F(QtScreenTest, AnInputMethodsCompositionStaysInTheFieldItIsTypedIn) {
+    HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {100, 100, 600, 400});
+    ASSERT_TRUE(SettleUntil(*FScreen, [&] { return GetActiveWindow() == main && GetFocus() == main; }));
+    InitCommonControls();
+    HWND link = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 30, 200, 24, main,
+                               nullptr, nullptr, nullptr);
+    HWND hint = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 70, 200, 24, main,
+                               nullptr, nullptr, nullptr);
+    SetFocus(link);
+    QWindow* desktop = Desktop("main");
+    ASSERT_TRUE(SettleUntil(*FScreen, [&] { return QGuiApplication::focusWindow() == desktop; }));
+    QObject* sink = desktop->focusObject();
+    int caretTold = 0;
+    QObject::connect(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged, desktop,
+                     [&] { ++caretTold; });
+    auto compose = [&](const char* text, int cursor) {
+        QInputMethodEvent e(QString::fromUtf8(text), {{QInputMethodEvent::Cursor, cursor, 1, QVariant()}});
+        QCoreApplication::sendEvent(sink, &e);
+        Handle();
+    };
+    auto commit = [&](const char* text) {
+        QInputMethodEvent e;
+        e.setCommitString(QString::fromUtf8(text));
+        QCoreApplication::sendEvent(sink, &e);
+        Handle();
+    };
+    auto caret = [&] {
+        QInputMethodQueryEvent query(Qt::ImCursorRectangle);
+        QCoreApplication::sendEvent(sink, &query);
+        return query.value(Qt::ImCursorRectangle).toRect();
+    };
+    // The caret's rectangle on the desktop window.
+    auto expected = [&](HWND field) {
+        TRect r;
+        EXPECT_EQ(GetCaretWindow(), field);
+        EXPECT_TRUE(GetCaretRect(&r));
+        TPoint at{r.Left, r.Top};
+        ClientToScreen(field, &at);
+        const QPoint local = desktop->mapFromGlobal(QPoint(at.X, at.Y));
+        return QRect(local.x(), local.y(), r.Width(), r.Height());
+    };
+
+    commit("t");
+    const QRect before = caret();
+    EXPECT_EQ(before, expected(link));
+    EXPECT_GT(before.x(), 20); // the field's place within the window
+    caretTold = 0;
+    compose("\xc3\xa2", 1);
+    EXPECT_EQ(FieldText(link), "t");
+    std::string composed;
+    EXPECT_TRUE(GetComposition(link, &composed, nullptr));
+    EXPECT_EQ(composed, "\xc3\xa2");
+    const QRect during = caret();
+    EXPECT_EQ(during, expected(link));
+    EXPECT_GT(during.x(), before.x()); // after the composition
+    EXPECT_TRUE(SettleUntil(*FScreen, [&] { return caretTold > 0; }));
+
+    commit("\xc3\xa2");
+    EXPECT_EQ(FieldText(link), "t\xc3\xa2");
+    EXPECT_FALSE(GetComposition(link, nullptr, nullptr));
+    EXPECT_EQ(caret(), during);
+
+    // The focus moves to the other field mid-composition.
+    compose("e", 1);
+    SetFocus(hint);
+    Handle();
+    EXPECT_EQ(FieldText(link), "t\xc3\xa2"
+                               "e");
+    // The input method was told to drop it, and hands it back late all the same and goes on from it (ibus
+    // with an m17n engine): that is no text for the other field. What it adds is.
+    compose("", 0);
+    commit("e");
+    compose("e", 1);
+    EXPECT_FALSE(GetComposition(hint, nullptr, nullptr));
+    compose("eb", 2);
+    composed.clear();
+    EXPECT_TRUE(GetComposition(hint, &composed, nullptr));
+    EXPECT_EQ(composed, "b");
+    commit("eb");
+    EXPECT_EQ(FieldText(link), "t\xc3\xa2"
+                               "e");
+    EXPECT_EQ(FieldText(hint), "b");
+    EXPECT_EQ(caret(), expected(hint));
+    compose("\xc3\xa2", 1);
+    SetFocus(link);
+    Handle();
+    compose("a", 1);
+    commit("\xc3\xa2");
+    EXPECT_EQ(FieldText(hint), "b\xc3\xa2");
+    EXPECT_EQ(FieldText(link), "t\xc3\xa2"
+                               "e\xc3\xa2");
 }
 
 namespace {

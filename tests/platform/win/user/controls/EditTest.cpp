@@ -1,6 +1,8 @@
 #include "ControlsTestSupport.h"
 
 #include "platform/win/gdi/Text.h"
+#include "platform/win/user/Backend.h"
+#include "platform/win/user/Cursors.h"
 
 #include <algorithm>
 
@@ -242,4 +244,175 @@ TEST_F(ControlsTest, MultiLineEditAlignsEveryLine) {
         EXPECT_EQ(LOWORD(SendMessage(edit, EM_CHARFROMPOS, 0, MAKELPARAM(mid.X, mid.Y))), 3);
         DestroyWindow(edit);
     }
+}
+
+namespace {
+
+// A screen that hears what the window system tells the input method.
+class InputMethodScreen final : public IScreenBackend {
+public:
+    InputMethodScreen() { SetScreenBackend(this); }
+    ~InputMethodScreen() override { SetScreenBackend(nullptr); }
+    InputMethodScreen(const InputMethodScreen&) = delete;
+    InputMethodScreen& operator=(const InputMethodScreen&) = delete;
+    std::vector<MonitorDesc> Monitors() override { return {{{0, 0, 1024, 768}, {0, 0, 1024, 768}, true}}; }
+    void WaitForEvents(DWORD, const std::string&) override {}
+    void Wake() override {}
+    void CompositionCompleted(const std::string& text) override { Taken.push_back(text); }
+    std::vector<std::string> Taken;
+};
+
+// The points where two windows of one size show different colours, with the first's colour there.
+struct Differing {
+    TPoint At;
+    COLORREF First;
+};
+std::vector<Differing> Differences(HWND a, HWND b) {
+    UpdateWindow(a);
+    UpdateWindow(b);
+    TRect r;
+    GetClientRect(a, &r);
+    HDC da = GetDC(a), db = GetDC(b);
+    std::vector<Differing> out;
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x)
+            if (COLORREF c = GetPixel(da, x, y); c != GetPixel(db, x, y))
+                out.push_back({{x, y}, c});
+    ReleaseDC(a, da);
+    ReleaseDC(b, db);
+    return out;
+}
+
+TPoint CaretAt() {
+    TPoint p;
+    GetCaretPos(&p);
+    return p;
+}
+
+} // namespace
+
+// What an input method composes shows at the caret, in place of the selection, as the field's own text would
+// show it and underlined from the caret's place to where the caret goes, while the text stays as it was and
+// nobody hears of a change; the commit then types it as any character.
+TEST_F(ControlsTest, EditShowsACompositionAtItsCaretUnderlinedOutsideItsText) {
+    HWND edit = Control(WC_EDIT, ES_AUTOHSCROLL, {10, 10, 200, 34}, "axb");
+    HWND typed = Control(WC_EDIT, ES_AUTOHSCROLL, {10, 40, 200, 64}, "a\xc3\xa2"
+                                                                    "b",
+                         8);
+    SetFocus(edit);
+    SendMessage(edit, EM_SETSEL, 1, 1);
+    const TPoint before = CaretAt();
+    SendMessage(edit, EM_SETSEL, 1, 2); // the x selected
+    Notes.clear();
+    QueueCompositionInput("\xc3\xa2", 2);
+    Pump();
+    EXPECT_EQ(Text(edit), "axb");
+    EXPECT_EQ(Sel(edit), std::make_pair(1, 2));
+    EXPECT_TRUE(Notes.empty());
+    std::string shown;
+    int cursor = -1;
+    EXPECT_TRUE(GetComposition(edit, &shown, &cursor));
+    EXPECT_EQ(shown, "\xc3\xa2");
+    EXPECT_EQ(cursor, 2);
+    const TPoint after = CaretAt();
+    EXPECT_EQ(after.Y, before.Y);
+    EXPECT_GT(after.X, before.X + 2);
+
+    HideCaret(edit);
+    const std::vector<Differing> underline = Differences(edit, typed);
+    ASSERT_EQ(underline.size(), size_t(after.X - before.X));
+    for (size_t i = 0; i < underline.size(); ++i) {
+        EXPECT_EQ(underline[i].At.Y, underline[0].At.Y);
+        EXPECT_EQ(underline[i].At.X, before.X + int(i));
+        EXPECT_EQ(underline[i].First, GetSysColor(COLOR_WINDOWTEXT));
+    }
+    ShowCaret(edit);
+
+    // The input method commits: its text is typed, which ends the composition.
+    QueueCharInput(0xE2);
+    QueueCompositionInput("", 0);
+    Pump();
+    EXPECT_FALSE(GetComposition(edit, nullptr, nullptr));
+    EXPECT_EQ(Text(edit), "a\xc3\xa2"
+                          "b");
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<UINT>{EN_UPDATE, EN_CHANGE}));
+    EXPECT_EQ(CaretAt().X, after.X);
+    HideCaret(edit);
+    EXPECT_TRUE(Differences(edit, typed).empty());
+}
+
+// A composition stays in the field it was typed in: however the focus leaves the field, what was composed is
+// committed there first and the input method drops it, and what is typed next goes where the focus went (the
+// input method's own commit of it, already queued, included). A click in the field itself commits it before
+// the caret moves.
+TEST_F(ControlsTest, ACompositionIsCommittedToItsFieldAsTheFocusLeaves) {
+    struct Case {
+        const char* How;
+        std::function<void(HWND first, HWND second)> Leave;
+        const char* First;
+        const char* Second;
+    };
+    const Case cases[] = {
+        {"a click in the other field", [this](HWND, HWND second) { Click(second, 5, 5); }, "t\xc3\xa2", "b"},
+        {"the focus set", [](HWND, HWND second) { SetFocus(second); }, "t\xc3\xa2", "b"},
+        {"the window deactivated",
+         [this](HWND, HWND second) {
+             SetActiveWindow(nullptr);
+             SetActiveWindow(Parent);
+             SetFocus(second);
+         },
+         "t\xc3\xa2", "b"},
+        {"a click in the field itself", [this](HWND first, HWND) { Click(first, 2, 5); }, "bt\xc3\xa2", ""},
+        // The input method committed the composition after the click, before the window system took the click:
+        // that text is typed already.
+        {"a click, the composition's commit behind it",
+         [this](HWND, HWND second) {
+             const TPoint p = At(second, 5, 5);
+             QueueMouseInput(MouseAction::Move, p);
+             QueueMouseInput(MouseAction::LeftDown, p);
+             QueueMouseInput(MouseAction::LeftUp, p);
+             QueueCharInput(0xE2);
+             QueueCompositionInput("", 0);
+             Pump();
+         },
+         "t\xc3\xa2", "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.How);
+        InputMethodScreen screen;
+        HWND first = Control(WC_EDIT, ES_AUTOHSCROLL, {10, 10, 200, 34}, "", 7);
+        HWND second = Control(WC_EDIT, ES_AUTOHSCROLL, {10, 40, 200, 64}, "", 8);
+        SetActiveWindow(Parent);
+        SetFocus(first);
+        QueueCharInput('t');
+        QueueCompositionInput("\xc3\xa2", 2);
+        Pump();
+        c.Leave(first, second);
+        EXPECT_EQ(screen.Taken, std::vector<std::string>{"\xc3\xa2"});
+        // The input method's own word that its composition is gone comes late, then the next key's text.
+        QueueCompositionInput("", 0);
+        QueueCharInput('b');
+        Pump();
+        EXPECT_EQ(Text(first), c.First);
+        EXPECT_EQ(Text(second), c.Second);
+        EXPECT_FALSE(GetComposition(first, nullptr, nullptr));
+        EXPECT_FALSE(GetComposition(second, nullptr, nullptr));
+        DestroyWindow(first);
+        DestroyWindow(second);
+    }
+
+    // A field destroyed with a composition takes it along: the input method drops it, and it shows nowhere.
+    InputMethodScreen screen;
+    HWND field = Control(WC_EDIT, ES_AUTOHSCROLL, {10, 10, 200, 34}, "", 7);
+    HWND other = Control(WC_EDIT, ES_AUTOHSCROLL, {10, 40, 200, 64}, "", 8);
+    SetFocus(field);
+    QueueCompositionInput("\xc3\xa2", 2);
+    Pump();
+    DestroyWindow(field);
+    EXPECT_EQ(screen.Taken, std::vector<std::string>{"\xc3\xa2"});
+    SetFocus(other);
+    QueueCompositionInput("", 0);
+    Pump();
+    EXPECT_EQ(Text(other), "");
+    EXPECT_FALSE(GetComposition(other, nullptr, nullptr));
 }
