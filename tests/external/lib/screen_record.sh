@@ -5,7 +5,7 @@
 #     export QT_XCB_NO_MITSHM=1            # before the program starts: its pictures go in requests
 #     screen_record_start "$W/play.rec" --paint "$WINDOW" "120x90+10+20" "rgb(255,0,0)" "rgb(0,0,255)"
 #     ... keys, clicks ...
-#     wait_until 20 screen_record_saw "$W/play.rec" '$2 == "map" && $8 == "Progress"'
+#     wait_until 20 screen_record_saw "$W/windows.rec" '$2 == "map" && $9 == "Progress"'
 #     screen_record_stop
 #
 # The record's lines are lib/screen_record.py's: "T motion X Y", "T map ID X Y W H KIND NAME", "T unmap ID",
