@@ -28,8 +28,8 @@
 # the server shows in the window is what those requests put there, in the server's order; a check holds the
 # record's picture at the end (--images) against a grab of the screen where the program stands still.
 #
-# A window made after the record began is known from its requests (its place, size, kind and names); one made
-# before is asked for when it is first mapped.
+# A window made after the record began is known from its requests (its place, size, kind and names; a name
+# the record does not hold is asked for at the map); one made before is asked for when it is first mapped.
 import array
 import collections
 import contextlib
@@ -403,7 +403,11 @@ class Record:
             if w is None:
                 return
             self.windows[wid] = w
-        name = w.names.get('WM_NAME', w.names.get('_NET_WM_NAME', ''))
+        name = w.names.get('WM_NAME', w.names.get('_NET_WM_NAME'))
+        if name is None:
+            # No name in the record: the server's, as it stands now (a window that has gone has none).
+            asked = self.ask(wid)
+            name = asked.names.get('WM_NAME', '') if asked else ''
         self.say(t, 'map 0x%x %d %d %d %d %s %s' % (wid, w.x, w.y, w.w, w.h,
                                                     'override' if w.override else 'managed', name))
 
