@@ -104,7 +104,11 @@ if [ -n "${name:-}" ]; then
             "$WORK/hint.rec")
         [ -n "$hint" ]
     }
-    hint_unmapped() { gone_at=$(awk -v id="${hint%% *}" -v at="${hint##* }" '$1 >= at && $2 == "unmap" && $3 == id { print $1; exit }' "$WORK/hint.rec"); [ -n "$gone_at" ]; }
+    hint_unmapped() {
+        gone_at=$(awk -v id="${hint%% *}" -v at="${hint##* }" '$1 >= at && $2 == "unmap" && $3 == id { print $1; exit }' \
+            "$WORK/hint.rec")
+        [ -n "$gone_at" ]
+    }
     hint="" gone_at=""
     wait_until 15 hint_mapped && wait_until 40 hint_unmapped
     screen_record_stop || barsdemo_fail "the screen record failed"
@@ -116,7 +120,8 @@ barsdemo_stop
 # The hint: about 20 pixels below the pointer, shown 1000 ms after the pointer came onto the button (less 100 ms,
 # as a coarse timer may fire a little early) and gone after the 10 s it shows.
 cat "$WORK/hint.out" 2>/dev/null
-read -r start hint_at gone_at < <(sed -n 's/^came .* at \([0-9]*\) ms; hint 0x[0-9a-f]* -*[0-9]* -*[0-9]* \([0-9]*\); gone at \([0-9a-z]*\) .*/\1 \2 \3/p' \
+read -r start hint_at gone_at < <(sed -n \
+    's/^came .* at \([0-9]*\) ms; hint 0x[0-9a-f]* -*[0-9]* -*[0-9]* \([0-9]*\); gone at \([0-9a-z]*\) .*/\1 \2 \3/p' \
     "$WORK/hint.out" 2>/dev/null)
 if [ -z "${hint_at:-}" ]; then
     echo "FAIL: no override-redirect window about 20 pixels below the resting pointer"; fail=1

@@ -53,7 +53,8 @@ wait_for_pixels "$W/ended.png" 20 "$RED" 9000 "$area" ||
 screen_record_stop || editor_fail "the screen record failed"
 read -r lime_at blue_at red_at < <(play_times)
 unlike=$(screen_record_unlike "$W/ended.png" "$W/play.$(printf 0x%x "$EDITOR_WINDOW").pam" "$area")
-echo "play: frame 2 at $lime_at ms, frame 3 at $blue_at ms, the still frame at $red_at ms (server time); at the end ${unlike:-?} pixels drawn differ from the screen"
+echo "play: frame 2 at $lime_at ms, frame 3 at $blue_at ms, the still frame at $red_at ms (server time);" \
+    "at the end ${unlike:-?} pixels drawn differ from the screen"
 [ "$lime_at" != 0 ] || editor_fail "the play does not show frame 2"
 [ "$blue_at" != 0 ] || editor_fail "the play does not show its last frame"
 [ "$red_at" != 0 ] || editor_fail "after the last frame the play does not draw the still frame 1 again"

@@ -133,7 +133,10 @@ screen_record_start "$WORK/play.rec" --paint "$window" "80x60+$((px - W_X))+$((p
 xdotool windowfocus --sync "$window" key space
 # The pictures the cell showed, in turn: N whenever picture N's colour covers most of the 60 x 60 it is drawn
 # at, another picture than the one before.
-shown() { awk '$2 == "paint" { for (n = 0; n < 3; ++n) if ($(4 + n) >= 3000 && n != last) { printf "%d", n; last = n } }' "$WORK/play.rec"; }
+shown() {
+    awk '$2 == "paint" { for (n = 0; n < 3; ++n) if ($(4 + n) >= 3000 && n != last) { printf "%d", n; last = n } }' \
+        "$WORK/play.rec"
+}
 played() { [ "$(shown | wc -c)" -ge 3 ]; }
 wait_until 40 played
 screen_record_stop || echo "the screen record failed" >>"$WORK/play-wrong"

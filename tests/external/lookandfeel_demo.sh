@@ -157,7 +157,9 @@ held=$(sed -n '/^scroll FlatH /{s/^scroll FlatH \([0-9]*\) .*/\1/p}' "$out" | tr
 zeros=$(grep -c '^scroll FlatH 0 ' "$out")
 [ "$zeros" -ge 5 ] || fails "holding the arrow gave code 0 $zeros times: $held"
 early=$(awk '$1 == "scroll" { zero = $2 == "FlatH" && $3 == 0; next }
-    $1 == "time" && zero { if (n == 0) t0 = $2; else if ($2 - t0 < 400 + 60 * (n - 1) - 1) print "repeat " n " at " $2 - t0 " ms"; ++n; zero = 0 }' "$out")
+    $1 == "time" && zero {
+        if (n == 0) t0 = $2; else if ($2 - t0 < 400 + 60 * (n - 1) - 1) print "repeat " n " at " $2 - t0 " ms"
+        ++n; zero = 0 }' "$out")
 [ -z "$early" ] || fails "the held arrow repeated before its timers allow: $(echo $early)"
 [ "$(grep '^scroll FlatH ' "$out" | tail -n 1 | cut -d' ' -f3)" = 8 ] || fails "the held arrow did not end with code 8: $held"
 
