@@ -1,11 +1,13 @@
 // Shows the image files of a folder in one multi-image view, one entry a file (in name order), loaded when
 // their cells are drawn.
 //
-//   ikmview DIR [--thumb W H] [--grid N] [--play] [--delay MS] [--thumbs OUTDIR]
+//   ikmview DIR [--thumb W H] [--grid N] [--play | --play-on-key] [--delay MS] [--thumbs OUTDIR]
 //
 // --thumb sets the cell size (100 x 100 unless given) and keeps thumbnails of that size, --grid the columns
 // (0 one row, -1 as many as fit; 3 unless given), --play plays the entries one after another, each shown for
-// --delay milliseconds (0: the shortest, 10). On the desktop's screen it opens a window whose client area is
+// --delay milliseconds (0: the shortest, 10); --play-on-key starts that play at the first key pressed in the
+// view instead, so that a check can watch from the play's first picture on. On the desktop's screen it opens a
+// window whose client area is
 // the view, selects the first entry, and prints once the cells show:
 //   client X,Y WxH        (the view's client area on the screen)
 //   ready
@@ -42,6 +44,7 @@ struct TIkmviewOptions {
     bool Thumb = false;
     int Grid = 3;
     bool Play = false;
+    bool PlayOnKey = false;
     int Delay = 0;
     std::string ThumbsFolder;
 };
@@ -57,6 +60,8 @@ bool IkmviewParse(int argc, char** argv, TIkmviewOptions& o) {
             o.Grid = std::atoi(argv[++i]);
         } else if (a == "--play") {
             o.Play = true;
+        } else if (a == "--play-on-key") {
+            o.PlayOnKey = true;
         } else if (a == "--delay" && i + 1 < argc) {
             o.Delay = std::atoi(argv[++i]);
         } else if (a == "--thumbs" && i + 1 < argc) {
@@ -67,7 +72,8 @@ bool IkmviewParse(int argc, char** argv, TIkmviewOptions& o) {
             return false;
         }
     }
-    return !o.Folder.empty() && o.ThumbWidth > 0 && o.ThumbHeight > 0 && o.Grid >= -1 && o.Delay >= 0;
+    return !o.Folder.empty() && o.ThumbWidth > 0 && o.ThumbHeight > 0 && o.Grid >= -1 && o.Delay >= 0 &&
+           !(o.Play && o.PlayOnKey);
 }
 
 // The image files of the folder (those whose extension names a format), in name order.
@@ -169,6 +175,13 @@ int IkmviewShow(int argc, char** argv, const TIkmviewOptions& o, const std::vect
         std::fflush(stdout);
     };
     view->SetFocus();
+    if (o.PlayOnKey)
+        view->OnKeyDown = [view](vcl::TObject*, uint16_t& key, vcl::TShiftState) {
+            if (!view->GetPlaying()) {
+                view->SetPlaying(true);
+                key = 0;
+            }
+        };
     if (o.Play)
         view->SetPlaying(true);
     else if (view->ImageCount() > 0)
@@ -186,7 +199,8 @@ int IkmviewShow(int argc, char** argv, const TIkmviewOptions& o, const std::vect
 int IkmviewRun(int argc, char** argv) {
     TIkmviewOptions o;
     if (!IkmviewParse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: ikmview DIR [--thumb W H] [--grid N] [--play] [--delay MS] [--thumbs OUTDIR]\n");
+        std::fprintf(stderr, "usage: ikmview DIR [--thumb W H] [--grid N] [--play | --play-on-key] [--delay MS] "
+                             "[--thumbs OUTDIR]\n");
         return 2;
     }
     try {

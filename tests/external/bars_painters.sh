@@ -12,7 +12,8 @@
 # window turns up about 20 pixels below the pointer (xwininfo), not before the hint's second has passed, and
 # goes by itself, not before its ten seconds of showing have. A busy machine only delays timers, so the times
 # are checked from below; from above they are only bounded (15 s to show, 40 s to go, both stretched:
-# lib/wait.sh).
+# lib/wait.sh). The times are the X server's: the pointer's move onto the button, the hint's map and its unmap
+# come from its record (lib/screen_record.sh), however late the check looks.
 # $1 is the build folder; $2, when given, is the one part to do: a style and scheme ("enhanced-white") or
 # "desktop" (CTest runs each part as an entry of its own).
 # Budget: 120 s
@@ -51,6 +52,7 @@ if [ -n "$PART" ] && [ "$PART" != desktop ]; then
 fi
 source "$HERE/lib/xvfb.sh"
 source "$HERE/lib/barsdemo_check.sh"
+source "$HERE/lib/screen_record.sh"
 desktop_tools_missing=""
 for tool in Xvfb xdotool xwininfo import od timeout; do
     command -v "$tool" >/dev/null 2>&1 || desktop_tools_missing="$desktop_tools_missing $tool"
@@ -85,56 +87,51 @@ read -r name bx by bw bh < <(sed -n 's/^button \([A-Za-z0-9]*\) \([0-9-]*\),\([0
     "$BARS_WORK/demo.out" | head -n 1)
 if [ -n "${name:-}" ]; then
     px=$((bx + bw / 2)) py=$((by + bh / 2))
+    screen_record_start "$WORK/hint.rec" || barsdemo_fail "the screen record did not start: $(cat "$WORK/hint.rec.err")"
     # The pointer comes onto the button, which the bar shows hot (its area differs from a grab made before),
     # then rests on its centre. The hint's second counts from the pointer's coming onto the button.
     wait_grab "$WORK/cold.png"
-    start=$(date +%s%3N)
     xdotool mousemove $((px - 3)) $((py - 3))
     wait_for_change "$WORK/hot.png" "$WORK/cold.png" 15 "${bw}x${bh}+${bx}+${by}" ||
         echo "the button did not turn hot under the pointer" >&2
     xdotool mousemove "$px" "$py"
-    # Every mapped override-redirect window: id, left, top.
-    popups() {
-        xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' | while read -r id; do
-            info=$(xwininfo -id "$id" 2>/dev/null) || continue
-            echo "$info" | grep -q 'Override Redirect State: yes' || continue
-            echo "$info" | grep -q 'Map State: IsViewable' || continue
-            x=$(echo "$info" | sed -n 's/^ *Absolute upper-left X: *\(-*[0-9]*\)/\1/p')
-            y=$(echo "$info" | sed -n 's/^ *Absolute upper-left Y: *\(-*[0-9]*\)/\1/p')
-            echo "$id $x $y"
-        done
-    }
-    # hint_below: whether such a window shows about 20 pixels below the pointer ($hint: "id left top").
-    hint_below() {
-        hint=$(popups | awk -v py="$py" '{ d = $3 - (py + 20); if (d < 0) d = -d; if (d <= 4) { print; exit } }')
+    # From the record: when the pointer came onto the button; an override-redirect window mapped after that
+    # about 20 pixels below the pointer ("id time"); its unmap.
+    came() { awk -v x=$((px - 3)) -v y=$((py - 3)) '$2 == "motion" && $3 == x && $4 == y { print $1; exit }' "$WORK/hint.rec"; }
+    hint_mapped() {
+        hint=$(awk -v x=$((px - 3)) -v y=$((py - 3)) -v py="$py" '$2 == "motion" && $3 == x && $4 == y { came = 1 }
+            came && $2 == "map" && $8 == "override" { d = $5 - (py + 20); if (d < 0) d = -d; if (d <= 4) { print $3, $4, $5, $1; exit } }' \
+            "$WORK/hint.rec")
         [ -n "$hint" ]
     }
-    # The times are measured, so the waits look often: every 0.1 s for the hint, 0.2 s for its going.
-    hint=""
-    WAIT_PACE=0.1 wait_until 15 hint_below
-    echo "hint $px,$py ${hint:-none} after $(($(date +%s%3N) - start)) ms" >"$WORK/hint.out"
-    if [ -n "$hint" ]; then
-        id=${hint%% *}
-        gone=no
-        WAIT_PACE=0.2 wait_until 40 eval '! barsdemo_viewable "$id"' && gone=yes
-        echo "gone $gone after $(($(date +%s%3N) - start)) ms" >>"$WORK/hint.out"
-    fi
+    hint_unmapped() {
+        gone_at=$(awk -v id="${hint%% *}" -v at="${hint##* }" '$1 >= at && $2 == "unmap" && $3 == id { print $1; exit }' \
+            "$WORK/hint.rec")
+        [ -n "$gone_at" ]
+    }
+    hint="" gone_at=""
+    wait_until 15 hint_mapped && wait_until 40 hint_unmapped
+    screen_record_stop || barsdemo_fail "the screen record failed"
+    start=$(came)
+    echo "came $px,$py at ${start:-?} ms; hint ${hint:-none}; gone at ${gone_at:-never} (server time)" >"$WORK/hint.out"
 fi
 barsdemo_stop
 
 # The hint: about 20 pixels below the pointer, shown 1000 ms after the pointer came onto the button (less 100 ms,
 # as a coarse timer may fire a little early) and gone after the 10 s it shows.
 cat "$WORK/hint.out" 2>/dev/null
-if ! grep -q '^hint .* 0x' "$WORK/hint.out" 2>/dev/null; then
+read -r start hint_at gone_at < <(sed -n \
+    's/^came .* at \([0-9]*\) ms; hint 0x[0-9a-f]* -*[0-9]* -*[0-9]* \([0-9]*\); gone at \([0-9a-z]*\) .*/\1 \2 \3/p' \
+    "$WORK/hint.out" 2>/dev/null)
+if [ -z "${hint_at:-}" ]; then
     echo "FAIL: no override-redirect window about 20 pixels below the resting pointer"; fail=1
 else
-    after=$(sed -n 's/^hint .* after \([0-9]*\) ms$/\1/p' "$WORK/hint.out")
-    [ "${after:-0}" -ge 900 ] || { echo "FAIL: the hint came after $after ms, before its second"; fail=1; }
-    if ! grep -q '^gone yes' "$WORK/hint.out"; then
+    [ $((hint_at - start)) -ge 900 ] || { echo "FAIL: the hint came after $((hint_at - start)) ms, before its second"; fail=1; }
+    if [ "$gone_at" = never ]; then
         echo "FAIL: the hint was still there after $(stretch 40) s"; fail=1
     else
-        gone=$(sed -n 's/^gone yes after \([0-9]*\) ms$/\1/p' "$WORK/hint.out")
-        [ "${gone:-0}" -ge 10000 ] || { echo "FAIL: the hint went after $gone ms, before its ten seconds"; fail=1; }
+        [ $((gone_at - start)) -ge 10000 ] ||
+            { echo "FAIL: the hint went $((gone_at - start)) ms after the pointer came, before its ten seconds"; fail=1; }
     fi
 fi
 [ "$fail" = 0 ] && echo "ok: bars painters"

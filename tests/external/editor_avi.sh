@@ -1,8 +1,10 @@
 #!/bin/bash
 # The editor's AVI import on a virtual X display, driven with xdotool as a user would: with a GIF opened
 # (Ctrl+O), Alt+F, I and the path of an AVI made by ffmpeg (12 frames of its test picture, 320 x 240, MJPEG,
-# 15 frames a second) typed into Qt's open dialog import it: the progress window ("Progress") shows, then
-# the title "... - [UNTITLED]" and twelve rows, the first selected (screenshot kept). Ctrl+S asks for a
+# 15 frames a second) typed into Qt's open dialog import it: the progress window ("Progress") shows and goes
+# (the X server's record of the program's windows tells, lib/screen_record.sh: it shows for a moment only,
+# which a look at the screen can miss), then the title "... - [UNTITLED]" and twelve rows, the first selected
+# (screenshot kept). Ctrl+S asks for a
 # name in Qt's save dialog; the saved file passes gifsicle --info with 12 images of 320 x 240, each of
 # delay 0.07s, looping forever.
 # $1 is the build folder.
@@ -12,6 +14,7 @@
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"
+source "$HERE/lib/screen_record.sh"
 ffmpeg -hide_banner -encoders 2>/dev/null | grep -qE '^ V[^ ]* +mjpeg ' || { echo "skipped: ffmpeg has no MJPEG encoder"; exit 77; }
 editor_begin "${1:-}" ffmpeg gifsicle
 convert -delay 50 -size 60x40 xc:red xc:lime -loop 0 "$W/anim.gif" || editor_fail "ImageMagick made no animation"
@@ -21,29 +24,22 @@ ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=15 -frames:v 12 -
 editor_untitled
 editor_open "$W/anim.gif"
 
-# The progress window is looked for (shown on the X display) from before the path is typed until it has
-# been seen; the screen is grabbed then. It shows for a moment only: the wait looks every 0.05 s, through a
-# helper of its own (lib/window_questions.sh), as the check's keys go on meanwhile.
-progress_shown() {
-    editor_ask "named Progress"
-    [ "$EDITOR_ANSWER" != none ] || return 1
-    : >"$W/progress.seen"
-    timeout "$(stretch 3)" import -window root "$W/progress.png" 2>/dev/null
-    return 0
-}
-(
-    QUESTIONS_ASK=""
-    questions_start "$W/watcher.err"
-    WAIT_PACE=0.05 wait_until 10 progress_shown
-) &
-watcher=$!
+# The program's windows mapped and unmapped from before the path is typed until the import has ended.
+screen_record_start "$W/windows.rec" || editor_fail "the screen record did not start: $(cat "$W/windows.rec.err")"
 editor_key alt+f
 editor_key i
 editor_file_dialog "$W/clip.avi"
 editor_wait_title "$TITLE - [UNTITLED]" 40
-wait "$watcher"
-[ -f "$W/progress.seen" ] || editor_fail "no progress window was seen"
-[ -f "$W/progress.png" ] && editor_keep "$W/progress.png" editor_avi-progress.png
+# The progress window: its id once mapped, and whether it was unmapped after.
+progress() {
+    awk '$2 == "map" && $9 == "Progress" && $10 == "" { id = $3; gone = 0 } $2 == "unmap" && $3 == id { gone = 1 }
+        END { print (id ? id : "none"), gone + 0 }' "$W/windows.rec"
+}
+wait_until 10 eval 'read -r progress_id progress_gone < <(progress); [ "$progress_gone" = 1 ]'
+screen_record_stop || editor_fail "the screen record failed"
+read -r progress_id progress_gone < <(progress)
+[ "$progress_id" != none ] || editor_fail "no progress window was mapped"
+[ "$progress_gone" = 1 ] || editor_fail "the progress window $progress_id stayed after the import"
 twelve_rows() { editor_find_rows "$1" && editor_row_has_text 11 && ! editor_row_has_text 12; }
 wait_for_grab "$W/imported.png" 20 twelve_rows "$W/imported.png"
 editor_keep "$W/imported.png" editor_avi-imported.png
@@ -63,4 +59,4 @@ grep -q "^\* .* 12 images$" "$W/info.txt" || editor_fail "not 12 frames: $(head 
 grep -q "loop forever" "$W/info.txt" || editor_fail "the saved file does not loop forever"
 [ "$(grep -c '^  + image #[0-9]* 320x240$' "$W/info.txt")" = 12 ] || editor_fail "a frame is not 320 x 240 at 0,0"
 [ "$(grep -c 'delay 0.07s' "$W/info.txt")" = 12 ] || editor_fail "not every frame has delay 0.07s"
-echo "editor AVI import: progress shown, twelve rows, untitled, saved under the name asked for"
+echo "editor AVI import: progress shown and gone, twelve rows, untitled, saved under the name asked for"

@@ -3,7 +3,9 @@
 # ImageMagick (a white 120 x 100 screen, frame 1 a red square for 0.40 s, frame 2 a green one and frame 3 a
 # blue one for 3 s each, looping) and optimised by gifsicle -O2 (sub-rectangles with transparency) is opened with Ctrl+O, its
 # path typed into Qt's file dialog: the title shows the path and the screen frame 1's red and no green or
-# blue. Ctrl+P plays it: grabs of the window show green and blue. Ctrl+X stops; Alt+D, Home, Shift+End, "1.25"
+# blue. Ctrl+P plays it: the window shows green and blue (judged from the X server's record of what the
+# program drew there, lib/screen_record.sh, not from grabs that must come while a frame is up; every pixel the
+# record knows once the play has stopped must be the screen's). Ctrl+X stops; Alt+D, Home, Shift+End, "1.25"
 # and Tab give frame 1 a delay of 1.25 s; Ctrl+S saves; the window is moved; Alt+F, X ends the program
 # without a question. Then gifsicle --info shows frame 1 with delay 1.25s and every other delay, disposal,
 # sub-rectangle, transparency and the loop as in the original, ImageMagick reads the delays "125 300 300", the
@@ -15,11 +17,13 @@
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"
+source "$HERE/lib/screen_record.sh"
+# The program's pictures reach the X server in requests the record reads, not through shared memory.
+export QT_XCB_NO_MITSHM=1
 editor_begin "${1:-}" gifsicle identify compare
 RED="rgb(255,0,0)" GREEN="rgb(0,255,0)" BLUE="rgb(0,0,255)"
 
 # The animation.
-# Frames 2 and 3, which the grabs must catch while it plays, stay up for 3 s each.
 convert -delay 40 -size 120x100 xc:white -fill "$RED" -draw 'rectangle 10,10 49,49' -delay 300 \
     \( -size 120x100 xc:white -fill "$GREEN" -draw 'rectangle 60,10 99,49' \) \
     \( -size 120x100 xc:white -fill "$BLUE" -draw 'rectangle 10,55 49,94' \) \
@@ -40,23 +44,26 @@ blue=$(editor_count_colour "$W/opened.png" "$BLUE")
 echo "opened: red $red, green $green, blue $blue pixels"
 [ "$red" -ge 1600 ] && [ "$green" -eq 0 ] && [ "$blue" -eq 0 ] || editor_fail "frame 1 is not shown after opening"
 
-# Play: frames 2 and 3 show. Each grab is of the main window alone, and the grabs come at uneven times: on a
-# busy machine a grab of the whole screen and its counts took about as long as a round of frames of 0.4 s,
-# and grabs at that steady pace saw the same frame every time; frames of 3 s are seen whatever the pace.
+# Play: frames 2 and 3 show, in the record of the window ("T paint ID red green blue unknown"); the play
+# stops, and the record ends as the screen shows the window.
+read -r wx wy ww wh <<<"$(editor_geometry)"
+screen_record_start "$W/play.rec" --images "$W/play" --paint "$EDITOR_WINDOW" "${ww}x$wh+0+0" "$RED" "$GREEN" \
+    "$BLUE" || editor_fail "the screen record did not start: $(cat "$W/play.rec.err")"
 editor_key ctrl+p
-seen_green=0 seen_blue=0
+seen() { awk '$2 == "paint" { if ($5 >= 1600) green = 1; if ($6 >= 1600) blue = 1 } END { print green + 0, blue + 0 }' "$W/play.rec"; }
 played() {
-    import -window "$EDITOR_WINDOW" "$W/play.png" 2>/dev/null || return 1
-    [ "$(editor_count_colour "$W/play.png" "$GREEN")" -ge 1600 ] && seen_green=1
-    [ "$(editor_count_colour "$W/play.png" "$BLUE")" -ge 1600 ] && seen_blue=1
-    [ "$seen_green" = 1 ] && [ "$seen_blue" = 1 ] && return 0
-    sleep "0.$((RANDOM % 6))"
-    return 1
+    read -r seen_green seen_blue < <(seen)
+    [ "$seen_green" = 1 ] && [ "$seen_blue" = 1 ]
 }
-WAIT_PACE=0.2 wait_until 30 played
-echo "playing: green seen $seen_green, blue seen $seen_blue"
-[ "$seen_green" = 1 ] && [ "$seen_blue" = 1 ] || editor_fail "playing did not show frames 2 and 3"
+wait_until 30 played
 editor_key ctrl+x
+wait_for_still "$W/stopped.png" 20
+screen_record_stop || editor_fail "the screen record failed"
+read -r seen_green seen_blue < <(seen)
+unlike=$(screen_record_unlike "$W/stopped.png" "$W/play.$(printf 0x%x "$EDITOR_WINDOW").pam" "${ww}x$wh+$wx+$wy")
+echo "playing: green seen $seen_green, blue seen $seen_blue; stopped, ${unlike:-?} pixels drawn differ from the screen"
+[ "$seen_green" = 1 ] && [ "$seen_blue" = 1 ] || editor_fail "playing did not show frames 2 and 3"
+[ "$unlike" = 0 ] || editor_fail "once stopped, ${unlike:-some} pixels drawn in the window differ from the screen"
 
 # Frame 1's delay, typed; save.
 before=$(stat -c %.9Y.%s "$GIF")

@@ -5,6 +5,8 @@
 # nor customized; a hint may show), in particular none at the pointer; a click on the toolbar's end mark (the last
 # 11 columns of its rows) opens an override-redirect window, right-aligned with the mark and below it, in which
 # the OCR program reads "Add or Remove Buttons"; a click on the main window closes it.
+# The windows the clicks opened are those the X server's record (lib/screen_record.sh) says were mapped: one a
+# right click opened and the next click closed counts too.
 # $1 is the build folder.
 # Budget: 60 s
 set -u
@@ -13,6 +15,7 @@ source "$HERE/lib/editor_check.sh"
 editor_begin "${1:-}" xwininfo tesseract
 source "$HERE/lib/barsdemo_check.sh"
 source "$HERE/lib/editor_toolbar.sh"
+source "$HERE/lib/screen_record.sh"
 
 # popup_reads TEXT: whether the OCR program reads TEXT in a fresh grab of the end mark's window alone.
 popup_reads() {
@@ -39,6 +42,7 @@ read -r wx wy ww wh < <(editor_geometry)
 
 # The toolbar's two rows lie below the menu bar, from 45 to 97 pixels below the window's top.
 before=$(popups)
+screen_record_start "$EDITOR_WORK/clicks.rec" || editor_fail "the screen record did not start: $(cat "$EDITOR_WORK/clicks.rec.err")"
 xdotool mousemove $((wx + ww / 2)) $((wy + 86)) click 3
 xdotool mousemove $((wx + ww / 2)) $((wy + 35)) click 3
 # The end mark of the toolbar: its last 11 columns, on the rows' right edge.
@@ -54,6 +58,10 @@ popups | grep -vxF -f <(printf '%s\n' "$before") |
     awk -v a="$((wx + ww / 2)) $((wy + 86))" -v b="$((wx + ww / 2)) $((wy + 35))" \
         '($3 " " $4) == a || ($3 " " $4) == b { bad = 1 } END { exit !bad }' &&
     editor_fail "a right click opened a window at the pointer: $(popups | tr '\n' '|')"
+screen_record_stop || editor_fail "the screen record failed"
+at_pointer=$(awk -v a="$((wx + ww / 2)) $((wy + 86))" -v b="$((wx + ww / 2)) $((wy + 35))" \
+    '$2 == "map" && (($4 " " $5) == a || ($4 " " $5) == b) { print $3, $6 "x" $7, $4, $5, $9 }' "$EDITOR_WORK/clicks.rec")
+[ -z "$at_pointer" ] || editor_fail "a right click mapped a window at the pointer: $at_pointer"
 wait_until 30 popup_reads "Add or Remove Buttons" ||
     editor_fail "no \"Add or Remove Buttons\" read in the end mark's window"
 echo "the right clicks opened nothing; the end mark's window lists \"Add or Remove Buttons\""

@@ -6,8 +6,10 @@
 # screen, with 24 pictures of one colour each in a grid of 3 columns of 80 x 60 cells (4-pixel gaps): each
 # cell shows its picture's colour at its place (4 + 84 c, 4 + 64 r), the red selection frame lies around the
 # first cell and moves to the second with the Right key, one wheel notch towards the user (xdotool click 5)
-# scrolls one row (64 pixels) so that the first row of cells shows the second row's pictures, and with --play
-# the cell at the origin shows the pictures one after another.
+# scrolls one row (64 pixels) so that the first row of cells shows the second row's pictures, and with
+# --play-on-key, from a key on, the cell at the origin shows the pictures one after another, in the order the
+# view says it draws them: judged from the X server's record of what ikmview drew there (lib/screen_record.sh),
+# by the server's clock, not from grabs that must come while a picture is up.
 # $1 is the build folder. With IKMVIEW_SCREENSHOTS=DIR the screen grabs are kept in DIR.
 # Budget: 150 s
 set -u
@@ -70,6 +72,9 @@ TOOL=$1 WORK=$2
 source "$3"
 source "$4/wait.sh"
 source "$4/pixels.sh"
+source "$4/screen_record.sh"
+# The tool's pictures reach the X server in requests the record reads, not through shared memory.
+export QT_XCB_NO_MITSHM=1
 mapfile -t colours <"$WORK/colours"
 wait_line() { # name, pattern: up to 4 s
     wait_until 4 grep -q "$2" "$WORK/$1.out"
@@ -115,40 +120,27 @@ wait_for_grab "$WORK/wheel.png" 20 cell_shows grid "$WORK/wheel.png" 44 34 3
 ikview_stop grid
 
 # Playing: the cell at the origin shows the three pictures in turn, each for 3 s; ikmview says "playing N" as
-# it draws picture N. A grab shows the picture last said before it began, one said while it was taken (on a
-# busy machine a grab can take most of a picture's time) or, as the screen may trail the drawing, the one said
-# before them (before the first, anything the window shows as it opens; while a picture is said, the cell
-# between two); any other is wrong. Each of the
-# three is seen so however fast or slow the grabs come, and the lines give the order.
-ikview_start play "$WORK/play" --thumb 80 60 --play --delay 3000
-seen=""
-played() {
-    local px py said before after k c first
-    read -r px py < <(client play)
-    [ -n "${px:-}" ] || return 1
-    before=$(grep -c '^playing' "$WORK/play.out")
-    [ "$before" -gt 0 ] || return 1
-    # Only the cell is grabbed: the shorter the grab, the fewer pictures it may show.
-    import -window root -crop "80x60+$px+$py" +repage "$WORK/play.png" 2>/dev/null || return 1
-    mapfile -t said < <(sed -n 's/^playing \([0-9]*\)$/\1/p' "$WORK/play.out")
-    after=${#said[@]}
-    c=$(colour "$WORK/play.png" 40 30)
-    first=$((before >= 2 ? before - 2 : 0))
-    for ((k = first; k < after; ++k)); do
-        if [ "$c" = "${colours[${said[$k]}]}" ]; then
-            [[ $seen == *${said[$k]}* ]] || seen="$seen${said[$k]}"
-            echo "$seen" >"$WORK/played"
-            [ ${#seen} -eq 3 ]
-            return
-        fi
-    done
-    # Before the second picture the screen may still show the window as it opened, and a grab taken while a
-    # picture was said may show the cell between two pictures (its face cleared before the next is drawn).
-    [ "$before" -lt 2 ] || [ "$after" != "$before" ] ||
-        echo "a grab after 'playing' line $before showed $c" >>"$WORK/play-wrong"
-    return 1
+# it draws picture N. The record follows the cell from before the key that starts the play: each of its
+# paints counts the three pictures' colours there. Picture 0 shows in the cell before the play too, and
+# repainted by the play it may change no pixel: the record must see pictures 1 and 2, then 0 as the play
+# comes round again.
+ikview_start play "$WORK/play" --thumb 80 60 --play-on-key --delay 3000
+read -r px py < <(client play)
+window=$(xdotool search --onlyvisible --pid "$(cat "$WORK/play.pid")" 2>/dev/null | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^\(X\|Y\)=/W_\1=/p')"
+screen_record_start "$WORK/play.rec" --paint "$window" "80x60+$((px - W_X))+$((py - W_Y))" "${colours[@]:0:3}" ||
+    echo "the screen record did not start: $(cat "$WORK/play.rec.err")" >"$WORK/play-wrong"
+xdotool windowfocus --sync "$window" key space
+# The pictures the cell showed, in turn: N whenever picture N's colour covers most of the 60 x 60 it is drawn
+# at, another picture than the one before.
+shown() {
+    awk '$2 == "paint" { for (n = 0; n < 3; ++n) if ($(4 + n) >= 3000 && n != last) { printf "%d", n; last = n } }' \
+        "$WORK/play.rec"
 }
-WAIT_PACE=0.2 wait_until 40 played
+played() { [ "$(shown | wc -c)" -ge 3 ]; }
+wait_until 40 played
+screen_record_stop || echo "the screen record failed" >>"$WORK/play-wrong"
+shown >"$WORK/played"
 ikview_stop play
 true
 INSIDE
@@ -196,9 +188,13 @@ grep -q '^view 0,64$' "$WORK/grid.out" || fail "one wheel notch did not scroll o
 echo "wheel: scrolled to 0,64, the first row shows pictures 3 to 5"
 grep -q '^ready' "$WORK/play.out" || fail "ikmview did not show the played pictures"
 [ ! -s "$WORK/play-wrong" ] || fail "playing: $(head -n 1 "$WORK/play-wrong")"
+# The pictures in the order the view said it drew them, from the first on, and as the record saw them.
+said=$(sed -n 's/^playing \([0-9]*\)$/\1/p' "$WORK/play.out" | tr -d '\n')
 played=$(cat "$WORK/played" 2>/dev/null)
-[ ${#played} -eq 3 ] || fail "playing: the grabs saw only the pictures '$played' where ikmview said it drew them"
-order=$(sed -n 's/^playing \([0-9]*\)$/\1/p' "$WORK/play.out" | tr -d '\n')
-awk -v o="$order" 'BEGIN { for (i = 1; i <= length(o); ++i) if (substr(o, i, 1) != (i - 1) % 3) exit 1 }' ||
-    fail "playing drew the pictures as '$order'"
-echo "playing: drawn in the order $order; grabs saw each picture while it was the one drawn ($played)"
+echo "playing: ikmview said it drew $said, the record saw the cell show $played"
+[ "${played:0:3}" = 120 ] || fail "playing: the cell showed the pictures '$played', not 1, 2 and 0 again"
+[ "${said:1:${#played}}" = "$played" ] || fail "playing: the cell showed $played where ikmview said it drew $said"
+awk -v o="$said" 'BEGIN { for (i = 1; i <= length(o); ++i) if (substr(o, i, 1) != (i - 1) % 3) exit 1 }' ||
+    fail "playing drew the pictures as '$said'"
+
+echo "imaging mview: thumbnails, grid, selection, wheel and play as expected"

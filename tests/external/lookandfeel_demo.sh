@@ -5,8 +5,11 @@
 # column and row counted from the bar's corner differ in parity and the button face (212,208,200) elsewhere,
 # and the WinXP bar's first arrow its blue-scheme border (0,45,150); with the pointer over the UltraFlat bar's
 # first arrow, that arrow is framed in the highlight colour (10,36,106) (colours typed here, not read from the
-# program). Holding the Flat bar's first arrow for a second reports scroll code 0 at least 5 and at most 14
-# times (one at the press, one after 400 ms, then one every 60 ms), then code 8 at the release. The Standard
+# program). Holding the Flat bar's first arrow reports scroll code 0 at the press and then again and again, the
+# first repeat 400 ms after the press and one every 60 ms after it, then code 8 at the release: the arrow is
+# held until the demo has reported 5 (a busy machine delays the timers, so the hold is not a time of the
+# check's), and the repeats' times, by the program's own clock (its "time" lines), must be no earlier than
+# those timers allow (the k-th repeat 400 + 60 (k - 1) ms after the press or later). The Standard
 # bar's thumb, dragged 60 pixels along, tracks (code 5 with a position above 0); dragged 150 pixels below the
 # bar it returns, and released there the bar ends at 0 (codes 4 and 8 with 0). A turn of the wheel down over
 # the grid of numbered cells scrolls it three lines of 18 pixels, one at a time (rows 1, 2, 3 first), and
@@ -49,10 +52,11 @@ if grep -q '^ready' "$out"; then
     xdotool mousemove $((ux + 8)) $((uy + 8))
     wait_for_pixels "$WORK/hot.png" 20 "rgb(10,36,106)" 16 "1x${uh}+${ux}+${uy}"
 
-    # The Flat bar's first arrow held for a second.
+    # The Flat bar's first arrow held until the demo has reported code 0 five times.
     read -r fx fy fw fh < <(rect bar FlatH)
-    # One xdotool call presses, holds a second (its own sleep, the hold itself) and releases.
-    xdotool mousemove $((fx + 8)) $((fy + 8)) mousedown 1 sleep 1 mouseup 1
+    xdotool mousemove $((fx + 8)) $((fy + 8)) mousedown 1
+    wait_until 10 eval '[ "$(grep -c "^scroll FlatH 0 " "$out")" -ge 5 ]'
+    xdotool mouseup 1
     wait_until 10 grep -q '^scroll FlatH 8 ' "$out"
 
     # The Standard bar's thumb: 60 pixels along, then 150 below the bar, released there.
@@ -147,12 +151,16 @@ done
 got=$(pixel "$WORK/hot.png" "$ux" $((uy + 5)))
 [ "$got" = "10,36,106" ] || fails "hovered UltraFlat arrow's frame: $got, expected 10,36,106"
 
-# The held arrow: code 0 at the press and repeated, then 8.
+# The held arrow: code 0 at the press and repeated, then 8; each repeat no earlier than its timers allow (a
+# millisecond of the clock's rounding aside).
 held=$(sed -n '/^scroll FlatH /{s/^scroll FlatH \([0-9]*\) .*/\1/p}' "$out" | tr '\n' ' ')
 zeros=$(grep -c '^scroll FlatH 0 ' "$out")
-if [ "$zeros" -lt 5 ] || [ "$zeros" -gt 14 ]; then
-    fails "holding the arrow a second gave code 0 $zeros times: $held"
-fi
+[ "$zeros" -ge 5 ] || fails "holding the arrow gave code 0 $zeros times: $held"
+early=$(awk '$1 == "scroll" { zero = $2 == "FlatH" && $3 == 0; next }
+    $1 == "time" && zero {
+        if (n == 0) t0 = $2; else if ($2 - t0 < 400 + 60 * (n - 1) - 1) print "repeat " n " at " $2 - t0 " ms"
+        ++n; zero = 0 }' "$out")
+[ -z "$early" ] || fails "the held arrow repeated before its timers allow: $(echo $early)"
 [ "$(grep '^scroll FlatH ' "$out" | tail -n 1 | cut -d' ' -f3)" = 8 ] || fails "the held arrow did not end with code 8: $held"
 
 # The dragged thumb: tracking, the return, and the end at 0.
@@ -170,5 +178,5 @@ grep '^cell ' "$out" | sed -n '4,$p' | awk 'BEGIN { row = 3 } $3 != 0 || ($2 != 
     fails "panning the grid down: $panned, expected rows 4, 5, 6 ... in column 0"
 [ "$(cat "$WORK/demo.status" 2>/dev/null)" = 0 ] || fails "the demo ended with $(cat "$WORK/demo.status" 2>/dev/null)"
 grep -q '^closed' "$out" || fails "Escape did not close the window"
-[ $fail -eq 0 ] && echo "ok: $checked track pixels, the WinXP and hot UltraFlat arrows, $zeros repeats of a held arrow, a thumb drag that returned, a wheel turn over the grid, $(($(echo "$panned" | wc -w) / 3)) panned lines"
+[ $fail -eq 0 ] && echo "ok: $checked track pixels, the WinXP and hot UltraFlat arrows, $zeros repeats of a held arrow ($(awk '$1 == "scroll" { zero = $2 == "FlatH" && $3 == 0; next } $1 == "time" && zero { printf "%s%d", n++ ? " " : "at ", $2 - (t0 ? t0 : (t0 = $2)) } END { print " ms" }' "$out")), a thumb drag that returned, a wheel turn over the grid, $(($(echo "$panned" | wc -w) / 3)) panned lines"
 exit $fail

@@ -9,6 +9,8 @@
 //   ready
 // and afterwards, as they happen:
 //   scroll NAME CODE POS  (the bar's OnScroll: the scroll code and the position it is about to take)
+//   time MS               (after each scroll line: when it came, in milliseconds of the program's clock, so
+//                         that a check judges a held arrow's repeats by the timers' own time)
 //   change NAME POS       (the bar's OnChange)
 //   cell ROW COLUMN       (the grid scrolled: the first cell it shows, counted from 0; a middle click on it
 //                         pans it, the pointer's distance from the click setting direction and speed)
@@ -23,6 +25,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Scope.h"
+#include "platform/win/kernel/Clock.h"
 #include "platform/win/user/Keys.h"
 
 #include <algorithm>
@@ -167,6 +170,7 @@ private:
         bar->SetLargeChange(10);
         bar->OnScroll = [name](vcl::TObject*, vcl::TScrollCode code, int32_t& position) {
             Say("scroll " + name + " " + std::to_string(int(code)) + " " + std::to_string(position));
+            Say("time " + std::to_string(win::timeGetTime()));
         };
         bar->OnChange = [name, bar](vcl::TObject*) { Say("change " + name + " " + std::to_string(bar->GetPosition())); };
         FBars.push_back(bar);

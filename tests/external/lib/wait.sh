@@ -66,9 +66,11 @@ wait_until() {
     wait_polling "$WAIT_STRETCHED" "${@:2}"
 }
 
-# A check that must see a state lasting a few seconds (a frame of a play, a picture of a slide show) sets
-# WAIT_PACE=SECONDS (0.2) for its wait: no rest is then longer than that, however long a try takes. Rests are
-# a tenth of a second at least, or WAIT_PACE where that is shorter (a window that shows for a moment only).
+# A wait that must answer soon after its condition holds (a retry that is cheap, a moment measured) sets
+# WAIT_PACE=SECONDS (0.1) for it: no rest is then longer than that, however long a try takes. Rests are a tenth
+# of a second at least, or WAIT_PACE where that is shorter. A state a program shows only for a while by its own
+# clock (a frame of a play, a hint, a window that comes and goes) is not looked for on any pace, which a busy
+# machine makes late: it is read from the X server's record (lib/screen_record.sh).
 WAIT_PACE=0
 
 # wait_never SECONDS COMMAND...: the same without the stretch, for a condition that must not come: true when

@@ -192,6 +192,33 @@ class Instance:
         self.changes = []  # the properties' changes after it: (ms, atom, the property then or None)
 
 
+def client_requests(reply):
+    """The requests of a record's FromClient data, one after another: (opcode, request, byte order, sequence
+    number), the request whole with its length field, in the client's own byte order ('<' or '>'); the
+    sequence number where the context records it before each request (element header FromClientSequence),
+    else None."""
+    order = '<' if (sys.byteorder == 'little') != bool(reply.client_swapped) else '>'
+    numbered = reply.element_header & 0x04
+    data, at = reply.data, 0
+    while at + 4 <= len(data):
+        sequence = None
+        if numbered:
+            # The sequence number is in the recording client's order, as the rest of the reply.
+            sequence = struct.unpack('=I', data[at:at + 4])[0]
+            at += 4
+        opcode = data[at]
+        length = struct.unpack(order + 'H', data[at + 2:at + 4])[0] * 4
+        if length:
+            body = data[at:at + length]
+        else:  # BIG-REQUESTS: the length follows the header, in 4-byte units
+            length = struct.unpack(order + 'I', data[at + 4:at + 8])[0] * 4
+            body = data[at:at + 4] + data[at + 8:at + length]
+        if length < 4:
+            break
+        at += length
+        yield opcode, body, order, sequence
+
+
 class Requests:
     """The requests every client makes of the windows, in the order the X server carries them out (its RECORD
     extension, on a connection of its own read by a thread): the window's making, its parent, its maps and the
@@ -244,20 +271,7 @@ class Requests:
             self.started.set()
         if reply.category != extension.FromClient:
             return
-        # The client's requests, in its own byte order, one after another.
-        order = '<' if (sys.byteorder == 'little') != bool(reply.client_swapped) else '>'
-        data, at = reply.data, 0
-        while at + 4 <= len(data):
-            opcode = data[at]
-            length = struct.unpack(order + 'H', data[at + 2:at + 4])[0] * 4
-            if length:
-                body = data[at:at + length]
-            else:  # BIG-REQUESTS: the length follows the header, in 4-byte units
-                length = struct.unpack(order + 'I', data[at + 4:at + 8])[0] * 4
-                body = data[at:at + 4] + data[at + 8:at + length]
-            if length < 4:
-                break
-            at += length
+        for opcode, body, order, _ in client_requests(reply):
             try:
                 self.request(opcode, body, order)
             except Exception:
