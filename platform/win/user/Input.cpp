@@ -354,6 +354,13 @@ bool CookKey(const RawInput& in, MSG* msg) {
     return true;
 }
 
+// Whether a message made of input is one a PeekMessage with these filters takes: for the window or one of its
+// children, within the range of messages (0 and 0: any).
+bool PeekMatches(const MSG& m, HWND filter, UINT filterMin, UINT filterMax) {
+    return (filter == nullptr || m.hwnd == filter || IsDescendant(filter, m.hwnd)) &&
+           ((filterMin == 0 && filterMax == 0) || (m.message >= filterMin && m.message <= filterMax));
+}
+
 void DropFirstInput() {
     std::lock_guard<std::mutex> guard(InputLock());
     if (!InputQueue().empty())
@@ -397,9 +404,7 @@ bool PeekComposition(const RawInput& in, MSG* msg, HWND filter, UINT filterMin, 
     m.time = in.FTime;
     m.pt = GetState().FCursor;
     m.lPrivate = in.FComposition ? 0 : in.FChar;
-    bool match = (filter == nullptr || m.hwnd == filter || IsDescendant(filter, m.hwnd)) &&
-                 ((filterMin == 0 && filterMax == 0) || (m.message >= filterMin && m.message <= filterMax));
-    if (!match)
+    if (!PeekMatches(m, filter, filterMin, filterMax))
         return false;
     if (!remove) {
         *msg = m;
@@ -496,9 +501,7 @@ bool PeekInput(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remov
         *swallowed = true;
         return true;
     }
-    bool match = (filter == nullptr || m.hwnd == filter || IsDescendant(filter, m.hwnd)) &&
-                 ((filterMin == 0 && filterMax == 0) || (m.message >= filterMin && m.message <= filterMax));
-    if (!match)
+    if (!PeekMatches(m, filter, filterMin, filterMax))
         return false;
     if (!remove) {
         *msg = m;
