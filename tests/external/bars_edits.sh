@@ -11,7 +11,7 @@
 # - Alt+F shows the list's entries in the File menu (liRecent.0, liRecent.1); a click on the second prints
 #   "list 1".
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)

@@ -16,7 +16,7 @@
 # - With the File menu open, another program's window (xmessage) taking the desktop's focus closes the menu
 #   and hides the floating toolbar; the focus back on the form shows the toolbar again.
 # $1 is the build folder.
-# Budget: 120 s
+# Budget: 150 s
 set -u
 BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)

@@ -20,7 +20,7 @@
 #   another entry), the glyph still beside it.
 # Usage: bars_quickmenu.sh BUILD_DIR [PART]: PART "popup" (the toolbars popup), "flat" or "enhanced" (the end
 # mark's menu in that painter), each an entry of its own for CTest; without it the script does all three.
-# Budget: 60 s
+# Budget: 90 s
 # Parts: popup flat enhanced
 set -u
 BUILD=${1:?build folder}

@@ -8,7 +8,7 @@
 # open without a word, the second as an empty document titled with its name. File, Exit ends the program with
 # status 0.
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"

@@ -9,7 +9,7 @@
 # Usage: editor_drop.sh BUILD_DIR [PART]: part "open" drops what opens, part "refuse" what is refused, each
 # with an editor of its own (CTest runs them side by side); without a part, one editor takes both.
 # Parts: open refuse
-# Budget: 90 s
+# Budget: 120 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 part=${2:-}

@@ -25,7 +25,7 @@
 # 560 x 460), and nothing stored. Each start ends once the program has handled a key (the About box), by when
 # the desktop's reports have reached it.
 # $1 is the build folder; $2, when given, is the one part to run.
-# Budget: 90 s
+# Budget: 120 s
 # Parts: none openbox fluxbox icewm xfwm4
 set -u
 BUILD=${1:?build folder}

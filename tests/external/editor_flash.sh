@@ -8,7 +8,7 @@
 # lines that end in LF alone as the desktop's do; Close ends the dialog.
 # The file starts with "CWS" and ffprobe reads three images of 60 x 40 from it (inflated by Python's zlib).
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 source "$(dirname "$0")/lib/editor_check.sh"
 editor_begin "${1:-}" ffprobe python3

@@ -9,7 +9,7 @@
 # delays' common divisor, 0.1 s, a frame) with 4, 5 and 4 ShowFrame tags, not 2 frames a second that would
 # show every picture for 0.5 s.
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"

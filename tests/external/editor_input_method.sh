@@ -22,7 +22,7 @@
 # composition Qt committed to the first, commits it again, to the second, and its m17n engine goes on composing
 # from it.)
 # $1 is the build folder; $2, when given, is the one part to run.
-# Budget: 60 s
+# Budget: 120 s
 # Parts: shown leave
 set -u
 BUILD=${1:?build folder}

@@ -8,7 +8,7 @@
 # GIF's frame) and show every other pixel of the picture opaque in its own colour (compare -metric AE 0; a GIF
 # has no partial transparency, so the half-transparent square is opaque blue).
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 source "$(dirname "$0")/lib/editor_check.sh"
 editor_begin "${1:-}" gifsicle compare

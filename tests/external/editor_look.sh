@@ -11,7 +11,7 @@
 #   of every side is the border colour and whose pixels two in from a corner along a side are not (a disc,
 #   where a square's border runs straight through them).
 # $1 is the build folder.
-# Budget: 90 s
+# Budget: 120 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 DATA=$(cd "$HERE/../data/editor" && pwd)

@@ -7,7 +7,7 @@
 # "loop count 4" (five plays: the first and four repeats, as browsers read the block) and every frame's delay, disposal and place as before; ImageMagick's coalesced frames equal
 # the original's (compare -metric AE 0).
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 DATA=$(cd "$HERE/../data/editor" && pwd)

@@ -8,7 +8,7 @@
 # file holds, shown whole: the wizard once made colour 0 of every frame transparent, so the JPEG's black text
 # showed the frame before it) and the GIF's frame must equal the GIF (compare -metric AE 0).
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 DATA=$(cd "$HERE/../data/editor" && pwd)

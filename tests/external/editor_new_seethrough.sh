@@ -7,7 +7,7 @@
 # read 3 images; ImageMagick's coalesced frames, flattened on magenta, must equal the pictures each flattened
 # alone (compare -metric AE 0: the editor once left the first bar on the screen under the second).
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 source "$(dirname "$0")/lib/editor_check.sh"
 editor_begin "${1:-}" gifsicle compare

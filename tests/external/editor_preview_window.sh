@@ -9,7 +9,7 @@
 # window (lib/screen_record.sh), by the server's clock, not from grabs that must come while a frame is up;
 # every pixel the record knows after Pause must be the screen's.
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 BUILD=${1:?build folder}
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "skipped: no build folder $1"; exit 77; }

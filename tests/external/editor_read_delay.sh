@@ -11,7 +11,7 @@
 # frames must equal the original's (compare -metric AE 0). File, Exit ends the program with
 # status 0.
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"

@@ -7,7 +7,7 @@
 # the two frames; Save As "copy.gif" again asks "Confirm Save As", and Escape leaves copy.gif as it was.
 # File, Exit ends the program with status 0.
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"

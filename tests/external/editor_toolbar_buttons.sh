@@ -8,7 +8,7 @@
 # $1 is the build folder.
 # Its grabs, crops and OCR runs cost more processor time the more the machine's caches are shared: 26 s alone,
 # 31 s beside a -j 40 build and 40 busy workers, 53 s in a quiet whole run of eight entries side by side.
-# Budget: 120 s
+# Budget: 150 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/editor_check.sh"

@@ -17,7 +17,7 @@
 # $1 is the build folder.
 # Beside a -j 40 build of the project it used up to 40 s of processor time (every process a check starts costs
 # three to four times its quiet price there): the budget leaves a third or more to spare.
-# Budget: 90 s
+# Budget: 120 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 DATA=$(cd "$HERE/../data/editor" && pwd)

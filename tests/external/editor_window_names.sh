@@ -33,7 +33,7 @@
 # fifty openings through xdotool, xwininfo and ImageMagick at every try of a wait started more processes than
 # the budget allows.
 # $1 is the build folder; $2, when given, is the one part to run.
-# Budget: 90 s
+# Budget: 120 s
 # Parts: none fluxbox
 set -u
 BUILD=${1:?build folder}

@@ -27,9 +27,10 @@
 # coalesces the same frames but where it painted the uncovered screen of a file without a global table
 # white and ffmpeg see-through. The editor's wizard sorts the tables after the other steps: the crop, then
 # the sort (two runs, 1-8).
-# Beside the project's -j 40 build and other checks it used 98 s of processor time: the budget leaves a third
-# or more to spare.
-# Budget: 180 s
+# Alone it uses some 23 s of processor time; beside the suite's other entries on a quiet machine up to 85 s
+# (its many short processes, page faults and system time under contention), and beside the project's -j 40
+# build and other checks 98 s: the budget is four times the quiet figure.
+# Budget: 360 s
 set -u
 BUILD=$(cd "${1:?build folder}" && pwd) || exit 1
 source "$(dirname "$0")/lib/gif_corpus.sh"

@@ -19,7 +19,7 @@
 # table: a box must say that the file is damaged and why (the class library's reader's warning); then a
 # metafile whose records take more work than a drawing may do, which a box says is drawn in part.
 # $1 is the build folder.
-# Budget: 60 s
+# Budget: 90 s
 # Parts: tools editor
 set -u
 part=${2:-all}

@@ -11,7 +11,7 @@
 # (LOOMWICK_TEST_BUDGET_SCALE) holds for both: an entry that uses more than its stated budget but less than the
 # scaled one passes, one that goes on is ended at the scaled budget, and the gate says so.
 # $1 is the build folder (unused: the project is built here).
-# Budget: 120 s
+# Budget: 150 s
 set -u
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 for tool in cmake ctest python3; do

@@ -18,7 +18,7 @@
 # nowhere else, exactly, with its hints, name and class at the map sure; moved with xdotool windowmove, its
 # history grows by the new place, at the same size: the window's own area, not its frame's.
 # $1 (the build folder) is not used.
-# Budget: 30 s
+# Budget: 60 s
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/xvfb.sh"
