@@ -18,6 +18,9 @@ for tool in cmake ctest python3; do
     command -v "$tool" > /dev/null || { echo "skip: $tool is missing"; exit 77; }
 done
 source "$ROOT/tests/external/lib/wait.sh"
+# The project's entries have the budgets they state: the scale scripts/test sets for this machine would
+# change the limits this check holds the gate to (the two entries that test the scale set their own).
+unset LOOMWICK_TEST_BUDGET_SCALE
 TMP=$(mktemp -d)
 # Busy processes a gate failed to end bear this check's folder in their command line.
 leftovers() { ps -eo pid=,args= | awk -v tmp="$TMP/" 'index($0, tmp) && !/awk/ { print $1 }'; }
