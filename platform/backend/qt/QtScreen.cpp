@@ -788,7 +788,6 @@ public:
     // long as it begins with it.
     void Completed(const QString& taken) {
         FTaken = taken;
-        FComposed.clear();
         FComposing = false;
         if (qApp)
             QGuiApplication::inputMethod()->reset();
@@ -796,9 +795,8 @@ public:
 
 private:
     QtKeyOrder& FOrder;
-    bool FComposing = false;
-    QString FComposed; // what the window system was last told is being composed
-    QString FTaken;    // what the window system took of it, as long as the input method goes on from it
+    bool FComposing = false; // the window system was last told of a composition, not of its end
+    QString FTaken;          // what the window system took of it, as long as the input method goes on from it
 
     // The composition (the pre-edit text and its cursor) goes to the window system's focus; an empty one ends
     // what was being composed.
@@ -807,7 +805,6 @@ private:
             return;
         QueueCompositionInput(text.toStdString(), int(text.left(cursor).toUtf8().size()));
         FComposing = !text.isEmpty();
-        FComposed = text;
     }
 
     // The caret's rectangle in the focus window of the desktop; none without a caret.

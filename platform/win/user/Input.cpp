@@ -759,16 +759,12 @@ std::string ForgetComposition(HWND hwnd) {
 bool CompleteComposition(HWND hwnd) {
     if (!hwnd || CurrentThreadInput().FComposition.FWindow != hwnd)
         return false;
-    const std::u16string text = Utf8ToUtf16(ForgetComposition(hwnd));
+    const std::u32string text = Utf8ToUtf32(ForgetComposition(hwnd));
     if (!Validate(hwnd))
         return true;
     Send(hwnd, WM_IME_ENDCOMPOSITION);
-    for (size_t i = 0; i < text.size() && Validate(hwnd); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-        Send(hwnd, WM_CHAR, WPARAM(cp), 1);
-    }
+    for (size_t i = 0; i < text.size() && Validate(hwnd); ++i)
+        Send(hwnd, WM_CHAR, WPARAM(text[i]), 1);
     return true;
 }
 

@@ -216,4 +216,5 @@ TEST(ShellFormats, ADesktopDropOffersTheFilesInEveryFileFormat) {
     EXPECT_STREQ(reinterpret_cast<const char*>(text.data()), "some text");
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16("x\xF0\x9F\x98\x80y")), "x\xF0\x9F\x98\x80y");
     EXPECT_EQ(Utf8ToUtf16("\xC3"), u"\uFFFD");
+    EXPECT_EQ(Utf8ToUtf32("x\xF0\x9F\x98\x80y\xC3\xED\xA0\x80"), U"x\U0001F600y\uFFFD\uFFFD");
 }

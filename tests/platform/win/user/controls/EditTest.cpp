@@ -401,6 +401,21 @@ TEST_F(ControlsTest, ACompositionIsCommittedToItsFieldAsTheFocusLeaves) {
         DestroyWindow(second);
     }
 
+    // A character past the Basic Multilingual Plane being composed is committed whole, as one character.
+    {
+        InputMethodScreen screen;
+        HWND first = Control(WC_EDIT, ES_AUTOHSCROLL, {10, 10, 200, 34}, "", 7);
+        HWND second = Control(WC_EDIT, ES_AUTOHSCROLL, {10, 40, 200, 64}, "", 8);
+        SetFocus(first);
+        QueueCompositionInput("x\xf0\x9f\x98\x80", 5);
+        Pump();
+        SetFocus(second);
+        EXPECT_EQ(Text(first), "x\xf0\x9f\x98\x80");
+        EXPECT_EQ(Text(second), "");
+        DestroyWindow(first);
+        DestroyWindow(second);
+    }
+
     // A field destroyed with a composition takes it along: the input method drops it, and it shows nowhere.
     InputMethodScreen screen;
     HWND field = Control(WC_EDIT, ES_AUTOHSCROLL, {10, 10, 200, 34}, "", 7);
